@@ -1,0 +1,104 @@
+#include "platform/win/message_dialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
+
+namespace kv {
+namespace {
+MessageDialogService* g_current = nullptr;
+
+struct ButtonInfo {
+    unsigned flag;
+    QMessageBox::StandardButton standard;
+    int result;
+};
+const ButtonInfo kButtons[] = {
+    {mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+};
+
+int firstButtonResult(unsigned buttons) {
+    for (const auto& b : kButtons)
+        if (buttons & b.flag) return b.result;
+    return mrOk;
+}
+}  // namespace
+
+QString DisplayText(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+int WidgetMessageDialogService::show(const MessageRequest& request) {
+    QMessageBox box(request.parent);
+    const QString caption = request.caption.isEmpty() ? QApplication::applicationDisplayName()
+                                                       : request.caption;
+    box.setWindowTitle(caption);
+    box.setText(DisplayText(request.text));
+    switch (request.type) {
+    case MsgDlgType::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgDlgType::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgDlgType::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgDlgType::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case MsgDlgType::Custom: break;
+    }
+    QMessageBox::StandardButtons standard;
+    for (const auto& b : kButtons)
+        if (request.buttons & b.flag) standard |= b.standard;
+    if (!standard) standard = QMessageBox::Ok;
+    box.setStandardButtons(standard);
+    const int clicked = box.exec();
+    for (const auto& b : kButtons)
+        if (clicked == b.standard) return request.plainBox && b.result == mrOk ? 1 : b.result;
+    return request.buttons & mbCancel ? mrCancel : mrNone;
+}
+
+int RecordingMessageDialogService::show(const MessageRequest& request) {
+    shown.push_back(request);
+    if (!answers.empty()) {
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    return firstButtonResult(request.buttons);
+}
+
+MessageDialogService& Messages() {
+    static WidgetMessageDialogService widgets;
+    return g_current ? *g_current : widgets;
+}
+
+ScopedMessageDialogService::ScopedMessageDialogService(MessageDialogService& service)
+    : m_previous(g_current) {
+    g_current = &service;
+}
+
+ScopedMessageDialogService::~ScopedMessageDialogService() { g_current = m_previous; }
+
+int MessageDlg(const QString& text, MsgDlgType type, unsigned buttons, int /*helpContext*/) {
+    MessageRequest request;
+    request.text = text;
+    request.type = type;
+    request.buttons = buttons;
+    request.parent = QApplication::activeWindow();
+    return Messages().show(request);
+}
+
+int ShowMessageBox(const QString& text, const QString& caption, QWidget* parent) {
+    MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.buttons = mbOK;
+    request.plainBox = true;
+    request.parent = parent;
+    return Messages().show(request);
+}
+
+}  // namespace kv

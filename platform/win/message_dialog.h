@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace kv {
+
+// The class library's message dialog kinds and buttons, with its result codes.
+enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
+enum MsgDlgButton : unsigned {
+    mbYes = 1u << 0, mbNo = 1u << 1, mbOK = 1u << 2, mbCancel = 1u << 3,
+    mbAbort = 1u << 4, mbRetry = 1u << 5, mbIgnore = 1u << 6, mbAll = 1u << 7,
+};
+enum ModalResult : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+    mrYes = 6, mrNo = 7, mrAll = 8,
+};
+
+struct MessageRequest {
+    QString text;       // bare CR line breaks kept as the programs wrote them
+    QString caption;    // empty: the application title
+    MsgDlgType type = MsgDlgType::Information;
+    unsigned buttons = mbOK;
+    bool plainBox = false;  // a plain message box rather than the message dialog
+    QWidget* parent = nullptr;
+};
+
+// Every message dialog of the programs goes through this service, so headless tests can read
+// the texts and answer them.
+class MessageDialogService {
+public:
+    virtual ~MessageDialogService() = default;
+    virtual int show(const MessageRequest& request) = 0;
+};
+
+// The QMessageBox implementation used by the programs.
+class WidgetMessageDialogService : public MessageDialogService {
+public:
+    int show(const MessageRequest& request) override;
+};
+
+// A test double: records every request and answers from a queue (default: the first button).
+class RecordingMessageDialogService : public MessageDialogService {
+public:
+    int show(const MessageRequest& request) override;
+    std::vector<MessageRequest> shown;
+    std::vector<int> answers;  // taken front first
+};
+
+MessageDialogService& Messages();
+// Installs a replacement for the current scope; restores the previous one when destroyed.
+class ScopedMessageDialogService {
+public:
+    explicit ScopedMessageDialogService(MessageDialogService& service);
+    ~ScopedMessageDialogService();
+    ScopedMessageDialogService(const ScopedMessageDialogService&) = delete;
+    ScopedMessageDialogService& operator=(const ScopedMessageDialogService&) = delete;
+
+private:
+    MessageDialogService* m_previous;
+};
+
+// The class library's MessageDlg: text, type, buttons, help context 0.
+int MessageDlg(const QString& text, MsgDlgType type, unsigned buttons, int helpContext = 0);
+// A plain message box with its own caption (answers IDOK = 1).
+int ShowMessageBox(const QString& text, const QString& caption, QWidget* parent = nullptr);
+// Text for display: bare CR line breaks become LF.
+QString DisplayText(const QString& text);
+
+}  // namespace kv

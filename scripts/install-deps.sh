@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the programs and the tests need.
+# Only what is missing is installed; works as root and through sudo.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-multimedia-dev
+  libgl-dev libxkbcommon-dev
+  libsqlite3-dev
+  libjpeg62-turbo-dev libgif-dev
+  libmagick++-6.q16-dev imagemagick
+  libgtest-dev libgmock-dev googletest
+  shared-mime-info hicolor-icon-theme adwaita-icon-theme
+  xdg-utils
+)
+if [[ "${1:-}" == "--bench" ]]; then
+  PACKAGES+=(libvips-tools hyperfine)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

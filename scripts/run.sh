@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Registers the in-process servers that are built, then starts Viewer (or the host window until Viewer exists).
+set -euo pipefail
+BIN="$(cd "$1" && pwd)"
+for lib in "$BIN"/libRivuz.so "$BIN"/libOrvanta.so; do
+  if [[ -f "$lib" && -x "$BIN/regsvr" ]]; then
+    "$BIN/regsvr" "$lib" || echo "warning: could not register $lib" >&2
+  fi
+done
+for prog in Viewer KestrovaHost; do
+  if [[ -x "$BIN/$prog" ]]; then
+    exec "$BIN/$prog"
+  fi
+done
+echo "Nothing to start: no program was built in $BIN" >&2
+exit 1

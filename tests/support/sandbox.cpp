@@ -1,0 +1,28 @@
+#include "tests/support/sandbox.h"
+
+#include <QDir>
+#include <QUuid>
+
+namespace kv::test {
+
+Sandbox::Sandbox() : m_dir(QDir::tempPath() + "/kv-test-XXXXXX") {
+    QDir(m_dir.path()).mkpath("program");
+}
+
+Sandbox& Sandbox::instance() {
+    static Sandbox sandbox;
+    return sandbox;
+}
+
+QString Sandbox::registryFile() const { return m_dir.path() + "/registry.db"; }
+
+QString Sandbox::programFolder() const { return m_dir.path() + "/program"; }
+
+QString Sandbox::makeFolder(const QString& name) const {
+    const QString path =
+        m_dir.path() + "/" + name + "-" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QDir().mkpath(path);
+    return path;
+}
+
+}  // namespace kv::test

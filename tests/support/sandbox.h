@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kv::test {
+
+// Every test binary runs inside one sandbox: its own registry database and program folder,
+// both in a temporary folder removed at exit. Tests make their own files below tempRoot().
+class Sandbox {
+public:
+    static Sandbox& instance();
+
+    QString root() const { return m_dir.path(); }
+    QString registryFile() const;
+    QString programFolder() const;
+    // A fresh, empty folder below the sandbox root for one test.
+    QString makeFolder(const QString& name) const;
+
+private:
+    Sandbox();
+    QTemporaryDir m_dir;
+};
+
+}  // namespace kv::test
