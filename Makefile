@@ -1,5 +1,8 @@
 # The two commands: `make run` and `make test`. `make bench` runs the benchmarks.
 JOBS ?= $(shell nproc)
+# Let ccache share objects between checkouts (CI builds a fresh clone elsewhere).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 BENCH_BUILD_DIR ?= build-bench
