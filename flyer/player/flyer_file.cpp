@@ -1,0 +1,42 @@
+#include "flyer/player/flyer_file.h"
+
+namespace kv::flyer {
+
+bool FlyerFile::Open(const QString& path, QString* error) {
+    m_file.close();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open %1: %2").arg(path, m_file.errorString());
+        return false;
+    }
+    QString reason;
+    if (!ReadFlyerContents(m_file, &m_contents, &reason)) {
+        *error = QStringLiteral("%1 is not a complete flyer: %2.").arg(path, reason);
+        m_file.close();
+        return false;
+    }
+    return true;
+}
+
+QColor FlyerFile::BackColor() const {
+    const auto c = uint32_t(m_contents.trailer.backColor);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+QImage FlyerFile::Picture(int i, QString* error) {
+    const FlyerIndexEntry entry = Entry(i);
+    if (!m_file.seek(entry.offset)) {
+        *error = QStringLiteral("cannot seek to picture %1: %2").arg(i + 1).arg(m_file.errorString());
+        return {};
+    }
+    const QByteArray bytes = m_file.read(entry.size);
+    if (bytes.size() != entry.size) {
+        *error = QStringLiteral("cannot read picture %1: %2").arg(i + 1).arg(m_file.errorString());
+        return {};
+    }
+    QImage image = QImage::fromData(bytes, "JPEG");
+    if (image.isNull()) *error = QStringLiteral("picture %1 is not a readable JPEG stream").arg(i + 1);
+    return image;
+}
+
+}  // namespace kv::flyer

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+#include "flyer/writer/flyer_program.h"
+
+namespace kv::flyer {
+
+// A flyer as the player sees it: its own file (or another flyer file), read from the end.
+class FlyerFile {
+public:
+    // Opens the file and checks the trailer and the index; on failure answers false and says
+    // why in *error, naming the file.
+    bool Open(const QString& path, QString* error);
+
+    QString Path() const { return m_file.fileName(); }
+    int Count() const { return int(m_contents.index.entries.size()); }
+    FlyerIndexEntry Entry(int i) const { return m_contents.index.entries.at(size_t(i)); }
+    QColor BackColor() const;  // from the trailer's 0x00BBGGRR
+    // Decodes picture i (0-based); a null image and a reason in *error when it cannot.
+    QImage Picture(int i, QString* error);
+
+private:
+    QFile m_file;
+    FlyerContents m_contents;
+};
+
+}  // namespace kv::flyer

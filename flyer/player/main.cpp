@@ -1,0 +1,77 @@
+// The flyer player. A flyer is this program's own bytes followed by the pictures, their index
+// and a trailer; run as a flyer it reads its own file from the end and plays the pictures.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "flyer/player/flyer_file.h"
+#include "flyer/player/player_window.h"
+#include "platform/win/message_dialog.h"
+
+namespace {
+
+QString OwnFile() {
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe;
+}
+
+// Prints what the show would present and answers the exit code: 0 when every picture decodes.
+int ListPictures(kv::flyer::FlyerFile& flyer) {
+    QTextStream out(stdout);
+    out << "count " << flyer.Count() << "\n";
+    out << "background " << flyer.BackColor().name() << "\n";
+    int status = 0;
+    for (int i = 0; i < flyer.Count(); ++i) {
+        const auto entry = flyer.Entry(i);
+        QString error;
+        const QImage picture = flyer.Picture(i, &error);
+        out << i << " " << entry.offset << " " << entry.size << " ";
+        if (picture.isNull()) {
+            out << "unreadable: " << error << "\n";
+            status = 1;
+        } else {
+            out << picture.width() << "x" << picture.height() << "\n";
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Rivuz"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Plays the pictures of a flyer."));
+    parser.addHelpOption();
+    const QCommandLineOption listOption(QStringLiteral("list"),
+                                        QStringLiteral("Print the pictures the flyer holds and exit."));
+    const QCommandLineOption flyerOption(QStringLiteral("flyer"),
+                                         QStringLiteral("Read the flyer <file> instead of this program."),
+                                         QStringLiteral("file"));
+    parser.addOption(listOption);
+    parser.addOption(flyerOption);
+    parser.process(app);
+    const bool listOnly = parser.isSet(listOption);
+
+    kv::flyer::FlyerFile flyer;
+    QString error;
+    const QString path = parser.isSet(flyerOption) ? parser.value(flyerOption) : OwnFile();
+    if (!flyer.Open(path, &error)) {
+        if (listOnly) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+        } else {
+            kv::MessageDlg(error, kv::MsgDlgType::Error, kv::mbOK);
+        }
+        return 2;
+    }
+    if (listOnly) return ListPictures(flyer);
+
+    kv::flyer::PlayerWindow window(flyer);
+    window.showFullScreen();
+    return app.exec();
+}
