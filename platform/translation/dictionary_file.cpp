@@ -1,0 +1,201 @@
+#include "platform/translation/dictionary_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include "platform/translation/crc32.h"
+#include "platform/translation/dictionary_error.h"
+
+namespace kv {
+
+namespace {
+
+constexpr char kMagic[4] = {'K', 'M', 'L', 'D'};
+constexpr uint16_t kVersion = 1;
+
+// Reads little-endian fields, refusing to run past the end of the checked bytes.
+class Cursor {
+public:
+    Cursor(const QByteArray& bytes, qsizetype end, const QString& fileName)
+        : m_bytes(bytes), m_end(end), m_fileName(fileName) {}
+
+    [[noreturn]] void fail(const QString& reason) const {
+        throw DictionaryError(QStringLiteral("Dictionary '%1' is damaged: %2").arg(m_fileName, reason));
+    }
+
+    qsizetype remaining() const { return m_end - m_pos; }
+    bool atEnd() const { return m_pos == m_end; }
+
+    uint32_t u32(const char* what) {
+        need(4, what);
+        const auto* p = reinterpret_cast<const uint8_t*>(m_bytes.constData() + m_pos);
+        m_pos += 4;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+    uint16_t u16(const char* what) {
+        need(2, what);
+        const auto* p = reinterpret_cast<const uint8_t*>(m_bytes.constData() + m_pos);
+        m_pos += 2;
+        return uint16_t(p[0] | p[1] << 8);
+    }
+    int32_t i32(const char* what) { return int32_t(u32(what)); }
+
+    QByteArrayView raw(qsizetype size, const char* what) {
+        need(size, what);
+        QByteArrayView view(m_bytes.constData() + m_pos, size);
+        m_pos += size;
+        return view;
+    }
+
+    QString text(const QString& what) {
+        const uint32_t length = u32("a text length");
+        if (length > uint32_t(Dictionary::kMaxTextBytes))
+            fail(QStringLiteral("%1 is %2 bytes long, more than %3").arg(what).arg(length).arg(Dictionary::kMaxTextBytes));
+        const QByteArrayView bytes = raw(qsizetype(length), "a text");
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString result = decoder(bytes);
+        if (decoder.hasError())
+            fail(QStringLiteral("%1 is not valid UTF-8").arg(what));
+        return result;
+    }
+
+private:
+    void need(qsizetype size, const char* what) const {
+        if (size > remaining())
+            fail(QStringLiteral("the file ends inside %1").arg(QString::fromLatin1(what)));
+    }
+
+    const QByteArray& m_bytes;
+    qsizetype m_end;
+    qsizetype m_pos = 0;
+    QString m_fileName;
+};
+
+// A rule of the dictionary broken inside the file (a duplicate text, a bad number) is damage too.
+template <typename Step>
+void obeyRules(const Cursor& in, Step&& step) {
+    try {
+        step();
+    } catch (const DictionaryError& e) {
+        in.fail(e.message());
+    }
+}
+
+void putU32(QByteArray& out, uint32_t v) {
+    const char b[4] = {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24 & 0xFF)};
+    out.append(b, 4);
+}
+
+void putText(QByteArray& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    putU32(out, uint32_t(utf8.size()));
+    out.append(utf8);
+}
+
+}  // namespace
+
+Dictionary DecodeDictionary(const QByteArray& bytes, const QString& fileName) {
+    // The checksum covers everything before it, so a damaged file is refused before any count
+    // in it is believed; the counts are still bounded below.
+    if (bytes.size() > kMaxDictionaryFileBytes)
+        throw DictionaryError(QStringLiteral("Dictionary '%1' is larger than %2 bytes").arg(fileName).arg(kMaxDictionaryFileBytes));
+    Cursor header(bytes, bytes.size(), fileName);
+    if (bytes.size() < 4 || QByteArrayView(bytes.constData(), 4) != QByteArrayView(kMagic, 4))
+        throw DictionaryError(QStringLiteral("'%1' is not a dictionary file").arg(fileName));
+    if (bytes.size() < 12)
+        header.fail(QStringLiteral("the file is too short"));
+    const qsizetype bodyEnd = bytes.size() - 4;
+    Cursor trailer(bytes, bytes.size(), fileName);
+    trailer.raw(bodyEnd, "the body");
+    const uint32_t stored = trailer.u32("the checksum");
+    if (stored != Crc32(QByteArrayView(bytes.constData(), bodyEnd)))
+        header.fail(QStringLiteral("the checksum does not match"));
+
+    Cursor in(bytes, bodyEnd, fileName);
+    in.raw(4, "the signature");
+    const uint16_t version = in.u16("the version");
+    if (version != kVersion)
+        throw DictionaryError(QStringLiteral("Dictionary '%1' has format version %2; this program reads version %3")
+                                  .arg(fileName).arg(version).arg(kVersion));
+    in.u16("the header");
+
+    Dictionary dictionary;
+    DictionaryLanguage native;
+    native.number = in.i32("the native language");
+    native.name = in.text(QStringLiteral("the native language name"));
+    obeyRules(in, [&] { dictionary.setNativeLanguage(native); });
+
+    const uint32_t languageCount = in.u32("the language count");
+    if (languageCount > uint32_t(Dictionary::kMaxLanguages))
+        in.fail(QStringLiteral("it claims %1 languages, more than %2").arg(languageCount).arg(Dictionary::kMaxLanguages));
+    for (uint32_t i = 0; i < languageCount; ++i) {
+        DictionaryLanguage language;
+        language.number = in.i32("a language");
+        language.name = in.text(QStringLiteral("the name of language %1").arg(i + 1));
+        obeyRules(in, [&] { dictionary.addLanguage(language); });
+    }
+
+    const uint32_t entryCount = in.u32("the entry count");
+    const qsizetype minEntryBytes = 4 * (1 + qsizetype(languageCount));
+    if (entryCount > uint32_t(Dictionary::kMaxEntries) || qsizetype(entryCount) * minEntryBytes > in.remaining())
+        in.fail(QStringLiteral("it claims %1 entries, more than the file holds").arg(entryCount));
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        const QString nativeText = in.text(QStringLiteral("the native text of entry %1").arg(i + 1));
+        int entry = -1;
+        obeyRules(in, [&] { entry = dictionary.addEntry(nativeText); });
+        for (const DictionaryLanguage& language : dictionary.languages()) {
+            const QString text = in.text(QStringLiteral("a translation of entry %1").arg(i + 1));
+            if (!text.isEmpty())
+                obeyRules(in, [&] { dictionary.setTranslation(entry, language.number, text); });
+        }
+    }
+    if (!in.atEnd())
+        in.fail(QStringLiteral("%1 bytes follow the last entry").arg(in.remaining()));
+    return dictionary;
+}
+
+Dictionary ReadDictionary(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DictionaryError(QStringLiteral("Cannot open dictionary '%1': %2").arg(path, file.errorString()));
+    if (file.size() > kMaxDictionaryFileBytes)
+        throw DictionaryError(QStringLiteral("Dictionary '%1' is larger than %2 bytes").arg(path).arg(kMaxDictionaryFileBytes));
+    const QByteArray bytes = file.read(kMaxDictionaryFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw DictionaryError(QStringLiteral("Cannot read dictionary '%1': %2").arg(path, file.errorString()));
+    return DecodeDictionary(bytes, path);
+}
+
+QByteArray EncodeDictionary(const Dictionary& dictionary) {
+    QByteArray out;
+    out.append(kMagic, 4);
+    out.append(char(kVersion & 0xFF)).append(char(kVersion >> 8));
+    out.append(char(0)).append(char(0));
+    putU32(out, uint32_t(dictionary.nativeLanguage().number));
+    putText(out, dictionary.nativeLanguage().name);
+    putU32(out, uint32_t(dictionary.languages().size()));
+    for (const DictionaryLanguage& language : dictionary.languages()) {
+        putU32(out, uint32_t(language.number));
+        putText(out, language.name);
+    }
+    putU32(out, uint32_t(dictionary.entryCount()));
+    for (int entry = 0; entry < dictionary.entryCount(); ++entry) {
+        putText(out, dictionary.nativeText(entry));
+        for (const DictionaryLanguage& language : dictionary.languages())
+            putText(out, dictionary.translation(entry, language.number));
+    }
+    putU32(out, Crc32(out));
+    return out;
+}
+
+void WriteDictionary(const Dictionary& dictionary, const QString& path) {
+    const QByteArray bytes = EncodeDictionary(dictionary);
+    if (bytes.size() > kMaxDictionaryFileBytes)
+        throw DictionaryError(QStringLiteral("Dictionary '%1' would be larger than %2 bytes").arg(path).arg(kMaxDictionaryFileBytes));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw DictionaryError(QStringLiteral("Cannot write dictionary '%1': %2").arg(path, file.errorString()));
+}
+
+}  // namespace kv
