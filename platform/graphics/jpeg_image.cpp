@@ -1,0 +1,435 @@
+#include "platform/graphics/jpeg_image.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace kv {
+namespace {
+
+// Files larger than this are not JPEG pictures this system can show; refuse them before reading.
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+// A progressive stream needs one pass over the coefficients per scan; a crafted file with
+// thousands of tiny scans would take minutes, so it is cut off well above what encoders write.
+constexpr int kMaxScans = 1000;
+
+// libjpeg reports fatal errors by calling error_exit; the default exits the process. Ours keeps
+// the message and jumps back to the call that started the work.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onError(j_common_ptr cinfo) {
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+// Warnings (corrupt data that the decoder steps over) are not worth a message on stderr.
+void onMessage(j_common_ptr, int) {}
+
+void installErrorManager(j_common_ptr cinfo, ErrorManager* manager) {
+    cinfo->err = jpeg_std_error(&manager->pub);
+    manager->pub.error_exit = onError;
+    manager->pub.emit_message = onMessage;
+    manager->message[0] = '\0';
+}
+
+void onProgress(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor) {
+        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (d->input_scan_number > kMaxScans) {
+            auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+            std::snprintf(manager->message, sizeof manager->message,
+                          "the stream has more than %d scans", kMaxScans);
+            std::longjmp(manager->jump, 1);
+        }
+    }
+}
+
+QString nameOrDefault(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("the JPEG picture") : QStringLiteral("\"%1\"").arg(name);
+}
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+struct HeaderJob {
+    jpeg_decompress_struct cinfo;
+    ErrorManager manager;
+    int width = 0;
+    int height = 0;
+};
+
+// Reads only the header: the picture's size and whether it is a JPEG stream at all.
+bool runReadHeader(HeaderJob* job, const QByteArray& bytes) {
+    j_decompress_ptr cinfo = &job->cinfo;
+    installErrorManager(reinterpret_cast<j_common_ptr>(cinfo), &job->manager);
+    if (setjmp(job->manager.jump)) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    jpeg_create_decompress(cinfo);
+    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(cinfo, TRUE);
+    job->width = static_cast<int>(cinfo->image_width);
+    job->height = static_cast<int>(cinfo->image_height);
+    jpeg_destroy_decompress(cinfo);
+    return true;
+}
+
+bool readHeader(const QByteArray& bytes, int* width, int* height, QString* message) {
+    auto job = std::make_unique<HeaderJob>();
+    if (!runReadHeader(job.get(), bytes)) {
+        *message = QString::fromLocal8Bit(job->manager.message);
+        return false;
+    }
+    *width = job->width;
+    *height = job->height;
+    return true;
+}
+
+// CMYK streams (mostly from print workflows) cannot be decoded straight into BGRX; convert each
+// row. Adobe's encoders store the inks inverted, and they are the ones that write CMYK.
+void cmykRowToRgb32(const unsigned char* in, QRgb* out, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, in += 4) {
+        int c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+// Everything a decode changes lives here, outside the frame that calls setjmp, so nothing is
+// left indeterminate when libjpeg jumps back on an error.
+struct DecodeJob {
+    jpeg_decompress_struct cinfo;
+    ErrorManager manager;
+    jpeg_progress_mgr progress;
+    QImage image;
+    std::vector<unsigned char> cmykRow;
+    QString message;
+};
+
+// Decodes the whole stream at scale/8 straight into the scanlines of a Format_RGB32 image
+// (BGRX in memory on this little-endian platform).
+bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, qint64 pixelLimit,
+               const QString& name) {
+    j_decompress_ptr cinfo = &job->cinfo;
+    installErrorManager(reinterpret_cast<j_common_ptr>(cinfo), &job->manager);
+    if (setjmp(job->manager.jump)) {
+        job->message = QStringLiteral("Cannot decode %1: %2")
+                           .arg(nameOrDefault(name), QString::fromLocal8Bit(job->manager.message));
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    jpeg_create_decompress(cinfo);
+    job->progress.progress_monitor = onProgress;
+    cinfo->progress = &job->progress;
+    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(cinfo, TRUE);
+
+    const qint64 pixels = qint64(cinfo->image_width) * cinfo->image_height;
+    if (pixels > pixelLimit) {
+        job->message = QStringLiteral("Cannot decode %1: the picture is too large (%2 x %3 pixels; "
+                                      "at most %4 pixels are allowed).")
+                           .arg(nameOrDefault(name))
+                           .arg(cinfo->image_width)
+                           .arg(cinfo->image_height)
+                           .arg(pixelLimit);
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    cinfo->scale_num = static_cast<unsigned>(scale);
+    cinfo->scale_denom = 8;
+    jpeg_start_decompress(cinfo);
+
+    const int width = static_cast<int>(cinfo->output_width);
+    const int height = static_cast<int>(cinfo->output_height);
+    job->image = QImage(width, height, QImage::Format_RGB32);
+    if (job->image.isNull()) {
+        job->message = QStringLiteral("Cannot decode %1: not enough memory for %2 x %3 pixels.")
+                           .arg(nameOrDefault(name))
+                           .arg(width)
+                           .arg(height);
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    if (cmyk) job->cmykRow.resize(size_t(width) * 4);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const int y = static_cast<int>(cinfo->output_scanline);
+        if (cmyk) {
+            JSAMPROW row = job->cmykRow.data();
+            jpeg_read_scanlines(cinfo, &row, 1);
+            cmykRowToRgb32(job->cmykRow.data(), reinterpret_cast<QRgb*>(job->image.scanLine(y)),
+                           width, cinfo->saw_Adobe_marker);
+        } else {
+            JSAMPROW row = job->image.scanLine(y);
+            jpeg_read_scanlines(cinfo, &row, 1);
+        }
+    }
+    jpeg_finish_decompress(cinfo);
+    jpeg_destroy_decompress(cinfo);
+    return true;
+}
+
+bool decode(const QByteArray& bytes, int scale, qint64 pixelLimit, const QString& name,
+            QImage* result, QString* message) {
+    auto job = std::make_unique<DecodeJob>();
+    if (!runDecode(job.get(), bytes, scale, pixelLimit, name)) {
+        *message = job->message;
+        return false;
+    }
+    *result = std::move(job->image);
+    return true;
+}
+
+struct EncodeJob {
+    jpeg_compress_struct cinfo;
+    ErrorManager manager;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    ~EncodeJob() { std::free(buffer); }
+};
+
+bool runEncode(EncodeJob* job, const QImage& picture, int quality) {
+    j_compress_ptr cinfo = &job->cinfo;
+    installErrorManager(reinterpret_cast<j_common_ptr>(cinfo), &job->manager);
+    if (setjmp(job->manager.jump)) {
+        jpeg_destroy_compress(cinfo);
+        return false;
+    }
+    jpeg_create_compress(cinfo);
+    jpeg_mem_dest(cinfo, &job->buffer, &job->size);
+    cinfo->image_width = static_cast<JDIMENSION>(picture.width());
+    cinfo->image_height = static_cast<JDIMENSION>(picture.height());
+    cinfo->input_components = 4;
+    cinfo->in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality, TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        // libjpeg only reads through the row pointer; constScanLine keeps the image shared.
+        JSAMPROW row =
+            const_cast<uchar*>(picture.constScanLine(static_cast<int>(cinfo->next_scanline)));
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
+    return true;
+}
+
+bool encode(const QImage& source, int quality, QByteArray* out, QString* message) {
+    const QImage picture = source.format() == QImage::Format_RGB32
+                               ? source
+                               : source.convertToFormat(QImage::Format_RGB32);
+    auto job = std::make_unique<EncodeJob>();
+    if (!runEncode(job.get(), picture, quality)) {
+        *message = QString::fromLocal8Bit(job->manager.message);
+        return false;
+    }
+    *out = QByteArray(reinterpret_cast<const char*>(job->buffer), static_cast<qsizetype>(job->size));
+    return true;
+}
+
+}  // namespace
+
+bool TJPEGImage::LoadFromFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
+        return false;
+    }
+    if (file.size() > kMaxFileBytes) {
+        setError(error, QStringLiteral("Cannot load \"%1\": the file is too large (%2 bytes).")
+                            .arg(path)
+                            .arg(file.size()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+        return false;
+    }
+    return load(bytes, path, error);
+}
+
+bool TJPEGImage::LoadFromBytes(const QByteArray& bytes, QString* error) {
+    return load(bytes, QString(), error);
+}
+
+bool TJPEGImage::load(const QByteArray& bytes, const QString& name, QString* error) {
+    int width = 0, height = 0;
+    QString message;
+    if (bytes.isEmpty()) {
+        message = QStringLiteral("the stream is empty");
+    } else if (!readHeader(bytes, &width, &height, &message)) {
+        // message says why
+    } else if (width <= 0 || height <= 0) {
+        message = QStringLiteral("the picture has no pixels");
+    }
+    if (!message.isEmpty()) {
+        setError(error, QStringLiteral("Cannot load %1: it is not a valid JPEG picture (%2).")
+                            .arg(nameOrDefault(name), message));
+        return false;
+    }
+    if (qint64(width) * height > m_pixelLimit) {
+        setError(error, QStringLiteral("Cannot load %1: the picture is too large (%2 x %3 pixels; "
+                                       "at most %4 pixels are allowed).")
+                            .arg(nameOrDefault(name))
+                            .arg(width)
+                            .arg(height)
+                            .arg(m_pixelLimit));
+        return false;
+    }
+    m_bytes = bytes;
+    m_bitmap = QImage();
+    m_sourceName = name;
+    m_width = width;
+    m_height = height;
+    m_modified = false;
+    return true;
+}
+
+bool TJPEGImage::Empty() const { return m_width <= 0 || m_height <= 0; }
+
+void TJPEGImage::SetScale(int eighths) { m_scale = std::clamp(eighths, 1, 8); }
+
+QSize TJPEGImage::ScaledSize(int width, int height, int eighths) {
+    eighths = std::clamp(eighths, 1, 8);
+    return QSize(int((qint64(width) * eighths + 7) / 8), int((qint64(height) * eighths + 7) / 8));
+}
+
+int TJPEGImage::ScaleToCover(int width, int height, int minWidth, int minHeight) {
+    for (int m = 1; m < 8; ++m) {
+        const QSize size = ScaledSize(width, height, m);
+        if (size.width() >= minWidth && size.height() >= minHeight) return m;
+    }
+    return 8;
+}
+
+QImage TJPEGImage::ToImage(QString* error) const {
+    if (Empty()) {
+        setError(error, QStringLiteral("Cannot decode %1: the picture is empty.").arg(describe()));
+        return {};
+    }
+    if (!m_bitmap.isNull()) {
+        QImage picture = m_bitmap.convertToFormat(QImage::Format_RGB32);
+        if (m_scale == 8) return picture;
+        return picture.scaled(ScaledSize(m_width, m_height, m_scale), Qt::IgnoreAspectRatio,
+                              Qt::SmoothTransformation);
+    }
+    QImage picture;
+    QString message;
+    if (!decode(m_bytes, m_scale, m_pixelLimit, m_sourceName, &picture, &message)) {
+        setError(error, message);
+        return {};
+    }
+    return picture;
+}
+
+void TJPEGImage::Assign(const QImage& picture) {
+    m_bytes.clear();
+    m_bitmap = picture;
+    m_width = picture.width();
+    m_height = picture.height();
+    m_modified = true;
+}
+
+void TJPEGImage::SetCompressionQuality(int quality) {
+    quality = std::clamp(quality, 1, 100);
+    if (quality == m_quality) return;
+    m_quality = quality;
+    if (!Empty()) m_modified = true;
+}
+
+QString TJPEGImage::describe() const { return nameOrDefault(m_sourceName); }
+
+bool TJPEGImage::encodedBytes(QByteArray* bytes, QString* error) const {
+    if (Empty()) {
+        setError(error, QStringLiteral("Cannot save %1: the picture is empty.").arg(describe()));
+        return false;
+    }
+    if (!m_modified && !m_bytes.isEmpty()) {
+        *bytes = m_bytes;
+        return true;
+    }
+    QImage picture = m_bitmap;
+    if (picture.isNull()) {
+        // A loaded picture whose quality changed: decode it at full size and encode it again.
+        QString message;
+        if (!decode(m_bytes, 8, m_pixelLimit, m_sourceName, &picture, &message)) {
+            setError(error, message);
+            return false;
+        }
+    }
+    QString message;
+    *bytes = Encode(picture, m_quality, &message);
+    if (bytes->isEmpty()) {
+        setError(error, QStringLiteral("Cannot encode %1: %2").arg(describe(), message));
+        return false;
+    }
+    return true;
+}
+
+bool TJPEGImage::SaveToStream(QIODevice& out, QString* error) const {
+    QByteArray bytes;
+    if (!encodedBytes(&bytes, error)) return false;
+    if (out.write(bytes) != bytes.size()) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(describe(), out.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool TJPEGImage::SaveToFile(const QString& path, QString* error) const {
+    QByteArray bytes;
+    if (!encodedBytes(&bytes, error)) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        setError(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QByteArray TJPEGImage::Encode(const QImage& picture, int quality, QString* error) {
+    if (picture.isNull()) {
+        setError(error, QStringLiteral("the picture is empty"));
+        return {};
+    }
+    QByteArray bytes;
+    QString message;
+    if (!encode(picture, std::clamp(quality, 1, 100), &bytes, &message)) {
+        setError(error, message);
+        return {};
+    }
+    return bytes;
+}
+
+}  // namespace kv

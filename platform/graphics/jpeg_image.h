@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+class QIODevice;
+
+namespace kv {
+
+// A JPEG picture over libjpeg-turbo. A loaded picture keeps its original bytes, so an untouched
+// picture is written back byte for byte; decoding can be scaled by M/8 in the DCT, which is far
+// cheaper than decoding at full size and shrinking afterwards. A picture assigned from a bitmap
+// is encoded at CompressionQuality when saved.
+class TJPEGImage {
+public:
+    // Pictures with more pixels than this (taken from the header) are refused before decoding.
+    static constexpr qint64 kDefaultPixelLimit = 250'000'000;
+    static constexpr int kDefaultQuality = 90;
+
+    bool LoadFromFile(const QString& path, QString* error = nullptr);
+    bool LoadFromBytes(const QByteArray& bytes, QString* error = nullptr);
+
+    bool Empty() const;
+    int Width() const { return m_width; }    // of the full picture
+    int Height() const { return m_height; }  // of the full picture
+
+    // Decode scaled by eighths/8 (1..8; 8 = full size). Values outside are clamped.
+    void SetScale(int eighths);
+    int Scale() const { return m_scale; }
+    // The smallest M (1..8) for which an M/8 decode of width x height is still at least
+    // minWidth x minHeight; 8 when even the full size is smaller.
+    static int ScaleToCover(int width, int height, int minWidth, int minHeight);
+    // The size of an M/8 decode of width x height (rounded up, as the decoder does).
+    static QSize ScaledSize(int width, int height, int eighths);
+
+    // Decodes at the current scale into a QImage::Format_RGB32 picture; a null image on failure.
+    QImage ToImage(QString* error = nullptr) const;
+
+    // The picture becomes this bitmap; the original bytes are dropped.
+    void Assign(const QImage& picture);
+
+    int CompressionQuality() const { return m_quality; }
+    // 1..100; a change on a loaded picture means it is re-encoded when saved.
+    void SetCompressionQuality(int quality);
+    bool Modified() const { return m_modified; }
+
+    const QByteArray& OriginalBytes() const { return m_bytes; }
+    // The file the picture was loaded from (used in error messages); empty otherwise.
+    const QString& SourceName() const { return m_sourceName; }
+
+    void SetPixelLimit(qint64 pixels) { m_pixelLimit = pixels; }
+    qint64 PixelLimit() const { return m_pixelLimit; }
+
+    // Untouched: the original bytes byte for byte; else the picture encoded at the quality.
+    bool SaveToStream(QIODevice& out, QString* error = nullptr) const;
+    // Through a temporary file and a rename, so a failed save leaves an existing file intact.
+    bool SaveToFile(const QString& path, QString* error = nullptr) const;
+
+    // Encodes a bitmap as a baseline colour JPEG stream; an empty array on failure.
+    static QByteArray Encode(const QImage& picture, int quality, QString* error = nullptr);
+
+private:
+    bool load(const QByteArray& bytes, const QString& name, QString* error);
+    QString describe() const;
+    bool encodedBytes(QByteArray* bytes, QString* error) const;
+
+    QByteArray m_bytes;   // the original JPEG stream (empty after Assign)
+    QImage m_bitmap;      // the assigned bitmap (null while the picture is the original stream)
+    QString m_sourceName;
+    int m_width = 0;
+    int m_height = 0;
+    int m_scale = 8;
+    int m_quality = kDefaultQuality;
+    bool m_modified = false;
+    qint64 m_pixelLimit = kDefaultPixelLimit;
+};
+
+}  // namespace kv
