@@ -1,0 +1,350 @@
+#include "flyer/writer/flyer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QRect>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+#include "platform/graphics/jpeg_image.h"
+#include "platform/win/message_dialog.h"
+#include "platform/win/program_folder.h"
+#include "platform/win/program_start.h"
+#include "platform/win/window_handles.h"
+
+namespace kv::flyer {
+namespace {
+
+constexpr int kCaptionBandHeight = 15;
+const QString kStubName = QStringLiteral("Rivuz.dat");
+
+// A failure between copying the stub and finishing: shown as "Error :" and the message.
+struct FlyerError {
+    QString message;
+};
+
+QString ChangeFileExt(const QString& path, const QString& extension) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash ? path.left(dot) : path) + extension;
+}
+
+// Adds the execute permission wherever the read permission is given, so the flyer runs as
+// written for whoever may read it.
+void MakeExecutable(int fd) {
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) return;
+    mode_t mode = info.st_mode & 07777;
+    if (mode & S_IRUSR) mode |= S_IXUSR;
+    if (mode & S_IRGRP) mode |= S_IXGRP;
+    if (mode & S_IROTH) mode |= S_IXOTH;
+    ::fchmod(fd, mode);
+}
+
+WPARAM ResultParam(HRESULT result) { return WPARAM(uint32_t(result)); }
+
+}  // namespace
+
+TFlyer::TFlyer(FlyerHost* dialog) : m_dialog(dialog) {}
+
+TFlyer::~TFlyer() { DiscardOutput(); }
+
+void TFlyer::Reset() {
+    HeightLimit = 0;
+    WidthLimit = 0;
+    Quality = 0;
+    BackColor = 0;
+    IndexCount = 0;
+    OutputFile.clear();
+    Files.clear();
+}
+
+void TFlyer::AddFile(const QString& path) { Files.append(path); }
+
+int TFlyer::GetFileCount() const { return int(Files.size()); }
+
+void TFlyer::SetBackColor(int32_t color) { BackColor = color; }
+
+void TFlyer::SetQuality(int32_t quality) { Quality = quality; }
+
+void TFlyer::SetMaxSize(int32_t first, int32_t second) {
+    HeightLimit = first;
+    WidthLimit = second;
+}
+
+void TFlyer::SetOutputFile(const QString& path) {
+    OutputFile = path.isEmpty() ? path : ChangeFileExt(path, QStringLiteral(".exe"));
+}
+
+void TFlyer::SetSendByMail(bool flag) { MailWhenDone = flag; }
+
+QString TFlyer::GetOutputFile() const { return OutputFile; }
+
+bool TFlyer::NeedsResize(int width, int height) const {
+    return width > WidthLimit || height > HeightLimit;
+}
+
+QRect TFlyer::GetFitRect(int width, int height) const {
+    if (width <= 0 || height <= 0) return QRect(0, 0, width, height);
+    const qint64 w = width, h = height;
+    qint64 right, bottom;
+    // WidthLimit / w >= HeightLimit / h, compared exactly.
+    if (qint64(WidthLimit) * h >= qint64(HeightLimit) * w) {
+        right = w * HeightLimit / h;
+        bottom = HeightLimit;
+    } else {
+        right = WidthLimit;
+        bottom = h * WidthLimit / w;
+    }
+    // A very narrow picture still keeps one pixel.
+    return QRect(0, 0, int(std::max<qint64>(1, right)), int(std::max<qint64>(1, bottom)));
+}
+
+HRESULT TFlyer::Build(HWND progressWindow) {
+    if (Busy) return E_FAIL;  // one build at a time, also when re-entered from a poll
+    Busy = true;
+    HRESULT result = S_OK;
+    IndexCount = 0;
+    if (Files.size() > kMaxPictures) {
+        // The index has room for 2048 pictures; refuse before anything is written.
+        MessageDlg(QStringLiteral("A flyer can hold at most %1 pictures; %2 were chosen.")
+                       .arg(kMaxPictures).arg(Files.size()),
+                   MsgDlgType::Error, mbOK);
+        result = E_FAIL;
+    } else {
+        try {
+            result = BuildSteps(progressWindow);
+        } catch (const FlyerError& error) {
+            DiscardOutput();
+            ShowMessageBox(QStringLiteral("Error : ") + error.message, QString(), DialogWindow());
+            result = E_FAIL;
+        } catch (const std::exception& error) {
+            DiscardOutput();
+            ShowMessageBox(QStringLiteral("Error : ") + QString::fromLocal8Bit(error.what()), QString(),
+                           DialogWindow());
+            result = E_FAIL;
+        }
+    }
+    // Clean-up, in every case. Whatever was not committed is removed with its temporary file.
+    m_picture.reset();
+    DiscardOutput();
+    Busy = false;
+    PostMessage(progressWindow, WM_FINISH, ResultParam(result), 0);
+    return result;
+}
+
+HRESULT TFlyer::BuildSteps(HWND progressWindow) {
+    CopyStub();
+    SetDialogCaption(QStringLiteral("Checking for file format support"));
+    if (Files.isEmpty()) {
+        SetDialogCaption(QStringLiteral("No files are in the Rivuz"));
+        return kNoFiles;
+    }
+    PostMessage(progressWindow, WM_FILECOUNT, WPARAM(Files.size()), 0);
+
+    for (int i = 0; i < Files.size(); ++i) {
+        CurrentFile = Files.at(i);
+        PostMessage(progressWindow, WM_STEPIT, 0, 0);
+        if (!Poll()) return E_ABORT;
+
+        QString loadError;
+        if (!LoadPicture(CurrentFile, &loadError)) {
+            MessageDlg(QStringLiteral("Invalid graphic file format %1").arg(CurrentFile), MsgDlgType::Error,
+                       mbOK);
+            return E_ABORT;
+        }
+        if (!Poll()) return E_ABORT;
+
+        if (HeightLimit != 0 && NeedsResize(m_picture->Width(), m_picture->Height())) {
+            ResizeImage();
+            if (!Poll()) return E_ABORT;
+        }
+        if (Quality != 0) {
+            CompressImage();
+            if (!Poll()) return E_ABORT;
+        }
+        if (ShowFilenames) DrawCaptionBand(i);
+
+        AppendImage();
+        m_picture.reset();
+        SendMessage(progressWindow, WM_STEPIT, 1, 0);
+    }
+
+    if (!Poll()) return E_ABORT;
+    WriteIndex();
+    if (!Poll()) return E_ABORT;
+    WriteTrailer();
+    if (!Poll()) return E_ABORT;
+    CommitOutput();
+
+    const QString name = m_dialog ? m_dialog->FlyerName() : QString();
+    SetDialogCaption(QStringLiteral("Finished creating ") + name);
+    if (MailWhenDone) SendByMail();
+    MessageDlg(QStringLiteral("Your flyer (%1) is now ready in the folder:\r\"%2\"")
+                   .arg(name, QFileInfo(OutputFile).absolutePath()),
+               MsgDlgType::Information, mbOK);
+    return S_OK;
+}
+
+bool TFlyer::Poll() {
+    QCoreApplication::processEvents();
+    return !Cancelled;
+}
+
+void TFlyer::CopyStub() {
+    DiscardOutput();
+    OutputHandle = std::make_unique<QSaveFile>(OutputFile);
+    if (!OutputHandle->open(QIODevice::WriteOnly))
+        throw FlyerError{QStringLiteral("Cannot create \"%1\": %2").arg(OutputFile, OutputHandle->errorString())};
+
+    QFile stub(QDir(ExecutableFolder()).filePath(kStubName));
+    if (!stub.open(QIODevice::ReadOnly))
+        throw FlyerError{QStringLiteral("Cannot open the player \"%1\": %2").arg(stub.fileName(), stub.errorString())};
+    while (!stub.atEnd()) {
+        const QByteArray chunk = stub.read(1 << 20);
+        if (chunk.isEmpty())
+            throw FlyerError{QStringLiteral("Cannot read the player \"%1\": %2").arg(stub.fileName(), stub.errorString())};
+        WriteBytes(chunk);
+    }
+}
+
+bool TFlyer::LoadPicture(const QString& path, QString* error) {
+    m_picture = std::make_unique<TJPEGImage>();
+    if (QFileInfo(path).suffix().toUpper() == QLatin1String("JPG")) return m_picture->LoadFromFile(path, error);
+    return LoadImageFile(path, error);
+}
+
+bool TFlyer::LoadImageFile(const QString& path, QString* error) {
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        *error = QStringLiteral("%1: %2").arg(path, reader.errorString());
+        return false;
+    }
+    // Taking a bitmap makes the picture compress itself when it is saved.
+    m_picture->Assign(image);
+    return true;
+}
+
+QImage TFlyer::DecodeWorkingPicture(QString* error) const {
+    QImage image = m_picture->ToImage(error);
+    if (image.isNull()) throw FlyerError{QStringLiteral("Cannot decode \"%1\": %2").arg(CurrentFile, *error)};
+    return image;
+}
+
+void TFlyer::ResizeImage() {
+    const QRect fit = GetFitRect(m_picture->Width(), m_picture->Height());
+    // Decode at the smallest eighth that still covers the target, then scale smoothly to it.
+    const int quality = m_picture->CompressionQuality();
+    m_picture->SetScale(TJPEGImage::ScaleToCover(m_picture->Width(), m_picture->Height(), fit.width(), fit.height()));
+    QString error;
+    const QImage decoded = DecodeWorkingPicture(&error);
+    m_picture->SetScale(8);
+    m_picture->Assign(decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_picture->SetCompressionQuality(quality);
+}
+
+void TFlyer::CompressImage() {
+    QString error;
+    m_picture->Assign(DecodeWorkingPicture(&error));
+    m_picture->SetCompressionQuality(Quality);
+}
+
+void TFlyer::DrawCaptionBand(int position) {
+    const int quality = m_picture->CompressionQuality();
+    QString error;
+    QImage bitmap = DecodeWorkingPicture(&error).convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter canvas(&bitmap);
+        canvas.fillRect(QRect(0, 0, bitmap.width(), kCaptionBandHeight), Qt::white);
+        QFont font = canvas.font();
+        font.setPixelSize(11);
+        canvas.setFont(font);
+        canvas.setPen(Qt::black);
+        const QString text =
+            QStringLiteral("%1: %2").arg(position + 1).arg(QFileInfo(CurrentFile).fileName());
+        canvas.drawText(QRect(1, 1, bitmap.width() - 1, kCaptionBandHeight - 1),
+                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    }
+    m_picture->Assign(bitmap);
+    m_picture->SetCompressionQuality(quality);  // compressed once more, as it stood
+}
+
+void TFlyer::AppendImage() {
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    QString error;
+    if (!m_picture->SaveToStream(stream, &error))
+        throw FlyerError{QStringLiteral("Cannot encode \"%1\": %2").arg(CurrentFile, error)};
+    const QByteArray bytes = stream.data();
+    const qint64 offset = OutputHandle->pos();
+    // Offsets and sizes are 32-bit in the index.
+    if (offset + bytes.size() > std::numeric_limits<int32_t>::max())
+        throw FlyerError{QStringLiteral("\"%1\" would grow beyond 2 GB with \"%2\"").arg(OutputFile, CurrentFile)};
+    WriteBytes(bytes);
+    Index[size_t(IndexCount)] = int32_t(offset);
+    Index[size_t(IndexCount) + 1] = int32_t(bytes.size());
+    IndexCount += 2;
+}
+
+void TFlyer::WriteIndex() {
+    FlyerIndex index;
+    for (int32_t i = 0; i < IndexCount; i += 2)
+        index.entries.push_back({Index[size_t(i)], Index[size_t(i) + 1]});
+    WriteBytes(index.ToBytes());
+}
+
+void TFlyer::WriteTrailer() {
+    FlyerTrailer trailer;
+    trailer.backColor = BackColor;
+    trailer.count = int32_t(Files.size());
+    trailer.marker = kTrailerMarker;
+    WriteBytes(trailer.ToBytes());
+}
+
+void TFlyer::WriteBytes(const QByteArray& bytes) {
+    if (OutputHandle->write(bytes) != bytes.size())
+        throw FlyerError{QStringLiteral("Cannot write \"%1\": %2").arg(OutputFile, OutputHandle->errorString())};
+}
+
+void TFlyer::CommitOutput() {
+    if (!OutputHandle->flush())
+        throw FlyerError{QStringLiteral("Cannot write \"%1\": %2").arg(OutputFile, OutputHandle->errorString())};
+    MakeExecutable(OutputHandle->handle());
+    if (!OutputHandle->commit())
+        throw FlyerError{QStringLiteral("Cannot save \"%1\": %2").arg(OutputFile, OutputHandle->errorString())};
+    OutputHandle.reset();
+}
+
+void TFlyer::DiscardOutput() {
+    if (!OutputHandle) return;
+    OutputHandle->cancelWriting();
+    OutputHandle.reset();  // removes the temporary file; the target is untouched
+}
+
+void TFlyer::SendByMail() {
+    ProgramStartRequest request;
+    request.file = QDir(ExecutableFolder()).filePath(QStringLiteral("Kvmapi"));
+    request.arguments = {OutputFile};
+    if (ProgramStarter().start(request) <= 32)
+        ShowMessageBox(QStringLiteral("Error opening default email client\rCannot continue"), QString(),
+                       DialogWindow());
+}
+
+QWidget* TFlyer::DialogWindow() const { return m_dialog ? m_dialog->Window() : nullptr; }
+
+void TFlyer::SetDialogCaption(const QString& caption) {
+    if (m_dialog) m_dialog->SetCaption(caption);
+}
+
+}  // namespace kv::flyer

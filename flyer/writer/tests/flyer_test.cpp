@@ -1,0 +1,509 @@
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QtEndian>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "flyer/writer/flyer.h"
+#include "platform/win/message_dialog.h"
+#include "platform/win/program_folder.h"
+#include "platform/win/window_handles.h"
+#include "tests/support/sandbox.h"
+
+using namespace kv::flyer;
+
+namespace {
+
+class FakeDialog : public FlyerHost {
+public:
+    void SetCaption(const QString& caption) override { captions.append(caption); }
+    QString FlyerName() const override { return QStringLiteral("My Rivuz"); }
+    QWidget* Window() const override { return nullptr; }
+    QStringList captions;
+};
+
+struct ReceivedMessage {
+    UINT msg;
+    WPARAM wParam;
+    QString currentFile;
+    int indexCount;
+    bool busy;
+};
+
+// Stands for the progress dialog: records every message with the writer's state at that moment.
+class ProgressWindow : public QWidget {
+public:
+    explicit ProgressWindow(TFlyer& flyer) : m_flyer(flyer) {}
+    std::vector<ReceivedMessage> received;
+    std::function<void(const ReceivedMessage&)> onMessage;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != kv::WindowMessageEvent::eventType()) return QWidget::event(e);
+        auto* message = static_cast<kv::WindowMessageEvent*>(e);
+        received.push_back({message->msg, message->wParam, m_flyer.CurrentFile, m_flyer.GetIndexCount(),
+                            m_flyer.Busy});
+        if (onMessage) onMessage(received.back());
+        return true;
+    }
+
+private:
+    TFlyer& m_flyer;
+};
+
+QImage Gradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 90));
+    return image;
+}
+
+QString SavePicture(const QString& folder, const QString& name, const QImage& image, const char* format) {
+    const QString path = QDir(folder).filePath(name);
+    EXPECT_TRUE(image.save(path, format, 85)) << path.toStdString();
+    return path;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QString StubPath() { return QDir(kv::ProgramFolder()).filePath(QStringLiteral("Rivuz.dat")); }
+
+void InstallDummyStub(int size) {
+    QFile::remove(StubPath());
+    WriteFile(StubPath(), QByteArray(size, 'S'));
+}
+
+void InstallBuiltStub() {
+    QFile::remove(StubPath());
+    const QString built = QDir(qEnvironmentVariable("KV_BUILD_BIN")).filePath(QStringLiteral("Rivuz.dat"));
+    ASSERT_TRUE(QFile::copy(built, StubPath())) << built.toStdString();
+}
+
+FlyerContents ReadContents(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    FlyerContents contents;
+    QString error;
+    EXPECT_TRUE(ReadFlyerContents(file, &contents, &error)) << error.toStdString();
+    return contents;
+}
+
+QByteArray Stream(const QByteArray& flyer, const FlyerIndexEntry& entry) {
+    return flyer.mid(entry.offset, entry.size);
+}
+
+// The first value of the first quantisation table: the DC step, which the quality scales.
+int LuminanceDcStep(const QByteArray& jpeg) {
+    for (qsizetype at = 2; at + 5 < jpeg.size();) {
+        if (uchar(jpeg[at]) != 0xFF) return -1;
+        const uchar marker = uchar(jpeg[at + 1]);
+        const int length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        if (marker == 0xDB) return uchar(jpeg[at + 5]);
+        at += 2 + length;
+    }
+    return -1;
+}
+
+// libjpeg's scaling of the standard luminance DC step (16) for a quality.
+int ExpectedDcStep(int quality) {
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    return std::clamp((16 * scale + 50) / 100, 1, 255);
+}
+
+class FlyerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("flyer"));
+        InstallDummyStub(200);
+    }
+
+    HRESULT Build() {
+        const HRESULT result = flyer.Build(kv::HandleOf(&progress));
+        QCoreApplication::processEvents();  // delivers the posted WM_FINISH
+        return result;
+    }
+
+    QStringList FolderEntries() const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QString folder;
+    FakeDialog dialog;
+    TFlyer flyer{&dialog};
+    ProgressWindow progress{flyer};
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scopedMessages{messages};
+};
+
+TEST_F(FlyerTest, UntouchedJpgFilesAreStoredByteForByteBehindTheStub) {
+    const QStringList pictures = {SavePicture(folder, "a.JPG", Gradient(40, 30), "JPEG"),
+                                  SavePicture(folder, "b.jpg", Gradient(90, 60), "JPEG"),
+                                  SavePicture(folder, "c.Jpg", Gradient(300, 200), "JPEG")};
+    for (const QString& picture : pictures) flyer.AddFile(picture);
+    flyer.SetBackColor(0x00112233);
+    flyer.SetOutputFile(QDir(folder).filePath("show.flyer"));
+    EXPECT_EQ(flyer.GetOutputFile(), QDir(folder).filePath("show.exe"));
+
+    ASSERT_EQ(Build(), S_OK);
+
+    const QByteArray written = ReadAll(flyer.GetOutputFile());
+    EXPECT_EQ(written.left(200), QByteArray(200, 'S'));
+    qint64 offset = 200;
+    QByteArray expectedIndex;
+    QByteArray expectedStreams;
+    for (const QString& picture : pictures) {
+        const QByteArray bytes = ReadAll(picture);
+        expectedStreams += bytes;
+        expectedIndex += FlyerIndex{{{int32_t(offset), int32_t(bytes.size())}}}.ToBytes();
+        offset += bytes.size();
+    }
+    EXPECT_EQ(written.mid(200, expectedStreams.size()), expectedStreams);
+    EXPECT_EQ(written.mid(offset, 24), expectedIndex);
+    const char trailer[] = {0x33, 0x22, 0x11, 0, 3, 0, 0, 0, 111, 0, 0, 0};
+    EXPECT_EQ(written.mid(offset + 24), QByteArray(trailer, 12));
+    EXPECT_EQ(written.size(), offset + 24 + 12);
+    EXPECT_EQ(flyer.GetIndexCount(), 6);
+
+    EXPECT_TRUE(QFileInfo(flyer.GetOutputFile()).isExecutable());
+    EXPECT_EQ(FolderEntries(), (QStringList{"a.JPG", "b.jpg", "c.Jpg", "show.exe"}));
+    EXPECT_EQ(dialog.captions, (QStringList{"Checking for file format support", "Finished creating My Rivuz"}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Information);
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("Your flyer (My Rivuz) is now ready in the folder:\r\"%1\"").arg(folder));
+}
+
+TEST_F(FlyerTest, OtherExtensionsAreReencodedAtTheDefaultQuality) {
+    struct Case {
+        QString name;
+        const char* format;
+    };
+    const std::vector<Case> cases = {{"d.jpeg", "JPEG"}, {"e.JPEG", "JPEG"}, {"f.png", "PNG"}, {"g.bmp", "BMP"}};
+    for (const Case& c : cases) flyer.AddFile(SavePicture(folder, c.name, Gradient(120, 80), c.format));
+    flyer.SetOutputFile(QDir(folder).filePath("show"));
+    ASSERT_EQ(Build(), S_OK);
+
+    const QByteArray written = ReadAll(flyer.GetOutputFile());
+    const FlyerContents contents = ReadContents(flyer.GetOutputFile());
+    ASSERT_EQ(contents.index.entries.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name.toStdString());
+        const QByteArray stream = Stream(written, contents.index.entries[i]);
+        EXPECT_NE(stream, ReadAll(QDir(folder).filePath(cases[i].name)));
+        EXPECT_EQ(LuminanceDcStep(stream), ExpectedDcStep(90));
+        EXPECT_EQ(QImage::fromData(stream, "JPEG").size(), QSize(120, 80));
+    }
+}
+
+TEST_F(FlyerTest, SizeChoiceBoundsTheHeightWithItsFirstNumber) {
+    flyer.AddFile(SavePicture(folder, "landscape.JPG", Gradient(1600, 1200), "JPEG"));
+    flyer.AddFile(SavePicture(folder, "portrait.JPG", Gradient(1200, 1600), "JPEG"));
+    flyer.AddFile(SavePicture(folder, "small.JPG", Gradient(500, 300), "JPEG"));
+    flyer.AddFile(SavePicture(folder, "wide.png", Gradient(2000, 500), "PNG"));
+    flyer.SetMaxSize(1024, 768);
+    flyer.SetOutputFile(QDir(folder).filePath("sized"));
+    ASSERT_EQ(Build(), S_OK);
+
+    const QByteArray written = ReadAll(flyer.GetOutputFile());
+    const FlyerContents contents = ReadContents(flyer.GetOutputFile());
+    ASSERT_EQ(contents.index.entries.size(), 4u);
+    const std::vector<QSize> expected = {{768, 576}, {768, 1024}, {500, 300}, {768, 192}};
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(QImage::fromData(Stream(written, contents.index.entries[i]), "JPEG").size(), expected[i]) << i;
+    // A small .JPG needs no resize and keeps its bytes.
+    EXPECT_EQ(Stream(written, contents.index.entries[2]), ReadAll(QDir(folder).filePath("small.JPG")));
+}
+
+TEST_F(FlyerTest, ChosenQualityShowsInTheWrittenStreams) {
+    struct Case {
+        int quality;
+        bool showFilenames;
+        int maxSize;
+        int expectedQuality;
+    };
+    const std::vector<Case> cases = {
+        {70, false, 0, 70}, {50, false, 800, 50}, {0, false, 800, 90}, {0, true, 0, 90}, {50, true, 0, 50}};
+    const QString picture = SavePicture(folder, "p.JPG", Gradient(1000, 700), "JPEG");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << " caption " << c.showFilenames);
+        flyer.Reset();
+        flyer.AddFile(picture);
+        flyer.SetQuality(c.quality);
+        flyer.SetMaxSize(c.maxSize, c.maxSize);
+        flyer.ShowFilenames = c.showFilenames;
+        flyer.SetOutputFile(QDir(folder).filePath("q"));
+        ASSERT_EQ(Build(), S_OK);
+        const QByteArray written = ReadAll(flyer.GetOutputFile());
+        const QByteArray stream = Stream(written, ReadContents(flyer.GetOutputFile()).index.entries.at(0));
+        EXPECT_EQ(LuminanceDcStep(stream), ExpectedDcStep(c.expectedQuality));
+    }
+}
+
+TEST_F(FlyerTest, CaptionBandCarriesNumberAndNameOnWhite) {
+    QImage dark(300, 100, QImage::Format_RGB32);
+    dark.fill(QColor(20, 20, 120));
+    flyer.AddFile(SavePicture(folder, "first.JPG", dark, "JPEG"));
+    flyer.AddFile(SavePicture(folder, "second.png", dark, "PNG"));
+    flyer.ShowFilenames = true;
+    flyer.SetOutputFile(QDir(folder).filePath("captions"));
+    ASSERT_EQ(Build(), S_OK);
+
+    const QByteArray written = ReadAll(flyer.GetOutputFile());
+    const FlyerContents contents = ReadContents(flyer.GetOutputFile());
+    for (const FlyerIndexEntry& entry : contents.index.entries) {
+        const QImage shown = QImage::fromData(Stream(written, entry), "JPEG");
+        ASSERT_EQ(shown.size(), QSize(300, 100));
+        EXPECT_GT(qGray(shown.pixel(295, 7)), 230);  // the band, beyond the text
+        EXPECT_LT(qGray(shown.pixel(295, 50)), 80);  // the picture below it
+        int dark = 0;
+        for (int y = 1; y < 14; ++y)
+            for (int x = 1; x < 60; ++x) dark += qGray(shown.pixel(x, y)) < 100;
+        EXPECT_GT(dark, 10) << "no text in the band";
+    }
+    EXPECT_NE(Stream(written, contents.index.entries[0]), ReadAll(QDir(folder).filePath("first.JPG")));
+}
+
+TEST_F(FlyerTest, CancelAtTheThirdPictureKeepsTheEarlierFileAndARetryWritesEveryPicture) {
+    for (int i = 0; i < 4; ++i)
+        flyer.AddFile(SavePicture(folder, QStringLiteral("p%1.JPG").arg(i), Gradient(64, 48), "JPEG"));
+    flyer.SetOutputFile(QDir(folder).filePath("show.exe"));
+    WriteFile(flyer.GetOutputFile(), "earlier flyer");
+    int started = 0;
+    progress.onMessage = [&](const ReceivedMessage& m) {
+        if (m.msg == WM_STEPIT && m.wParam == 0 && ++started == 3) flyer.Cancelled = true;
+    };
+
+    EXPECT_EQ(Build(), E_ABORT);
+    EXPECT_EQ(ReadAll(flyer.GetOutputFile()), QByteArray("earlier flyer"));
+    EXPECT_EQ(FolderEntries().size(), 5);  // four pictures and the earlier flyer, no leftovers
+    EXPECT_EQ(progress.received.back().msg, WM_FINISH);
+    EXPECT_EQ(HRESULT(uint32_t(progress.received.back().wParam)), E_ABORT);
+    EXPECT_TRUE(messages.shown.empty());
+
+    progress.onMessage = nullptr;
+    flyer.Cancelled = false;
+    ASSERT_EQ(Build(), S_OK);
+    EXPECT_EQ(flyer.GetIndexCount(), 8);
+    const FlyerContents contents = ReadContents(flyer.GetOutputFile());
+    EXPECT_EQ(contents.trailer.count, 4);
+    EXPECT_EQ(contents.indexOffset, QFileInfo(flyer.GetOutputFile()).size() - 12 - 4 * 8);
+}
+
+TEST_F(FlyerTest, MessagesFollowTheBuild) {
+    const QString a = SavePicture(folder, "a.JPG", Gradient(64, 48), "JPEG");
+    const QString b = SavePicture(folder, "b.png", Gradient(64, 48), "PNG");
+    flyer.AddFile(a);
+    flyer.AddFile(b);
+    flyer.SetOutputFile(QDir(folder).filePath("m"));
+    const HRESULT result = flyer.Build(kv::HandleOf(&progress));
+    EXPECT_EQ(result, S_OK);
+    // WM_FINISH is posted, so it arrives only once the caller's loop runs again.
+    ASSERT_EQ(progress.received.size(), 5u);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(progress.received.size(), 6u);
+
+    struct Expected {
+        UINT msg;
+        WPARAM wParam;
+        QString currentFile;
+        int indexCount;
+        bool busy;
+    };
+    // Posted messages arrive at the next poll; WM_STEPIT 1 is sent at once, while its picture
+    // is still the current one.
+    const std::vector<Expected> expected = {
+        {WM_FILECOUNT, 2, a, 0, true}, {WM_STEPIT, 0, a, 0, true}, {WM_STEPIT, 1, a, 2, true},
+        {WM_STEPIT, 0, b, 2, true},     {WM_STEPIT, 1, b, 4, true}, {WM_FINISH, 0, b, 4, false}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(progress.received[i].msg, expected[i].msg);
+        EXPECT_EQ(progress.received[i].wParam, expected[i].wParam);
+        EXPECT_EQ(progress.received[i].currentFile, expected[i].currentFile);
+        EXPECT_EQ(progress.received[i].indexCount, expected[i].indexCount);
+        EXPECT_EQ(progress.received[i].busy, expected[i].busy);
+    }
+}
+
+TEST_F(FlyerTest, EmptyListAnswersOneAndWritesNothing) {
+    flyer.SetOutputFile(QDir(folder).filePath("empty"));
+    EXPECT_EQ(Build(), kNoFiles);
+    EXPECT_TRUE(FolderEntries().isEmpty());
+    EXPECT_EQ(dialog.captions.last(), QStringLiteral("No files are in the Rivuz"));
+    ASSERT_EQ(progress.received.size(), 1u);
+    EXPECT_EQ(progress.received[0].msg, WM_FINISH);
+    EXPECT_EQ(progress.received[0].wParam, 1u);
+}
+
+TEST_F(FlyerTest, UnreadablePictureAbortsWithItsMessage) {
+    const QString good = SavePicture(folder, "good.JPG", Gradient(64, 48), "JPEG");
+    for (const QString name : {"broken.JPG", "broken.png"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString broken = QDir(folder).filePath(name);
+        WriteFile(broken, "this is not a picture");
+        flyer.Reset();
+        flyer.AddFile(good);
+        flyer.AddFile(broken);
+        flyer.SetOutputFile(QDir(folder).filePath("show"));
+        messages.shown.clear();
+
+        EXPECT_EQ(Build(), E_ABORT);
+        EXPECT_FALSE(QFile::exists(flyer.GetOutputFile()));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Error);
+        EXPECT_EQ(messages.shown[0].text, QStringLiteral("Invalid graphic file format %1").arg(broken));
+    }
+}
+
+TEST_F(FlyerTest, FailuresBeforeThePicturesGiveEFailAndKeepTheEarlierFile) {
+    const QString picture = SavePicture(folder, "p.JPG", Gradient(64, 48), "JPEG");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString output;
+        QString messageStart;
+    };
+    const QString output = QDir(folder).filePath("show.exe");
+    const std::vector<Case> cases = {
+        {"player missing", [] { QFile::remove(StubPath()); }, output, "Error : Cannot open the player"},
+        {"folder missing", [] {}, QDir(folder).filePath("nowhere/show.exe"), "Error : Cannot create"},
+        {"too many pictures",
+         [&] {
+             for (int i = 0; i < kMaxPictures; ++i) flyer.AddFile(picture);
+         },
+         output, "A flyer can hold at most 2048 pictures; 2049 were chosen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallDummyStub(200);
+        WriteFile(output, "earlier flyer");
+        flyer.Reset();
+        flyer.AddFile(picture);
+        c.arrange();
+        flyer.SetOutputFile(c.output);
+        messages.shown.clear();
+        progress.received.clear();
+
+        EXPECT_EQ(Build(), E_FAIL);
+        EXPECT_EQ(ReadAll(output), QByteArray("earlier flyer"));
+        EXPECT_EQ(FolderEntries(), (QStringList{"p.JPG", "show.exe"}));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.startsWith(c.messageStart)) << messages.shown[0].text.toStdString();
+        ASSERT_EQ(progress.received.size(), 1u);
+        EXPECT_EQ(HRESULT(uint32_t(progress.received[0].wParam)), E_FAIL);
+    }
+}
+
+struct StubRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+StubRun RunProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+class PlayerTest : public FlyerTest {
+protected:
+    void SetUp() override {
+        FlyerTest::SetUp();
+        InstallBuiltStub();
+        flyer.AddFile(SavePicture(folder, "a.JPG", Gradient(320, 200), "JPEG"));
+        flyer.AddFile(SavePicture(folder, "b.png", Gradient(1200, 1600), "PNG"));
+        flyer.AddFile(SavePicture(folder, "c.jpeg", Gradient(90, 60), "JPEG"));
+        flyer.SetMaxSize(800, 600);
+        flyer.SetBackColor(0x00336699);
+        flyer.SetOutputFile(QDir(folder).filePath("Show"));
+        ASSERT_EQ(Build(), S_OK);
+    }
+};
+
+TEST_F(PlayerTest, WrittenFlyerRunsAndFindsItsPictures) {
+    const FlyerContents contents = ReadContents(flyer.GetOutputFile());
+    const StubRun run = RunProgram(flyer.GetOutputFile(), {"--list"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::vector<QSize> sizes = {{320, 200}, {600, 800}, {90, 60}};
+    QStringList expected = {"count 3", "background #996633"};
+    for (int i = 0; i < 3; ++i) {
+        const FlyerIndexEntry& entry = contents.index.entries[size_t(i)];
+        expected << QStringLiteral("%1 %2 %3 %4x%5")
+                        .arg(i).arg(entry.offset).arg(entry.size).arg(sizes[size_t(i)].width())
+                        .arg(sizes[size_t(i)].height());
+    }
+    EXPECT_EQ(run.out.trimmed().split('\n'), expected);
+}
+
+TEST_F(PlayerTest, DamagedFlyerIsRefusedWithAMessage) {
+    const QByteArray good = ReadAll(flyer.GetOutputFile());
+    const FlyerContents contents = ReadContents(flyer.GetOutputFile());
+    const qsizetype trailerAt = good.size() - 12;
+    const qsizetype indexAt = contents.indexOffset;
+    auto withInt = [&](qsizetype at, int32_t value) {
+        QByteArray bytes = good;
+        qToLittleEndian<int32_t>(value, bytes.data() + at);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"marker", withInt(trailerAt + 8, 112), "no flyer trailer"},
+        {"no pictures", withInt(trailerAt + 4, 0), "picture count 0"},
+        {"count beyond the limit", withInt(trailerAt + 4, 100000), "picture count 100000"},
+        {"count beyond the file", withInt(trailerAt + 4, 2048), "lies outside"},
+        {"negative offset", withInt(indexAt, -5), "picture 1 (offset -5"},
+        {"stream over the index", withInt(indexAt + 20, contents.index.entries[2].size + 40), "picture 3"},
+        {"offset past the end", withInt(indexAt + 8, int32_t(good.size())), "picture 2"},
+        {"truncated", good.left(good.size() - 5), "no flyer trailer"},
+        {"only a trailer", good.right(12), "does not fit"},
+    };
+    const QString player = QDir(qEnvironmentVariable("KV_BUILD_BIN")).filePath("Rivuz.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString damaged = QDir(folder).filePath(QStringLiteral("damaged.exe"));
+        QFile::remove(damaged);
+        WriteFile(damaged, c.bytes);
+        const StubRun run = RunProgram(player, {"--list", "--flyer", damaged});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains(damaged + " is not a complete flyer")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+    }
+    // A stream that is not a picture is listed as unreadable rather than shown.
+    QByteArray junk = good;
+    junk.replace(contents.index.entries[1].offset, 4, "JUNK");
+    const QString damaged = QDir(folder).filePath(QStringLiteral("junk.exe"));
+    WriteFile(damaged, junk);
+    const StubRun run = RunProgram(player, {"--list", "--flyer", damaged});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains("1 " + QString::number(contents.index.entries[1].offset))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("unreadable")) << run.out.toStdString();
+}
+
+}  // namespace
