@@ -1,0 +1,484 @@
+#include "platform/graphics/gif_image.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <gif_lib.h>
+
+namespace kv {
+namespace {
+
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+QString nameOrDefault(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("the GIF picture") : QStringLiteral("\"%1\"").arg(name);
+}
+
+QString gifMessage(int code) {
+    const char* text = GifErrorString(code);
+    return text ? QString::fromLatin1(text) : QStringLiteral("error %1").arg(code);
+}
+
+struct Source {
+    const QByteArray* bytes;
+    qsizetype position = 0;
+};
+
+int readFromSource(GifFileType* gif, GifByteType* buffer, int length) {
+    auto* source = static_cast<Source*>(gif->UserData);
+    const qsizetype available = source->bytes->size() - source->position;
+    const int count = int(std::min<qsizetype>(length, std::max<qsizetype>(available, 0)));
+    std::memcpy(buffer, source->bytes->constData() + source->position, size_t(count));
+    source->position += count;
+    return count;
+}
+
+int writeToSink(GifFileType* gif, const GifByteType* buffer, int length) {
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(buffer), length);
+    return length;
+}
+
+struct DecoderCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using Decoder = std::unique_ptr<GifFileType, DecoderCloser>;
+
+struct EncoderCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+    }
+};
+using Encoder = std::unique_ptr<GifFileType, EncoderCloser>;
+
+struct MapFreer {
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+using ColorMap = std::unique_ptr<ColorMapObject, MapFreer>;
+
+QList<QRgb> paletteOf(const ColorMapObject* map) {
+    QList<QRgb> palette;
+    if (!map) return palette;
+    palette.reserve(map->ColorCount);
+    for (int i = 0; i < map->ColorCount; ++i)
+        palette.append(qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
+    return palette;
+}
+
+// One frame reduced to at most 256 colours; a reserved index stands for transparent pixels.
+struct IndexedFrame {
+    std::vector<GifByteType> pixels;
+    std::vector<GifColorType> colors;
+    int transparent = -1;
+};
+
+IndexedFrame reduceTo8Bit(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const int width = image.width(), height = image.height();
+    IndexedFrame frame;
+    frame.pixels.resize(size_t(width) * height);
+
+    bool hasTransparency = false;
+    for (int y = 0; y < height && !hasTransparency; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            if (qAlpha(line[x]) < 128) {
+                hasTransparency = true;
+                break;
+            }
+    }
+    const int maxColors = hasTransparency ? 255 : 256;
+
+    // Exact palette when the picture has few enough colours (drawings, icons, earlier GIFs).
+    std::unordered_map<QRgb, int> exact;
+    bool fits = true;
+    for (int y = 0; y < height && fits; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        GifByteType* out = frame.pixels.data() + size_t(y) * width;
+        for (int x = 0; x < width; ++x) {
+            if (hasTransparency && qAlpha(line[x]) < 128) continue;
+            const QRgb colour = line[x] & 0xFFFFFF;
+            auto it = exact.find(colour);
+            if (it == exact.end()) {
+                if (int(exact.size()) == maxColors) {
+                    fits = false;
+                    break;
+                }
+                it = exact.emplace(colour, int(exact.size())).first;
+                frame.colors.push_back(
+                    {GifByteType(qRed(colour)), GifByteType(qGreen(colour)), GifByteType(qBlue(colour))});
+            }
+            out[x] = GifByteType(it->second);
+        }
+    }
+    if (!fits) {
+        const size_t count = size_t(width) * height;
+        std::vector<GifByteType> red(count), green(count), blue(count);
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const size_t i = size_t(y) * width + x;
+                red[i] = GifByteType(qRed(line[x]));
+                green[i] = GifByteType(qGreen(line[x]));
+                blue[i] = GifByteType(qBlue(line[x]));
+            }
+        }
+        int mapSize = maxColors;
+        std::vector<GifColorType> map(256);
+        GifQuantizeBuffer(unsigned(width), unsigned(height), &mapSize, red.data(), green.data(),
+                          blue.data(), frame.pixels.data(), map.data());
+        map.resize(size_t(std::clamp(mapSize, 1, maxColors)));
+        frame.colors = std::move(map);
+    }
+    if (frame.colors.empty()) frame.colors.push_back({0, 0, 0});
+    if (hasTransparency) {
+        frame.transparent = int(frame.colors.size());
+        frame.colors.push_back({0, 0, 0});
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            GifByteType* out = frame.pixels.data() + size_t(y) * width;
+            for (int x = 0; x < width; ++x)
+                if (qAlpha(line[x]) < 128) out[x] = GifByteType(frame.transparent);
+        }
+    }
+    return frame;
+}
+
+ColorMap makeColorMap(const std::vector<GifColorType>& colors) {
+    // A colour map holds a power of two entries.
+    const int size = 1 << GifBitSize(int(colors.size()));
+    std::vector<GifColorType> padded(colors);
+    padded.resize(size_t(size), GifColorType{0, 0, 0});
+    return ColorMap(GifMakeMapObject(size, padded.data()));
+}
+
+}  // namespace
+
+void TGIFImage::Clear() {
+    m_frames.clear();
+    m_delays.clear();
+    m_palette.clear();
+    m_width = m_height = m_bitsPerPixel = 0;
+    m_loopCount = 0;
+}
+
+bool TGIFImage::LoadFromFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
+        return false;
+    }
+    if (file.size() > kMaxFileBytes) {
+        setError(error, QStringLiteral("Cannot load \"%1\": the file is too large (%2 bytes).")
+                            .arg(path)
+                            .arg(file.size()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+        return false;
+    }
+    return load(bytes, path, error);
+}
+
+bool TGIFImage::LoadFromBytes(const QByteArray& bytes, QString* error) {
+    return load(bytes, QString(), error);
+}
+
+bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* error) {
+    const QString who = nameOrDefault(name);
+    auto fail = [&](const QString& why) {
+        setError(error, QStringLiteral("Cannot load %1: %2").arg(who, why));
+        return false;
+    };
+    Source source{&bytes};
+    int openError = 0;
+    Decoder gif(DGifOpen(&source, readFromSource, &openError));
+    if (!gif) return fail(QStringLiteral("it is not a valid GIF picture (%1).").arg(gifMessage(openError)));
+
+    const int width = gif->SWidth, height = gif->SHeight;
+    if (width <= 0 || height <= 0) return fail(QStringLiteral("the picture has no pixels."));
+    const qint64 screenPixels = qint64(width) * height;
+    if (screenPixels > m_pixelLimit)
+        return fail(QStringLiteral("the picture is too large (%1 x %2 pixels; at most %3 pixels "
+                                   "are allowed).")
+                        .arg(width)
+                        .arg(height)
+                        .arg(m_pixelLimit));
+
+    QList<QImage> frames;
+    QList<int> delays;
+    int loopCount = 0;
+    int bits = gif->SColorMap ? gif->SColorMap->BitsPerPixel : gif->SColorResolution;
+    const QList<QRgb> globalPalette = paletteOf(gif->SColorMap);
+
+    QImage canvas(width, height, QImage::Format_ARGB32);
+    if (canvas.isNull()) return fail(QStringLiteral("not enough memory for the picture."));
+    canvas.fill(Qt::transparent);
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    std::vector<GifPixelType> line;
+    QString stopReason;
+
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
+            stopReason = gifMessage(gif->Error);
+            break;
+        }
+        if (record == TERMINATE_RECORD_TYPE) break;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
+                stopReason = gifMessage(gif->Error);
+                break;
+            }
+            bool netscape = false;
+            if (block && code == GRAPHICS_EXT_FUNC_CODE)
+                DGifExtensionToGCB(size_t(block[0]), block + 1, &control);
+            if (block && code == APPLICATION_EXT_FUNC_CODE && block[0] >= 11)
+                netscape = std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0;
+            bool broken = false;
+            while (block) {
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
+                    broken = true;
+                    break;
+                }
+                if (netscape && block && block[0] >= 3 && block[1] == 1) loopCount = block[2] | (block[3] << 8);
+            }
+            if (broken) {
+                stopReason = gifMessage(gif->Error);
+                break;
+            }
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE) continue;
+
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+            stopReason = gifMessage(gif->Error);
+            break;
+        }
+        const GifImageDesc desc = gif->Image;
+        if (desc.Width <= 0 || desc.Height <= 0 || qint64(desc.Width) * desc.Height > m_pixelLimit) {
+            stopReason = QStringLiteral("frame %1 has an invalid size (%2 x %3).")
+                             .arg(frames.size() + 1)
+                             .arg(desc.Width)
+                             .arg(desc.Height);
+            break;
+        }
+        if (qint64(frames.size() + 1) * screenPixels > kDefaultFramePixelBudget) {
+            stopReason = QStringLiteral("the animation has too many frames (%1 x %2 pixels each).")
+                             .arg(width)
+                             .arg(height);
+            frames.clear();  // refused as a whole, not shown cut short
+            break;
+        }
+        if (desc.ColorMap) bits = std::max(bits, desc.ColorMap->BitsPerPixel);
+        const QList<QRgb> palette = desc.ColorMap ? paletteOf(desc.ColorMap) : globalPalette;
+
+        const QImage previous = control.DisposalMode == DISPOSE_PREVIOUS ? canvas.copy() : QImage();
+        line.resize(size_t(desc.Width));
+        // Interlaced frames deliver rows in four passes.
+        static const int kStart[] = {0, 4, 2, 1};
+        static const int kStep[] = {8, 8, 4, 2};
+        const int passes = desc.Interlace ? 4 : 1;
+        bool rowsOk = true;
+        for (int pass = 0; pass < passes && rowsOk; ++pass) {
+            const int start = desc.Interlace ? kStart[pass] : 0;
+            const int step = desc.Interlace ? kStep[pass] : 1;
+            for (int row = start; row < desc.Height; row += step) {
+                if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
+                    rowsOk = false;
+                    break;
+                }
+                const int y = desc.Top + row;
+                if (y < 0 || y >= height) continue;
+                auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+                for (int col = 0; col < desc.Width; ++col) {
+                    const int x = desc.Left + col;
+                    if (x < 0 || x >= width) continue;
+                    const int index = line[size_t(col)];
+                    if (index == control.TransparentColor) continue;
+                    out[x] = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+                }
+            }
+        }
+        if (!rowsOk) {
+            stopReason = gifMessage(gif->Error);
+            break;
+        }
+        frames.append(canvas.copy());
+        delays.append(control.DelayTime * 10);
+
+        if (control.DisposalMode == DISPOSE_BACKGROUND) {
+            QPainter painter(&canvas);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(desc.Left, desc.Top, desc.Width, desc.Height, Qt::transparent);
+        } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+            canvas = previous;
+        }
+        control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    }
+
+    // A damaged tail after whole frames still leaves a picture to show; nothing whole does not.
+    if (frames.isEmpty()) {
+        return fail(stopReason.isEmpty() ? QStringLiteral("the file holds no picture.")
+                                         : QStringLiteral("it is not a valid GIF picture (%1).").arg(stopReason));
+    }
+    m_frames = std::move(frames);
+    m_delays = std::move(delays);
+    m_palette = globalPalette;
+    m_width = width;
+    m_height = height;
+    m_bitsPerPixel = std::clamp(bits, 1, 8);
+    m_loopCount = loopCount;
+    return true;
+}
+
+QImage TGIFImage::Bitmap() const {
+    if (Empty()) return {};
+    QImage bitmap(m_width, m_height, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    QPainter painter(&bitmap);
+    painter.drawImage(0, 0, m_frames.first());
+    return bitmap;
+}
+
+void TGIFImage::Assign(const QImage& picture) {
+    Clear();
+    AddFrame(picture);
+}
+
+void TGIFImage::AddFrame(const QImage& picture, int delayMs) {
+    if (picture.isNull()) return;
+    if (m_frames.isEmpty()) {
+        m_width = picture.width();
+        m_height = picture.height();
+    }
+    QImage frame = picture.convertToFormat(QImage::Format_ARGB32);
+    if (frame.size() != QSize(m_width, m_height)) {
+        QImage sized(m_width, m_height, QImage::Format_ARGB32);
+        sized.fill(Qt::transparent);
+        QPainter painter(&sized);
+        painter.drawImage(0, 0, frame);
+        frame = sized;
+    }
+    m_frames.append(frame);
+    m_delays.append(delayMs);
+    m_bitsPerPixel = 8;
+}
+
+QByteArray TGIFImage::encode(QString* message) const {
+    QByteArray bytes;
+    int openError = 0;
+    Encoder gif(EGifOpen(&bytes, writeToSink, &openError));
+    if (!gif) {
+        *message = gifMessage(openError);
+        return {};
+    }
+    EGifSetGifVersion(gif.get(), true);
+    const bool animated = m_frames.size() > 1;
+
+    std::vector<IndexedFrame> indexed;
+    indexed.reserve(size_t(m_frames.size()));
+    for (const QImage& frame : m_frames) indexed.push_back(reduceTo8Bit(frame));
+
+    // The first frame's colours are the global map; later frames carry their own.
+    ColorMap global = makeColorMap(indexed.front().colors);
+    auto failed = [&]() {
+        *message = gifMessage(gif->Error);
+        return QByteArray();
+    };
+    if (!global || EGifPutScreenDesc(gif.get(), m_width, m_height, 8, 0, global.get()) == GIF_ERROR)
+        return failed();
+    if (animated) {
+        const GifByteType loop[] = {1, GifByteType(m_loopCount & 0xFF), GifByteType((m_loopCount >> 8) & 0xFF)};
+        if (EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+            EGifPutExtensionBlock(gif.get(), 11, "NETSCAPE2.0") == GIF_ERROR ||
+            EGifPutExtensionBlock(gif.get(), 3, loop) == GIF_ERROR ||
+            EGifPutExtensionTrailer(gif.get()) == GIF_ERROR)
+            return failed();
+    }
+    for (size_t i = 0; i < indexed.size(); ++i) {
+        IndexedFrame& frame = indexed[i];
+        if (animated || frame.transparent >= 0) {
+            GraphicsControlBlock control{};
+            // Each frame is a whole picture, so the previous one must not show through its holes.
+            control.DisposalMode = animated ? DISPOSE_BACKGROUND : DISPOSAL_UNSPECIFIED;
+            control.DelayTime = m_delays[qsizetype(i)] / 10;
+            control.TransparentColor = frame.transparent;
+            GifByteType extension[4];
+            const size_t length = EGifGCBToExtension(&control, extension);
+            if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_ERROR)
+                return failed();
+        }
+        ColorMap local = i == 0 ? ColorMap() : makeColorMap(frame.colors);
+        if (EGifPutImageDesc(gif.get(), 0, 0, m_width, m_height, false, local.get()) == GIF_ERROR)
+            return failed();
+        for (int y = 0; y < m_height; ++y)
+            if (EGifPutLine(gif.get(), frame.pixels.data() + size_t(y) * m_width, m_width) == GIF_ERROR)
+                return failed();
+    }
+    int closeError = 0;
+    const int closed = EGifCloseFile(gif.release(), &closeError);
+    if (closed == GIF_ERROR) {
+        *message = gifMessage(closeError);
+        return {};
+    }
+    return bytes;
+}
+
+bool TGIFImage::SaveToStream(QIODevice& out, QString* error) const {
+    if (Empty()) {
+        setError(error, QStringLiteral("Cannot save the GIF picture: it is empty."));
+        return false;
+    }
+    QString message;
+    const QByteArray bytes = encode(&message);
+    if (bytes.isEmpty()) {
+        setError(error, QStringLiteral("Cannot encode the GIF picture: %1").arg(message));
+        return false;
+    }
+    if (out.write(bytes) != bytes.size()) {
+        setError(error, QStringLiteral("Cannot write the GIF picture: %1").arg(out.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool TGIFImage::SaveToFile(const QString& path, QString* error) const {
+    if (Empty()) {
+        setError(error, QStringLiteral("Cannot save \"%1\": the picture is empty.").arg(path));
+        return false;
+    }
+    QString message;
+    const QByteArray bytes = encode(&message);
+    if (bytes.isEmpty()) {
+        setError(error, QStringLiteral("Cannot encode \"%1\": %2").arg(path, message));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        setError(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class QIODevice;
+
+namespace kv {
+
+// A GIF picture over giflib. Loading reads every frame and composes each one onto the logical
+// screen as the frame is meant to be seen (offsets, transparency, disposal), so Frame(i) is a
+// whole picture. Saving writes 8 bits per pixel: frames with more than 256 colours are reduced
+// (median cut) first.
+class TGIFImage {
+public:
+    // Pictures with a larger logical screen or frame are refused before any frame is read.
+    static constexpr qint64 kDefaultPixelLimit = 250'000'000;
+    // All composed frames together; an animation beyond this is refused rather than exhausting memory.
+    static constexpr qint64 kDefaultFramePixelBudget = 256'000'000;
+
+    bool LoadFromFile(const QString& path, QString* error = nullptr);
+    bool LoadFromBytes(const QByteArray& bytes, QString* error = nullptr);
+    void Clear();
+
+    bool Empty() const { return m_frames.isEmpty(); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // The largest colour depth of the header's and the frames' colour maps (1..8).
+    int BitsPerPixel() const { return m_bitsPerPixel; }
+    int FrameCount() const { return int(m_frames.size()); }
+    // Frame i composed on the logical screen, Format_ARGB32 (transparent where nothing was drawn).
+    const QImage& Frame(int index) const { return m_frames.at(index); }
+    int FrameDelay(int index) const { return m_delays.at(index); }  // milliseconds
+    int LoopCount() const { return m_loopCount; }                    // 0 = for ever
+    // The global colour map (empty when the file has none).
+    const QList<QRgb>& Palette() const { return m_palette; }
+    // The first frame over the background colour, Format_RGB32: what a bitmap of the GIF shows.
+    QImage Bitmap() const;
+
+    // The picture becomes this one bitmap (one frame, no delay).
+    void Assign(const QImage& picture);
+    // Appends a frame of the logical screen's size (the first frame sets the size).
+    void AddFrame(const QImage& picture, int delayMs = 0);
+    void SetLoopCount(int count) { m_loopCount = count; }
+
+    void SetPixelLimit(qint64 pixels) { m_pixelLimit = pixels; }
+
+    bool SaveToStream(QIODevice& out, QString* error = nullptr) const;
+    // Through a temporary file and a rename, so a failed save leaves an existing file intact.
+    bool SaveToFile(const QString& path, QString* error = nullptr) const;
+
+private:
+    bool load(const QByteArray& bytes, const QString& name, QString* error);
+    QByteArray encode(QString* message) const;
+
+    QList<QImage> m_frames;
+    QList<int> m_delays;
+    QList<QRgb> m_palette;
+    QRgb m_background = qRgb(255, 255, 255);
+    int m_width = 0;
+    int m_height = 0;
+    int m_bitsPerPixel = 0;
+    int m_loopCount = 0;
+    qint64 m_pixelLimit = kDefaultPixelLimit;
+};
+
+}  // namespace kv

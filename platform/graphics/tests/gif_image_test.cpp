@@ -1,0 +1,142 @@
+#include "platform/graphics/gif_image.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/sandbox.h"
+
+namespace kv {
+namespace {
+
+QByteArray Save(const TGIFImage& gif) {
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    QString error;
+    EXPECT_TRUE(gif.SaveToStream(out, &error)) << error.toStdString();
+    return bytes;
+}
+
+QImage Filled(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+int AppendToArray(GifFileType* gif, const GifByteType* data, int length) {
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+}
+
+// An interlaced 1 x 8 picture whose row r has palette index r, written with giflib directly
+// (rows are handed over in the four interlace passes).
+QByteArray InterlacedColumn() {
+    QByteArray bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, AppendToArray, &error);
+    GifColorType colours[8];
+    for (int i = 0; i < 8; ++i) colours[i] = {GifByteType(i * 30), 0, 0};
+    ColorMapObject* map = GifMakeMapObject(8, colours);
+    EGifPutScreenDesc(gif, 1, 8, 8, 0, map);
+    EGifPutImageDesc(gif, 0, 0, 1, 8, true, nullptr);
+    for (int row : {0, 4, 2, 6, 1, 3, 5, 7}) {
+        GifPixelType pixel = GifPixelType(row);
+        EGifPutLine(gif, &pixel, 1);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return bytes;
+}
+
+TEST(GifImage, AnimationRoundTripKeepsFramesDelaysAndTransparency) {
+    QImage first = Filled(20, 10, Qt::red);
+    first.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    TGIFImage gif;
+    gif.AddFrame(first, 100);
+    gif.AddFrame(Filled(20, 10, Qt::blue), 250);
+    gif.SetLoopCount(3);
+
+    TGIFImage read;
+    QString error;
+    ASSERT_TRUE(read.LoadFromBytes(Save(gif), &error)) << error.toStdString();
+    ASSERT_EQ(read.FrameCount(), 2);
+    EXPECT_EQ(QSize(read.Width(), read.Height()), QSize(20, 10));
+    EXPECT_EQ(read.FrameDelay(0), 100);
+    EXPECT_EQ(read.FrameDelay(1), 250);
+    EXPECT_EQ(read.LoopCount(), 3);
+    EXPECT_EQ(read.BitsPerPixel(), 1);  // red and the transparent slot; blue alone
+    EXPECT_EQ(read.Frame(0).pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(read.Frame(0).pixel(0, 0)), 0);
+    EXPECT_EQ(read.Frame(1).pixel(5, 5), qRgb(0, 0, 255));
+    // The bitmap shows the first frame over white.
+    EXPECT_EQ(read.Bitmap().pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(read.Bitmap().pixel(1, 0), qRgb(255, 0, 0));
+}
+
+TEST(GifImage, ManyColoursAreReducedToEightBits) {
+    QImage gradient(256, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x) gradient.setPixel(x, y, qRgb(x, y * 4, 255 - x));
+    TGIFImage gif;
+    gif.Assign(gradient);
+    TGIFImage read;
+    ASSERT_TRUE(read.LoadFromBytes(Save(gif)));
+    EXPECT_EQ(read.BitsPerPixel(), 8);
+    EXPECT_LE(read.Palette().size(), 256);
+    const QRgb pixel = read.Frame(0).pixel(128, 32);
+    EXPECT_NEAR(qRed(pixel), 128, 16);
+    EXPECT_NEAR(qGreen(pixel), 128, 16);
+    EXPECT_NEAR(qBlue(pixel), 127, 16);
+}
+
+TEST(GifImage, InterlacedRowsLandInPlace) {
+    TGIFImage gif;
+    QString error;
+    ASSERT_TRUE(gif.LoadFromBytes(InterlacedColumn(), &error)) << error.toStdString();
+    for (int row = 0; row < 8; ++row) EXPECT_EQ(qRed(gif.Frame(0).pixel(0, row)), row * 30) << row;
+}
+
+TEST(GifImage, BadInputIsRefusedWithTheFileName) {
+    TGIFImage two;
+    two.AddFrame(Filled(32, 32, Qt::green));
+    two.AddFrame(Filled(32, 32, Qt::yellow));
+    const QByteArray good = Save(two);
+    QByteArray bomb = good;
+    bomb[6] = bomb[7] = bomb[8] = bomb[9] = char(0xFF);  // logical screen 65535 x 65535
+
+    const QString folder = test::Sandbox::instance().makeFolder("gif-bad");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* expected;
+    } cases[] = {
+        {"garbage.gif", QByteArray("plain text, not a picture"), "not a valid GIF"},
+        {"cut-in-first-frame.gif", good.left(40), "not a valid GIF"},
+        {"bomb.gif", bomb, "too large"},
+    };
+    for (const Case& c : cases) {
+        const QString path = QDir(folder).filePath(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        TGIFImage gif;
+        QString error;
+        EXPECT_FALSE(gif.LoadFromFile(path, &error)) << c.name;
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.expected)) << error.toStdString();
+        EXPECT_TRUE(gif.Empty());
+    }
+
+    // Cut inside the second frame: the whole first frame is still a picture.
+    TGIFImage cut;
+    ASSERT_TRUE(cut.LoadFromBytes(good.left(good.size() - 8)));
+    EXPECT_EQ(cut.FrameCount(), 1);
+}
+
+}  // namespace
+}  // namespace kv
