@@ -1,0 +1,306 @@
+#include "platform/shell/file_system_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/shell/shell_malloc.h"
+#include "platform/shell/system_image_list.h"
+
+namespace kv::shell {
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { if (dir) closedir(dir); }
+};
+
+qint64 MillisOf(const struct stat& st) {
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+// Find data from an lstat result and, for a link, the stat of its target (when it resolves).
+FindData FindDataOf(const QByteArray& name, const struct stat& own, const struct stat* target) {
+    const struct stat& st = target ? *target : own;
+    FindData data;
+    DWORD attrs = 0;
+    if (S_ISDIR(st.st_mode)) attrs |= FILE_ATTRIBUTE_DIRECTORY;
+    if (name.startsWith('.')) attrs |= FILE_ATTRIBUTE_HIDDEN;
+    if (S_ISLNK(own.st_mode)) attrs |= FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) attrs |= FILE_ATTRIBUTE_READONLY;
+    if (!S_ISDIR(st.st_mode)) attrs |= FILE_ATTRIBUTE_ARCHIVE;
+    data.dwFileAttributes = attrs == 0 ? FILE_ATTRIBUTE_NORMAL : attrs;
+    data.nFileSize = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
+    data.ftLastWriteTime = MillisOf(st);
+    return data;
+}
+
+class VectorEnum : public IEnumIDList {
+public:
+    struct Child {
+        ItemIdList id;
+        FindData data;
+    };
+    explicit VectorEnum(std::vector<Child> children) : m_children(std::move(children)) {}
+    HRESULT Next(ItemIdList& item, FindData* findData) override {
+        if (m_next >= m_children.size()) return S_FALSE;
+        item = m_children[m_next].id;
+        if (findData) *findData = m_children[m_next].data;
+        ++m_next;
+        return S_OK;
+    }
+
+private:
+    std::vector<Child> m_children;
+    size_t m_next = 0;
+};
+
+// Case-insensitive comparison of two UTF-8 names; ASCII is compared byte by byte.
+int CompareNamesNoCase(QByteArrayView a, QByteArrayView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        unsigned char ca = uchar(a[i]), cb = uchar(b[i]);
+        if (ca >= 0x80 || cb >= 0x80)
+            return QString::compare(QString::fromUtf8(a.sliced(i)), QString::fromUtf8(b.sliced(i)), Qt::CaseInsensitive);
+        if (ca >= 'A' && ca <= 'Z') ca += 32;
+        if (cb >= 'A' && cb <= 'Z') cb += 32;
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+bool IsPlainEntryName(const QByteArray& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+HRESULT HResultFromErrno(int error) {
+    switch (error) {
+    case ENOENT: return E_FILE_NOT_FOUND;
+    case ENOTDIR: return E_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM: return E_ACCESSDENIED;
+    case ENOMEM: return E_OUTOFMEMORY;
+    case EEXIST: return E_ALREADY_EXISTS;
+    default: return E_FAIL;
+    }
+}
+
+FileSystemShellFolder::FileSystemShellFolder(QString directory, ItemIdList absolutePidl)
+    : m_directory(std::move(directory)), m_absolutePidl(std::move(absolutePidl)) {
+    if (m_directory.size() > 1 && m_directory.endsWith(QLatin1Char('/'))) m_directory.chop(1);
+}
+
+QString FileSystemShellFolder::childPath(const ItemIdList& relative) const {
+    if (relative.isNull()) return {};
+    QString path = m_directory;
+    const int n = relative.count();
+    for (int i = 0; i < n; ++i) {
+        const BYTE kind = relative.kindAt(i);
+        const QByteArray name = relative.nameUtf8At(i);
+        if ((kind != kKindFolder && kind != kKindFile) || !IsPlainEntryName(name)) return {};
+        if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+        path += QString::fromUtf8(name);
+    }
+    return path;
+}
+
+HRESULT FileSystemShellFolder::missingDirectoryResult() const { return E_PATH_NOT_FOUND; }
+
+HRESULT FileSystemShellFolder::EnumObjects(HWND, DWORD flags, std::unique_ptr<IEnumIDList>& enumerator) {
+    enumerator.reset();
+    const QByteArray dirPath = QFile::encodeName(m_directory);
+    std::unique_ptr<DIR, DirCloser> dir(opendir(dirPath.constData()));
+    if (!dir) {
+        const int error = errno;
+        if (error == ENOENT) {
+            const HRESULT hr = missingDirectoryResult();
+            if (SUCCEEDED(hr)) enumerator = std::make_unique<VectorEnum>(std::vector<VectorEnum::Child>{});
+            return hr;
+        }
+        return HResultFromErrno(error);
+    }
+    const int fd = dirfd(dir.get());
+    std::vector<VectorEnum::Child> children;
+    errno = 0;
+    while (dirent* entry = readdir(dir.get())) {
+        const char* raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+        const QByteArray name(raw);
+        const bool hidden = raw[0] == '.';
+        if (hidden && !(flags & SHCONTF_INCLUDEHIDDEN)) continue;
+        struct stat own {};
+        if (fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
+        struct stat target {};
+        const bool isLink = S_ISLNK(own.st_mode);
+        const bool resolves = isLink && fstatat(fd, raw, &target, 0) == 0;
+        const bool isFolder = S_ISDIR(resolves ? target.st_mode : own.st_mode);
+        if (isFolder ? !(flags & SHCONTF_FOLDERS) : !(flags & SHCONTF_NONFOLDERS)) continue;
+        // The name in the ID is the file name as the file system stores it.
+        children.push_back({ItemIdList::fromItemUtf8(isFolder ? kKindFolder : kKindFile, name),
+                            FindDataOf(name, own, resolves ? &target : nullptr)});
+    }
+    enumerator = std::make_unique<VectorEnum>(std::move(children));
+    return S_OK;
+}
+
+HRESULT FileSystemShellFolder::ParseDisplayName(HWND, const QString& displayName, ULONG* eaten, ItemIdList& pidl,
+                                                ULONG* attributes) {
+    pidl = {};
+    const QStringList parts = displayName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return E_INVALIDARG;
+    ItemIdList result;
+    QString path = m_directory;
+    for (const QString& part : parts) {
+        if (!IsPlainEntryName(part.toUtf8())) return E_INVALIDARG;
+        if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+        path += part;
+        struct stat st {};
+        if (stat(QFile::encodeName(path).constData(), &st) != 0) {
+            struct stat own {};
+            if (lstat(QFile::encodeName(path).constData(), &own) != 0) return HResultFromErrno(errno);
+            st = own;
+        }
+        result = result + ItemIdList::fromItem(S_ISDIR(st.st_mode) ? kKindFolder : kKindFile, part);
+    }
+    pidl = result;
+    if (eaten) *eaten = ULONG(displayName.size());
+    if (attributes) {
+        ULONG mask = *attributes;
+        GetAttributesOf(std::span<const ItemIdList>(&pidl, 1), mask);
+        *attributes = mask;
+    }
+    return S_OK;
+}
+
+HRESULT FileSystemShellFolder::BindToObject(const ItemIdList& pidl, ShellFolderPtr& folder) {
+    folder.reset();
+    if (pidl.isNull() || pidl.isEmpty()) return E_INVALIDARG;
+    const QString path = childPath(pidl);
+    if (path.isEmpty()) return E_INVALIDARG;
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0) return HResultFromErrno(errno);
+    if (!S_ISDIR(st.st_mode)) return E_INVALIDARG;
+    folder = std::make_shared<FileSystemShellFolder>(path, m_absolutePidl + pidl);
+    return S_OK;
+}
+
+int FileSystemShellFolder::CompareChildren(const ItemIdList& a, const ItemIdList& b) {
+    const bool aFolder = a.kind() != kKindFile, bFolder = b.kind() != kKindFile;
+    if (aFolder != bFolder) return aFolder ? -1 : 1;
+    const QByteArrayView pa = a.firstIdPayload(), pb = b.firstIdPayload();
+    const int order = CompareNamesNoCase(pa.isEmpty() ? pa : pa.sliced(1), pb.isEmpty() ? pb : pb.sliced(1));
+    if (order != 0) return order;
+    // Deeper lists follow the same rule level by level.
+    const int na = a.count(), nb = b.count();
+    if (na > 1 || nb > 1) {
+        if (na == 1 || nb == 1) return na < nb ? -1 : (na > nb ? 1 : 0);
+        ItemIdList restA, restB;
+        for (int i = 1; i < na; ++i) restA = restA + a.at(i);
+        for (int i = 1; i < nb; ++i) restB = restB + b.at(i);
+        return CompareChildren(restA, restB);
+    }
+    return 0;
+}
+
+HRESULT FileSystemShellFolder::CompareIDs(LPARAM, const ItemIdList& a, const ItemIdList& b) {
+    if (a.isNull() || b.isNull()) return E_INVALIDARG;
+    return CompareResult(CompareChildren(a, b));
+}
+
+ULONG FileSystemShellFolder::AttributesOfPath(const QString& path, const QByteArray& name) {
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat own {};
+    if (lstat(encoded.constData(), &own) != 0) return 0;
+    struct stat st = own;
+    const bool isLink = S_ISLNK(own.st_mode);
+    if (isLink) stat(encoded.constData(), &st);
+    ULONG attrs = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANLINK | SFGAO_HASPROPSHEET;
+    const QString parent = path.section(QLatin1Char('/'), 0, -2);
+    const bool parentWritable = access(QFile::encodeName(parent.isEmpty() ? QStringLiteral("/") : parent).constData(), W_OK) == 0;
+    if (parentWritable) attrs |= SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE;
+    if (S_ISDIR(st.st_mode)) {
+        attrs |= SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR | SFGAO_BROWSABLE;
+        if (access(encoded.constData(), W_OK) == 0) attrs |= SFGAO_DROPTARGET;
+    }
+    if (isLink) attrs |= SFGAO_LINK;
+    if (name.startsWith('.')) attrs |= SFGAO_GHOSTED;
+    if (access(encoded.constData(), W_OK) != 0) attrs |= SFGAO_READONLY;
+    return attrs;
+}
+
+HRESULT FileSystemShellFolder::GetAttributesOf(std::span<const ItemIdList> children, ULONG& inOut) {
+    if (children.empty()) {
+        // No items: the folder itself is asked, which is how drive caches are flushed.
+        return S_OK;
+    }
+    ULONG common = ~0u;
+    for (const ItemIdList& child : children) {
+        const QString path = childPath(child);
+        if (path.isEmpty()) return E_INVALIDARG;
+        const ULONG attrs = AttributesOfPath(path, child.nameUtf8At(child.count() - 1));
+        if (attrs == 0) return E_FILE_NOT_FOUND;  // also answers SFGAO_VALIDATE for a vanished item
+        common &= attrs;
+    }
+    inOut &= common | SFGAO_VALIDATE;
+    inOut &= ~SFGAO_VALIDATE;
+    return S_OK;
+}
+
+HRESULT FileSystemShellFolder::GetDisplayNameOf(const ItemIdList& child, DWORD flags, STRRET& name) {
+    const QString path = childPath(child);
+    if (path.isEmpty()) return E_INVALIDARG;
+    const QString text = (flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER)
+                             ? path
+                             : child.nameAt(child.count() - 1);
+    name.uType = STRRET_WSTR;
+    name.pOleStr = ShellStrDup(text);
+    return name.pOleStr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT FileSystemShellFolder::SetNameOf(HWND, const ItemIdList& child, const QString& newName, DWORD,
+                                         ItemIdList* newChild) {
+    if (newChild) *newChild = {};
+    if (child.count() != 1) return E_INVALIDARG;
+    const QString from = childPath(child);
+    if (from.isEmpty() || !IsPlainEntryName(newName.toUtf8())) return E_INVALIDARG;
+    const QString to = m_directory + (m_directory.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + newName;
+    struct stat st {};
+    if (from != to && lstat(QFile::encodeName(to).constData(), &st) == 0) return E_ALREADY_EXISTS;
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return HResultFromErrno(errno);
+    if (newChild) *newChild = ItemIdList::fromItem(child.kind(), newName);
+    return S_OK;
+}
+
+bool FileSystemShellFolder::FindDataOfPath(const QString& path, FindData& data) {
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat own {};
+    if (lstat(encoded.constData(), &own) != 0) return false;
+    struct stat target {};
+    const bool resolves = S_ISLNK(own.st_mode) && stat(encoded.constData(), &target) == 0;
+    data = FindDataOf(QFile::encodeName(path.section(QLatin1Char('/'), -1)), own, resolves ? &target : nullptr);
+    return true;
+}
+
+HRESULT FileSystemShellFolder::GetFindData(const ItemIdList& child, FindData& data) {
+    const QString path = childPath(child);
+    if (path.isEmpty()) return E_INVALIDARG;
+    return FindDataOfPath(path, data) ? S_OK : E_FILE_NOT_FOUND;
+}
+
+HRESULT FileSystemShellFolder::GetIconOf(const ItemIdList& child, UINT flags, int& iconIndex) {
+    if (child.isNull() || child.isEmpty()) return E_INVALIDARG;
+    const BYTE kind = child.kindAt(child.count() - 1);
+    const QString name = child.nameAt(child.count() - 1);
+    iconIndex = kind == kKindFolder ? SystemImageList::instance().folderIndex(flags & GIL_OPENICON)
+                                    : SystemImageList::instance().indexForFileName(name);
+    return S_OK;
+}
+
+}  // namespace kv::shell

@@ -1,0 +1,28 @@
+#include "platform/shell/mime_type_names.h"
+
+#include <QMimeDatabase>
+
+namespace kv::shell {
+
+QMimeType MimeTypeOfName(const QString& fileName) {
+    static const QMimeDatabase db;
+    return db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+}
+
+QString TypeNameOf(const QString& fileName, bool isFolder) {
+    if (isFolder) return QStringLiteral("Folder");
+    const QMimeType type = MimeTypeOfName(fileName);
+    QString name;
+    if (type.isValid() && !type.isDefault()) {
+        name = type.comment();
+        if (!name.isEmpty()) name[0] = name[0].toUpper();
+    }
+    if (name.isEmpty()) {
+        const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+        name = dot > 0 && dot < fileName.size() - 1 ? fileName.mid(dot + 1).toUpper() + QStringLiteral(" File")
+                                                   : QStringLiteral("File");
+    }
+    return name.left(80);
+}
+
+}  // namespace kv::shell
