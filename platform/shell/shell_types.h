@@ -2,25 +2,27 @@
 // Result codes, flags and records of the shell namespace, with the values callers store and compare.
 #include <QString>
 
+#include "platform/com/hresult.h"
 #include "platform/win/wintypes.h"
 
 namespace kv::shell {
 
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001u);
-constexpr HRESULT E_NOINTERFACE = HRESULT(0x80004002u);
-constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
+// The COM codes are the same entities as the COM runtime's, so both headers can be used together.
+using ::E_FAIL;
+using ::E_INVALIDARG;
+using ::E_NOINTERFACE;
+using ::E_NOTIMPL;
+using ::E_OUTOFMEMORY;
+using ::FAILED;
+using ::S_FALSE;
+using ::S_OK;
+using ::SUCCEEDED;
 constexpr HRESULT E_ACCESSDENIED = HRESULT(0x80070005u);
-constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
 constexpr HRESULT E_FILE_NOT_FOUND = HRESULT(0x80070002u);    // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
 constexpr HRESULT E_PATH_NOT_FOUND = HRESULT(0x80070003u);    // HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)
 constexpr HRESULT E_NOT_READY = HRESULT(0x80070015u);         // HRESULT_FROM_WIN32(ERROR_NOT_READY)
 constexpr HRESULT E_ALREADY_EXISTS = HRESULT(0x800700B7u);    // HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS)
 
-inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-inline bool FAILED(HRESULT hr) { return hr < 0; }
 
 // CompareIDs answers its order in the low 16 bits of a success code, as the platform does.
 inline HRESULT CompareResult(int order) {
