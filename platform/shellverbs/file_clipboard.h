@@ -1,0 +1,38 @@
+#pragma once
+// The clipboard formats that carry files between this system and the desktop's file managers.
+#include <QByteArray>
+#include <QStringList>
+#include <memory>
+
+class QClipboard;
+class QImage;
+class QMimeData;
+
+namespace kv::shellverbs {
+
+enum class ClipboardOperation { Copy, Cut };
+
+// The file managers' copied-files format: "copy" or "cut", then one file URI per line.
+inline constexpr char kCopiedFilesFormat[] = "x-special/gnome-copied-files";
+inline constexpr char kUriListFormat[] = "text/uri-list";
+
+// A payload holding the paths as the copied-files format, text/uri-list and plain text, plus the
+// "Shell IDList Array" bytes when given.
+std::unique_ptr<QMimeData> MakeFileClipboardData(const QStringList& paths, ClipboardOperation operation,
+                                                 const QByteArray& idListArray = {});
+
+struct ClipboardFiles {
+    QStringList paths;
+    ClipboardOperation operation = ClipboardOperation::Copy;
+    bool isEmpty() const { return paths.isEmpty(); }
+};
+
+// The local files the payload names: the copied-files format first (it knows cut from copy),
+// else text/uri-list as a copy. URIs that are not local files are left out.
+ClipboardFiles ReadClipboardFiles(const QMimeData* data);
+
+// Puts a picture on the clipboard and keeps the file formats that are already there, so that a
+// picture copied after a file copy adds to it rather than replacing it.
+void PutImageBesideFiles(QClipboard& clipboard, const QImage& image);
+
+}  // namespace kv::shellverbs

@@ -1,0 +1,98 @@
+#include "platform/shellverbs/file_properties.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
+namespace kv::shellverbs {
+namespace {
+void addSizes(const QString& path, FileProperties& props) {
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        for (const QString& child :
+             QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString childPath = path + QLatin1Char('/') + child;
+            if (QFileInfo(childPath).isDir() && !QFileInfo(childPath).isSymLink()) ++props.folderCount;
+            addSizes(childPath, props);
+        }
+    } else {
+        props.size += st.st_size;
+        ++props.fileCount;
+    }
+}
+
+QString permissionText(mode_t mode) {
+    QString text;
+    const char* letters = "rwxrwxrwx";
+    for (int bit = 0; bit < 9; ++bit) text += (mode & (0400 >> bit)) ? QLatin1Char(letters[bit]) : QLatin1Char('-');
+    return text;
+}
+
+QString ownerName(uid_t uid) {
+    const struct passwd* pw = ::getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+QString groupName(gid_t gid) {
+    const struct group* gr = ::getgrgid(gid);
+    return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(gid);
+}
+}  // namespace
+
+QString SizeText(qint64 bytes) {
+    const QLocale c(QLocale::English);
+    const QString exact = c.toString(bytes);
+    if (bytes < 1024) return QStringLiteral("%1 bytes").arg(exact);
+    return QStringLiteral("%1 (%2 bytes)").arg(c.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat), exact);
+}
+
+FileProperties GatherFileProperties(const QStringList& paths) {
+    FileProperties props;
+    if (paths.isEmpty()) return props;
+    QMimeDatabase db;
+    const QFileInfo first(paths.first());
+    props.location = first.absolutePath();
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) {
+            props.error = QStringLiteral("Cannot find \"%1\". It may have been moved or deleted.").arg(path);
+            continue;
+        }
+        addSizes(path, props);
+        if (QFileInfo(path).absolutePath() != props.location) props.location.clear();
+    }
+    if (paths.size() > 1) {
+        props.name = QStringLiteral("%1 items").arg(paths.size());
+        QString type;
+        for (const QString& path : paths) {
+            const QString t = db.mimeTypeForFile(path).comment();
+            if (!type.isEmpty() && t != type) {
+                type = QStringLiteral("Multiple types");
+                break;
+            }
+            type = t;
+        }
+        props.type = type;
+        return props;
+    }
+    props.name = first.fileName();
+    props.type = first.isDir() ? QStringLiteral("Folder") : db.mimeTypeForFile(first).comment();
+    if (first.isSymLink()) props.type = QStringLiteral("Link to %1").arg(first.symLinkTarget());
+    struct stat st{};
+    if (::lstat(QFile::encodeName(first.absoluteFilePath()).constData(), &st) == 0) {
+        props.permissions = QStringLiteral("%1  %2 %3").arg(permissionText(st.st_mode), ownerName(st.st_uid),
+                                                             groupName(st.st_gid));
+        props.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+        props.accessed = QDateTime::fromSecsSinceEpoch(st.st_atim.tv_sec);
+    }
+    props.created = first.birthTime();
+    return props;
+}
+
+}  // namespace kv::shellverbs

@@ -1,0 +1,79 @@
+#pragma once
+// Copies or moves entries into a folder. Nothing is ever replaced without the conflict handler's
+// consent; files are written under a temporary name in the target and renamed into place; a move
+// across file systems deletes its source only after the whole copy succeeded, and a failed or
+// cancelled item leaves no partial copy behind.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace kv::shellverbs {
+
+enum class TransferMode { Copy, Move };
+
+struct TransferProgress {
+    QString currentFile;  // the source being copied
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0;
+};
+
+enum class ConflictAnswer { Replace, Skip, Cancel };
+
+struct TransferReport {
+    bool cancelled = false;
+    QStringList errors;        // one message per failed item, naming it
+    QStringList destinations;  // every top-level item that arrived
+    QStringList movedSources;  // moved sources that are gone from their old place
+    bool ok() const { return !cancelled && errors.isEmpty(); }
+};
+
+class FileTransfer {
+public:
+    // Called with the source and the existing destination; "Replace" for two folders merges them.
+    using ConflictHandler = std::function<ConflictAnswer(const QString& source, const QString& existing)>;
+    // Answers false to cancel.
+    using ProgressHandler = std::function<bool(const TransferProgress&)>;
+
+    FileTransfer(TransferMode mode, QString targetFolder);
+    virtual ~FileTransfer() = default;
+
+    void setConflictHandler(ConflictHandler handler) { m_conflict = std::move(handler); }
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+
+    TransferReport run(const QStringList& sources);
+
+protected:
+    // Points where the disk can fail, kept apart so a test can make them fail.
+    virtual bool sameFileSystem(const QString& source, const QString& targetFolder);
+    virtual int openNewFile(const QByteArray& path, mode_t mode);  // a descriptor or -errno
+    virtual ssize_t writeBlock(int fd, const char* data, size_t size);
+
+private:
+    struct Undo;
+    enum class Copied { Done, Partial, Failed };  // Partial: some contents were skipped
+    bool transferTop(const QString& source);
+    bool moveEntry(const QString& source, const QString& destination, bool replacing);
+    Copied copyEntry(const QString& source, const QString& destination, bool replacing, Undo& undo);
+    bool copyFile(const QString& source, const QString& destination, bool replacing, const struct stat& st,
+                  Undo& undo);
+    bool copyLink(const QString& source, const QString& destination, bool replacing, Undo& undo);
+    // Renames a finished temporary file or link into place; false (temporary removed) on failure.
+    bool placeTemporary(const QString& temporary, const QString& source, const QString& destination, bool replacing);
+    // Asks about an existing destination; false when the item is to be left alone.
+    bool resolveConflict(const QString& source, const QString& destination, bool& replacing);
+    QString copyName(const QString& name) const;
+    QString temporaryPath(const QString& destination) const;
+    bool reportProgress(const QString& file);
+    void fail(const QString& message);
+
+    TransferMode m_mode;
+    QString m_target;
+    ConflictHandler m_conflict;
+    ProgressHandler m_progress;
+    TransferProgress m_state;
+    TransferReport m_report;
+};
+
+}  // namespace kv::shellverbs

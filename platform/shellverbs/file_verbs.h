@@ -1,0 +1,52 @@
+#pragma once
+// The verbs of file-system items: what the desktop's context-menu handlers would do, done here.
+// Each verb reports its own failures through the message dialog service (naming the file) and
+// answers an outcome, so callers only need to know whether it ran.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "platform/shellverbs/file_transfer.h"
+
+class QClipboard;
+class QWidget;
+
+namespace kv::shellverbs {
+
+enum class VerbStatus { Done, Failed, Cancelled, UnknownVerb };
+
+struct VerbOutcome {
+    VerbStatus status = VerbStatus::Done;
+    QString message;      // what went wrong, as shown
+    QStringList results;  // new paths: the renamed item, the new folder, pasted items
+    bool ok() const { return status == VerbStatus::Done; }
+};
+
+struct VerbContext {
+    QWidget* owner = nullptr;          // parent of dialogs
+    QClipboard* clipboard = nullptr;   // nullptr: the application's clipboard
+    QByteArray idListArray;            // "Shell IDList Array" bytes for cut and copy
+    QString newName;                   // for "rename"
+    QString newFolderName = QStringLiteral("New Folder");
+    // Progress of a paste; answers false to cancel. Unset: a progress dialog for long copies.
+    FileTransfer::ProgressHandler progress;
+};
+
+class FileVerbs {
+public:
+    // "open", "openwith:<desktop id>", "cut", "copy", "paste", "delete", "rename", "newfolder",
+    // "properties". paths are the items; "paste" and "newfolder" take the one target folder.
+    static bool isKnownVerb(const QString& verb);
+    static VerbOutcome invoke(const QString& verb, const QStringList& paths, const VerbContext& context = {});
+
+    static VerbOutcome open(const QStringList& paths);
+    static VerbOutcome openWith(const QString& desktopId, const QStringList& paths);
+    static VerbOutcome putOnClipboard(const QStringList& paths, bool cut, const VerbContext& context);
+    static VerbOutcome paste(const QString& folder, const VerbContext& context);
+    static VerbOutcome moveToTrash(const QStringList& paths);
+    static VerbOutcome rename(const QString& path, const QString& newName);
+    static VerbOutcome newFolder(const QString& folder, const QString& baseName);
+    static VerbOutcome showProperties(const QStringList& paths, QWidget* owner);
+};
+
+}  // namespace kv::shellverbs

@@ -1,0 +1,55 @@
+#pragma once
+// Shows a menu model and answers the chosen command id, 0 when the menu was dismissed. Runs are
+// replaceable, so tests choose entries without a modal menu loop.
+#include <QPoint>
+#include <QStringList>
+#include <functional>
+
+#include "platform/shellverbs/shell_menu.h"
+
+class QWidget;
+
+namespace kv::shellverbs {
+
+// Called while the menu is up with the highlighted entry's id and whether it opens a submenu;
+// (0, false) when the menu closes.
+using MenuHighlight = std::function<void(int id, bool submenu)>;
+
+class MenuRunner {
+public:
+    virtual ~MenuRunner() = default;
+    virtual int run(const ShellMenu& menu, const QPoint& screenPos, QWidget* owner, const MenuHighlight& highlight) = 0;
+};
+
+// A QMenu at the position.
+class PopupMenuRunner : public MenuRunner {
+public:
+    int run(const ShellMenu& menu, const QPoint& screenPos, QWidget* owner, const MenuHighlight& highlight) override;
+};
+
+// A test double: records the menu it was given, highlights the entries named in `highlights`
+// (verbs, or submenu captions) in turn, and chooses the entry whose verb is `choose` (0 when empty
+// or missing).
+class ScriptedMenuRunner : public MenuRunner {
+public:
+    int run(const ShellMenu& menu, const QPoint& screenPos, QWidget* owner, const MenuHighlight& highlight) override;
+    QString choose;
+    QStringList highlights;
+    int runs = 0;
+    ShellMenu lastMenu;
+};
+
+MenuRunner& MenuRunners();
+
+class ScopedMenuRunner {
+public:
+    explicit ScopedMenuRunner(MenuRunner& runner);
+    ~ScopedMenuRunner();
+    ScopedMenuRunner(const ScopedMenuRunner&) = delete;
+    ScopedMenuRunner& operator=(const ScopedMenuRunner&) = delete;
+
+private:
+    MenuRunner* m_previous;
+};
+
+}  // namespace kv::shellverbs

@@ -1,0 +1,182 @@
+#include "platform/shellverbs/file_verbs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMimeData>
+
+#include "platform/shellverbs/file_clipboard.h"
+#include "platform/shellverbs/menu_runner.h"
+#include "platform/shellverbs/properties_dialog.h"
+#include "platform/shellverbs/shell_menu.h"
+#include "platform/shellverbs/tests/verbs_fixture.h"
+#include "platform/win/message_dialog.h"
+#include "platform/win/program_start.h"
+
+namespace kv::shellverbs {
+namespace {
+using test::Listing;
+using test::ReadFile;
+using test::WriteFile;
+
+class Verbs : public test::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        WriteFile(path("pics/a.jpg"), "A");
+        WriteFile(path("pics/b.jpg"), "B");
+        folder(QStringLiteral("other"));
+        context.progress = [](const TransferProgress&) { return true; };
+    }
+    void TearDown() override {
+        QGuiApplication::clipboard()->clear();
+        SandboxTest::TearDown();
+    }
+    RecordingMessageDialogService messages;
+    ScopedMessageDialogService scopedMessages{messages};
+    VerbContext context;
+};
+
+TEST_F(Verbs, DeleteAsksThenMovesToTheTrash) {
+    messages.answers = {mrNo};
+    EXPECT_EQ(FileVerbs::invoke("delete", {path("pics/a.jpg")}).status, VerbStatus::Cancelled);
+    EXPECT_TRUE(QFileInfo::exists(path("pics/a.jpg")));
+
+    messages.answers = {mrYes};
+    const VerbOutcome outcome = FileVerbs::invoke("delete", {path("pics/a.jpg"), path("pics/b.jpg")});
+    ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Are you sure you want to move \"a.jpg\" to the Trash?"));
+    EXPECT_EQ(messages.shown[1].text, QStringLiteral("Are you sure you want to move these 2 items to the Trash?"));
+    EXPECT_EQ(messages.shown[1].type, MsgDlgType::Confirmation);
+    EXPECT_EQ(Listing(trash()), (QStringList{"files", "files/a.jpg", "files/b.jpg", "info", "info/a.jpg.trashinfo",
+                                             "info/b.jpg.trashinfo"}));
+    EXPECT_TRUE(Listing(path("pics")).isEmpty());
+}
+
+TEST_F(Verbs, CutThenPasteMovesTheFileAndEmptiesTheClipboard) {
+    ASSERT_TRUE(FileVerbs::invoke("cut", {path("pics/a.jpg")}, context).ok());
+    EXPECT_EQ(ReadClipboardFiles(QGuiApplication::clipboard()->mimeData()).operation, ClipboardOperation::Cut);
+
+    const VerbOutcome pasted = FileVerbs::invoke("paste", {path("other")}, context);
+    ASSERT_TRUE(pasted.ok()) << pasted.message.toStdString();
+    EXPECT_EQ(pasted.results, QStringList{path("other/a.jpg")});
+    EXPECT_EQ(ReadFile(path("other/a.jpg")), "A");
+    EXPECT_FALSE(QFileInfo::exists(path("pics/a.jpg")));
+    EXPECT_TRUE(ReadClipboardFiles(QGuiApplication::clipboard()->mimeData()).isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Verbs, PasteAsksBeforeReplacingAndKeepsBothFilesOnNo) {
+    WriteFile(path("other/a.jpg"), "existing");
+    ASSERT_TRUE(FileVerbs::invoke("cut", {path("pics/a.jpg")}, context).ok());
+
+    messages.answers = {mrNo};
+    FileVerbs::invoke("paste", {path("other")}, context);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("already contains a file named \"a.jpg\"")));
+    EXPECT_EQ(messages.shown[0].buttons, unsigned(mbYes | mbNo | mbCancel));
+    EXPECT_EQ(ReadFile(path("other/a.jpg")), "existing");
+    EXPECT_EQ(ReadFile(path("pics/a.jpg")), "A");
+    // The cut is still on the clipboard: nothing was moved.
+    EXPECT_EQ(ReadClipboardFiles(QGuiApplication::clipboard()->mimeData()).paths, QStringList{path("pics/a.jpg")});
+
+    messages.answers = {mrYes};
+    ASSERT_TRUE(FileVerbs::invoke("paste", {path("other")}, context).ok());
+    EXPECT_EQ(ReadFile(path("other/a.jpg")), "A");
+}
+
+TEST_F(Verbs, FailuresAreShownNamingTheFile) {
+    ASSERT_TRUE(FileVerbs::invoke("copy", {path("pics/a.jpg"), path("pics/b.jpg")}, context).ok());
+    QFile::remove(path("pics/b.jpg"));  // vanishes after the copy
+    const VerbOutcome pasted = FileVerbs::invoke("paste", {path("other")}, context);
+    EXPECT_EQ(pasted.status, VerbStatus::Failed);
+    EXPECT_EQ(ReadFile(path("other/a.jpg")), "A");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].type, MsgDlgType::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains(path("pics/b.jpg")));
+
+    context.newName = QStringLiteral("a.jpg");
+    EXPECT_EQ(FileVerbs::invoke("rename", {path("other/a.jpg")}, context).status, VerbStatus::Done);  // unchanged name
+    WriteFile(path("other/c.jpg"), "C");
+    const VerbOutcome renamed = FileVerbs::invoke("rename", {path("other/c.jpg")}, context);
+    EXPECT_EQ(renamed.status, VerbStatus::Failed);
+    EXPECT_TRUE(messages.shown.back().text.contains(QStringLiteral("\"c.jpg\"")));
+    EXPECT_EQ(ReadFile(path("other/a.jpg")), "A");
+}
+
+TEST_F(Verbs, UnknownVerbsAndEmptyClipboardsDoNothing) {
+    EXPECT_EQ(FileVerbs::invoke("frobnicate", {path("pics/a.jpg")}).status, VerbStatus::UnknownVerb);
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(FileVerbs::invoke("paste", {path("other")}, context).status, VerbStatus::Failed);
+    EXPECT_EQ(Listing(path("pics")), (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Verbs, OpenStartsTheDefaultApplicationAndReportsItsFailure) {
+    RecordingProgramStartService starts;
+    ScopedProgramStartService scoped(starts);
+    ASSERT_TRUE(FileVerbs::invoke("open", {path("pics/a.jpg")}).ok());
+    ASSERT_EQ(starts.started.size(), 1u);
+    EXPECT_TRUE(starts.started[0].openDocument);
+    EXPECT_EQ(starts.started[0].file, path("pics/a.jpg"));
+
+    starts.result = SE_ERR_NOASSOC;
+    EXPECT_EQ(FileVerbs::invoke("open", {path("pics/b.jpg")}).status, VerbStatus::Failed);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(path("pics/b.jpg")));
+}
+
+TEST_F(Verbs, NewFolderAndPropertiesOfAFolder) {
+    const VerbOutcome made = FileVerbs::invoke("newfolder", {path("pics")});
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made.results, QStringList{path("pics/New Folder")});
+
+    ASSERT_TRUE(FileVerbs::invoke("properties", {path("pics")}).ok());
+    PropertiesDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<PropertiesDialog*>(w)) dialog = d;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLabel*>("lbName")->text(), QStringLiteral("pics"));
+    EXPECT_EQ(dialog->findChild<QLabel*>("lbType")->text(), QStringLiteral("Folder"));
+    EXPECT_EQ(dialog->findChild<QLabel*>("lbLocation")->text(), root);
+    EXPECT_TRUE(dialog->findChild<QLabel*>("lbSize")->text().startsWith(QStringLiteral("2 bytes, 2 files, 1 folders")));
+    EXPECT_TRUE(dialog->findChild<QLabel*>("lbPermissions")->text().startsWith(QStringLiteral("rwx")));
+    delete dialog;
+}
+
+TEST_F(Verbs, MenuOffersRenameOnlyWhenAskedAndPasteOnAFolder) {
+    MenuRequest request;
+    request.paths = {path("pics/a.jpg")};
+    auto verbs = [](const ShellMenu& menu) {
+        QStringList out;
+        for (const MenuItem* item : menu.commands())
+            if (!item->verb.startsWith(QLatin1String("openwith:"))) out.append(item->verb);
+        return out;
+    };
+    EXPECT_EQ(verbs(BuildShellMenu(request)), (QStringList{"open", "cut", "copy", "delete", "properties"}));
+    request.canRename = true;
+    const ShellMenu menu = BuildShellMenu(request);
+    EXPECT_EQ(verbs(menu), (QStringList{"open", "cut", "copy", "delete", "rename", "properties"}));
+    EXPECT_TRUE(menu.findByVerb("open")->isDefault);
+    // Ids run from the first id without gaps.
+    int expected = request.firstId;
+    for (const MenuItem* item : menu.commands()) EXPECT_EQ(item->id, expected++);
+
+    request.paths = {path("pics/a.jpg"), path("pics/b.jpg")};  // several items: no rename
+    EXPECT_FALSE(BuildShellMenu(request).findByVerb("rename"));
+    request.paths = {path("pics")};
+    EXPECT_FALSE(BuildShellMenu(request).findByVerb("paste")->enabled);
+    request.background = true;
+    request.canPaste = true;
+    const ShellMenu background = BuildShellMenu(request);
+    EXPECT_EQ(verbs(background), (QStringList{"paste", "newfolder", "properties"}));
+    EXPECT_TRUE(background.findByVerb("paste")->enabled);
+
+    ScriptedMenuRunner runner;
+    runner.choose = QStringLiteral("newfolder");
+    EXPECT_EQ(runner.run(background, {}, nullptr, {}), background.findByVerb("newfolder")->id);
+}
+
+}  // namespace
+}  // namespace kv::shellverbs

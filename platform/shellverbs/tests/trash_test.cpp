@@ -1,0 +1,64 @@
+#include "platform/shellverbs/trash.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "platform/shellverbs/tests/verbs_fixture.h"
+
+namespace kv::shellverbs {
+namespace {
+using test::ReadFile;
+using test::WriteFile;
+
+class TrashTest : public test::SandboxTest {};
+
+TEST_F(TrashTest, EntriesGoToTheHomeTrashWithTheirRecords) {
+    EXPECT_EQ(Trash::homeTrashFolder(), trash());
+    WriteFile(path("pics/a b ü.jpg"), "first");
+    WriteFile(path("other/a b ü.jpg"), "second");
+    WriteFile(path("pics/album/x.jpg"), "x");
+
+    const TrashResult first = Trash::moveToTrash(path("pics/a b ü.jpg"));
+    const TrashResult second = Trash::moveToTrash(path("other/a b ü.jpg"));
+    const TrashResult folder = Trash::moveToTrash(path("pics/album"));
+    ASSERT_TRUE(first.ok() && second.ok() && folder.ok()) << first.message.toStdString();
+
+    EXPECT_EQ(first.trashedPath, trash() + QStringLiteral("/files/a b ü.jpg"));
+    EXPECT_EQ(second.trashedPath, trash() + QStringLiteral("/files/a b ü.2.jpg"));  // same name, kept apart
+    EXPECT_EQ(ReadFile(first.trashedPath), "first");
+    EXPECT_EQ(ReadFile(second.trashedPath), "second");
+    EXPECT_EQ(ReadFile(folder.trashedPath + QStringLiteral("/x.jpg")), "x");
+    EXPECT_FALSE(QFileInfo::exists(path("pics/a b ü.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(path("pics/album")));
+
+    EXPECT_EQ(first.infoPath, trash() + QStringLiteral("/info/a b ü.jpg.trashinfo"));
+    const QString info = QString::fromUtf8(ReadFile(first.infoPath));
+    const QString encodedPath = QString::fromLatin1(QUrl::toPercentEncoding(path("pics/a b ü.jpg"), "/"));
+    EXPECT_TRUE(info.startsWith(QStringLiteral("[Trash Info]\nPath=") + encodedPath + QLatin1Char('\n')))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("%20")) && info.contains(QStringLiteral("%C3%BC")));
+    const auto date = QRegularExpression(QStringLiteral("DeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n"))
+                          .match(info);
+    ASSERT_TRUE(date.hasMatch()) << info.toStdString();
+    EXPECT_LE(qAbs(QDateTime::fromString(date.captured(1), Qt::ISODate).secsTo(QDateTime::currentDateTime())), 60);
+}
+
+TEST_F(TrashTest, AVanishedEntryIsNamedAndNothingIsRecorded) {
+    const TrashResult result = Trash::moveToTrash(path("gone.jpg"));
+    EXPECT_EQ(result.error, ENOENT);
+    EXPECT_FALSE(result.unavailable);
+    EXPECT_TRUE(result.message.contains(path("gone.jpg")));
+    EXPECT_TRUE(test::Listing(trash() + QStringLiteral("/info")).isEmpty());
+}
+
+TEST_F(TrashTest, TheTrashCannotTrashItself) {
+    WriteFile(path("a"), "a");
+    ASSERT_TRUE(Trash::moveToTrash(path("a")).ok());
+    const TrashResult result = Trash::moveToTrash(trash());
+    EXPECT_TRUE(result.unavailable);
+    EXPECT_TRUE(QFileInfo(trash() + QStringLiteral("/files/a")).exists());
+}
+
+}  // namespace
+}  // namespace kv::shellverbs

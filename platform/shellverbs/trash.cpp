@@ -1,0 +1,181 @@
+#include "platform/shellverbs/trash.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/shellverbs/file_names.h"
+
+namespace kv::shellverbs {
+namespace {
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+bool statOf(const QString& path, struct stat& st, bool follow = true) {
+    const QByteArray p = native(path);
+    return (follow ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st)) == 0;
+}
+
+// files/ and info/ below trash, made private when created.
+bool prepareTrash(const QString& trash) {
+    for (const QString& sub : {QString(), QStringLiteral("/files"), QStringLiteral("/info")}) {
+        const QByteArray p = native(trash + sub);
+        if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) return false;
+        struct stat st{};
+        if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
+}
+
+// The mount's top folder: the last ancestor on the same device.
+QString mountTop(const QString& path, dev_t device) {
+    QString current = QFileInfo(path).absolutePath();
+    for (;;) {
+        if (current == QLatin1String("/")) return current;
+        const QString parent = QFileInfo(current).absolutePath();
+        struct stat st{};
+        if (!statOf(parent, st) || st.st_dev != device) return current;
+        current = parent;
+    }
+}
+
+QString topFolderTrash(const QString& top) {
+    const QString uid = QString::number(::getuid());
+    const QString shared = QDir(top).filePath(QStringLiteral(".Trash"));
+    struct stat st{};
+    // An administrator's shared trash counts only as a real sticky folder, never through a link.
+    if (statOf(shared, st, false) && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+        const QString mine = shared + QLatin1Char('/') + uid;
+        if (prepareTrash(mine)) return mine;
+    }
+    const QString own = QDir(top).filePath(QStringLiteral(".Trash-") + uid);
+    if (!prepareTrash(own)) return {};
+    if (!statOf(own, st, false) || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
+    return own;
+}
+
+QString trashName(const QString& fileName, int n) {
+    if (n == 1) return fileName;
+    const int dot = fileName.indexOf(QLatin1Char('.'), 1);
+    if (dot < 0) return QStringLiteral("%1.%2").arg(fileName).arg(n);
+    return QStringLiteral("%1.%2%3").arg(fileName.left(dot)).arg(n).arg(fileName.mid(dot));
+}
+}  // namespace
+
+QString Trash::homeTrashFolder() {
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(dataHome + QStringLiteral("/Trash"));
+}
+
+QString Trash::trashFolderFor(const QString& path, QString* topFolder) {
+    struct stat entry{};
+    if (!statOf(path, entry, false)) return {};
+    const QString home = homeTrashFolder();
+    // The home trash serves the file system that holds it (or would hold it).
+    QString probe = home;
+    struct stat st{};
+    while (!statOf(probe, st) && probe != QLatin1String("/")) probe = QFileInfo(probe).absolutePath();
+    if (st.st_dev == entry.st_dev) {
+        if (topFolder) topFolder->clear();
+        return prepareTrash(home) ? home : QString();
+    }
+    const QString top = mountTop(QFileInfo(path).absoluteFilePath(), entry.st_dev);
+    if (topFolder) *topFolder = top;
+    return topFolderTrash(top);
+}
+
+TrashResult Trash::moveToTrash(const QString& givenPath) {
+    TrashResult result;
+    const QString path = QFileInfo(givenPath).absoluteFilePath();
+    const QString fileName = QFileInfo(path).fileName();
+    if (!EntryExists(path)) {
+        result.error = ENOENT;
+        result.message = QStringLiteral("Cannot move \"%1\" to the Trash: it no longer exists.").arg(path);
+        return result;
+    }
+    QString top;
+    const QString trash = trashFolderFor(path, &top);
+    if (trash.isEmpty() || path == trash || path.startsWith(trash + QLatin1Char('/')) ||
+        trash.startsWith(path + QLatin1Char('/'))) {
+        result.error = EXDEV;
+        result.unavailable = true;
+        result.message = QStringLiteral("\"%1\" cannot be moved to the Trash.").arg(path);
+        return result;
+    }
+    // Path= is absolute in the home trash and relative to the mount's top in a top-folder trash.
+    QString recorded = path;
+    if (!top.isEmpty()) recorded = QDir(top).relativeFilePath(path);
+    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recorded, "/") + "\nDeletionDate=" +
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
+                            "\n";
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = trashName(fileName, n);
+        const QString infoPath = trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+        const QString target = trash + QStringLiteral("/files/") + name;
+        // The info file is claimed first (O_EXCL), so two deletions never pick the same name.
+        const int fd = ::open(native(infoPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            result.error = errno;
+            result.unavailable = true;
+            result.message = QStringLiteral("\"%1\" cannot be moved to the Trash: %2.").arg(path, ErrorText(errno));
+            return result;
+        }
+        const bool written = ::write(fd, info.constData(), size_t(info.size())) == info.size();
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed) {
+            ::unlink(native(infoPath).constData());
+            result.error = EIO;
+            result.unavailable = true;
+            result.message = QStringLiteral("\"%1\" cannot be moved to the Trash: its record cannot be written.").arg(path);
+            return result;
+        }
+        const int error = RenameNoReplace(path, target);
+        if (error == 0) {
+            result.trashedPath = target;
+            result.infoPath = infoPath;
+            return result;
+        }
+        ::unlink(native(infoPath).constData());
+        if (error == EEXIST) continue;  // a stale entry without its record
+        result.error = error;
+        result.unavailable = error == EXDEV;
+        result.message = QStringLiteral("Cannot move \"%1\" to the Trash: %2.").arg(path, ErrorText(error));
+        return result;
+    }
+    result.error = EEXIST;
+    result.message = QStringLiteral("Cannot move \"%1\" to the Trash: no free name.").arg(path);
+    return result;
+}
+
+int RemoveRecursively(const QString& path, QString* failedPath) {
+    struct stat st{};
+    const QByteArray p = native(path);
+    if (::lstat(p.constData(), &st) != 0) {
+        if (failedPath) *failedPath = path;
+        return errno;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        const QStringList children =
+            QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& child : children)
+            if (const int error = RemoveRecursively(path + QLatin1Char('/') + child, failedPath)) return error;
+        if (::rmdir(p.constData()) == 0) return 0;
+    } else if (::unlink(p.constData()) == 0) {
+        return 0;
+    }
+    if (failedPath) *failedPath = path;
+    return errno;
+}
+
+}  // namespace kv::shellverbs

@@ -1,0 +1,32 @@
+#pragma once
+// The desktop's trash: files/ holds the trashed entries, info/<name>.trashinfo records where each
+// came from (Path=, percent-encoded) and when (DeletionDate=). Entries on the home trash's file
+// system go to $XDG_DATA_HOME/Trash; others to the top folder of their own mount
+// (.Trash/$uid when an administrator prepared it, else .Trash-$uid).
+#include <QString>
+
+namespace kv::shellverbs {
+
+struct TrashResult {
+    int error = 0;
+    bool unavailable = false;  // no trash can take the entry: deleting it would be for good
+    QString message;
+    QString trashedPath;  // where the entry went
+    QString infoPath;     // its .trashinfo
+    bool ok() const { return error == 0; }
+};
+
+class Trash {
+public:
+    // $XDG_DATA_HOME/Trash (default ~/.local/share/Trash).
+    static QString homeTrashFolder();
+    // The trash folder that an entry at path goes to, created if needed; empty when there is none.
+    static QString trashFolderFor(const QString& path, QString* topFolder = nullptr);
+    static TrashResult moveToTrash(const QString& path);
+};
+
+// Removes an entry for good, a folder with its contents; 0 or the errno of the first failure,
+// with the failing path in failedPath.
+int RemoveRecursively(const QString& path, QString* failedPath = nullptr);
+
+}  // namespace kv::shellverbs
