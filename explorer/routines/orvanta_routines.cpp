@@ -1,0 +1,133 @@
+#include "explorer/routines/orvanta_routines.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <sys/stat.h>
+#include <fcntl.h>
+
+#include "platform/shell/shell_common.h"
+#include "platform/win/window_handles.h"
+
+namespace kv::OrvantaRoutines {
+namespace {
+
+// The extension without its dot, upper-cased; empty when there is none.
+QString bareExtension(const QString& fileName) {
+    const QString ext = ExtractFileExt(fileName);
+    return ext.toLower().mid(1).toUpper();
+}
+
+bool occursIn(const QString& ext, const char* list) {
+    return !ext.isEmpty() && QString::fromLatin1(list).contains(ext);
+}
+
+// File dates are kept as DOS date-times: local time in two-second steps, 1980 to 2107.
+bool toDosStep(const QDateTime& when, QDateTime* step) {
+    if (!when.isValid()) return false;
+    const QDateTime local = when.toLocalTime();
+    const int year = local.date().year();
+    if (year < 1980 || year > 2107) return false;
+    const QTime time = local.time();
+    *step = QDateTime(local.date(), QTime(time.hour(), time.minute(), time.second() / 2 * 2));
+    return true;
+}
+
+}  // namespace
+
+QString ExtractFileExt(const QString& fileName) {
+    const int slash = int(fileName.lastIndexOf(QLatin1Char('/')));
+    const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
+    return dot > slash ? fileName.mid(dot) : QString();
+}
+
+bool IsSoundFile(const QString& FileName) { return occursIn(bareExtension(FileName), kSoundMasks); }
+bool IsVideoFile(const QString& FileName) { return occursIn(bareExtension(FileName), kVideoMasks); }
+bool IsImageFile(const QString& FileName) { return occursIn(bareExtension(FileName), kImageMasks); }
+
+bool IsMediaFile(const QString& FileName, bool IncludeVideo) {
+    const QString ext = bareExtension(FileName);
+    if (occursIn(ext, kImageAndSoundMasks)) return true;
+    return IncludeVideo && occursIn(ext, kVideoMasks);
+}
+
+bool VariantToStream(const QVariant& Data, QBuffer& Stream) {
+    if (Data.typeId() != QMetaType::QByteArray) return false;
+    if (Stream.isOpen()) Stream.close();
+    Stream.setData(Data.toByteArray());
+    Stream.open(QIODevice::ReadWrite);
+    Stream.seek(0);
+    return true;
+}
+
+void StreamToVariant(QBuffer& Stream, QVariant& Data) {
+    Data = QVariant(Stream.data());
+    if (Stream.isOpen()) Stream.seek(Stream.size());
+}
+
+void BrowseForFolder(const QString& Title, unsigned Flags, const QString& RootFolder, HWND OwnerWnd,
+                     QString& Folder) {
+    Folder.clear();
+    QString start;
+    if (!RootFolder.isEmpty() && QFileInfo(RootFolder).isDir()) {
+        shell::ItemIdList root;
+        if (shell::GetPIDLFromPath(OwnerWnd, RootFolder, root)) start = shell::PathFromPIDL(root);
+    }
+    // The folder chooser here only offers file-system folders, whatever Flags ask for.
+    Q_UNUSED(Flags);
+    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Title, start);
+    if (!chosen.isEmpty()) Folder = QDir::cleanPath(chosen);
+}
+
+QDateTime GetFileDate(const QString& FileName) {
+    // The date is read from the directory entry; the file is not opened, so a file that another
+    // program holds open still gives its own date.
+    const QFileInfo info(FileName);
+    QDateTime step;
+    if (info.exists() && toDosStep(info.lastModified(), &step)) return step;
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+void SetFileDate(const QString& FileName, const QDateTime& Date) {
+    QDateTime step;
+    if (!toDosStep(Date, &step)) return;
+    const qint64 msecs = step.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;  // access time stays
+    times[1].tv_sec = time_t(msecs / 1000);
+    times[1].tv_nsec = long(msecs % 1000) * 1000000L;
+    ::utimensat(AT_FDCWD, QFile::encodeName(FileName).constData(), times, 0);
+}
+
+void FitLabelText(const QLabel* Lbl, int Width, QString& Text) {
+    const QString caption = Lbl->text();
+    const int tw = Lbl->fontMetrics().horizontalAdvance(caption);
+    if (Width >= tw + Lbl->x() + 30 || caption.isEmpty()) {
+        Text = caption;
+        return;
+    }
+    // Characters narrower than a pixel on average still count one pixel each, so the division
+    // always has a divisor.
+    const int avg = std::max(1, tw / int(caption.size()));
+    const int n = (Width - (Lbl->x() + 30)) / avg;
+    Text = (n > 0 ? caption.left(n) : QString()) + QStringLiteral("...");
+}
+
+void GetTempDirectory(QString& Path) {
+    Path = QDir::tempPath();
+    if (!Path.endsWith(QLatin1Char('/'))) Path += QLatin1Char('/');
+}
+
+qint64 FileSizeOf(const QString& FileName) {
+    const QFileInfo info(QDir::current().absoluteFilePath(FileName));
+    if (!info.exists()) return -1;
+    return info.isDir() ? 0 : info.size();
+}
+
+}  // namespace kv::OrvantaRoutines

@@ -1,0 +1,141 @@
+#include "explorer/routines/orvanta_routines.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/sandbox.h"
+
+namespace kv::OrvantaRoutines {
+namespace {
+
+TEST(OrvantaRoutines, ExtensionTestsAreSubstringTests) {
+    struct Case {
+        const char* name;
+        bool image, video, sound, media, mediaWithVideo;
+    } cases[] = {
+        {"photo.JPEG", true, false, false, true, true},
+        {"photo.jpg", true, false, false, true, true},
+        {"/a.b/photo.Jpg", true, false, false, true, true},
+        {"photo", false, false, false, false, false},
+        {"photo.", false, false, false, false, false},
+        {"a.txt", false, false, false, false, false},
+        {"dir.jpg/readme", false, false, false, false, false},  // the dot is in a folder name
+        {"x.pg", true, true, false, true, true},                 // in *.JPG and *.MPG
+        {"song.mp3", false, false, true, true, true},
+        {"clip.avi", false, true, false, false, true},
+        {"a.cmp", true, false, false, true, true},
+        {"clip.rm", false, true, true, true, true},  // RM occurs in *.RMI as well
+        {"clip.rmi", false, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsImageFile(c.name), c.image) << c.name;
+        EXPECT_EQ(IsVideoFile(c.name), c.video) << c.name;
+        EXPECT_EQ(IsSoundFile(c.name), c.sound) << c.name;
+        EXPECT_EQ(IsMediaFile(c.name, false), c.media) << c.name;
+        EXPECT_EQ(IsMediaFile(c.name, true), c.mediaWithVideo) << c.name;
+    }
+}
+
+TEST(OrvantaRoutines, FileSizeOf) {
+    const QString folder = test::Sandbox::instance().makeFolder("routines-size");
+    QFile empty(QDir(folder).filePath("empty.bin"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    // A sparse file beyond 4 GiB: the size must not wrap to 32 bits.
+    QFile big(QDir(folder).filePath("big.bin"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(5) << 30));
+    big.close();
+
+    EXPECT_EQ(FileSizeOf(QDir(folder).filePath("empty.bin")), 0);
+    EXPECT_EQ(FileSizeOf(QDir(folder).filePath("missing.bin")), -1);
+    EXPECT_EQ(FileSizeOf(folder), 0);
+    EXPECT_EQ(FileSizeOf(QDir(folder).filePath("big.bin")), qint64(5) << 30);
+
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    EXPECT_EQ(FileSizeOf("big.bin"), qint64(5) << 30);  // relative to the current folder
+    QDir::setCurrent(previous);
+}
+
+TEST(OrvantaRoutines, FileDatesInTwoSecondSteps) {
+    const QString folder = test::Sandbox::instance().makeFolder("routines-date");
+    const QString path = QDir(folder).filePath("a.jpg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+
+    const QDateTime odd(QDate(2001, 5, 17), QTime(10, 22, 33, 500));
+    SetFileDate(path, odd);
+    EXPECT_EQ(GetFileDate(path), QDateTime(QDate(2001, 5, 17), QTime(10, 22, 32)));
+    EXPECT_EQ(FileSizeOf(path), 1);  // setting the date leaves the content alone
+
+    // Held open by someone else: the date is still the file's own.
+    QFile holder(path);
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+    EXPECT_EQ(GetFileDate(path), QDateTime(QDate(2001, 5, 17), QTime(10, 22, 32)));
+    holder.close();
+
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    EXPECT_EQ(GetFileDate(QDir(folder).filePath("missing.jpg")), today);
+    SetFileDate(path, QDateTime(QDate(1970, 1, 2), QTime(0, 0)));  // no DOS form: left as it was
+    EXPECT_EQ(GetFileDate(path).date(), QDate(2001, 5, 17));
+}
+
+TEST(OrvantaRoutines, StreamAndVariantCarryTheSameBytes) {
+    const QByteArray bytes("\x00\x01\xFFjpeg", 7);
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    stream.write(bytes);
+    QVariant data;
+    StreamToVariant(stream, data);
+    EXPECT_EQ(stream.pos(), bytes.size());
+
+    QBuffer back;
+    ASSERT_TRUE(VariantToStream(data, back));
+    EXPECT_EQ(back.pos(), 0);
+    EXPECT_EQ(back.readAll(), bytes);
+
+    QBuffer untouched;
+    EXPECT_FALSE(VariantToStream(QVariant(42), untouched));
+    EXPECT_FALSE(VariantToStream(QVariant(), untouched));
+}
+
+TEST(OrvantaRoutines, FitLabelTextShortensByTheAverageCharacterWidth) {
+    QLabel label;
+    label.move(10, 0);
+    label.setText(QString(20, QLatin1Char('m')));
+    const int tw = label.fontMetrics().horizontalAdvance(label.text());
+    const int avg = tw / 20;
+    ASSERT_GT(avg, 0);
+    QString text;
+    FitLabelText(&label, tw + 40, text);
+    EXPECT_EQ(text, label.text());
+    FitLabelText(&label, 40 + 12 * avg, text);
+    EXPECT_EQ(text, QString(12, QLatin1Char('m')) + "...");
+    FitLabelText(&label, 20, text);
+    EXPECT_EQ(text, "...");
+
+    // Captions with no width at all never divide by zero.
+    label.setText(QString(5, QChar(0x200B)));
+    FitLabelText(&label, 0, text);
+    EXPECT_TRUE(text.endsWith("..."));
+    label.setText(QString());
+    FitLabelText(&label, 0, text);
+    EXPECT_EQ(text, QString());
+}
+
+TEST(OrvantaRoutines, TempDirectoryEndsWithASeparator) {
+    QString path;
+    GetTempDirectory(path);
+    EXPECT_TRUE(path.endsWith('/'));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+}  // namespace
+}  // namespace kv::OrvantaRoutines

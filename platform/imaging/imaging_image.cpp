@@ -1,0 +1,492 @@
+#include "platform/imaging/imaging_image.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <Magick++.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace kv {
+namespace {
+
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+// Only the coders of the formats this layer reads or writes may run, whatever a file claims to
+// be: no delegates (external programs), no scripts or vector languages, no indirect file names.
+// Applied on top of the system's policy, so what the administrator forbids stays forbidden.
+constexpr const char* kSecurityPolicy = R"(<policymap>
+  <policy domain="delegate" rights="none" pattern="*" />
+  <policy domain="path" rights="none" pattern="@*" />
+  <policy domain="module" rights="none" pattern="*" />
+  <policy domain="module" rights="read | write" pattern="{BMP,BMP3,GIF,ICO,ICON,JPEG,JPG,PCD,PCX,PICT,PCT,PNG,PSD,TGA,TIFF,TIF,WMF}" />
+</policymap>)";
+
+void ensureMagick() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+        MagickCore::SetMagickSecurityPolicy(kSecurityPolicy, exception);
+        MagickCore::DestroyExceptionInfo(exception);
+    });
+}
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+QString quoted(const QString& path) { return QStringLiteral("\"%1\"").arg(path); }
+
+QString magickMessage(const std::exception& e) {
+    QString text = QString::fromLocal8Bit(e.what());
+    // Magick++ prefixes the program name ("Magick: ..."); the rest is the useful part.
+    const int colon = text.indexOf(QLatin1String(": "));
+    if (colon > 0 && colon < 24) text = text.mid(colon + 2);
+    return text;
+}
+
+// The file's bytes and its format, or an error naming the file.
+bool readPictureFile(const QString& path, QByteArray* bytes, int* format, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Cannot open %1: %2").arg(quoted(path), file.errorString()));
+        return false;
+    }
+    if (file.size() > kMaxFileBytes) {
+        setError(error, QStringLiteral("Cannot load %1: the file is too large (%2 bytes).")
+                            .arg(quoted(path))
+                            .arg(file.size()));
+        return false;
+    }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(quoted(path), file.errorString()));
+        return false;
+    }
+    QString why;
+    *format = SniffImagingFormat(bytes->left(4096), path, &why);
+    if (*format == kFormatUnknown) {
+        setError(error, QStringLiteral("Cannot load %1: %2.")
+                            .arg(quoted(path), why.isEmpty()
+                                                   ? QStringLiteral("it is not a picture in a format that can be read here")
+                                                   : why));
+        return false;
+    }
+    return true;
+}
+
+bool isGray(const MagickCore::Image* image) {
+    return image->colorspace == MagickCore::GRAYColorspace || image->colorspace == MagickCore::Rec601LumaColorspace ||
+           image->colorspace == MagickCore::Rec709LumaColorspace;
+}
+
+int bitsOf(const MagickCore::Image* image) {
+    if (image->storage_class == MagickCore::PseudoClass && image->colors > 0) {
+        if (image->colors <= 2) return 1;
+        if (image->colors <= 16) return 4;
+        return 8;
+    }
+    if (isGray(image)) return 8;
+    return image->matte ? 32 : 24;
+}
+
+// Reads the headers of every page without decoding pixels and fills the information of `page`.
+bool pingFile(const QString& path, const QByteArray& bytes, int format, int page, qint64 pixelLimit,
+              TImagingFileInfo* info, QString* error) {
+    const ImagingFormatInfo* entry = FindImagingFormat(format);
+    MagickCore::ImageInfo* imageInfo = MagickCore::CloneImageInfo(nullptr);
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    // An explicit "CODER:" name makes the decoder that one, whatever the bytes say.
+    MagickCore::CopyMagickString(imageInfo->filename, (std::string(entry->coder) + ":").c_str(),
+                                 MaxTextExtent);
+    MagickCore::SetImageInfo(imageInfo, 0, exception);
+    MagickCore::Image* list = MagickCore::PingBlob(imageInfo, bytes.constData(), size_t(bytes.size()), exception);
+    bool ok = false;
+    if (!list && exception->reason && std::strstr(exception->reason, "exceeds limit")) {
+        setError(error, QStringLiteral("Cannot load %1: the picture is too large (its width or height "
+                                       "exceeds the limit).")
+                            .arg(quoted(path)));
+    } else if (!list) {
+        const QString reason = exception->reason ? QString::fromLocal8Bit(exception->reason)
+                                                 : QStringLiteral("the header cannot be read");
+        setError(error, QStringLiteral("Cannot load %1: it is not a valid %2 picture (%3).")
+                            .arg(quoted(path), QString::fromLatin1(entry->extension).toUpper(), reason));
+    } else {
+        // A PSD lists its layers after the merged picture; they are not pages.
+        const int pages = format == kFormatPsd ? 1 : int(MagickCore::GetImageListLength(list));
+        const MagickCore::Image* image = MagickCore::GetImageFromList(list, std::clamp(page, 0, pages - 1));
+        const qint64 pixels = qint64(image->columns) * qint64(image->rows);
+        if (page < 0 || page >= pages) {
+            setError(error, QStringLiteral("Cannot load %1: it has no page %2 (%3 pages).")
+                                .arg(quoted(path))
+                                .arg(page + 1)
+                                .arg(pages));
+        } else if (image->columns == 0 || image->rows == 0) {
+            setError(error, QStringLiteral("Cannot load %1: the picture has no pixels.").arg(quoted(path)));
+        } else if (pixels > pixelLimit) {
+            setError(error, QStringLiteral("Cannot load %1: the picture is too large (%2 x %3 pixels; "
+                                           "at most %4 pixels are allowed).")
+                                .arg(quoted(path))
+                                .arg(image->columns)
+                                .arg(image->rows)
+                                .arg(pixelLimit));
+        } else {
+            info->FileName = path;
+            info->Format = format;
+            info->Width = int(image->columns);
+            info->Height = int(image->rows);
+            info->BitsPerPixel = bitsOf(image);
+            info->Grayscale = isGray(image);
+            info->TotalPages = pages;
+            info->SizeDisk = bytes.size();
+            info->SizeMem = (qint64(info->Width) * info->BitsPerPixel + 31) / 32 * 4 * info->Height;
+            ok = true;
+        }
+        MagickCore::DestroyImageList(list);
+    }
+    MagickCore::DestroyExceptionInfo(exception);
+    MagickCore::DestroyImageInfo(imageInfo);
+    return ok;
+}
+
+// Decodes page `page` alone. The decoders hand back placeholders for the pages they skipped,
+// so the page is picked from the list by its scene number.
+MagickCore::Image* readPage(const QByteArray& bytes, int format, int page, const QString& path, QString* error) {
+    const ImagingFormatInfo* entry = FindImagingFormat(format);
+    MagickCore::ImageInfo* imageInfo = MagickCore::CloneImageInfo(nullptr);
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    MagickCore::CopyMagickString(imageInfo->filename, (std::string(entry->coder) + ":").c_str(),
+                                 MaxTextExtent);
+    MagickCore::SetImageInfo(imageInfo, 0, exception);
+    imageInfo->scene = size_t(page);
+    imageInfo->number_scenes = 1;
+    MagickCore::Image* list = MagickCore::BlobToImage(imageInfo, bytes.constData(), size_t(bytes.size()), exception);
+    MagickCore::Image* result = nullptr;
+    for (MagickCore::Image* p = list; p; p = MagickCore::GetNextImageInList(p)) {
+        if (p->scene == size_t(page) && p->columns > 0 && p->rows > 0) {
+            result = p;
+            break;
+        }
+    }
+    if (!result && page == 0 && list && list->columns > 0 && list->rows > 0) result = list;
+    if (result) {
+        // Detach the page; what is left of the list is freed below.
+        MagickCore::Image* neighbour = result;
+        result = MagickCore::RemoveImageFromList(&neighbour);
+        list = neighbour ? MagickCore::GetFirstImageInList(neighbour) : nullptr;
+    }
+    if (!result) {
+        const QString reason = exception->reason ? QString::fromLocal8Bit(exception->reason)
+                                                 : QStringLiteral("the picture cannot be decoded");
+        setError(error, QStringLiteral("Cannot load %1: %2").arg(quoted(path), reason));
+    }
+    if (list) MagickCore::DestroyImageList(list);
+    MagickCore::DestroyExceptionInfo(exception);
+    MagickCore::DestroyImageInfo(imageInfo);
+    return result;
+}
+
+Magick::Color colorFromColorRef(std::uint32_t colorRef) {
+    return Magick::ColorRGB((colorRef & 0xFF) / 255.0, ((colorRef >> 8) & 0xFF) / 255.0,
+                            ((colorRef >> 16) & 0xFF) / 255.0);
+}
+
+// Converts a picture to one of the depths the programs name.
+void convertTo(Magick::Image& image, int bitsPerPixel, bool dither) {
+    switch (bitsPerPixel) {
+    case 1:
+    case 4:
+    case 8:
+        image.quantizeColors(size_t(1) << bitsPerPixel);
+        image.quantizeDither(dither);
+        image.quantizeDitherMethod(MagickCore::FloydSteinbergDitherMethod);
+        image.quantize();
+        image.classType(MagickCore::PseudoClass);
+        break;
+    case 32:
+        image.type(MagickCore::TrueColorMatteType);
+        break;
+    default:
+        image.type(MagickCore::TrueColorType);
+        break;
+    }
+}
+
+}  // namespace
+
+TImagingImage::TImagingImage() = default;
+TImagingImage::~TImagingImage() = default;
+
+TImagingImage::TImagingImage(const TImagingImage& other)
+    : m_image(other.m_image ? std::make_unique<Magick::Image>(*other.m_image) : nullptr),
+      m_bitsPerPixel(other.m_bitsPerPixel),
+      m_format(other.m_format),
+      m_pixelLimit(other.m_pixelLimit) {}
+
+TImagingImage& TImagingImage::operator=(const TImagingImage& other) {
+    if (this != &other) {
+        m_image = other.m_image ? std::make_unique<Magick::Image>(*other.m_image) : nullptr;
+        m_bitsPerPixel = other.m_bitsPerPixel;
+        m_format = other.m_format;
+        m_pixelLimit = other.m_pixelLimit;
+    }
+    return *this;
+}
+
+bool TImagingImage::GetFileInfo(const QString& path, TImagingFileInfo* info, int page, QString* error,
+                                qint64 pixelLimit) {
+    ensureMagick();
+    QByteArray bytes;
+    int format = kFormatUnknown;
+    if (!readPictureFile(path, &bytes, &format, error)) return false;
+    return pingFile(path, bytes, format, page, pixelLimit, info, error);
+}
+
+bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*pageCount*/, QString* error) {
+    ensureMagick();
+    QByteArray bytes;
+    int format = kFormatUnknown;
+    TImagingFileInfo info;
+    if (!readPictureFile(path, &bytes, &format, error)) return false;
+    if (!pingFile(path, bytes, format, page, m_pixelLimit, &info, error)) return false;
+    MagickCore::Image* decoded = readPage(bytes, format, page, path, error);
+    if (!decoded) return false;
+    try {
+        auto image = std::make_unique<Magick::Image>(decoded);  // takes ownership
+        image->repage();
+        if (bitsPerPixel != 0 && bitsPerPixel != info.BitsPerPixel) convertTo(*image, bitsPerPixel, true);
+        m_image = std::move(image);
+        m_bitsPerPixel = bitsPerPixel != 0 ? bitsPerPixel : info.BitsPerPixel;
+        m_format = format;
+        return true;
+    } catch (const std::exception& e) {
+        setError(error, QStringLiteral("Cannot load %1: %2").arg(quoted(path), magickMessage(e)));
+        return false;
+    }
+}
+
+bool TImagingImage::Save(const QString& path, int format, int bitsPerPixel, int qualityFactor,
+                         QString* error) const {
+    const ImagingFormatInfo* entry = FindImagingFormat(format);
+    if (Empty()) {
+        setError(error, QStringLiteral("Cannot save %1: there is no picture.").arg(quoted(path)));
+        return false;
+    }
+    if (!entry || !entry->writable) {
+        setError(error, QStringLiteral("Cannot save %1: format %2 cannot be written.").arg(quoted(path)).arg(format));
+        return false;
+    }
+    ensureMagick();
+    try {
+        Magick::Image image(*m_image);
+        const int bits = bitsPerPixel != 0 ? bitsPerPixel : m_bitsPerPixel;
+        const bool jpeg = format == kFormatJpeg || format == kFormatJpeg73;
+        if (jpeg) {
+            // JPEG holds 8-bit grey or 24-bit colour only.
+            if (bits <= 8) image.type(MagickCore::GrayscaleType);
+            else image.type(MagickCore::TrueColorType);
+            image.quality(size_t(std::clamp(100 - qualityFactor, 1, 100)));
+        } else if (bits != bitsOf(image.constImage())) {
+            convertTo(image, bits, true);
+        }
+        image.magick(entry->coder);
+        Magick::Blob blob;
+        image.write(&blob, entry->coder);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(static_cast<const char*>(blob.data()), qint64(blob.length())) != qint64(blob.length()) ||
+            !file.commit()) {
+            setError(error, QStringLiteral("Cannot write %1: %2").arg(quoted(path), file.errorString()));
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        setError(error, QStringLiteral("Cannot save %1: %2").arg(quoted(path), magickMessage(e)));
+        return false;
+    }
+}
+
+bool TImagingImage::Size(int width, int height, int flags, QString* error) {
+    if (Empty()) {
+        setError(error, QStringLiteral("Cannot resize: there is no picture."));
+        return false;
+    }
+    if (width <= 0 || height <= 0 || qint64(width) * height > m_pixelLimit) {
+        setError(error, QStringLiteral("Cannot resize the picture to %1 x %2 pixels.").arg(width).arg(height));
+        return false;
+    }
+    try {
+        Magick::Geometry geometry{size_t(width), size_t(height)};
+        geometry.aspect(true);  // exactly this size
+        if (flags & kResizeResample) {
+            m_image->filterType(MagickCore::LanczosFilter);
+            m_image->resize(geometry);
+        } else {
+            m_image->sample(geometry);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        setError(error, QStringLiteral("Cannot resize the picture: %1").arg(magickMessage(e)));
+        return false;
+    }
+}
+
+bool TImagingImage::Rotate(int hundredths, int flags, std::uint32_t fillColorRef, QString* error) {
+    if (Empty()) {
+        setError(error, QStringLiteral("Cannot rotate: there is no picture."));
+        return false;
+    }
+    try {
+        const size_t width = m_image->columns(), height = m_image->rows();
+        m_image->backgroundColor(colorFromColorRef(fillColorRef));
+        // Positive angles turn clockwise on screen, which is the direction of rotate().
+        m_image->rotate(hundredths / 100.0);
+        m_image->repage();
+        if (!(flags & kRotateResize)) {
+            m_image->extent(Magick::Geometry(width, height), colorFromColorRef(fillColorRef),
+                            MagickCore::CenterGravity);
+            m_image->repage();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        setError(error, QStringLiteral("Cannot rotate the picture: %1").arg(magickMessage(e)));
+        return false;
+    }
+}
+
+bool TImagingImage::ColorRes(int bitsPerPixel, int /*paletteFlags*/, int ditherFlags, int colors, QString* error) {
+    if (Empty()) {
+        setError(error, QStringLiteral("Cannot reduce the colours: there is no picture."));
+        return false;
+    }
+    try {
+        if (bitsPerPixel >= 24) {
+            convertTo(*m_image, bitsPerPixel, false);
+        } else {
+            const int count = colors > 0 ? std::min(colors, 256) : 1 << std::clamp(bitsPerPixel, 1, 8);
+            m_image->quantizeColors(size_t(count));
+            m_image->quantizeDither(ditherFlags != 0);
+            m_image->quantizeDitherMethod(MagickCore::FloydSteinbergDitherMethod);
+            m_image->quantize();
+            m_image->classType(MagickCore::PseudoClass);
+        }
+        m_bitsPerPixel = bitsPerPixel;
+        return true;
+    } catch (const std::exception& e) {
+        setError(error, QStringLiteral("Cannot reduce the colours: %1").arg(magickMessage(e)));
+        return false;
+    }
+}
+
+bool TImagingImage::Grayscale(int bitsPerPixel, QString* error) {
+    if (Empty()) {
+        setError(error, QStringLiteral("Cannot make the picture grey: there is no picture."));
+        return false;
+    }
+    try {
+        m_image->type(MagickCore::GrayscaleType);
+        m_bitsPerPixel = bitsPerPixel;
+        return true;
+    } catch (const std::exception& e) {
+        setError(error, QStringLiteral("Cannot make the picture grey: %1").arg(magickMessage(e)));
+        return false;
+    }
+}
+
+int TImagingImage::ReadComment(const QString& path, int type, QString* text, QString* error) {
+    // The keys under which the decoders publish each kind of comment, most specific first.
+    static const char* const kKeys[kCommentTypeCount][3] = {
+        {"exif:Artist", "tiff:artist", nullptr},
+        {"exif:Copyright", "tiff:copyright", nullptr},
+        {"exif:DateTime", "exif:DateTimeOriginal", "tiff:timestamp"},
+        {"exif:ImageDescription", nullptr, nullptr},
+        {"exif:HostComputer", "tiff:hostcomputer", nullptr},
+        {"exif:Make", "tiff:make", nullptr},
+        {"exif:Model", "tiff:model", nullptr},
+        {"exif:DocumentName", "tiff:document", nullptr},
+        {"exif:PageName", "tiff:pagename", nullptr},
+        {"exif:Software", "tiff:software", nullptr},
+        {"comment", nullptr, nullptr},
+    };
+    if (text) text->clear();
+    if (type < 0 || type >= kCommentTypeCount) {
+        setError(error, QStringLiteral("Comment type %1 is not known.").arg(type));
+        return -1;
+    }
+    ensureMagick();
+    QByteArray bytes;
+    int format = kFormatUnknown;
+    if (!readPictureFile(path, &bytes, &format, error)) return -1;
+    try {
+        Magick::Image image;
+        image.quiet(true);
+        image.subImage(0);
+        image.subRange(1);
+        image.magick(FindImagingFormat(format)->coder);
+        image.ping(Magick::Blob(bytes.constData(), size_t(bytes.size())));
+        for (const char* key : kKeys[type]) {
+            if (!key) break;
+            const std::string value = image.attribute(key);
+            if (!value.empty()) {
+                const QString comment = QString::fromUtf8(value.c_str()).trimmed();
+                if (text) *text = comment;
+                return int(comment.size());
+            }
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        setError(error, QStringLiteral("Cannot read the comments of %1: %2").arg(quoted(path), magickMessage(e)));
+        return -1;
+    }
+}
+
+QImage TImagingImage::ToImage() const {
+    if (Empty()) return {};
+    try {
+        const bool alpha = m_image->matte();
+        QImage picture(int(m_image->columns()), int(m_image->rows()),
+                       alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (picture.isNull()) return {};
+        // 32-bit QImage rows have no padding, so the pixels go straight into its buffer.
+        m_image->write(0, 0, m_image->columns(), m_image->rows(), "BGRA", Magick::CharPixel, picture.bits());
+        return picture;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void TImagingImage::SetImage(const QImage& picture, int bitsPerPixel) {
+    if (picture.isNull()) {
+        Free();
+        return;
+    }
+    ensureMagick();
+    const bool alpha = picture.hasAlphaChannel();
+    const QImage source = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    auto image = std::make_unique<Magick::Image>(size_t(source.width()), size_t(source.height()),
+                                                 alpha ? "BGRA" : "BGRP", Magick::CharPixel,
+                                                 source.constBits());
+    image->matte(alpha);
+    m_image = std::move(image);
+    m_bitsPerPixel = bitsPerPixel != 0 ? bitsPerPixel : (alpha ? 32 : 24);
+    if (bitsPerPixel != 0 && bitsPerPixel != (alpha ? 32 : 24)) convertTo(*m_image, bitsPerPixel, true);
+    m_format = kFormatUnknown;
+}
+
+bool TImagingImage::Empty() const { return !m_image || m_image->columns() == 0 || m_image->rows() == 0; }
+
+void TImagingImage::Free() {
+    m_image.reset();
+    m_bitsPerPixel = 0;
+    m_format = kFormatUnknown;
+}
+
+int TImagingImage::Width() const { return m_image ? int(m_image->columns()) : 0; }
+int TImagingImage::Height() const { return m_image ? int(m_image->rows()) : 0; }
+
+}  // namespace kv

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/imaging/imaging_formats.h"
+
+namespace Magick {
+class Image;
+}
+
+namespace kv {
+
+// What a picture file holds, read from its header without decoding the pixels.
+struct TImagingFileInfo {
+    QString FileName;
+    int Format = kFormatUnknown;  // ImagingFormat
+    int Width = 0;
+    int Height = 0;
+    int BitsPerPixel = 0;         // 1, 4, 8, 24 or 32
+    bool Grayscale = false;
+    int TotalPages = 0;
+    qint64 SizeDisk = 0;          // bytes of the file
+    qint64 SizeMem = 0;           // bytes of the picture once loaded at BitsPerPixel
+};
+
+// The imaging component: one picture in memory that can be loaded from any format this layer
+// reads, resized, rotated, reduced in colour, saved in the format numbers the programs use, and
+// copied to a QImage for painting. Every decode is bounded: the header is read first and a
+// picture over the pixel limit is refused before any pixel is decoded. Untrusted files only
+// ever reach the decoders of the formats listed in imaging_formats.h.
+//
+// Thread-safe as far as one object is used by one thread at a time.
+class TImagingImage {
+public:
+    static constexpr qint64 kDefaultPixelLimit = 100'000'000;
+
+    // Resize flags.
+    static constexpr int kResizeNormal = 0;    // nearest pixel
+    static constexpr int kResizeResample = 2;  // a smooth filter
+    // Rotation flags.
+    static constexpr int kRotateResize = 1;    // the picture area grows to hold the whole picture
+
+    TImagingImage();
+    ~TImagingImage();
+    TImagingImage(const TImagingImage& other);
+    TImagingImage& operator=(const TImagingImage& other);
+
+    // Reads the header of page `page` (0-based). False with an error naming the file for a file
+    // that is missing, not a picture, in a format without a reader here, or over the pixel limit.
+    static bool GetFileInfo(const QString& path, TImagingFileInfo* info, int page = 0,
+                            QString* error = nullptr, qint64 pixelLimit = kDefaultPixelLimit);
+
+    // Loads page `page` of the file. bitsPerPixel 0 keeps the file's own depth; 1, 4, 8, 24 or 32
+    // converts the picture to it. pageCount is accepted for symmetry and only one page is held.
+    bool Load(const QString& path, int bitsPerPixel = 0, int page = 0, int pageCount = -1,
+              QString* error = nullptr);
+
+    // Saves in the format with that number at bitsPerPixel (0: the picture's own). Quality factor:
+    // 2 means JPEG quality 98, higher factors mean lower quality (quality = 100 - factor).
+    // Written through a temporary file and a rename.
+    bool Save(const QString& path, int format, int bitsPerPixel = 0, int qualityFactor = 2,
+              QString* error = nullptr) const;
+
+    bool Size(int width, int height, int flags = kResizeResample, QString* error = nullptr);
+    // Turns the picture clockwise (as seen on screen) by hundredths of a degree; the uncovered
+    // area gets fillColorRef (0x00BBGGRR).
+    bool Rotate(int hundredths, int flags = kRotateResize, std::uint32_t fillColorRef = 0,
+                QString* error = nullptr);
+    // Reduces the picture to 2^bitsPerPixel colours (or `colors` when above 0), dithered when
+    // ditherFlags is not 0. bitsPerPixel 24 or 32 makes it true colour again.
+    bool ColorRes(int bitsPerPixel, int paletteFlags = 1, int ditherFlags = 1, int colors = 0,
+                  QString* error = nullptr);
+    bool Grayscale(int bitsPerPixel = 8, QString* error = nullptr);
+
+    // Comment `type` of a file: 0 artist, 1 copyright, 2 date and time ("YYYY:MM:DD hh:mm:ss"),
+    // 3 description, 4 host computer, 5 camera make, 6 camera model, 7 document name,
+    // 8 page name, 9 software, 10 the file's own comment text. Answers the comment's length
+    // (0 when the file has none of that type), or -1 with an error when the file cannot be read
+    // or the type is not one of these.
+    static int ReadComment(const QString& path, int type, QString* text, QString* error = nullptr);
+    static constexpr int kCommentTypeCount = 11;
+
+    // The picture as Format_RGB32 (Format_ARGB32 when it has transparency) for painting.
+    QImage ToImage() const;
+    // The picture becomes this bitmap (bitsPerPixel 0: 32 with transparency, else 24).
+    void SetImage(const QImage& picture, int bitsPerPixel = 0);
+
+    bool Empty() const;
+    void Free();
+    int Width() const;
+    int Height() const;
+    int BitsPerPixel() const { return m_bitsPerPixel; }
+    int Format() const { return m_format; }  // of the file it was loaded from
+
+    void SetPixelLimit(qint64 pixels) { m_pixelLimit = pixels; }
+    qint64 PixelLimit() const { return m_pixelLimit; }
+
+private:
+    bool convertDepth(int bitsPerPixel, QString* error);
+
+    std::unique_ptr<Magick::Image> m_image;
+    int m_bitsPerPixel = 0;
+    int m_format = kFormatUnknown;
+    qint64 m_pixelLimit = kDefaultPixelLimit;
+};
+
+}  // namespace kv

@@ -1,0 +1,296 @@
+#include "platform/imaging/imaging_image.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include <list>
+
+#include "tests/support/sandbox.h"
+
+namespace kv {
+namespace {
+
+// Left half red, right half blue: orientation after a turn is easy to read off.
+QImage Halves(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, x < width / 2 ? qRgb(220, 0, 0) : qRgb(0, 0, 220));
+    return image;
+}
+
+QString Folder(const char* name) { return test::Sandbox::instance().makeFolder(name); }
+
+QString WriteBytes(const QString& folder, const QString& name, const QByteArray& bytes) {
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+bool Near(QRgb a, QRgb b, int tolerance = 24) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+TEST(ImagingImage, EveryWritableFormatRoundTripsWithItsNumber) {
+    const QString folder = Folder("imaging-formats");
+    TImagingImage source;
+    source.SetImage(Halves(64, 48));
+    struct Case {
+        int format;
+        int reported;  // what the file information says the file holds
+        const char* name;
+    } cases[] = {
+        {kFormatTif, kFormatTif, "a.tif"},    {kFormatBmp, kFormatBmp, "a.bmp"},
+        {kFormatJpeg, kFormatJpeg, "a.jpg"},  {kFormatPng, kFormatPng, "a.png"},
+        {kFormatJpeg73, kFormatJpeg, "b.jpg"}, {kFormatBmp69, kFormatBmp, "b.bmp"},
+        {kFormatGif, kFormatGif, "a.gif"},    {kFormatPcx, kFormatPcx, "a.pcx"},
+        {kFormatTga, kFormatTga, "a.tga"},    {kFormatPsd, kFormatPsd, "a.psd"},
+    };
+    for (const Case& c : cases) {
+        const QString path = QDir(folder).filePath(c.name);
+        QString error;
+        ASSERT_TRUE(source.Save(path, c.format, 0, 2, &error)) << c.name << ": " << error.toStdString();
+        TImagingFileInfo info;
+        ASSERT_TRUE(TImagingImage::GetFileInfo(path, &info, 0, &error)) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(info.Format, c.reported) << c.name;
+        EXPECT_EQ(QSize(info.Width, info.Height), QSize(64, 48)) << c.name;
+        EXPECT_EQ(info.TotalPages, 1) << c.name;
+        EXPECT_EQ(info.SizeDisk, QFileInfo(path).size()) << c.name;
+
+        TImagingImage loaded;
+        ASSERT_TRUE(loaded.Load(path, 0, 0, -1, &error)) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(loaded.Format(), c.reported);
+        const QImage image = loaded.ToImage();
+        ASSERT_EQ(image.size(), QSize(64, 48)) << c.name;
+        EXPECT_TRUE(Near(image.pixel(5, 24), qRgb(220, 0, 0))) << c.name;
+        EXPECT_TRUE(Near(image.pixel(60, 24), qRgb(0, 0, 220))) << c.name;
+    }
+}
+
+TEST(ImagingImage, FileInformationReportsTheStoredDepth) {
+    const QString folder = Folder("imaging-depth");
+    QImage gray(40, 30, QImage::Format_Grayscale8);
+    gray.fill(100);
+    ASSERT_TRUE(gray.save(QDir(folder).filePath("gray.jpg"), "JPG"));
+    QImage alpha(40, 30, QImage::Format_ARGB32);
+    alpha.fill(qRgba(10, 20, 30, 0));
+    ASSERT_TRUE(alpha.save(QDir(folder).filePath("alpha.png"), "PNG"));
+    ASSERT_TRUE(Halves(40, 30).save(QDir(folder).filePath("colour.jpg"), "JPG"));
+    QImage gradient(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) gradient.setPixel(x, y, qRgb(x * 6, y * 8, 50));
+    TImagingImage palette;
+    palette.SetImage(gradient);
+    ASSERT_TRUE(palette.Save(QDir(folder).filePath("palette.bmp"), kFormatBmp, 8));
+
+    struct Case {
+        const char* name;
+        int bits;
+    } cases[] = {{"gray.jpg", 8}, {"alpha.png", 32}, {"colour.jpg", 24}, {"palette.bmp", 8}};
+    for (const Case& c : cases) {
+        TImagingFileInfo info;
+        QString error;
+        ASSERT_TRUE(TImagingImage::GetFileInfo(QDir(folder).filePath(c.name), &info, 0, &error))
+            << error.toStdString();
+        EXPECT_EQ(info.BitsPerPixel, c.bits) << c.name;
+    }
+
+    TImagingImage transparent;
+    ASSERT_TRUE(transparent.Load(QDir(folder).filePath("alpha.png")));
+    EXPECT_EQ(transparent.ToImage().format(), QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(transparent.ToImage().pixel(3, 3)), 0);
+}
+
+TEST(ImagingImage, RotationIsClockwiseInHundredthsOfADegree) {
+    struct Case {
+        int hundredths;
+        int flags;
+        QSize size;
+        QPoint redAt;  // a point that must be red afterwards
+    } cases[] = {
+        {9000, TImagingImage::kRotateResize, {40, 80}, {20, 5}},    // left half goes to the top
+        {-9000, TImagingImage::kRotateResize, {40, 80}, {20, 75}},  // ... or to the bottom
+        {18000, TImagingImage::kRotateResize, {80, 40}, {75, 20}},
+        {27000, TImagingImage::kRotateResize, {40, 80}, {20, 75}},
+    };
+    for (const Case& c : cases) {
+        TImagingImage image;
+        image.SetImage(Halves(80, 40));
+        QString error;
+        ASSERT_TRUE(image.Rotate(c.hundredths, c.flags, 0, &error)) << error.toStdString();
+        const QImage turned = image.ToImage();
+        EXPECT_EQ(turned.size(), c.size) << c.hundredths;
+        EXPECT_TRUE(Near(turned.pixel(c.redAt), qRgb(220, 0, 0))) << c.hundredths;
+    }
+
+    // An odd angle grows the area and fills the corners with the fill colour (COLORREF order).
+    TImagingImage odd;
+    odd.SetImage(Halves(80, 40));
+    ASSERT_TRUE(odd.Rotate(4500, TImagingImage::kRotateResize, 0x0000FF00));
+    EXPECT_GT(odd.Width(), 80);
+    EXPECT_TRUE(Near(odd.ToImage().pixel(1, 1), qRgb(0, 255, 0)));
+    TImagingImage kept;
+    kept.SetImage(Halves(80, 40));
+    ASSERT_TRUE(kept.Rotate(4500, 0, 0));
+    EXPECT_EQ(QSize(kept.Width(), kept.Height()), QSize(80, 40));
+}
+
+TEST(ImagingImage, ResizeAndColourReduction) {
+    TImagingImage image;
+    image.SetImage(Halves(80, 40));
+    ASSERT_TRUE(image.Size(30, 20, TImagingImage::kResizeResample));
+    EXPECT_EQ(image.ToImage().size(), QSize(30, 20));
+    EXPECT_FALSE(image.Size(0, 20));
+
+    QImage gradient(128, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) gradient.setPixel(x, y, qRgb(x * 2, y * 4, 128));
+    TImagingImage reduced;
+    reduced.SetImage(gradient);
+    ASSERT_TRUE(reduced.ColorRes(4, 1, 0, 0));
+    EXPECT_EQ(reduced.BitsPerPixel(), 4);
+    const QImage shown = reduced.ToImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) colours.insert(shown.pixel(x, y));
+    EXPECT_LE(colours.size(), 16);
+    EXPECT_GT(colours.size(), 4);
+}
+
+TEST(ImagingImage, PagesOfAMultiPageFile) {
+    const QString path = QDir(Folder("imaging-pages")).filePath("two.tif");
+    std::list<Magick::Image> pages;
+    for (const QImage& page : {Halves(20, 10), QImage(30, 15, QImage::Format_RGB32)}) {
+        QImage filled = page;
+        if (filled.width() == 30) filled.fill(qRgb(0, 0, 255));
+        pages.emplace_back(size_t(filled.width()), size_t(filled.height()), "BGRA", Magick::CharPixel,
+                           filled.constBits());
+    }
+    Magick::writeImages(pages.begin(), pages.end(), path.toStdString());
+
+    TImagingFileInfo info;
+    ASSERT_TRUE(TImagingImage::GetFileInfo(path, &info, 1));
+    EXPECT_EQ(info.TotalPages, 2);
+    EXPECT_EQ(QSize(info.Width, info.Height), QSize(30, 15));
+    TImagingImage second;
+    ASSERT_TRUE(second.Load(path, 0, 1));
+    EXPECT_TRUE(Near(second.ToImage().pixel(3, 3), qRgb(0, 0, 255)));
+    QString error;
+    EXPECT_FALSE(second.Load(path, 0, 2, -1, &error));
+    EXPECT_TRUE(error.contains("no page 3")) << error.toStdString();
+}
+
+TEST(ImagingImage, UnreadableFilesAreRefusedWithTheFileName) {
+    const QString folder = Folder("imaging-bad");
+    QByteArray png = ReadBytes([&] {
+        const QString p = QDir(folder).filePath("good.png");
+        Halves(10, 10).save(p, "PNG");
+        return p;
+    }());
+    QByteArray bmp;
+    {
+        TImagingImage image;
+        image.SetImage(Halves(10, 10));
+        const QString p = QDir(folder).filePath("good.bmp");
+        ASSERT_TRUE(image.Save(p, kFormatBmp));
+        bmp = ReadBytes(p);
+        // Width and height of the bitmap header: 60000 x 60000.
+        for (int offset : {18, 22}) {
+            bmp[offset] = char(0x60);
+            bmp[offset + 1] = char(0xEA);
+            bmp[offset + 2] = 0;
+            bmp[offset + 3] = 0;
+        }
+    }
+    QByteArray emf(64, '\0');
+    emf[0] = 1;
+    emf.replace(40, 4, " EMF");
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* expected;
+    } cases[] = {
+        {"notes.jpg", "just some text", "not a picture in a format that can be read here"},
+        {"script.png", "push graphic-context\nviewbox 0 0 10 10\npop graphic-context\n",
+         "not a picture in a format that can be read here"},
+        {"drawing.eps", "%!PS-Adobe-3.0 EPSF-3.0\n", "PostScript pictures cannot be read here"},
+        {"drawing.emf", emf, "EMF pictures cannot be read here"},
+        {"broken.png", png.left(30), "not a valid PNG picture"},
+        {"huge.bmp", bmp, "too large"},
+    };
+    for (const Case& c : cases) {
+        const QString path = WriteBytes(folder, c.name, c.bytes);
+        TImagingFileInfo info;
+        QString error;
+        EXPECT_FALSE(TImagingImage::GetFileInfo(path, &info, 0, &error)) << c.name;
+        EXPECT_TRUE(error.contains(path) && error.contains(c.expected)) << c.name << ": " << error.toStdString();
+        TImagingImage image;
+        error.clear();
+        EXPECT_FALSE(image.Load(path, 0, 0, -1, &error)) << c.name;
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_TRUE(image.Empty());
+    }
+
+    QString error;
+    TImagingImage small;
+    small.SetPixelLimit(50);
+    EXPECT_FALSE(small.Load(QDir(folder).filePath("good.png"), 0, 0, -1, &error));
+    EXPECT_TRUE(error.contains("too large")) << error.toStdString();
+    EXPECT_FALSE(small.Load(QDir(folder).filePath("missing.png"), 0, 0, -1, &error));
+    EXPECT_TRUE(error.contains("missing.png"));
+}
+
+// A JPEG with an EXIF block holding one date-and-time entry, and a comment marker.
+QByteArray JpegWithComments(const QString& folder) {
+    const QString path = QDir(folder).filePath("plain.jpg");
+    Halves(16, 16).save(path, "JPG");
+    QByteArray jpeg = ReadBytes(path);
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff += QByteArray("\x01\0", 2);                                            // one entry
+    tiff += QByteArray("\x32\x01\x02\0\x14\0\0\0\x1a\0\0\0", 12);               // DateTime, ASCII, 20 at 26
+    tiff += QByteArray(4, '\0');                                               // no next IFD
+    tiff += QByteArray("2001:05:17 10:22:33\0", 20);
+    QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((app1.size() + 2) >> 8);
+    segment += char((app1.size() + 2) & 0xFF);
+    segment += app1;
+    const QByteArray text("a day at the sea");
+    QByteArray com("\xFF\xFE", 2);
+    com += char(0);
+    com += char(text.size() + 2);
+    com += text;
+    jpeg.insert(2, segment + com);
+    return jpeg;
+}
+
+TEST(ImagingImage, CommentsByType) {
+    const QString folder = Folder("imaging-comments");
+    const QString path = WriteBytes(folder, "commented.jpg", JpegWithComments(folder));
+    QString text, error;
+    EXPECT_EQ(TImagingImage::ReadComment(path, 2, &text, &error), 19) << error.toStdString();
+    EXPECT_EQ(text, "2001:05:17 10:22:33");
+    EXPECT_EQ(TImagingImage::ReadComment(path, 10, &text), 16);
+    EXPECT_EQ(text, "a day at the sea");
+    EXPECT_EQ(TImagingImage::ReadComment(path, 0, &text), 0);  // no artist
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(TImagingImage::ReadComment(path, 11, &text, &error), -1);
+    EXPECT_EQ(TImagingImage::ReadComment(QDir(folder).filePath("none.jpg"), 2, &text, &error), -1);
+    EXPECT_TRUE(error.contains("none.jpg"));
+}
+
+}  // namespace
+}  // namespace kv
