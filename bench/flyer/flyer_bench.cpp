@@ -74,5 +74,5 @@ int main(int argc, char** argv) {
     std::printf("flyer of %d pictures 4000x3000 -> 800*600, quality 70: %lld ms (%.1f ms per picture), %lld bytes, result %d\n",
                 kPictures, static_cast<long long>(ms), double(ms) / kPictures,
                 static_cast<long long>(QFileInfo(flyer.GetOutputFile()).size()), int(result));
-    return result == kv::flyer::S_OK ? 0 : 1;
+    return result == S_OK ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <exception>
 #include <limits>
 
+#include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
@@ -225,14 +226,21 @@ bool TFlyer::LoadPicture(const QString& path, QString* error) {
 }
 
 bool TFlyer::LoadImageFile(const QString& path, QString* error) {
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        *error = QStringLiteral("%1: %2").arg(path, reader.errorString());
-        return false;
+    QImage bitmap;
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
+        TGIFImage gif;
+        if (!gif.LoadFromFile(path, error)) return false;
+        bitmap = gif.Bitmap();
+    } else {
+        QImageReader reader(path);
+        bitmap = reader.read();
+        if (bitmap.isNull()) {
+            *error = QStringLiteral("%1: %2").arg(path, reader.errorString());
+            return false;
+        }
     }
     // Taking a bitmap makes the picture compress itself when it is saved.
-    m_picture->Assign(image);
+    m_picture->Assign(bitmap);
     return true;
 }
 

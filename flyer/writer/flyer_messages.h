@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/com/hresult.h"
 #include "platform/win/wintypes.h"
 
 namespace kv::flyer {
@@ -10,10 +11,7 @@ constexpr UINT WM_STEPIT = WM_USER + 2;         // 1026, wParam 0: a picture beg
 constexpr UINT WM_FINISH = WM_USER + 3;         // 1027, wParam: the build's result
 constexpr UINT WM_FILECOUNT = WM_USER + 4;      // 1028, wParam: the number of files
 
-// The build's results.
-constexpr HRESULT S_OK = 0;
+// The build's results are S_OK, E_FAIL, E_ABORT and this one: no files, nothing was built.
 constexpr HRESULT kNoFiles = 1;
-constexpr HRESULT E_ABORT = HRESULT(0x80004004u);
-constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
 
 }  // namespace kv::flyer

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "flyer/writer/flyer.h"
+#include "platform/graphics/gif_image.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
 #include "platform/win/window_handles.h"
@@ -71,6 +72,15 @@ QImage Gradient(int width, int height) {
 QString SavePicture(const QString& folder, const QString& name, const QImage& image, const char* format) {
     const QString path = QDir(folder).filePath(name);
     EXPECT_TRUE(image.save(path, format, 85)) << path.toStdString();
+    return path;
+}
+
+QString SaveGif(const QString& folder, const QString& name, const QImage& image) {
+    const QString path = QDir(folder).filePath(name);
+    kv::TGIFImage gif;
+    gif.Assign(image);
+    QString error;
+    EXPECT_TRUE(gif.SaveToFile(path, &error)) << error.toStdString();
     return path;
 }
 
@@ -198,8 +208,12 @@ TEST_F(FlyerTest, OtherExtensionsAreReencodedAtTheDefaultQuality) {
         QString name;
         const char* format;
     };
-    const std::vector<Case> cases = {{"d.jpeg", "JPEG"}, {"e.JPEG", "JPEG"}, {"f.png", "PNG"}, {"g.bmp", "BMP"}};
-    for (const Case& c : cases) flyer.AddFile(SavePicture(folder, c.name, Gradient(120, 80), c.format));
+    const std::vector<Case> cases = {
+        {"d.jpeg", "JPEG"}, {"e.JPEG", "JPEG"}, {"f.png", "PNG"}, {"g.bmp", "BMP"}, {"h.gif", "GIF"}};
+    for (const Case& c : cases) {
+        flyer.AddFile(QByteArray(c.format) == "GIF" ? SaveGif(folder, c.name, Gradient(120, 80))
+                                                    : SavePicture(folder, c.name, Gradient(120, 80), c.format));
+    }
     flyer.SetOutputFile(QDir(folder).filePath("show"));
     ASSERT_EQ(Build(), S_OK);
 
