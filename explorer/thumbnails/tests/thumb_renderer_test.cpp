@@ -1,0 +1,231 @@
+#include "explorer/thumbnails/thumb_renderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "explorer/routines/orvanta_routines.h"
+#include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/shell/shell_common.h"
+#include "platform/win/program_folder.h"
+#include "tests/support/sandbox.h"
+
+namespace kv::explorer {
+namespace {
+
+using Outcome = TGXThumbRenderer::Outcome;
+
+QImage Gradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 80));
+    return image;
+}
+
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QString WriteJpeg(const QString& path, int width, int height) {
+    return WriteFile(path, TJPEGImage::Encode(Gradient(width, height), 90));
+}
+
+shell::ItemIdList PidlOf(const QString& path) {
+    shell::ItemIdList pidl;
+    EXPECT_TRUE(shell::GetPIDLFromPath(0, path, pidl)) << path.toStdString();
+    return pidl;
+}
+
+struct Rendered {
+    Outcome outcome;
+    QSize picture;
+    QString error;
+};
+
+Rendered Render(TGXThumbRenderer& renderer, const QString& path) {
+    renderer.RenderThumb(path, QFileInfo::exists(path) ? PidlOf(path) : shell::ItemIdList());
+    return {renderer.LastOutcome, renderer.Picture.size(), renderer.LastError};
+}
+
+QSize EntrySize(const TGXThumbRenderer& renderer, const QString& picture) {
+    QFile entry(renderer.Cache.EntryPath(picture));
+    if (!entry.open(QIODevice::ReadOnly)) return {};
+    TJPEGImage jpeg;
+    if (!jpeg.LoadFromBytes(entry.readAll())) return {};
+    return QSize(jpeg.Width(), jpeg.Height());
+}
+
+TEST(ThumbRenderer, FittedSizeRoundsHalvesToEven) {
+    struct Case {
+        QSize picture, fitted;
+    } cases[] = {
+        {{300, 200}, {150, 100}}, {{400, 300}, {150, 112}},  // 112.5 rounds to the even 112
+        {{100, 100}, {150, 150}},                            // enlarged
+        {{200, 300}, {100, 150}}, {{4000, 3000}, {150, 112}}, {{10000, 10}, {150, 0 + 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TGXThumbRenderer::FittedSize(c.picture.width(), c.picture.height()), c.fitted) << c.picture.width();
+    EXPECT_DOUBLE_EQ(TGXThumbRenderer::FitScale(300, 200, 150, 150), 0.5);
+}
+
+TEST(ThumbRenderer, PicturesAreFittedCachedAndServedFromTheCache) {
+    const QString folder = test::Sandbox::instance().makeFolder("render-cache");
+    TGXThumbRenderer renderer;
+    struct Case {
+        const char* name;
+        QSize size, entry;
+    } cases[] = {{"wide.jpg", {300, 200}, {150, 100}},
+                 {"four.JPG", {400, 300}, {150, 112}},
+                 {"small.jpeg", {100, 100}, {150, 150}}};
+    for (const Case& c : cases) {
+        const QString path = WriteJpeg(folder + "/" + c.name, c.size.width(), c.size.height());
+        const Rendered first = Render(renderer, path);
+        EXPECT_EQ(first.outcome, Outcome::Decoded) << c.name << first.error.toStdString();
+        EXPECT_EQ(first.picture, c.entry) << c.name;
+        EXPECT_EQ(EntrySize(renderer, path), c.entry) << c.name;
+        EXPECT_EQ(renderer.Cache.CacheFolder, ProgramDataFolder() + "/Thumbnails/");
+        // The entry carries the picture's date.
+        EXPECT_EQ(OrvantaRoutines::GetFileDate(renderer.Cache.EntryPath(path)), OrvantaRoutines::GetFileDate(path));
+
+        const Rendered second = Render(renderer, path);
+        EXPECT_EQ(second.outcome, Outcome::CacheHit) << c.name;
+        EXPECT_EQ(second.picture, c.entry) << c.name;
+    }
+
+    // Touching the picture makes the next visit replace its entry.
+    const QString touched = folder + "/wide.jpg";
+    OrvantaRoutines::SetFileDate(touched, QDateTime(QDate(2015, 6, 1), QTime(8, 0)));
+    EXPECT_EQ(Render(renderer, touched).outcome, Outcome::Decoded);
+    EXPECT_EQ(OrvantaRoutines::GetFileDate(renderer.Cache.EntryPath(touched)), QDateTime(QDate(2015, 6, 1), QTime(8, 0)));
+}
+
+TEST(ThumbRenderer, GifByExactExtensionAndOtherFormatsThroughTheImagingLayer) {
+    const QString folder = test::Sandbox::instance().makeFolder("render-formats");
+    TGIFImage gif;
+    gif.Assign(Gradient(60, 30));
+    ASSERT_TRUE(gif.SaveToFile(folder + "/photo.gif"));
+    ASSERT_TRUE(gif.SaveToFile(folder + "/PHOTO.GIF"));
+    ASSERT_TRUE(Gradient(30, 60).save(folder + "/tall.png", "PNG"));
+    ASSERT_TRUE(Gradient(30, 60).save(folder + "/png-inside.jpg", "PNG"));  // the content decides
+
+    TGXThumbRenderer renderer;
+    for (const char* name : {"photo.gif", "PHOTO.GIF"}) {
+        const Rendered r = Render(renderer, folder + "/" + name);
+        EXPECT_EQ(r.outcome, Outcome::Decoded) << name << r.error.toStdString();
+        EXPECT_EQ(r.picture, QSize(150, 75)) << name;
+        EXPECT_EQ(EntrySize(renderer, folder + "/" + name), QSize(150, 75)) << name;
+    }
+    for (const char* name : {"tall.png", "png-inside.jpg"}) {
+        const Rendered r = Render(renderer, folder + "/" + name);
+        EXPECT_EQ(r.outcome, Outcome::Decoded) << name << r.error.toStdString();
+        EXPECT_EQ(r.picture, QSize(75, 150)) << name;
+    }
+}
+
+TEST(ThumbRenderer, NonPicturesAndBrokenPicturesGetTheirShellIconAndNoEntry) {
+    const QString folder = test::Sandbox::instance().makeFolder("render-icons");
+    WriteFile(folder + "/noextension", "data");
+    WriteFile(folder + "/notes.txt", "text");
+    WriteFile(folder + "/broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 cut short", 14));
+    // A header that claims 60000 x 60000 pixels.
+    QByteArray bomb = TJPEGImage::Encode(Gradient(16, 16), 90);
+    const int sof = int(bomb.indexOf(QByteArray("\xFF\xC0", 2)));
+    bomb[sof + 5] = char(0xEA);
+    bomb[sof + 6] = char(0x60);
+    bomb[sof + 7] = char(0xEA);
+    bomb[sof + 8] = char(0x60);
+    WriteFile(folder + "/bomb.jpg", bomb);
+
+    TGXThumbRenderer renderer;
+    struct Case {
+        QString path;
+        const char* error;  // part of the reason, when it tried to decode
+    } cases[] = {
+        {folder + "/noextension", nullptr},
+        {folder + "/notes.txt", nullptr},
+        {folder, nullptr},  // a folder
+        {folder + "/broken.jpg", "broken.jpg"},
+        {folder + "/bomb.jpg", "too large"},
+    };
+    for (const Case& c : cases) {
+        const Rendered r = Render(renderer, c.path);
+        EXPECT_EQ(r.outcome, Outcome::ShellIcon) << c.path.toStdString();
+        EXPECT_EQ(r.picture, QSize(32, 32)) << c.path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(renderer.Cache.EntryPath(c.path))) << c.path.toStdString();
+        if (c.error) {
+            EXPECT_TRUE(r.error.contains(c.error)) << r.error.toStdString();
+        }
+    }
+    // No path and no ID list: nothing to show but the empty cell.
+    renderer.RenderThumb(QString(), shell::ItemIdList());
+    EXPECT_TRUE(renderer.Picture.isNull());
+}
+
+TEST(ThumbRenderer, CorruptCacheEntryIsReplaced) {
+    const QString folder = test::Sandbox::instance().makeFolder("render-corrupt-entry");
+    const QString path = WriteJpeg(folder + "/p.jpg", 300, 200);
+    TGXThumbRenderer renderer;
+    ASSERT_EQ(Render(renderer, path).outcome, Outcome::Decoded);
+    const QString entry = renderer.Cache.EntryPath(path);
+    const QDateTime date = OrvantaRoutines::GetFileDate(entry);
+    WriteFile(entry, "garbage");
+    OrvantaRoutines::SetFileDate(entry, date);
+
+    const Rendered r = Render(renderer, path);
+    EXPECT_EQ(r.outcome, Outcome::Decoded);
+    EXPECT_EQ(r.picture, QSize(150, 100));
+    EXPECT_EQ(EntrySize(renderer, path), QSize(150, 100));
+    EXPECT_EQ(Render(renderer, path).outcome, Outcome::CacheHit);
+}
+
+TEST(ThumbRenderer, CellDrawing) {
+    TGXCellColors colors;
+    colors.BtnFace = qRgb(200, 200, 200);
+    colors.BtnHighlight = qRgb(255, 255, 255);
+    colors.BtnShadow = qRgb(100, 100, 100);
+    const QRgb red = qRgb(255, 0, 0);
+
+    // A 150 x 100 entry in a 60 x 80 cell is stretched into (0, 20)-(58, 58).
+    QImage entry(150, 100, QImage::Format_RGB32);
+    entry.fill(red);
+    const QImage cell = DrawThumbCell(entry, 60, 80, colors);
+    ASSERT_EQ(cell.size(), QSize(60, 80));
+    EXPECT_EQ(cell.pixel(30, 20), red);
+    EXPECT_EQ(cell.pixel(30, 57), red);
+    EXPECT_EQ(cell.pixel(30, 19), colors.BtnFace);
+    EXPECT_EQ(cell.pixel(30, 58), colors.BtnFace);
+    EXPECT_EQ(cell.pixel(57, 40), red);
+    EXPECT_EQ(cell.pixel(1, 40), colors.BtnHighlight);  // the frame covers the first columns
+    // The frame: outer ring face/black, inner ring highlight/shadow.
+    EXPECT_EQ(cell.pixel(0, 0), colors.BtnFace);
+    EXPECT_EQ(cell.pixel(59, 0), colors.Black);
+    EXPECT_EQ(cell.pixel(30, 79), colors.Black);
+    EXPECT_EQ(cell.pixel(59, 40), colors.Black);
+    EXPECT_EQ(cell.pixel(1, 1), colors.BtnHighlight);
+    EXPECT_EQ(cell.pixel(30, 1), colors.BtnHighlight);
+    EXPECT_EQ(cell.pixel(58, 40), colors.BtnShadow);
+    EXPECT_EQ(cell.pixel(30, 78), colors.BtnShadow);
+
+    // A 32 x 32 icon is drawn unscaled at (13, 23).
+    QImage icon(32, 32, QImage::Format_RGB32);
+    icon.fill(red);
+    const QImage iconCell = DrawThumbCell(icon, 60, 80, colors);
+    EXPECT_EQ(iconCell.pixel(13, 23), red);
+    EXPECT_EQ(iconCell.pixel(44, 54), red);
+    EXPECT_EQ(iconCell.pixel(12, 23), colors.BtnFace);
+    EXPECT_EQ(iconCell.pixel(45, 54), colors.BtnFace);
+
+    const QImage blank = DrawBlankCell(60, 80, colors);
+    EXPECT_EQ(blank.pixel(30, 40), colors.BtnFace);
+    EXPECT_EQ(blank.pixel(59, 79), colors.Black);
+    EXPECT_TRUE(DrawThumbCell(icon, 0, 80, colors).isNull());
+}
+
+}  // namespace
+}  // namespace kv::explorer

@@ -1,0 +1,170 @@
+#include "explorer/thumbnails/thumb_renderer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cmath>
+
+#include "explorer/routines/orvanta_routines.h"
+#include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/imaging/imaging_image.h"
+#include "platform/shell/shell_common.h"
+#include "platform/shell/system_image_list.h"
+#include "platform/win/program_folder.h"
+
+namespace kv::explorer {
+namespace {
+
+bool Cancelled(const std::atomic_bool* cancel) { return cancel && cancel->load(); }
+
+// Transparent parts show white in the cached JPEG, as they would on a page.
+QImage Flattened(const QImage& picture) {
+    if (!picture.hasAlphaChannel()) return picture;
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, picture);
+    return flat;
+}
+
+QImage Fitted(const QImage& picture, int width, int height) {
+    const QSize target = TGXThumbRenderer::FittedSize(width, height);
+    if (picture.size() == target) return picture;
+    return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool StartsLikeJpeg(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(3);
+    return head == QByteArray("\xFF\xD8\xFF", 3);
+}
+
+}  // namespace
+
+TGXThumbRenderer::TGXThumbRenderer(const TGXCellColors& colors) : m_colors(colors) {}
+
+double TGXThumbRenderer::FitScale(int Width, int Height, int MaxWidth, int MaxHeight) {
+    const double byWidth = double(MaxWidth) / Width;
+    const double byHeight = double(MaxHeight) / Height;
+    return byHeight < byWidth ? byHeight : byWidth;
+}
+
+QSize TGXThumbRenderer::FittedSize(int Width, int Height) {
+    if (Width <= 0 || Height <= 0) return {};
+    const double f = FitScale(Width, Height, kFitSize, kFitSize);
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    const int w = std::max(1, int(std::nearbyint(Width * f)));
+    const int h = std::max(1, int(std::nearbyint(Height * f)));
+    return QSize(w, h);
+}
+
+void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdList& ItemPIDL,
+                                   const std::atomic_bool* cancel) {
+    Thumb = QImage();
+    Picture = QImage();
+    LastError.clear();
+    LastOutcome = Outcome::ShellIcon;
+
+    const QFileInfo info(FileName);
+    if (FileName.isEmpty() || !info.exists() || info.isDir()) {
+        ShellIcon(ItemPIDL);
+        return;
+    }
+    // The extension with its dot must occur in the image list; a name without one never does.
+    const QString ext = OrvantaRoutines::ExtractFileExt(FileName).toUpper();
+    if (ext.isEmpty() || !QString::fromLatin1(OrvantaRoutines::kImageMasks).contains(ext) ||
+        !OrvantaRoutines::IsImageFile(FileName)) {
+        ShellIcon(ItemPIDL);
+        return;
+    }
+
+    const QDateTime stamp = OrvantaRoutines::GetFileDate(FileName);
+    Cache.SetCacheFolder(ProgramDataFolder());
+    QVariant data;
+    if (Cache.Load(FileName, data, stamp) == S_OK && !data.isNull()) {
+        if (DecodeCacheEntry(data)) {
+            LastOutcome = Outcome::CacheHit;
+            return;
+        }
+        // An entry that does not decode is worth nothing: drop it and make it again.
+        Cache.Remove(FileName);
+    }
+    if (Cancelled(cancel)) return;
+
+    QString error;
+    if (!DecodePicture(FileName, &error)) {
+        LastError = error;
+        ShellIcon(ItemPIDL);
+        return;
+    }
+    LastOutcome = Outcome::Decoded;
+    const QByteArray jpeg = TJPEGImage::Encode(Picture, kCacheQuality);
+    if (!jpeg.isEmpty()) Cache.Store(FileName, QVariant(jpeg), stamp);  // a failed store only costs speed
+}
+
+bool TGXThumbRenderer::DecodeCacheEntry(const QVariant& data) {
+    TJPEGImage jpeg;
+    if (!jpeg.LoadFromBytes(data.toByteArray())) return false;
+    // An entry is at most 150 x 150; anything else is not one of ours.
+    if (jpeg.Width() > kFitSize || jpeg.Height() > kFitSize) return false;
+    const QImage image = jpeg.ToImage();
+    if (image.isNull()) return false;
+    Picture = image;
+    return true;
+}
+
+bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error) {
+    // Only the exact extension ".gif" goes to the GIF picture class.
+    if (OrvantaRoutines::ExtractFileExt(FileName) == QLatin1String(".gif")) {
+        TGIFImage gif;
+        if (!gif.LoadFromFile(FileName, error)) return false;
+        Picture = Fitted(gif.Bitmap(), gif.Width(), gif.Height());
+        return !Picture.isNull();
+    }
+    if (StartsLikeJpeg(FileName)) {
+        // Decode at the smallest eighth that still covers the final size; the DCT does most of
+        // the shrinking far cheaper than any resample would.
+        TJPEGImage jpeg;
+        if (!jpeg.LoadFromFile(FileName, error)) return false;
+        const QSize target = FittedSize(jpeg.Width(), jpeg.Height());
+        jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), target.width(), target.height()));
+        const QImage decoded = jpeg.ToImage(error);
+        if (decoded.isNull()) return false;
+        Picture = Fitted(decoded, jpeg.Width(), jpeg.Height());
+        return true;
+    }
+    TImagingFileInfo info;
+    if (!TImagingImage::GetFileInfo(FileName, &info, 0, error)) return false;
+    TImagingImage image;
+    if (!image.Load(FileName, 0, 0, -1, error)) return false;
+    const QImage decoded = image.ToImage();
+    if (decoded.isNull()) {
+        if (error) *error = QStringLiteral("Cannot decode \"%1\".").arg(FileName);
+        return false;
+    }
+    Picture = Fitted(Flattened(decoded), info.Width, info.Height);
+    return true;
+}
+
+void TGXThumbRenderer::ShellIcon(const shell::ItemIdList& ItemPIDL) {
+    LastOutcome = Outcome::ShellIcon;
+    Picture = QImage();
+    if (ItemPIDL.isNull()) return;
+    const int index = shell::SysIconIndexOfPIDL(ItemPIDL, false);
+    if (index < 0) return;
+    Picture = shell::SystemImageList::instance().image(index, shell::SystemImageList::kLarge);
+}
+
+void TGXThumbRenderer::DrawThumb(int W, int H) { Thumb = DrawThumbCell(Picture, W, H, m_colors); }
+
+QImage TGXThumbRenderer::RenderCell(const QString& FileName, const shell::ItemIdList& ItemPIDL, QSize cell,
+                                    const std::atomic_bool* cancel) {
+    RenderThumb(FileName, ItemPIDL, cancel);
+    DrawThumb(cell.width(), cell.height());
+    return Thumb;
+}
+
+}  // namespace kv::explorer

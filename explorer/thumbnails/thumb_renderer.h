@@ -1,0 +1,58 @@
+#pragma once
+// Renders the thumbnail of one item: the picture from the disk cache when its entry is current,
+// else decoded, fitted into 150 x 150 pixels (smaller pictures enlarged) and stored in the cache;
+// the item's shell icon for anything that is not a picture or cannot be decoded. Then drawn into
+// a framed cell. One renderer serves one thread at a time.
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <atomic>
+
+#include "explorer/thumbnails/disk_cache.h"
+#include "explorer/thumbnails/thumb_cell.h"
+#include "platform/shell/item_id_list.h"
+
+namespace kv::explorer {
+
+class TGXThumbRenderer {
+public:
+    static constexpr int kFitSize = 150;
+    static constexpr int kCacheQuality = 90;
+
+    enum class Outcome { None, CacheHit, Decoded, ShellIcon };
+
+    explicit TGXThumbRenderer(const TGXCellColors& colors = TGXCellColors());
+
+    // The decoded and fitted picture of the current item, or its shell icon; null when neither.
+    QImage Picture;
+    // The finished cell.
+    QImage Thumb;
+    TDiskCache Cache;
+    // How the last item was served, and why it fell back to its icon (empty otherwise).
+    Outcome LastOutcome = Outcome::None;
+    QString LastError;
+
+    // Fills Picture for one item. FileName may be empty (an item without a file-system path).
+    void RenderThumb(const QString& FileName, const shell::ItemIdList& ItemPIDL,
+                     const std::atomic_bool* cancel = nullptr);
+    // Draws Picture into Thumb, a W x H framed cell (null when W or H is 0).
+    void DrawThumb(int W, int H);
+    // Both, for the list view's worker.
+    QImage RenderCell(const QString& FileName, const shell::ItemIdList& ItemPIDL, QSize cell,
+                      const std::atomic_bool* cancel = nullptr);
+
+    // The smaller of MaxWidth / Width and MaxHeight / Height.
+    static double FitScale(int Width, int Height, int MaxWidth, int MaxHeight);
+    // A Width x Height picture fitted into 150 x 150, each side rounded to the nearest integer
+    // with halves to even.
+    static QSize FittedSize(int Width, int Height);
+
+private:
+    bool DecodeCacheEntry(const QVariant& data);
+    bool DecodePicture(const QString& FileName, QString* error);
+    void ShellIcon(const shell::ItemIdList& ItemPIDL);
+
+    TGXCellColors m_colors;
+};
+
+}  // namespace kv::explorer
