@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QRect>
 #include <QSaveFile>
@@ -18,6 +17,7 @@
 
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
+#include "platform/imaging/imaging_image.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
 #include "platform/win/program_start.h"
@@ -232,12 +232,9 @@ bool TFlyer::LoadImageFile(const QString& path, QString* error) {
         if (!gif.LoadFromFile(path, error)) return false;
         bitmap = gif.Bitmap();
     } else {
-        QImageReader reader(path);
-        bitmap = reader.read();
-        if (bitmap.isNull()) {
-            *error = QStringLiteral("%1: %2").arg(path, reader.errorString());
-            return false;
-        }
+        TImagingImage image;  // the file's own depth, first page
+        if (!image.Load(path, 0, 0, -1, error)) return false;
+        bitmap = image.ToImage();
     }
     // Taking a bitmap makes the picture compress itself when it is saved.
     m_picture->Assign(bitmap);

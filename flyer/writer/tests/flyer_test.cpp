@@ -16,6 +16,7 @@
 
 #include "flyer/writer/flyer.h"
 #include "platform/graphics/gif_image.h"
+#include "platform/imaging/imaging_image.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
 #include "platform/win/window_handles.h"
@@ -81,6 +82,15 @@ QString SaveGif(const QString& folder, const QString& name, const QImage& image)
     gif.Assign(image);
     QString error;
     EXPECT_TRUE(gif.SaveToFile(path, &error)) << error.toStdString();
+    return path;
+}
+
+QString SaveTiff(const QString& folder, const QString& name, const QImage& image) {
+    const QString path = QDir(folder).filePath(name);
+    kv::TImagingImage tiff;
+    tiff.SetImage(image);
+    QString error;
+    EXPECT_TRUE(tiff.Save(path, kv::kFormatTif, 24, 2, &error)) << error.toStdString();
     return path;
 }
 
@@ -209,10 +219,14 @@ TEST_F(FlyerTest, OtherExtensionsAreReencodedAtTheDefaultQuality) {
         const char* format;
     };
     const std::vector<Case> cases = {
-        {"d.jpeg", "JPEG"}, {"e.JPEG", "JPEG"}, {"f.png", "PNG"}, {"g.bmp", "BMP"}, {"h.gif", "GIF"}};
+        {"d.jpeg", "JPEG"}, {"e.JPEG", "JPEG"}, {"f.png", "PNG"},
+        {"g.bmp", "BMP"},   {"h.gif", "GIF"},   {"i.tif", "TIFF"}};
     for (const Case& c : cases) {
-        flyer.AddFile(QByteArray(c.format) == "GIF" ? SaveGif(folder, c.name, Gradient(120, 80))
-                                                    : SavePicture(folder, c.name, Gradient(120, 80), c.format));
+        const QImage picture = Gradient(120, 80);
+        const QByteArray format(c.format);
+        flyer.AddFile(format == "GIF"    ? SaveGif(folder, c.name, picture)
+                      : format == "TIFF" ? SaveTiff(folder, c.name, picture)
+                                         : SavePicture(folder, c.name, picture, c.format));
     }
     flyer.SetOutputFile(QDir(folder).filePath("show"));
     ASSERT_EQ(Build(), S_OK);
