@@ -87,6 +87,9 @@ QString Trash::trashFolderFor(const QString& path, QString* topFolder) {
     while (!statOf(probe, st) && probe != QLatin1String("/")) probe = QFileInfo(probe).absolutePath();
     if (st.st_dev == entry.st_dev) {
         if (topFolder) topFolder->clear();
+        // A fresh account may not have its data folder yet.
+        const QString dataHome = QFileInfo(home).absolutePath();
+        if (!QFileInfo(dataHome).isDir() && !QDir().mkpath(dataHome)) return {};
         return prepareTrash(home) ? home : QString();
     }
     const QString top = mountTop(QFileInfo(path).absoluteFilePath(), entry.st_dev);

@@ -44,6 +44,14 @@ TEST_F(TrashTest, EntriesGoToTheHomeTrashWithTheirRecords) {
     EXPECT_LE(qAbs(QDateTime::fromString(date.captured(1), Qt::ISODate).secsTo(QDateTime::currentDateTime())), 60);
 }
 
+TEST_F(TrashTest, AMissingDataFolderIsCreatedRatherThanDeletingForGood) {
+    qputenv("XDG_DATA_HOME", path("fresh/share").toUtf8());
+    WriteFile(path("a.jpg"), "a");
+    const TrashResult result = Trash::moveToTrash(path("a.jpg"));
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    EXPECT_EQ(ReadFile(path("fresh/share/Trash/files/a.jpg")), "a");
+}
+
 TEST_F(TrashTest, AVanishedEntryIsNamedAndNothingIsRecorded) {
     const TrashResult result = Trash::moveToTrash(path("gone.jpg"));
     EXPECT_EQ(result.error, ENOENT);
