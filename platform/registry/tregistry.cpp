@@ -1,0 +1,185 @@
+#include "platform/registry/tregistry.h"
+
+#include <QtEndian>
+
+namespace {
+
+[[noreturn]] void Raise(const char* format, const QString& name) {
+    throw ERegistryException(QString::fromLatin1(format).arg(name));
+}
+
+}  // namespace
+
+ERegistryException::ERegistryException(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message) {}
+
+TRegistry::TRegistry(REGSAM access) : Access(access) {}
+
+TRegistry::~TRegistry() {
+    CloseKey();
+}
+
+void TRegistry::SetRootKey(HKEY root) {
+    if (root == RootKey)
+        return;
+    CloseKey();
+    RootKey = root;
+}
+
+HKEY TRegistry::BaseKey(bool relative) const {
+    return (m_currentKey == 0 || !relative) ? RootKey : m_currentKey;
+}
+
+void TRegistry::ChangeKey(HKEY key, const QString& path) {
+    CloseKey();
+    m_currentKey = key;
+    m_currentPath = path;
+}
+
+bool TRegistry::OpenKey(const QString& key, bool canCreate) {
+    const bool relative = !key.startsWith('\\');
+    const QString path = relative ? key : key.mid(1);
+    HKEY opened = 0;
+    const LONG rc = canCreate ? RegCreateKeyEx(BaseKey(relative), path, Access, &opened)
+                              : RegOpenKeyEx(BaseKey(relative), path, 0, Access, &opened);
+    if (rc != ERROR_SUCCESS)
+        return false;
+    const QString fullPath = (m_currentKey != 0 && relative) ? m_currentPath + '\\' + path : path;
+    ChangeKey(opened, fullPath);
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const QString& key) {
+    const bool relative = !key.startsWith('\\');
+    const QString path = relative ? key : key.mid(1);
+    HKEY opened = 0;
+    if (RegOpenKeyEx(BaseKey(relative), path, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    Access = KEY_READ;
+    const QString fullPath = (m_currentKey != 0 && relative) ? m_currentPath + '\\' + path : path;
+    ChangeKey(opened, fullPath);
+    return true;
+}
+
+void TRegistry::CloseKey() {
+    if (m_currentKey != 0) {
+        RegCloseKey(m_currentKey);
+        m_currentKey = 0;
+        m_currentPath.clear();
+    }
+}
+
+bool TRegistry::CreateKey(const QString& key) {
+    const bool relative = !key.startsWith('\\');
+    const QString path = relative ? key : key.mid(1);
+    HKEY created = 0;
+    if (RegCreateKeyEx(BaseKey(relative), path, Access, &created) != ERROR_SUCCESS)
+        Raise("Failed to create key %1", key);
+    RegCloseKey(created);
+    return true;
+}
+
+bool TRegistry::DeleteKey(const QString& key) {
+    const bool relative = !key.startsWith('\\');
+    const QString path = relative ? key : key.mid(1);
+    return RegDeleteKey(BaseKey(relative), path) == ERROR_SUCCESS;
+}
+
+bool TRegistry::DeleteValue(const QString& name) {
+    return RegDeleteValue(m_currentKey, name) == ERROR_SUCCESS;
+}
+
+bool TRegistry::KeyExists(const QString& key) {
+    const bool relative = !key.startsWith('\\');
+    const QString path = relative ? key : key.mid(1);
+    HKEY opened = 0;
+    const LONG rc =
+        RegOpenKeyEx(BaseKey(relative), path, 0,
+                     STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &opened);
+    if (rc != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+bool TRegistry::ValueExists(const QString& name) {
+    return RegQueryValueEx(m_currentKey, name, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+void TRegistry::PutData(const QString& name, DWORD type, const QByteArray& data) {
+    if (RegSetValueEx(m_currentKey, name, type, data) != ERROR_SUCCESS)
+        Raise("Failed to set data for '%1'", name);
+}
+
+QByteArray TRegistry::GetData(const QString& name, DWORD* type) {
+    QByteArray data;
+    if (RegQueryValueEx(m_currentKey, name, type, &data) != ERROR_SUCCESS)
+        Raise("Failed to get data for '%1'", name);
+    return data;
+}
+
+QString TRegistry::ReadString(const QString& name) {
+    DWORD type = REG_NONE;
+    QByteArray data;
+    // As in the class library: a missing or empty value of any type reads as "".
+    if (RegQueryValueEx(m_currentKey, name, &type, &data) != ERROR_SUCCESS || data.isEmpty())
+        return QString();
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        Raise("Invalid data type for '%1'", name);
+    return RegStringFromData(data);
+}
+
+void TRegistry::WriteString(const QString& name, const QString& value) {
+    PutData(name, REG_SZ, RegStringData(value));
+}
+
+void TRegistry::WriteExpandString(const QString& name, const QString& value) {
+    PutData(name, REG_EXPAND_SZ, RegStringData(value));
+}
+
+int32_t TRegistry::ReadInteger(const QString& name) {
+    DWORD type = REG_NONE;
+    const QByteArray data = GetData(name, &type);
+    if (type != REG_DWORD || data.size() != 4)
+        Raise("Invalid data type for '%1'", name);
+    return qFromLittleEndian<qint32>(data.constData());
+}
+
+void TRegistry::WriteInteger(const QString& name, int32_t value) {
+    PutData(name, REG_DWORD, RegDwordData(DWORD(value)));
+}
+
+QByteArray TRegistry::ReadBinaryData(const QString& name) {
+    DWORD type = REG_NONE;
+    const QByteArray data = GetData(name, &type);
+    if (type != REG_BINARY && type != REG_NONE)
+        Raise("Invalid data type for '%1'", name);
+    return data;
+}
+
+void TRegistry::WriteBinaryData(const QString& name, const QByteArray& bytes) {
+    PutData(name, REG_BINARY, bytes);
+}
+
+DWORD TRegistry::GetDataType(const QString& name) {
+    DWORD type = REG_NONE;
+    if (RegQueryValueEx(m_currentKey, name, &type, nullptr) != ERROR_SUCCESS)
+        return REG_NONE;
+    return type;
+}
+
+QStringList TRegistry::GetKeyNames() {
+    QStringList names;
+    QString name;
+    for (DWORD index = 0; RegEnumKeyEx(m_currentKey, index, &name) == ERROR_SUCCESS; ++index)
+        names << name;
+    return names;
+}
+
+QStringList TRegistry::GetValueNames() {
+    QStringList names;
+    QString name;
+    for (DWORD index = 0; RegEnumValue(m_currentKey, index, &name) == ERROR_SUCCESS; ++index)
+        names << name;
+    return names;
+}

@@ -1,0 +1,248 @@
+#include "platform/registry/winreg.h"
+
+#include <QMutex>
+#include <QtEndian>
+#include <unordered_map>
+
+namespace {
+
+using kv::RegistryKeyPath;
+using kv::RegistryRoot;
+using kv::RegistryStore;
+
+struct OpenKey {
+    RegistryKeyPath path;
+    REGSAM sam = 0;
+};
+
+// The process's open keys. A handle remembers the key's path, so it follows the store file
+// that is current when it is used.
+class HandleTable {
+public:
+    static HandleTable& instance() {
+        static HandleTable table;
+        return table;
+    }
+
+    bool find(HKEY key, OpenKey* found) {
+        if (key >= HKEY_CLASSES_ROOT && key <= HKEY_LOCAL_MACHINE) {
+            found->path = RegistryKeyPath{static_cast<RegistryRoot>(key - HKEY_CLASSES_ROOT), {}};
+            found->sam = KEY_ALL_ACCESS;
+            return true;
+        }
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_keys.find(key);
+        if (it == m_keys.end())
+            return false;
+        *found = it->second;
+        return true;
+    }
+
+    HKEY add(const OpenKey& key) {
+        QMutexLocker lock(&m_mutex);
+        m_next += 4;
+        m_keys.emplace(m_next, key);
+        return m_next;
+    }
+
+    bool remove(HKEY key) {
+        QMutexLocker lock(&m_mutex);
+        return m_keys.erase(key) > 0;
+    }
+
+private:
+    QMutex m_mutex;
+    std::unordered_map<HKEY, OpenKey> m_keys;
+    HKEY m_next = 0x1000;
+};
+
+thread_local QString lastErrorText;
+
+LONG Remember(LONG result) {
+    if (result == ERROR_BADDB || result == ERROR_CANTOPEN || result == ERROR_CANTWRITE)
+        lastErrorText = RegistryStore::global().lastError();
+    return result;
+}
+
+// Resolves a handle and a sub-key path; answers the Win32 code for a bad handle or path.
+LONG Resolve(HKEY key, const QString& subKey, OpenKey* base, QStringList* components) {
+    if (!HandleTable::instance().find(key, base))
+        return ERROR_INVALID_HANDLE;
+    if (!kv::SplitRegistryPath(subKey, components))
+        return ERROR_INVALID_PARAMETER;
+    return ERROR_SUCCESS;
+}
+
+LONG ResolveHandle(HKEY key, REGSAM needed, OpenKey* found) {
+    if (!HandleTable::instance().find(key, found))
+        return ERROR_INVALID_HANDLE;
+    if ((found->sam & needed) != needed)
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG RegOpenKeyEx(HKEY key, const QString& subKey, DWORD, REGSAM sam, HKEY* result) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    OpenKey base;
+    QStringList components;
+    if (const LONG rc = Resolve(key, subKey, &base, &components); rc != ERROR_SUCCESS)
+        return rc;
+    const RegistryKeyPath target = base.path.child(components);
+    const LONG rc = Remember(RegistryStore::global().openKey(target, sam));
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    *result = HandleTable::instance().add(OpenKey{target, sam});
+    return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyEx(HKEY key, const QString& subKey, REGSAM sam, HKEY* result, DWORD* disposition) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    OpenKey base;
+    QStringList components;
+    if (const LONG rc = Resolve(key, subKey, &base, &components); rc != ERROR_SUCCESS)
+        return rc;
+    bool created = false;
+    const LONG rc = Remember(RegistryStore::global().createKey(
+        base.path, components, sam, (base.sam & KEY_CREATE_SUB_KEY) != 0, &created));
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if (disposition)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = HandleTable::instance().add(OpenKey{base.path.child(components), sam});
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+    if (key >= HKEY_CLASSES_ROOT && key <= HKEY_LOCAL_MACHINE)
+        return ERROR_SUCCESS;
+    return HandleTable::instance().remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegQueryValueEx(HKEY key, const QString& name, DWORD* type, QByteArray* data) {
+    OpenKey open;
+    if (const LONG rc = ResolveHandle(key, KEY_QUERY_VALUE, &open); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().queryValue(open.path, name, type, data));
+}
+
+LONG RegSetValueEx(HKEY key, const QString& name, DWORD type, const QByteArray& data) {
+    OpenKey open;
+    if (const LONG rc = ResolveHandle(key, KEY_SET_VALUE, &open); rc != ERROR_SUCCESS)
+        return rc;
+    if (type == REG_DWORD && data.size() != 4)
+        return ERROR_INVALID_PARAMETER;
+    return Remember(RegistryStore::global().setValue(open.path, name, type, data));
+}
+
+LONG RegDeleteValue(HKEY key, const QString& name) {
+    OpenKey open;
+    if (const LONG rc = ResolveHandle(key, KEY_SET_VALUE, &open); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().deleteValue(open.path, name));
+}
+
+LONG RegDeleteKey(HKEY key, const QString& subKey) {
+    OpenKey base;
+    QStringList components;
+    if (const LONG rc = Resolve(key, subKey, &base, &components); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().deleteKey(base.path.child(components)));
+}
+
+LONG RegEnumKeyEx(HKEY key, DWORD index, QString* name) {
+    OpenKey open;
+    if (const LONG rc = ResolveHandle(key, KEY_ENUMERATE_SUB_KEYS, &open); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().enumKey(open.path, index, name));
+}
+
+LONG RegEnumValue(HKEY key, DWORD index, QString* name, DWORD* type) {
+    OpenKey open;
+    if (const LONG rc = ResolveHandle(key, KEY_QUERY_VALUE, &open); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().enumValue(open.path, index, name, type));
+}
+
+LONG RegQueryString(HKEY key, const QString& name, QString* out, DWORD* type) {
+    DWORD storedType = REG_NONE;
+    QByteArray data;
+    const LONG rc = RegQueryValueEx(key, name, &storedType, &data);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if (type)
+        *type = storedType;
+    if (storedType != REG_SZ && storedType != REG_EXPAND_SZ)
+        return ERROR_INVALID_DATATYPE;
+    if (out)
+        *out = RegStringFromData(data);
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetString(HKEY key, const QString& name, const QString& value, DWORD type) {
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return ERROR_INVALID_PARAMETER;
+    return RegSetValueEx(key, name, type, RegStringData(value));
+}
+
+LONG RegQueryDword(HKEY key, const QString& name, DWORD* out) {
+    DWORD type = REG_NONE;
+    QByteArray data;
+    const LONG rc = RegQueryValueEx(key, name, &type, &data);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if (type != REG_DWORD || data.size() != 4)
+        return ERROR_INVALID_DATATYPE;
+    if (out)
+        *out = qFromLittleEndian<quint32>(data.constData());
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetDword(HKEY key, const QString& name, DWORD value) {
+    return RegSetValueEx(key, name, REG_DWORD, RegDwordData(value));
+}
+
+LONG RegSetKeyAccess(HKEY root, const QString& subKey, KeyAccess access) {
+    OpenKey base;
+    QStringList components;
+    if (const LONG rc = Resolve(root, subKey, &base, &components); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().setKeyAccess(base.path.child(components), access));
+}
+
+LONG RegGetKeyAccess(HKEY root, const QString& subKey, KeyAccess* access) {
+    if (!access)
+        return ERROR_INVALID_PARAMETER;
+    OpenKey base;
+    QStringList components;
+    if (const LONG rc = Resolve(root, subKey, &base, &components); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().keyAccess(base.path.child(components), access));
+}
+
+QString RegLastErrorText() {
+    return lastErrorText;
+}
+
+QByteArray RegStringData(const QString& text) {
+    return text.toUtf8();
+}
+
+QString RegStringFromData(const QByteArray& data) {
+    // Values written by other tools may carry a terminator.
+    qsizetype size = data.size();
+    while (size > 0 && data.at(size - 1) == '\0')
+        --size;
+    return QString::fromUtf8(data.constData(), size);
+}
+
+QByteArray RegDwordData(DWORD value) {
+    QByteArray data(4, '\0');
+    qToLittleEndian<quint32>(value, data.data());
+    return data;
+}
