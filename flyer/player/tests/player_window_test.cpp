@@ -1,0 +1,73 @@
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include "flyer/player/flyer_file.h"
+#include "flyer/player/player_window.h"
+#include "tests/support/sandbox.h"
+
+using namespace kv::flyer;
+
+namespace {
+
+void PressKey(QWidget& widget, Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+QByteArray Jpeg(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return buffer.data();
+}
+
+// A flyer of three pictures behind a stand-in stub, written the way the writer lays it out.
+QString WriteFlyer() {
+    QByteArray bytes(64, 'S');
+    FlyerIndex index;
+    for (int width : {40, 50, 60}) {
+        const QByteArray picture = Jpeg(width, 30);
+        index.entries.push_back({int32_t(bytes.size()), int32_t(picture.size())});
+        bytes += picture;
+    }
+    bytes += index.ToBytes();
+    bytes += FlyerTrailer{0x000000FF, 3, kTrailerMarker}.ToBytes();
+    const QString path = QDir(kv::test::Sandbox::instance().makeFolder("player")).filePath("show.exe");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+TEST(PlayerWindowTest, KeysStepThroughThePicturesInALoopAndEscQuits) {
+    FlyerFile flyer;
+    QString error;
+    ASSERT_TRUE(flyer.Open(WriteFlyer(), &error)) << error.toStdString();
+    EXPECT_EQ(flyer.BackColor(), QColor(255, 0, 0));
+
+    PlayerWindow window(flyer);
+    window.show();
+    EXPECT_EQ(window.CurrentIndex(), 0);
+    struct Step {
+        Qt::Key key;
+        int expected;
+    };
+    const Step steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Space, 2}, {Qt::Key_PageDown, 0},
+                          {Qt::Key_Left, 2},  {Qt::Key_Up, 1},    {Qt::Key_Backspace, 0}};
+    for (const Step& step : steps) {
+        PressKey(window, step.key);
+        EXPECT_EQ(window.CurrentIndex(), step.expected) << step.key;
+    }
+    PressKey(window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace
