@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/shellverbs/tests/verbs_fixture.h"
 
@@ -50,6 +53,29 @@ TEST_F(TrashTest, AMissingDataFolderIsCreatedRatherThanDeletingForGood) {
     const TrashResult result = Trash::moveToTrash(path("a.jpg"));
     ASSERT_TRUE(result.ok()) << result.message.toStdString();
     EXPECT_EQ(ReadFile(path("fresh/share/Trash/files/a.jpg")), "a");
+}
+
+TEST_F(TrashTest, EntriesOnAnotherFileSystemGoToItsTopFolderTrash) {
+    // /dev/shm is a memory file system apart from the sandbox's, when the machine has one.
+    struct stat shm{}, sandbox{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(root).constData(), &sandbox) != 0 ||
+        shm.st_dev == sandbox.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system";
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kv-trash-test-XXXXXX"));
+    ASSERT_TRUE(elsewhere.isValid());
+    WriteFile(elsewhere.filePath(QStringLiteral("p q.jpg")), "far");
+
+    const TrashResult result = Trash::moveToTrash(elsewhere.filePath(QStringLiteral("p q.jpg")));
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    const QString topTrash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
+    EXPECT_TRUE(result.trashedPath.startsWith(topTrash + QStringLiteral("/files/"))) << result.trashedPath.toStdString();
+    EXPECT_EQ(ReadFile(result.trashedPath), "far");
+    // Path= is relative to the top folder.
+    const QString relative = QDir(QStringLiteral("/dev/shm")).relativeFilePath(elsewhere.filePath(QStringLiteral("p q.jpg")));
+    EXPECT_TRUE(ReadFile(result.infoPath).contains("Path=" + QUrl::toPercentEncoding(relative, "/") + "\n"));
+    EXPECT_TRUE(test::Listing(trash()).filter(QStringLiteral("p q")).isEmpty());
+    QFile::remove(result.trashedPath);
+    QFile::remove(result.infoPath);
 }
 
 TEST_F(TrashTest, AVanishedEntryIsNamedAndNothingIsRecorded) {
