@@ -19,6 +19,7 @@
 #include "platform/imaging/imaging_image.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
+#include "platform/win/program_start.h"
 #include "platform/win/window_handles.h"
 #include "tests/support/sandbox.h"
 
@@ -438,6 +439,27 @@ TEST_F(FlyerTest, FailuresBeforeThePicturesGiveEFailAndKeepTheEarlierFile) {
         EXPECT_TRUE(messages.shown[0].text.startsWith(c.messageStart)) << messages.shown[0].text.toStdString();
         ASSERT_EQ(progress.received.size(), 1u);
         EXPECT_EQ(HRESULT(uint32_t(progress.received[0].wParam)), E_FAIL);
+    }
+}
+
+TEST_F(FlyerTest, SendByMailStartsTheMailProgramWithTheFlyer) {
+    flyer.AddFile(SavePicture(folder, "p.JPG", Gradient(64, 48), "JPEG"));
+    flyer.SetOutputFile(QDir(folder).filePath("mail"));
+    flyer.SetSendByMail(true);
+    for (const int startResult : {int(kv::kShellExecuteOk), int(kv::SE_ERR_FNF)}) {
+        SCOPED_TRACE(startResult);
+        kv::RecordingProgramStartService starter;
+        starter.result = startResult;
+        kv::ScopedProgramStartService scopedStarter(starter);
+        messages.shown.clear();
+        ASSERT_EQ(Build(), S_OK);
+        ASSERT_EQ(starter.started.size(), 1u);
+        EXPECT_EQ(starter.started[0].file, QDir(kv::ExecutableFolder()).filePath("Kvmapi"));
+        EXPECT_EQ(starter.started[0].arguments, QStringList{flyer.GetOutputFile()});
+        QStringList texts;
+        for (const auto& shown : messages.shown) texts << shown.text;
+        EXPECT_EQ(texts.contains("Error opening default email client\rCannot continue"),
+                  startResult <= 32);
     }
 }
 
