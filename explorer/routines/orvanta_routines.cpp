@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <fcntl.h>
 
+#include "platform/registry/tregistry.h"
 #include "platform/shell/shell_common.h"
 #include "platform/win/window_handles.h"
 
@@ -117,6 +118,19 @@ void FitLabelText(const QLabel* Lbl, int Width, QString& Text) {
     const int avg = std::max(1, tw / int(caption.size()));
     const int n = (Width - (Lbl->x() + 30)) / avg;
     Text = (n > 0 ? caption.left(n) : QString()) + QStringLiteral("...");
+}
+
+void GetFileTypeName(const QString& Extension, QString& Name) {
+    Name.clear();
+    // A name from a file must not reach other keys through the key separator.
+    if (Extension.isEmpty() || Extension.contains(QLatin1Char('\\'))) return;
+    try {
+        TRegistry registry;  // full access, as asked by default
+        registry.SetRootKey(HKEY_CLASSES_ROOT);
+        if (registry.OpenKey(Extension, false)) Name = registry.ReadString(QString());
+    } catch (const ERegistryException&) {
+        Name.clear();  // a default value that is not text names no class
+    }
 }
 
 void GetTempDirectory(QString& Path) {

@@ -57,6 +57,11 @@ void SetFileDate(const QString& FileName, const QDateTime& Date);
 // Lbl's caption, shortened with "..." to fit Width less the label's left edge and 30 pixels.
 void FitLabelText(const QLabel* Lbl, int Width, QString& Text);
 
+// The class name registered for an extension (".jpg") as the default value of its key under
+// HKEY_CLASSES_ROOT; empty when it has none, the key cannot be opened with full access, or the
+// text is no single key name.
+void GetFileTypeName(const QString& Extension, QString& Name);
+
 // The temporary folder, ending with "/".
 void GetTempDirectory(QString& Path);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/registry/winreg.h"
 #include "tests/support/sandbox.h"
 
 namespace kv::OrvantaRoutines {
@@ -128,6 +129,40 @@ TEST(OrvantaRoutines, FitLabelTextShortensByTheAverageCharacterWidth) {
     label.setText(QString());
     FitLabelText(&label, 0, text);
     EXPECT_EQ(text, QString());
+}
+
+TEST(OrvantaRoutines, FileTypeNameIsTheExtensionKeysDefaultValue) {
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, ".jpg", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegSetString(key, "", "jpegfile");
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, ".jpg\\sub", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegSetString(key, "", "not an extension");
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, ".png", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegSetString(key, "", "pngfile");
+    RegCloseKey(key);
+    ASSERT_EQ(RegSetKeyAccess(HKEY_CLASSES_ROOT, ".png", KeyAccess::Read), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, ".bin", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegSetDword(key, "", 7);
+    RegCloseKey(key);
+
+    struct Case {
+        const char* extension;
+        const char* name;
+    } cases[] = {
+        {".jpg", "jpegfile"},
+        {".none", ""},
+        {".png", ""},  // readable, but not with full access
+        {".bin", ""},  // the default value is no text
+        {".jpg\\sub", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        QString name = "stale";
+        GetFileTypeName(c.extension, name);
+        EXPECT_EQ(name, c.name) << c.extension;
+    }
 }
 
 TEST(OrvantaRoutines, TempDirectoryEndsWithASeparator) {
