@@ -9,9 +9,12 @@
 
 #include "explorer/shellmenu/application_hint.h"
 #include "explorer/shellmenu/file_context_menu.h"
+#include "explorer/shellmenu/query_info.h"
 #include "explorer/shellmenu/shell_id_list_array.h"
 #include "platform/shell/fake_shell_folder.h"
 #include "platform/shell/shell_common.h"
+#include "platform/shell/shell_malloc.h"
+#include "platform/shell/shell_namespace.h"
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/id_list_array.h"
 #include "platform/shellverbs/menu_runner.h"
@@ -230,6 +233,37 @@ TEST_F(ShellMenus, CommandsOfAMultiFolderListingReachTheirOwnFiles) {
     EXPECT_FALSE(QFileInfo::exists(path("pics/a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(path("pics/x.jpg")));
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/xdg-data/Trash/files/x.jpg")));
+}
+
+TEST_F(ShellMenus, PasteIntoTheDesktopReachesTheDesktopDirectory) {
+    QDir().mkpath(path("desk"));
+    kv::shell::SetDesktopDirectoryOverride(path("desk"));
+    items({"pics/a.jpg"});
+    ASSERT_TRUE(invoke("copy", {}));
+    ItemIdList desktopItem;
+    ASSERT_TRUE(kv::shell::GetTrueDesktopFolderandPIDL(folder, desktopItem));
+    const bool pasted = InvokeShellVerb(0, "paste", folder, 1, &desktopItem, {});
+    kv::shell::SetDesktopDirectoryOverride({});
+    EXPECT_TRUE(pasted);
+    EXPECT_TRUE(QFileInfo::exists(path("desk/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(path("pics/a.jpg")));
+}
+
+TEST_F(ShellMenus, InfoTipsOfFilesAndNoneForVirtualItems) {
+    write("pics/a.jpg", QByteArray(2048, 'x'));
+    items({"pics/a.jpg"});
+    QueryInfoPtr info;
+    ASSERT_EQ(GetQueryInfoOf(folder, 0, children[0], info), S_OK);
+    char16_t* tip = nullptr;
+    ASSERT_EQ(info->GetInfoTip(0, &tip), S_OK);
+    const QString text = QString::fromUtf16(tip);
+    kv::shell::SHGetMalloc().Free(tip);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Type: JPEG image\nDate Modified: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nSize: 2.0 "))) << text.toStdString();
+
+    auto fake = std::make_shared<kv::shell::FakeShellFolder>();
+    EXPECT_EQ(GetQueryInfoOf(fake, 0, fake->add({.name = QStringLiteral("Printer")}), info), E_FAIL);
+    EXPECT_FALSE(info);
 }
 
 // A handler whose one command has the given help text, 8-bit or wide.
