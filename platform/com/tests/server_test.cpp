@@ -1,0 +1,349 @@
+// The test server end to end: registration through regsvr, creation through CoCreateInstance,
+// calls by vtable slot and by name, error information, release and unloading.
+#include "platform/com/com_ptr.h"
+#include "platform/com/com_runtime.h"
+#include "platform/com/dispatch_table.h"
+#include "platform/com/error_info.h"
+#include "platform/com/ole_variant.h"
+#include "platform/registry/winreg.h"
+#include "tests/comserver/test_server_typelib.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <thread>
+
+namespace {
+
+const QString kServerPath = QFileInfo(QStringLiteral(KV_TEST_COM_SERVER)).absoluteFilePath();
+const QString kClassKey = QStringLiteral("CLSID\\") + kv::GuidToString(CLSID_KvTestObject);
+
+struct ToolRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun RunRegsvr(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(qEnvironmentVariable("KV_BUILD_BIN") + QStringLiteral("/regsvr"), arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAll())};
+}
+
+QString ReadClassesRootString(const QString& path, const QString& name = QString()) {
+    HKEY key = 0;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return QStringLiteral("<no key>");
+    QString value;
+    if (RegQueryString(key, name, &value) != ERROR_SUCCESS)
+        value = QStringLiteral("<no value>");
+    RegCloseKey(key);
+    return value;
+}
+
+bool ServerLoaded() {
+    void* handle = dlopen(QFile::encodeName(kServerPath).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return false;
+    dlclose(handle);
+    return true;
+}
+
+void Register() {
+    const ToolRun run = RunRegsvr({kServerPath});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
+using AddSlot = HRESULT (*)(void* self, int32_t a, int32_t b, int32_t* sum);
+using GreetSlot = HRESULT (*)(void* self, BSTR name, BSTR* greeting);
+using FailSlot = HRESULT (*)(void* self, int32_t code, BSTR message, int32_t* unused);
+
+template <class Slot>
+Slot SlotOf(void* object, int slot) {
+    void** vtable = *static_cast<void***>(object);
+    return reinterpret_cast<Slot>(vtable[slot]);
+}
+
+class ComServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        Register();
+    }
+    void TearDown() override {
+        CoFreeUnusedLibraries();
+        CoUninitialize();
+    }
+
+    kv::ComPtr<IKvTestObject> create() {
+        kv::ComPtr<IKvTestObject> object;
+        const HRESULT hr = CoCreateInstance(CLSID_KvTestObject, nullptr, CLSCTX_ALL, IID_IKvTestObject, object.putVoid());
+        EXPECT_EQ(hr, S_OK) << kv::LastClassObjectError().toStdString();
+        return object;
+    }
+};
+
+TEST_F(ComServer, RegsvrWritesTheClassAndTypeLibraryAndRemovesThem) {
+    EXPECT_EQ(ReadClassesRootString(kClassKey), "KvTestObject Object");
+    EXPECT_EQ(ReadClassesRootString(kClassKey + QStringLiteral("\\InprocServer32")), kServerPath);
+    EXPECT_EQ(ReadClassesRootString(kClassKey + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel")),
+              "Apartment");
+    EXPECT_EQ(ReadClassesRootString(kClassKey + QStringLiteral("\\ProgID")), "KvTestServer.KvTestObject");
+    EXPECT_EQ(ReadClassesRootString(QStringLiteral("KvTestServer.KvTestObject\\CLSID")),
+              kv::GuidToString(CLSID_KvTestObject));
+    const QString typeLibKey = QStringLiteral("TypeLib\\") + kv::GuidToString(LIBID_KvTestServer);
+    EXPECT_EQ(ReadClassesRootString(typeLibKey + QStringLiteral("\\1.0")), "KvTestServer");
+    EXPECT_EQ(ReadClassesRootString(typeLibKey + QStringLiteral("\\1.0\\0\\win32")), kServerPath);
+
+    const ToolRun run = RunRegsvr({QStringLiteral("/u"), kServerPath});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(ReadClassesRootString(kClassKey), "<no key>");
+    EXPECT_EQ(ReadClassesRootString(QStringLiteral("KvTestServer.KvTestObject")), "<no key>");
+    EXPECT_EQ(ReadClassesRootString(typeLibKey), "<no key>");
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CoCreateInstance(CLSID_KvTestObject, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(ComServer, RegsvrFailsClearly) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        QString message;
+    } cases[] = {
+        {"no library", {}, 1, QStringLiteral("Usage: regsvr")},
+        {"missing file", {QStringLiteral("/nonexistent/libnothing.so")}, 2,
+         QStringLiteral("cannot load the library /nonexistent/libnothing.so")},
+        {"not a server", {QStringLiteral(KV_COM_LIBRARY)}, 3, QStringLiteral("does not export DllRegisterServer")},
+        {"not a server, unregistering", {QStringLiteral("/u"), QStringLiteral(KV_COM_LIBRARY)}, 3,
+         QStringLiteral("does not export DllUnregisterServer")},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunRegsvr(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(c.message)) << c.name << ": " << run.output.toStdString();
+    }
+
+    // A registry that refuses the write makes DllRegisterServer fail, and regsvr say why.
+    ASSERT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, kClassKey), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyAccess(HKEY_CLASSES_ROOT, QStringLiteral("CLSID"), KeyAccess::Read), ERROR_SUCCESS);
+    const ToolRun refused = RunRegsvr({kServerPath});
+    ASSERT_EQ(RegSetKeyAccess(HKEY_CLASSES_ROOT, QStringLiteral("CLSID"), KeyAccess::Full), ERROR_SUCCESS);
+    EXPECT_EQ(refused.exitCode, 4) << refused.output.toStdString();
+    EXPECT_TRUE(refused.output.contains(QStringLiteral("failed with error 0x80040201"))) << refused.output.toStdString();
+    EXPECT_TRUE(refused.output.contains(QStringLiteral("Cannot register class"))) << refused.output.toStdString();
+}
+
+TEST_F(ComServer, RawVtableSlotsErrorInfoReleaseAndUnload) {
+    kv::ComPtr<IKvTestObject> held = create();
+    ASSERT_TRUE(held);
+    IKvTestObject* object = held.get();
+    EXPECT_TRUE(ServerLoaded());
+
+    int32_t sum = 0;
+    EXPECT_EQ(SlotOf<AddSlot>(object, 7)(object, 2, 40, &sum), S_OK);
+    EXPECT_EQ(sum, 42);
+    kv::Bstr name(QStringLiteral("W\u00f6rld"));
+    kv::Bstr greeting;
+    EXPECT_EQ(SlotOf<GreetSlot>(object, 8)(object, name.get(), greeting.out()), S_OK);
+    EXPECT_EQ(greeting.toQString(), QStringLiteral("Hello, W\u00f6rld"));
+
+    // A failing call: its code, the description as error information, out values written before.
+    SetErrorInfo(0, nullptr);
+    kv::Bstr message(QStringLiteral("Failed to set data for 'Language'"));
+    int32_t unused = 0;
+    EXPECT_EQ(SlotOf<FailSlot>(object, 9)(object, 0, message.get(), &unused), E_UNEXPECTED);
+    EXPECT_EQ(unused, 7);
+    kv::ComPtr<ISupportErrorInfo> support;
+    ASSERT_EQ(held.queryInterface(IID_ISupportErrorInfo, &support), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IKvTestObject), S_OK);
+    support.reset();
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    kv::Bstr description;
+    info->GetDescription(description.out());
+    GUID source{};
+    info->GetGUID(&source);
+    info->Release();
+    EXPECT_EQ(description.toQString(), message.toQString());
+    EXPECT_EQ(source, IID_IKvTestObject);
+    EXPECT_EQ(object->Fail(DISP_E_OVERFLOW, message.get(), &unused), DISP_E_OVERFLOW);
+    EXPECT_EQ(kv::TakeErrorDescription(), message.toQString());
+
+    // Alive objects and server locks keep the library; the last release lets it go.
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(ServerLoaded());
+    EXPECT_EQ(held.detach()->Release(), 0u);
+
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(CoGetClassObject(CLSID_KvTestObject, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                               reinterpret_cast<void**>(&factory)),
+              S_OK);
+    factory->LockServer(TRUE);
+    factory->Release();
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(ServerLoaded());
+    ASSERT_EQ(CoGetClassObject(CLSID_KvTestObject, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                               reinterpret_cast<void**>(&factory)),
+              S_OK);
+    factory->LockServer(FALSE);
+    factory->Release();
+
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(ServerLoaded());
+
+    // And it loads again on demand.
+    EXPECT_TRUE(create());
+}
+
+TEST_F(ComServer, ContextsAndClassesThatCannotBeServed) {
+    // A registration whose library cannot be loaded, and one that is no server.
+    const CLSID missingLibrary = kv::MakeGuid("{5B7E2C44-8D3A-4F6B-9E21-3C4D5A6B7C80}");
+    const CLSID notAServer = kv::MakeGuid("{5B7E2C45-8D3A-4F6B-9E21-3C4D5A6B7C80}");
+    const CLSID unregistered = kv::MakeGuid("{5B7E2C46-8D3A-4F6B-9E21-3C4D5A6B7C80}");
+    for (const auto& [clsid, path] : {std::pair{missingLibrary, QStringLiteral("/nonexistent/libgone.so")},
+                                      std::pair{notAServer, QStringLiteral(KV_COM_LIBRARY)}}) {
+        HKEY key = 0;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT,
+                                 QStringLiteral("CLSID\\%1\\InprocServer32").arg(kv::GuidToString(clsid)),
+                                 KEY_WRITE, &key),
+                  ERROR_SUCCESS);
+        RegSetString(key, QString(), path);
+        RegCloseKey(key);
+    }
+
+    struct Case {
+        const char* name;
+        CLSID clsid;
+        DWORD context;
+        IID iid;
+        HRESULT expected;
+    } cases[] = {
+        {"in-process server", CLSID_KvTestObject, CLSCTX_INPROC_SERVER, IID_IUnknown, S_OK},
+        {"in-process handler", CLSID_KvTestObject, CLSCTX_INPROC_HANDLER, IID_IDispatch, S_OK},
+        {"any context", CLSID_KvTestObject, CLSCTX_ALL, IID_IKvTestObject, S_OK},
+        {"local server", CLSID_KvTestObject, CLSCTX_LOCAL_SERVER, IID_IUnknown, REGDB_E_CLASSNOTREG},
+        {"no context", CLSID_KvTestObject, 0, IID_IUnknown, REGDB_E_CLASSNOTREG},
+        {"interface the object lacks", CLSID_KvTestObject, CLSCTX_ALL, IID_IClassFactory, E_NOINTERFACE},
+        {"unregistered class", unregistered, CLSCTX_ALL, IID_IUnknown, REGDB_E_CLASSNOTREG},
+        {"missing library", missingLibrary, CLSCTX_ALL, IID_IUnknown, CO_E_DLLNOTFOUND},
+        {"library without DllGetClassObject", notAServer, CLSCTX_ALL, IID_IUnknown, CO_E_ERRORINDLL},
+    };
+    for (const Case& c : cases) {
+        void* object = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, c.context, c.iid, &object), c.expected) << c.name;
+        if (c.expected == S_OK) {
+            ASSERT_NE(object, nullptr) << c.name;
+            static_cast<IUnknown*>(object)->Release();
+        } else {
+            EXPECT_EQ(object, nullptr) << c.name;
+            EXPECT_FALSE(kv::LastClassObjectError().isEmpty()) << c.name;
+        }
+    }
+    EXPECT_TRUE(kv::LastClassObjectError().contains(QStringLiteral("does not export DllGetClassObject")));
+
+    const kv::ComPtr<IKvTestObject> outer = create();
+    void* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_KvTestObject, outer.get(), CLSCTX_ALL, IID_IUnknown, &object),
+              CLASS_E_NOAGGREGATION);
+
+    HRESULT uninitialized = S_OK;
+    std::thread([&] {
+        void* result = nullptr;
+        uninitialized = CoCreateInstance(CLSID_KvTestObject, nullptr, CLSCTX_ALL, IID_IUnknown, &result);
+    }).join();
+    EXPECT_EQ(uninitialized, CO_E_NOTINITIALIZED);
+}
+
+TEST(ComApartment, CountsInitializationsPerThread) {
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+    CoUninitialize();
+    CoUninitialize();
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    CoUninitialize();
+}
+
+TEST_F(ComServer, DispatchResolvesNamesAndInvokesTheVtableMethods) {
+    EXPECT_EQ(kv::VtableSlot<&IKvTestObject::Add>(), 7);
+    EXPECT_EQ(kv::VtableSlot<&IKvTestObject::Count>(), 10);
+    EXPECT_EQ(kv::VtableSlot<&IDispatch::Invoke>(), 6);
+
+    const kv::ComPtr<IKvTestObject> object = create();
+    ASSERT_TRUE(object);
+    IDispatch* dispatch = object.get();
+
+    auto idOf = [&](const char16_t* name, DISPID* id) {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        return dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, id);
+    };
+    DISPID id = 0;
+    EXPECT_EQ(idOf(u"aDD", &id), S_OK);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(idOf(u"COUNT", &id), S_OK);
+    EXPECT_EQ(id, 4);
+    EXPECT_EQ(idOf(u"Subtract", &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, DISPID_UNKNOWN);
+
+    // Arguments travel last first; "5" is converted to the long parameter.
+    auto invoke = [&](DISPID member, std::vector<kv::Variant> args, kv::Variant* result, EXCEPINFO* excep = nullptr,
+                      UINT* argError = nullptr) {
+        std::vector<VARIANT> raw;
+        for (auto it = args.rbegin(); it != args.rend(); ++it)
+            raw.push_back(it->get());
+        DISPPARAMS params{raw.data(), nullptr, UINT(raw.size()), 0};
+        return dispatch->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                                result ? result->out() : nullptr, excep, argError);
+    };
+    kv::Variant result;
+    EXPECT_EQ(invoke(1, {kv::Variant("5"), kv::Variant(7)}, &result), S_OK);
+    EXPECT_EQ(result.type(), VT_I4);
+    EXPECT_EQ(result.toInt(), 12);
+    EXPECT_EQ(invoke(2, {kv::Variant("you")}, &result), S_OK);
+    EXPECT_EQ(result.toString(), "Hello, you");
+
+    EXPECT_EQ(invoke(1, {kv::Variant(1)}, &result), DISP_E_BADPARAMCOUNT);
+    UINT argError = 99;
+    EXPECT_EQ(invoke(1, {kv::Variant(1), kv::Variant("x")}, &result, nullptr, &argError), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(argError, 0u);  // the position in rgvarg: the last argument
+    EXPECT_EQ(invoke(99, {}, &result), DISP_E_MEMBERNOTFOUND);
+
+    EXCEPINFO excep{};
+    EXPECT_EQ(invoke(3, {kv::Variant(0), kv::Variant("broken")}, &result, &excep), DISP_E_EXCEPTION);
+    EXPECT_EQ(excep.scode, E_UNEXPECTED);
+    EXPECT_EQ(kv::BstrToQString(excep.bstrDescription), "broken");
+    kv::ClearExcepInfo(&excep);
+
+    // An [out] BSTR passed by reference is written through; the [out, retval] count is the result.
+    kv::Bstr first(QStringLiteral("stale"));
+    VARIANT byRef;
+    VariantInit(&byRef);
+    byRef.vt = VT_BSTR | VT_BYREF;
+    byRef.pbstrVal = first.out();
+    *byRef.pbstrVal = kv::BstrFromQString(QStringLiteral("stale"));
+    const kv::Variant items = kv::Variant::fromStringList({QStringLiteral("a.jpg"), QStringLiteral("b.gif"), QString()});
+    VARIANT args[] = {byRef, items.get()};
+    DISPPARAMS params{args, nullptr, 2, 0};
+    EXPECT_EQ(dispatch->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &params, result.out(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(result.toInt(), 3);
+    EXPECT_EQ(first.toQString(), "a.jpg");
+
+    // A scalar where the method wants an array fails inside, with the variant error's text.
+    VARIANT notArray[] = {byRef, kv::Variant(5).get()};
+    params.rgvarg = notArray;
+    EXPECT_EQ(dispatch->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &params, result.out(), &excep, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(kv::BstrToQString(excep.bstrDescription), "Invalid variant operation");
+    kv::ClearExcepInfo(&excep);
+}
+
+}  // namespace

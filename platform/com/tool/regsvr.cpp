@@ -1,0 +1,78 @@
+// regsvr: registers or unregisters an in-process COM server library by calling its
+// DllRegisterServer or DllUnregisterServer.
+//   regsvr LIB       register
+//   regsvr /u LIB    unregister
+#include "platform/com/error_info.h"
+#include "platform/com/server_exports.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <dlfcn.h>
+
+namespace {
+
+enum ExitCode { kOk = 0, kUsage = 1, kCannotLoad = 2, kNoEntryPoint = 3, kCallFailed = 4 };
+
+int Usage(QTextStream& err) {
+    err << "Usage: regsvr [/u] LIBRARY\n"
+           "  regsvr LIBRARY      calls DllRegisterServer of the library\n"
+           "  regsvr /u LIBRARY   calls DllUnregisterServer of the library\n";
+    return kUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QStringList args = app.arguments().mid(1);
+    bool unregister = false;
+    QString library;
+    for (const QString& arg : args) {
+        if (arg.compare(QLatin1String("/u"), Qt::CaseInsensitive) == 0 ||
+            arg.compare(QLatin1String("-u"), Qt::CaseInsensitive) == 0) {
+            unregister = true;
+        } else if (library.isEmpty()) {
+            library = arg;  // absolute paths begin with '/', so only /u is taken as a switch
+        } else {
+            err << "regsvr: unexpected argument '" << arg << "'\n";
+            return Usage(err);
+        }
+    }
+    if (library.isEmpty())
+        return Usage(err);
+
+    // dlopen searches the library path for a bare name; a file the user names is meant as given.
+    const QFileInfo file(library);
+    const QString path = file.exists() ? file.absoluteFilePath() : library;
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        err << "regsvr: cannot load the library " << path << ": " << QString::fromLocal8Bit(dlerror()) << "\n";
+        return kCannotLoad;
+    }
+    const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    auto entry = reinterpret_cast<DllRegisterServerFunc>(dlsym(handle, entryName));
+    if (!entry) {
+        err << "regsvr: the library " << path << " does not export " << entryName << "\n";
+        dlclose(handle);
+        return kNoEntryPoint;
+    }
+    const HRESULT hr = entry();
+    const QString reason = kv::TakeErrorDescription();
+    dlclose(handle);
+    if (FAILED(hr)) {
+        err << "regsvr: " << entryName << " in " << path << " failed with error 0x"
+            << QString::number(uint32_t(hr), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+        if (!reason.isEmpty())
+            err << ": " << reason;
+        err << "\n";
+        return kCallFailed;
+    }
+    out << entryName << " in " << path << " succeeded.\n";
+    return kOk;
+}
