@@ -209,8 +209,10 @@ TEST_F(ComServer, ContextsAndClassesThatCannotBeServed) {
     const CLSID missingLibrary = kv::MakeGuid("{5B7E2C44-8D3A-4F6B-9E21-3C4D5A6B7C80}");
     const CLSID notAServer = kv::MakeGuid("{5B7E2C45-8D3A-4F6B-9E21-3C4D5A6B7C80}");
     const CLSID unregistered = kv::MakeGuid("{5B7E2C46-8D3A-4F6B-9E21-3C4D5A6B7C80}");
+    const CLSID notServedThere = kv::MakeGuid("{5B7E2C47-8D3A-4F6B-9E21-3C4D5A6B7C80}");
     for (const auto& [clsid, path] : {std::pair{missingLibrary, QStringLiteral("/nonexistent/libgone.so")},
-                                      std::pair{notAServer, QStringLiteral(KV_COM_LIBRARY)}}) {
+                                      std::pair{notAServer, QStringLiteral(KV_COM_LIBRARY)},
+                                      std::pair{notServedThere, kServerPath}}) {
         HKEY key = 0;
         ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT,
                                  QStringLiteral("CLSID\\%1\\InprocServer32").arg(kv::GuidToString(clsid)),
@@ -235,6 +237,7 @@ TEST_F(ComServer, ContextsAndClassesThatCannotBeServed) {
         {"interface the object lacks", CLSID_KvTestObject, CLSCTX_ALL, IID_IClassFactory, E_NOINTERFACE},
         {"unregistered class", unregistered, CLSCTX_ALL, IID_IUnknown, REGDB_E_CLASSNOTREG},
         {"missing library", missingLibrary, CLSCTX_ALL, IID_IUnknown, CO_E_DLLNOTFOUND},
+        {"server of another class", notServedThere, CLSCTX_ALL, IID_IUnknown, CLASS_E_CLASSNOTAVAILABLE},
         {"library without DllGetClassObject", notAServer, CLSCTX_ALL, IID_IUnknown, CO_E_ERRORINDLL},
     };
     for (const Case& c : cases) {
