@@ -11,6 +11,7 @@ namespace kv::shellverbs {
 namespace {
 const QStringList& fileFormats() {
     static const QStringList formats{QString::fromLatin1(kCopiedFilesFormat), QString::fromLatin1(kUriListFormat),
+                                     QString::fromLatin1(kCutSelectionFormat),
                                      QStringLiteral("text/plain"), QString::fromLatin1(kShellIdListArrayFormat)};
     return formats;
 }
@@ -28,6 +29,7 @@ std::unique_ptr<QMimeData> MakeFileClipboardData(const QStringList& paths, Clipb
     }
     data->setUrls(urls);  // text/uri-list
     data->setData(QString::fromLatin1(kCopiedFilesFormat), copied);
+    data->setData(QString::fromLatin1(kCutSelectionFormat), operation == ClipboardOperation::Cut ? "1" : "0");
     data->setText(paths.join(QLatin1Char('\n')));
     if (!idListArray.isEmpty()) data->setData(QString::fromLatin1(kShellIdListArrayFormat), idListArray);
     return data;
@@ -47,6 +49,8 @@ ClipboardFiles ReadClipboardFiles(const QMimeData* data) {
         }
     } else if (data->hasUrls()) {
         urls = data->urls();
+        if (data->data(QString::fromLatin1(kCutSelectionFormat)).startsWith('1'))
+            files.operation = ClipboardOperation::Cut;
     }
     for (const QUrl& url : urls)
         if (url.isLocalFile() && !url.toLocalFile().isEmpty()) files.paths.append(url.toLocalFile());

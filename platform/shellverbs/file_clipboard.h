@@ -15,6 +15,8 @@ enum class ClipboardOperation { Copy, Cut };
 // The file managers' copied-files format: "copy" or "cut", then one file URI per line.
 inline constexpr char kCopiedFilesFormat[] = "x-special/gnome-copied-files";
 inline constexpr char kUriListFormat[] = "text/uri-list";
+// The other file managers' mark of a cut beside text/uri-list: "1" for cut.
+inline constexpr char kCutSelectionFormat[] = "application/x-kde-cutselection";
 
 // A payload holding the paths as the copied-files format, text/uri-list and plain text, plus the
 // "Shell IDList Array" bytes when given.
@@ -28,7 +30,7 @@ struct ClipboardFiles {
 };
 
 // The local files the payload names: the copied-files format first (it knows cut from copy),
-// else text/uri-list as a copy. URIs that are not local files are left out.
+// else text/uri-list, a cut when the cut mark says so. URIs that are not local files are left out.
 ClipboardFiles ReadClipboardFiles(const QMimeData* data);
 
 // Puts a picture on the clipboard and keeps the file formats that are already there, so that a

@@ -149,7 +149,10 @@ bool FileTransfer::transferTop(const QString& given) {
         fail(QStringLiteral("Cannot find \"%1\". It may have been moved or deleted.").arg(source));
         return false;
     }
-    if (S_ISDIR(st.st_mode) && (m_target == source || m_target.startsWith(source + QLatin1Char('/')))) {
+    // Compared through the real paths, so a folder reached by a link is not copied into itself.
+    const QString realTarget = QFileInfo(m_target).canonicalFilePath();
+    const QString realSource = QFileInfo(source).canonicalFilePath();
+    if (S_ISDIR(st.st_mode) && (realTarget == realSource || realTarget.startsWith(realSource + QLatin1Char('/')))) {
         fail(QStringLiteral("Cannot %1 \"%2\" into \"%3\": the destination folder is inside the source folder.")
                  .arg(moving ? QStringLiteral("move") : QStringLiteral("copy"), source, m_target));
         return false;

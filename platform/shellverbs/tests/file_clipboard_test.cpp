@@ -28,12 +28,14 @@ TEST(FileClipboard, CarriesEveryFormatAndReadsBackPathsAndOperation) {
     EXPECT_EQ(files.operation, ClipboardOperation::Cut);
 }
 
-TEST(FileClipboard, UriListAloneIsACopyAndRemoteUrisAreLeftOut) {
+TEST(FileClipboard, UriListIsACopyUnlessMarkedCutAndRemoteUrisAreLeftOut) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/x/y")), QUrl(QStringLiteral("https://example.org/z"))});
     const ClipboardFiles files = ReadClipboardFiles(&data);
     EXPECT_EQ(files.paths, QStringList{QStringLiteral("/x/y")});
     EXPECT_EQ(files.operation, ClipboardOperation::Copy);
+    data.setData(kCutSelectionFormat, "1");
+    EXPECT_EQ(ReadClipboardFiles(&data).operation, ClipboardOperation::Cut);
     EXPECT_TRUE(ReadClipboardFiles(nullptr).isEmpty());
 }
 

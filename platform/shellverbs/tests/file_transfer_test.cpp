@@ -161,10 +161,15 @@ TEST_F(Transfer, SameFolderAndOwnSubfolder) {
     EXPECT_EQ(ReadFile(path("src/a - Copy.jpg")), "picture a");
     EXPECT_EQ(ReadFile(path("src/a - Copy (2).jpg")), "picture a");
 
-    FileTransfer into(TransferMode::Move, path("src/album/sub"));
-    const TransferReport report = into.run({path("src/album")});
-    ASSERT_EQ(report.errors.size(), 1);
-    EXPECT_TRUE(report.errors[0].contains(QStringLiteral("inside the source folder")));
+    // Also when the destination is reached through a link.
+    ::symlink(QFile::encodeName(path("src/album/sub")).constData(), QFile::encodeName(path("alias")).constData());
+    for (const QString& into : {path("src/album/sub"), path("alias")}) {
+        FileTransfer transfer(TransferMode::Copy, into);
+        const TransferReport report = transfer.run({path("src/album")});
+        ASSERT_EQ(report.errors.size(), 1);
+        EXPECT_TRUE(report.errors[0].contains(QStringLiteral("inside the source folder")));
+    }
+    EXPECT_EQ(Listing(path("src/album/sub")), QStringList{QStringLiteral("c.txt")});
     EXPECT_TRUE(QFileInfo(path("src/album/b.jpg")).exists());
 }
 
