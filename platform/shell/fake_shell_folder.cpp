@@ -35,31 +35,34 @@ ItemIdList FakeShellFolder::idFor(const Item& item) const {
 ItemIdList FakeShellFolder::add(const Item& item) {
     remove(item.name);
     m_items.append(item);
+    m_byName.insert(item.name, m_items.size() - 1);
+    m_byId.insert(idFor(item).bytes(), m_items.size() - 1);
     return idFor(item);
 }
 
 bool FakeShellFolder::remove(const QString& name) {
+    const qsizetype index = m_byName.value(name, -1);
+    if (index < 0) return false;
+    m_items.removeAt(index);
+    // Positions after the removed item moved; the indexes are rebuilt.
+    m_byName.clear();
+    m_byId.clear();
     for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].name == name) {
-            m_items.removeAt(i);
-            return true;
-        }
+        m_byName.insert(m_items[i].name, i);
+        m_byId.insert(idFor(m_items[i]).bytes(), i);
     }
-    return false;
+    return true;
 }
 
 ItemIdList FakeShellFolder::idOf(const QString& name) const {
-    for (const Item& item : m_items)
-        if (item.name == name) return idFor(item);
-    return {};
+    const qsizetype index = m_byName.value(name, -1);
+    return index < 0 ? ItemIdList() : idFor(m_items[index]);
 }
 
 const FakeShellFolder::Item* FakeShellFolder::find(const ItemIdList& child) const {
     if (child.isNull() || child.isEmpty()) return nullptr;
-    const ItemIdList first = child.first();
-    for (const Item& item : m_items)
-        if (idFor(item) == first) return &item;
-    return nullptr;
+    const qsizetype index = m_byId.value(child.first().bytes(), -1);
+    return index < 0 ? nullptr : &m_items[index];
 }
 
 HRESULT FakeShellFolder::ParseDisplayName(HWND, const QString& displayName, ULONG* eaten, ItemIdList& pidl,

@@ -3,6 +3,7 @@
 // file-system path (their IDs are ordinary file-system IDs, so they resolve below a real folder's
 // ID list), and attributes the file system here never shows (system, compressed, shared). It can
 // fail on request and counts the calls it answers, so tests see which rows were looked at.
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -62,6 +63,8 @@ private:
     ItemIdList idFor(const Item& item) const;
     ItemIdList m_absolutePidl;
     QList<Item> m_items;
+    QHash<QString, qsizetype> m_byName;
+    QHash<QByteArray, qsizetype> m_byId;
 };
 
 }  // namespace kv::shell

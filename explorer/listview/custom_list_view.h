@@ -1,0 +1,81 @@
+#pragma once
+// The base of the explorer list view: one control with five looks (a list view for the icon,
+// small icon, list and thumbnail styles and a report view with a header), sharing one model and
+// one selection; the sort column and direction with the header arrows; a background picture
+// tiled from the first row's corner; the scroll bar style.
+#include <QImage>
+#include <QListView>
+#include <QStackedLayout>
+#include <QTreeView>
+#include <QWidget>
+#include <functional>
+
+#include "explorer/listview/gx_types.h"
+
+namespace kv::explorer {
+
+// The two item views keep type-ahead search for their owner.
+class ExplorerIconView : public QListView {
+public:
+    using QListView::QListView;
+    std::function<void(const QString&)> onKeyboardSearch;
+    void keyboardSearch(const QString& search) override {
+        if (onKeyboardSearch) onKeyboardSearch(search);
+    }
+};
+
+class ExplorerReportView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    std::function<void(const QString&)> onKeyboardSearch;
+    void keyboardSearch(const QString& search) override {
+        if (onKeyboardSearch) onKeyboardSearch(search);
+    }
+};
+
+class TGXCustomListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGXCustomListView(QWidget* parent = nullptr);
+
+    const QImage& Background() const { return m_background; }
+    void SetBackground(const QImage& picture);
+    TGXScrollBarStyle ScrollBarStyle() const { return m_scrollBarStyle; }
+    void SetScrollBarStyle(TGXScrollBarStyle style);
+    int SortColumn() const { return m_sortColumn; }
+    virtual void SetSortColumn(int column);
+    TGXSortDirection SortDirection() const { return m_sortDirection; }
+    virtual void SetSortDirection(TGXSortDirection direction);
+
+    // The view that shows the rows now, and both of them.
+    QAbstractItemView* CurrentView() const;
+    ExplorerIconView* IconView() const { return m_iconView; }
+    ExplorerReportView* ReportView() const { return m_reportView; }
+    bool ReportStyle() const { return m_stack->currentWidget() == m_reportView; }
+
+signals:
+    void columnClick(int column);
+
+protected:
+    virtual void UpdateSortArrows();
+    // Paints the background picture under the rows of a view's viewport.
+    void PaintBackground(QAbstractItemView* view, QPainter& painter);
+    void TileBackground(QAbstractItemView* view, QPainter& painter, int height);
+    void ShowReport(bool report);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    virtual void ViewportAboutToPaint(QAbstractItemView*) {}
+    virtual void ViewportPainted(QAbstractItemView*) {}
+    virtual void ColClick(int column);
+    bool m_loading = false;
+
+private:
+    QStackedLayout* m_stack;
+    ExplorerIconView* m_iconView;
+    ExplorerReportView* m_reportView;
+    QImage m_background;
+    TGXScrollBarStyle m_scrollBarStyle = ssNormal;
+    int m_sortColumn = 0;
+    TGXSortDirection m_sortDirection = sdAsc;
+};
+
+}  // namespace kv::explorer

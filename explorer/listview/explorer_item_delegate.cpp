@@ -1,0 +1,49 @@
+#include "explorer/listview/explorer_item_delegate.h"
+
+#include <QPainter>
+
+#include "explorer/listview/explorer_list_model.h"
+#include "explorer/listview/explorer_list_view.h"
+
+namespace kv::explorer {
+
+ExplorerItemDelegate::ExplorerItemDelegate(TGXExplorerListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+void ExplorerItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const TGXViewStyle style = m_view->ViewStyleEx();
+    if (index.column() == 0 && (style == gvsIcon || style == gvsThumb)) {
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        option->features |= QStyleOptionViewItem::WrapText;
+        if (style == gvsThumb) option->decorationSize = QSize(m_view->ThumbWidth(), m_view->ThumbHeight());
+        else option->decorationSize = QSize(32, 32);
+    } else if (index.column() == 0) {
+        option->decorationSize = QSize(16, 16);
+    }
+    if (index.data(ExplorerListModel::DropHighlightRole).toBool()) option->state |= QStyle::State_Selected;
+    if (index.data(ExplorerListModel::CompressedRole).toBool() && !(option->state & QStyle::State_Selected))
+        option->palette.setColor(QPalette::Text, m_view->CompressedColor());
+}
+
+void ExplorerItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool cut = index.data(ExplorerListModel::CutRole).toBool();
+    painter->save();
+    if (cut) painter->setOpacity(0.5);
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->restore();
+}
+
+QSize ExplorerItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // Uniform rows: the size never depends on a row's text, so nothing is fetched to measure it.
+    switch (m_view->ViewStyleEx()) {
+    case gvsThumb: return QSize(m_view->ThumbWidth() + m_view->ThumbSpaceWidth(), m_view->ThumbHeight() + m_view->ThumbSpaceHeight());
+    case gvsIcon: return QSize(84, 72);
+    case gvsSmallIcon: return QSize(180, 22);
+    case gvsList: return QSize(220, 22);
+    case gvsReport: return QSize(option.rect.width(), 22);
+    }
+    return QStyledItemDelegate::sizeHint(option, index);
+}
+
+}  // namespace kv::explorer

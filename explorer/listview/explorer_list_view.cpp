@@ -1,0 +1,653 @@
+#include "explorer/listview/explorer_list_view.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+#include "explorer/listview/explorer_item_delegate.h"
+#include "explorer/listview/explorer_list_model.h"
+#include "explorer/listview/file_mask.h"
+#include "explorer/listview/wizard_filter.h"
+#include "platform/shell/file_system_folder.h"
+#include "platform/shell/pidl_manager.h"
+#include "platform/shell/shell_common.h"
+#include "platform/shell/shell_error.h"
+#include "platform/shell/shell_namespace.h"
+#include "platform/shell/shell_new.h"
+#include "platform/win/window_handles.h"
+
+namespace kv::explorer {
+
+using namespace kv::shell;
+
+namespace {
+
+// The hourglass while the shell is asked for a folder's children.
+class BusyCursor {
+public:
+    BusyCursor() {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_active = true;
+        }
+    }
+    ~BusyCursor() {
+        if (m_active) QApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool m_active = false;
+};
+
+// Bytes to KB, halves to the even neighbour; a file is at least 1 KB.
+qint64 SizeKBOf(qint64 bytes) {
+    qint64 kb = bytes / 1024;
+    const qint64 rest = bytes % 1024;
+    if (rest > 512 || (rest == 512 && (kb & 1))) ++kb;
+    return kb == 0 ? 1 : kb;
+}
+
+QString UpperAscii(QString s) {
+    for (QChar& c : s)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
+    return s;
+}
+
+}  // namespace
+
+TGXExplorerListView::TGXExplorerListView(QWidget* parent)
+    : TGXCustomListView(parent), m_itemList(std::make_unique<TGXItemDataList>(this)),
+      m_model(new ExplorerListModel(this)), m_filters([this] { FillView(); }),
+      m_thumbSource(std::make_shared<ShellIconThumbnailSource>()) {
+    setObjectName(QStringLiteral("TGXExplorerListView"));
+    InitShellIcons();
+    m_columns = ReportColumns::OwnColumns();
+    auto* delegate = new ExplorerItemDelegate(this);
+    IconView()->setModel(m_model);
+    ReportView()->setModel(m_model);
+    ReportView()->setSelectionModel(IconView()->selectionModel());
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(IconView()), static_cast<QAbstractItemView*>(ReportView())}) {
+        view->setItemDelegate(delegate);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        QScrollBar* bar = view->verticalScrollBar();
+        connect(bar, &QScrollBar::sliderPressed, this, [this] { if (m_fastScroll) SetScrollDragging(true); });
+        connect(bar, &QScrollBar::sliderReleased, this, [this] { SetScrollDragging(false); });
+    }
+    IconView()->onKeyboardSearch = [this](const QString& text) { KeyboardSearch(text); };
+    ReportView()->onKeyboardSearch = [this](const QString& text) { KeyboardSearch(text); };
+    IconView()->setUniformItemSizes(true);
+    IconView()->setMovement(QListView::Static);
+    IconView()->setResizeMode(QListView::Adjust);
+    IconView()->setWrapping(true);
+    IconView()->setViewMode(QListView::ListMode);
+    m_itemList->SetThumbnailSource(m_thumbSource);
+    AddBlankThumbnail();
+    BuildColumns();
+    ApplyViewStyle();
+}
+
+TGXExplorerListView::~TGXExplorerListView() {
+    StopIteration();
+    m_itemList->Clear();
+    IconView()->setModel(nullptr);
+    ReportView()->setModel(nullptr);
+}
+
+// ---- binding ---------------------------------------------------------------------------------
+
+QString TGXExplorerListView::Directory() const { return m_folderPidl.isNull() ? QString() : PathFromPIDL(m_folderPidl); }
+
+void TGXExplorerListView::StopIteration() {
+    if (IterationThread && IterationThread->isRunning()) {
+        IterationThread->requestInterruption();
+        IterationThread->wait();
+    }
+    IterationThread = nullptr;
+}
+
+bool TGXExplorerListView::IterationRunning() const { return Iterating || (IterationThread && IterationThread->isRunning()); }
+
+void TGXExplorerListView::SetDirectory(const QString& path) {
+    if (path.isEmpty()) return;
+    StopIteration();
+    if (!IsDirectory(path)) throw ShellError(QStringLiteral("Directory does not exist"));
+    if (ClearBeforeFill) ReleaseFolder(false);
+    ShellFolderPtr desktop, folder;
+    SHGetDesktopFolder(desktop);
+    ItemIdList pidl;
+    if (GetItemIDFromPath(kv::HandleOf(window()), desktop, path, pidl)) {
+        if (pidl.isEmpty()) folder = desktop;
+        else if (FAILED(desktop->BindToObject(pidl, folder))) folder.reset();
+    }
+    SetFolderandPIDL(folder, pidl);
+}
+
+void TGXExplorerListView::SetFolderandPIDL(const ShellFolderPtr& folder, const ItemIdList& absolutePidl) {
+    ReleaseFolder(true);
+    m_folder = folder;
+    m_folderPidl = PidlManager().CopyPIDL(absolutePidl, QStringLiteral("SetFolderandPIDL"));
+    m_folderHasPath = !m_folderPidl.isNull() && SHGetPathFromIDList(m_folderPidl, m_folderPath);
+    DetectFileSystemFolder();
+    BuildColumns();
+    FillView();
+}
+
+void TGXExplorerListView::DetectFileSystemFolder() {
+    m_fileSystemFolder = false;
+    if (m_folderPidl.isNull() || m_folderPidl.isEmpty()) return;  // the desktop is never one here
+    ShellFolderPtr desktop, parent;
+    SHGetDesktopFolder(desktop);
+    const ItemIdList parentPidl = m_folderPidl.parent();
+    if (parentPidl.isEmpty()) parent = desktop;
+    else if (FAILED(desktop->BindToObject(parentPidl, parent))) return;
+    m_fileSystemFolder = HasAttributes(SFGAO_FILESYSTEM, parent, m_folderPidl.last());
+}
+
+void TGXExplorerListView::ReleaseFolder(bool clear) {
+    if (clear) ClearItems();
+    m_totalSize = 0;
+    PidlManager().FreePIDL(m_folderPidl);
+    m_folder.reset();
+    m_folderPath.clear();
+    m_folderHasPath = false;
+}
+
+void TGXExplorerListView::ClearItems() {
+    if (!ClearBeforeFill) return;
+    if (IconView()->selectionModel()) IconView()->selectionModel()->clear();
+    m_selectionMark = -1;
+    m_itemList->Clear();
+    m_model->SetItemCount(0);
+    m_totalSize = 0;
+    if (m_viewStyle == gvsThumb || m_thumbImages.size() != 1) {
+        m_thumbImages.clear();
+        AddBlankThumbnail();
+    }
+}
+
+DWORD TGXExplorerListView::EnumerationFlags() const {
+    DWORD flags = 0;
+    if (m_folderTypes & ftFolders) flags |= SHCONTF_FOLDERS;
+    if (m_folderTypes & ftNonFolders) flags |= SHCONTF_NONFOLDERS;
+    if (m_folderTypes & ftIncludeHidden) flags |= SHCONTF_INCLUDEHIDDEN;
+    return flags;
+}
+
+QString TGXExplorerListView::ChildPath(const ItemIdList& child) const {
+    if (!m_folderHasPath || child.count() != 1) return {};
+    const BYTE kind = child.kind();
+    const QByteArray name = child.nameUtf8At(0);
+    if ((kind != kKindFolder && kind != kKindFile) || !IsPlainEntryName(name)) return {};
+    return m_folderPath.endsWith(QLatin1Char('/')) ? m_folderPath + QString::fromUtf8(name)
+                                                   : m_folderPath + QLatin1Char('/') + QString::fromUtf8(name);
+}
+
+void TGXExplorerListView::FillView() {
+    if (m_busy) return;
+    QScopedValueRollback<bool> busy(m_busy, true);
+    BusyCursor cursor;
+    ClearItems();
+    // Whatever happens below, the control shows as many rows as the model holds.
+    auto syncCount = qScopeGuard([this] {
+        if (m_model->ItemCount() != m_itemList->Count()) m_model->SetItemCount(m_itemList->Count());
+    });
+    const bool filterActive = m_fileSystemFolder && m_filters.Count() > 0;
+    std::unique_ptr<IEnumIDList> children;
+    if (!m_folder || FAILED(m_folder->EnumObjects(kv::HandleOf(window()), EnumerationFlags(), children)) || !children)
+        return;
+    ItemIdList child;
+    FindData found;
+    while (children->Next(child, &found) == S_OK) {
+        const FindData* data = found.dwFileAttributes != INVALID_FILE_ATTRIBUTES ? &found : nullptr;
+        ShellFolderPtr sub;
+        // An entry the enumeration saw as a file cannot be bound as a folder: no need to ask.
+        if (!data || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            if (FAILED(m_folder->BindToObject(child, sub))) sub.reset();
+        bool keep;
+        if (!m_wizardFilters.isEmpty()) keep = MatchFilter(child, data) && MatchWizardFilter(child, data);
+        else if (filterActive) keep = MatchFilter(child, data);
+        else if (m_folderTypes & ftIncludeSystem) keep = true;
+        else keep = !ChildPath(child).isEmpty();  // virtual items are dropped
+        if (keep) GetItemData(sub, child, *m_itemList->Add(), data);
+    }
+    if (!Iterating) m_itemList->Sort();
+    m_model->SetItemCount(m_itemList->Count());
+    qint64 total = 0;
+    for (int i = 0; i < m_itemList->Count(); ++i) {
+        const TGXItemData* entry = m_itemList->Items(i);
+        if (filterActive && entry->ParentFolder == m_folder && !MatchFilter(entry->RelativePIDL)) continue;
+        total += entry->SizeKB;
+    }
+    m_totalSize = total;
+    emit totalSizeChange();
+    m_shellColumns = !m_fileSystemFolder;
+}
+
+bool TGXExplorerListView::MatchFilter(const ItemIdList& child, const FindData* findData) const {
+    const QString path = ChildPath(child);
+    const bool isDirectory = findData ? (findData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                      : HasFileAttribute(path, FILE_ATTRIBUTE_DIRECTORY);
+    if (isDirectory && !path.isEmpty() && !(m_filterOptions & foFilterFolders)) return true;
+    const QString name = path.isEmpty() ? QString() : path.section(QLatin1Char('/'), -1);
+    bool hasInclude = false, included = false;
+    for (const QString& line : m_filters.lines()) {
+        if (line.startsWith(QLatin1Char('-'))) {
+            if (MatchesFileMask(line.mid(1), name)) return false;  // an exclude mask wins wherever it stands
+        } else {
+            hasInclude = true;
+            if (!included) included = MatchesFileMask(line, name);
+        }
+    }
+    return hasInclude ? included : true;
+}
+
+bool TGXExplorerListView::MatchWizardFilter(const ItemIdList& child, const FindData* findData) const {
+    WizardFileFacts facts;
+    const QString path = ChildPath(child);
+    facts.fileName = path.isEmpty() ? QString() : path.section(QLatin1Char('/'), -1);
+    FindData own;
+    if (!findData && !path.isEmpty() && FileSystemShellFolder::FindDataOfPath(path, own)) findData = &own;
+    if (findData) {
+        facts.sizeBytes = findData->nFileSize;
+        facts.lastWriteMs = findData->ftLastWriteTime;
+    }
+    return MatchesWizardLines(m_wizardFilters, facts);
+}
+
+void TGXExplorerListView::GetItemData(const ShellFolderPtr& subFolder, const ItemIdList& child, TGXItemData& entry,
+                                      const FindData* findData) {
+    entry.SubFolder = subFolder;
+    entry.RelativePIDL = child;
+    entry.AbsolutePIDL = PidlManager().CombinePIDLs(m_folderPidl, child, QStringLiteral("GetItemData"));
+    entry.ParentFolder = m_folder;
+    if (findData) entry.Kind = (findData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+    else entry.Kind = HasAttributes(SFGAO_FOLDER, m_folder, child) ? 0 : 1;
+    ReadItemSize(entry, findData);
+}
+
+void TGXExplorerListView::ReadItemSize(TGXItemData& entry, const FindData* findData) {
+    if (entry.Kind != 1) return;
+    const QString path = ChildPath(entry.RelativePIDL);
+    if (path.isEmpty()) return;
+    // Find data comes only with file-system items; otherwise the folder is asked.
+    if (!findData && !HasAttributes(SFGAO_FILESYSTEM, m_folder, entry.RelativePIDL)) return;
+    qint64 bytes = 0;
+    FindData own;
+    if (findData) bytes = findData->nFileSize;
+    else if (FileSystemShellFolder::FindDataOfPath(path, own)) bytes = own.nFileSize;
+    entry.SizeKB = SizeKBOf(bytes);
+}
+
+void TGXExplorerListView::RefreshView() {
+    BusyCursor cursor;
+    const bool filterActive = m_fileSystemFolder && m_filters.Count() > 0;
+    std::unique_ptr<IEnumIDList> children;
+    if (!m_folder || FAILED(m_folder->EnumObjects(kv::HandleOf(window()), EnumerationFlags(), children)) || !children)
+        return;
+    struct Found {
+        ItemIdList id;
+        FindData data;
+        bool taken = false;
+    };
+    std::vector<Found> found;
+    QHash<QByteArray, size_t> byFirstId;  // first item ID bytes -> first enumerated position
+    {
+        ItemIdList child;
+        FindData data;
+        while (children->Next(child, &data) == S_OK) {
+            const QByteArray key = child.firstIdPayload().toByteArray();
+            if (!byFirstId.contains(key)) byFirstId.insert(key, found.size());
+            found.push_back({child, data});
+        }
+    }
+    bool changed = false;
+    QItemSelectionModel* selection = IconView()->selectionModel();
+    for (int index = m_itemList->Count() - 1; index >= 0; --index) {
+        TGXItemData* entry = m_itemList->Items(index);
+        auto it = byFirstId.constFind(entry->RelativePIDL.firstIdPayload().toByteArray());
+        bool gone = it == byFirstId.constEnd() || found[*it].taken;
+        if (!gone) {
+            Found& match = found[*it];
+            match.taken = true;
+            if (!(m_folderTypes & ftIncludeSystem)) {
+                FindData data;
+                SHGetDataFromIDList(m_folder, match.id, data);  // zero-filled when it fails
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) gone = true;
+            }
+        }
+        if (!gone) continue;
+        m_totalSize -= entry->SizeKB;
+        if (selection && index < m_model->ItemCount()) selection->select(m_model->index(index, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        RemoveItem(index);
+        changed = true;
+    }
+    int added = 0;
+    for (Found& item : found) {
+        if (item.taken) continue;
+        const FindData* data = item.data.dwFileAttributes != INVALID_FILE_ATTRIBUTES ? &item.data : nullptr;
+        if (filterActive && !MatchFilter(item.id, data)) continue;
+        TGXItemData* entry = m_itemList->Add();
+        ShellFolderPtr sub;
+        if (!data || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            if (FAILED(m_folder->BindToObject(item.id, sub))) sub.reset();
+        GetItemData(sub, item.id, *entry, data);
+        m_totalSize += entry->SizeKB;
+        ++added;
+        changed = true;
+    }
+    if (added > 0) m_model->AppendRows(added);  // new rows at the end, unsorted
+    if (changed) {
+        if (m_model->ItemCount() != m_itemList->Count()) m_model->SetItemCount(m_itemList->Count());
+        emit totalSizeChange();
+    }
+}
+
+void TGXExplorerListView::RemoveItem(int index) {
+    if (index < 0 || index >= m_itemList->Count()) return;
+    m_itemList->Delete(index);
+    m_model->RemoveRow(index);
+    if (m_itemList->Count() == 0) ClearItems();
+}
+
+void TGXExplorerListView::RefreshDetails() {
+    for (int i = 0; i < m_itemList->Count(); ++i) m_itemList->Items(i)->Pending |= TGXItemData::kPendingDetails;
+    if (m_itemList->Count() == 0 || m_viewStyle != gvsReport) return;
+    int first = 0, last = -1;
+    VisibleRange(first, last);
+    for (int row = first; row <= last; ++row) {
+        TGXItemData* entry = m_itemList->Items(row);
+        if (!entry) continue;
+        const QStringList before = entry->Details;
+        entry->Pending &= ~TGXItemData::kPendingDetails;
+        FetchDetails(*entry);
+        if (entry->Details != before) RedrawRows(row, row);
+    }
+}
+
+// ---- rows ------------------------------------------------------------------------------------
+
+void TGXExplorerListView::FetchRange(int first, int last) {
+    const bool thumb = m_viewStyle == gvsThumb;
+    for (int row = std::max(first, 0); row <= last && row < m_itemList->Count(); ++row) {
+        TGXItemData* entry = m_itemList->Items(row);
+        const quint8 pending = entry->Pending;
+        if ((thumb && pending != 0) || (!thumb && pending != 0 && pending != TGXItemData::kPendingThumbnail))
+            m_itemList->FetchItem(*entry);
+    }
+}
+
+void TGXExplorerListView::VisibleRange(int& first, int& last) const {
+    first = 0;
+    last = -1;
+    const int n = m_model->ItemCount();
+    if (n == 0) return;
+    QAbstractItemView* view = CurrentView();
+    const int height = view->viewport()->height();
+    const int width = view->viewport()->width();
+    if (ReportStyle()) {
+        const QModelIndex top = view->indexAt(QPoint(1, 1));
+        const QModelIndex bottom = view->indexAt(QPoint(1, height - 1));
+        first = top.isValid() ? top.row() : 0;
+        last = bottom.isValid() ? bottom.row() : n - 1;
+        return;
+    }
+    // Uniform cells in lines: find how many cells a line holds, then which lines are on screen.
+    const bool leftToRight = IconView()->flow() == QListView::LeftToRight;
+    const QRect r0 = view->visualRect(m_model->index(0, 0));
+    if (!r0.isValid()) {
+        last = n - 1;
+        return;
+    }
+    auto lineOf = [&](int row) {
+        const QRect r = view->visualRect(m_model->index(row, 0));
+        return leftToRight ? r.top() : r.left();
+    };
+    int lo = 0, hi = n - 1;  // the last row on the first line
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (lineOf(mid) == lineOf(0)) lo = mid;
+        else hi = mid - 1;
+    }
+    const int perLine = lo + 1;
+    const int lineExtent = std::max(1, leftToRight ? r0.height() : r0.width());
+    const int start = leftToRight ? r0.top() : r0.left();
+    const int extent = leftToRight ? height : width;
+    const int firstLine = std::max(0, (0 - start) / lineExtent);
+    const int lastLine = std::max(firstLine, (extent - 1 - start) / lineExtent);
+    first = std::min(n - 1, firstLine * perLine);
+    last = int(std::min<qint64>(n - 1, qint64(lastLine + 1) * perLine - 1));
+}
+
+void TGXExplorerListView::ViewportAboutToPaint(QAbstractItemView* view) {
+    if (view != CurrentView() || m_itemList->Count() == 0) return;
+    int first = 0, last = -1;
+    VisibleRange(first, last);
+    if (first >= 0 && last <= m_itemList->Count() - 1 && first <= last) FetchRange(first, last);
+}
+
+void TGXExplorerListView::ViewportPainted(QAbstractItemView* view) {
+    if (view == CurrentView() && m_viewStyle == gvsThumb) m_itemList->StartThumbnailThread();
+}
+
+void TGXExplorerListView::SetScrollDragging(bool dragging) {
+    if (dragging == m_scrollDragging) return;
+    m_scrollDragging = dragging;
+    if (!dragging) {
+        // The real icons of the rows shown while dragging follow now.
+        int first = 0, last = -1;
+        VisibleRange(first, last);
+        FetchRange(first, last);
+        CurrentView()->viewport()->update();
+    }
+}
+
+int TGXExplorerListView::OwnerDataFind(const QString& findString, int startIndex, bool wrap) {
+    BusyCursor cursor;
+    const int n = m_itemList->Count();
+    for (int i = 0; i < n; ++i) m_itemList->FetchName(*m_itemList->Items(i));
+    if (n == 0) return -1;
+    const QString wanted = UpperAscii(findString);
+    if (startIndex < 0 || startIndex >= n) startIndex = 0;
+    auto matches = [&](int row) { return UpperAscii(m_itemList->Items(row)->DisplayName).startsWith(wanted); };
+    for (int row = startIndex; row < n; ++row)
+        if (matches(row)) return row;
+    if (wrap)
+        for (int row = 0; row < startIndex; ++row)
+            if (matches(row)) return row;
+    return -1;
+}
+
+void TGXExplorerListView::KeyboardSearch(const QString& text) {
+    if (text.isEmpty()) return;
+    const QModelIndex current = CurrentView()->currentIndex();
+    const int row = OwnerDataFind(text, current.isValid() ? current.row() : 0, true);
+    if (row < 0) return;
+    const QModelIndex target = m_model->index(row, 0);
+    CurrentView()->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    CurrentView()->scrollTo(target);
+}
+
+// ---- look ------------------------------------------------------------------------------------
+
+void TGXExplorerListView::ApplyViewStyle() {
+    ShowReport(m_viewStyle == gvsReport);
+    if (m_viewStyle == gvsReport) return;
+    ExplorerIconView* view = IconView();
+    view->setFlow(m_viewStyle == gvsList ? QListView::TopToBottom : QListView::LeftToRight);
+    view->setWrapping(true);
+    QSize cell;
+    switch (m_viewStyle) {
+    case gvsThumb:
+        cell = QSize(m_thumbWidth + m_thumbSpaceWidth, m_thumbHeight + m_thumbSpaceHeight);
+        view->setIconSize(QSize(m_thumbWidth, m_thumbHeight));
+        break;
+    case gvsIcon:
+        cell = QSize(84, 72);
+        view->setIconSize(QSize(32, 32));
+        break;
+    case gvsSmallIcon:
+        cell = QSize(180, 22);
+        view->setIconSize(QSize(16, 16));
+        break;
+    default:
+        cell = QSize(220, 22);
+        view->setIconSize(QSize(16, 16));
+        break;
+    }
+    view->setGridSize(cell);
+    view->setSpacing(0);
+    view->doItemsLayout();
+}
+
+void TGXExplorerListView::SetViewStyleEx(TGXViewStyle style) {
+    if (style == m_viewStyle) return;
+    const bool wasThumb = m_viewStyle == gvsThumb;
+    m_viewStyle = style;
+    if (wasThumb && style != gvsThumb) {
+        // Leaving the thumbnail style: queued thumbnails are not wanted any more.
+        while (m_itemList->QueueCount() > 0) m_itemList->Dequeue(0);
+    }
+    ApplyViewStyle();
+    CurrentView()->viewport()->update();
+}
+
+void TGXExplorerListView::SetThumbSize(int width, int height, int spaceWidth, int spaceHeight) {
+    m_thumbWidth = std::max(1, width);
+    m_thumbHeight = std::max(1, height);
+    m_thumbSpaceWidth = std::max(0, spaceWidth);
+    m_thumbSpaceHeight = std::max(0, spaceHeight);
+    if (m_viewStyle == gvsThumb) ApplyViewStyle();
+}
+
+void TGXExplorerListView::SetShowImages(bool show) {
+    if (show == m_showImages) return;
+    m_showImages = show;
+    CurrentView()->viewport()->update();
+}
+
+void TGXExplorerListView::SetAlwaysShowExtension(bool show) {
+    m_alwaysShowExtension = show;
+    CurrentView()->viewport()->update();
+}
+
+void TGXExplorerListView::SetCompressedColor(const QColor& color) {
+    if (color == m_compressedColor) return;
+    m_compressedColor = color;
+    CurrentView()->viewport()->update();
+}
+
+void TGXExplorerListView::SetColumnDragDrop(bool on) {
+    m_columnDragDrop = on;
+    ReportView()->header()->setSectionsMovable(on);
+}
+
+void TGXExplorerListView::SetFilterOptions(TGXFilterOptions options) {
+    if (options == m_filterOptions) return;
+    m_filterOptions = options;
+    if (m_filters.Count() > 0) FillView();
+}
+
+void TGXExplorerListView::SetFolderTypes(TGXFolderTypes types) {
+    if (types == m_folderTypes) return;
+    m_folderTypes = types;
+    if (m_folder) RefreshView();
+}
+
+void TGXExplorerListView::SetSortByExtension(bool on) {
+    if (on == m_sortByExtension) return;
+    m_sortByExtension = on;
+    if (m_fileSystemFolder && ColumnCaption(SortColumn()) == QLatin1String("Type")) {
+        m_itemList->Sort();
+        int first = 0, last = -1;
+        VisibleRange(first, last);
+        RedrawRows(first, last);
+    }
+}
+
+void TGXExplorerListView::UpdateSortArrows() {
+    m_itemList->SetSortColumn(SortColumn());
+    m_itemList->SetSortDirection(SortDirection());
+    int first = 0, last = -1;
+    VisibleRange(first, last);
+    RedrawRows(first, last);
+    ReportView()->header()->viewport()->update();
+    TGXCustomListView::UpdateSortArrows();
+}
+
+void TGXExplorerListView::SetThumbnailSource(std::shared_ptr<ThumbnailSource> source) {
+    m_thumbSource = source ? std::move(source) : std::make_shared<ShellIconThumbnailSource>();
+    m_itemList->SetThumbnailSource(m_thumbSource);
+}
+
+const QImage& TGXExplorerListView::ThumbImage(int index) const {
+    static const QImage none;
+    if (index >= 0 && index < int(m_thumbImages.size())) return m_thumbImages[size_t(index)];
+    return m_thumbImages.empty() ? none : m_thumbImages.front();
+}
+
+void TGXExplorerListView::AddBlankThumbnail() { m_thumbImages.push_back(m_thumbSource->blankCell(ThumbCellSize())); }
+
+int TGXExplorerListView::AddThumbnail(const QImage& cell) {
+    m_thumbImages.push_back(cell);
+    return int(m_thumbImages.size()) - 1;
+}
+
+void TGXExplorerListView::BuildColumns() {
+    m_columns = ReportColumns::OwnColumns();
+    m_model->ColumnsChanged();
+    for (int i = 0; i < m_columns.size(); ++i) ReportView()->header()->resizeSection(i, m_columns[i].width);
+    TGXCustomListView::UpdateSortArrows();
+    emit columnCreate();
+}
+
+QString TGXExplorerListView::ColumnCaption(int column) const {
+    return column >= 0 && column < m_columns.size() ? m_columns[column].caption : QString();
+}
+
+void TGXExplorerListView::FetchDetails(TGXItemData& entry) { ReportColumns::FetchOwnDetails(entry, m_sizeStyle == ssFull); }
+
+// ---- selection -------------------------------------------------------------------------------
+
+QList<int> TGXExplorerListView::SelectedRows() const {
+    QList<int> rows;
+    const QItemSelectionModel* selection = IconView()->selectionModel();
+    if (!selection) return rows;
+    for (const QItemSelectionRange& range : selection->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row) rows << row;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void TGXExplorerListView::SetSelectedRows(const QList<int>& rows) {
+    QItemSelectionModel* selection = IconView()->selectionModel();
+    if (!selection) return;
+    QItemSelection ranges;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (int i = 0; i < rows.size();) {
+        int j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        ranges.select(m_model->index(rows[i], 0), m_model->index(rows[j], lastColumn));
+        i = j + 1;
+    }
+    selection->select(ranges, QItemSelectionModel::ClearAndSelect);
+}
+
+void TGXExplorerListView::ClearFocus() {
+    if (QItemSelectionModel* selection = IconView()->selectionModel()) selection->clearCurrentIndex();
+}
+
+void TGXExplorerListView::RedrawRows(int first, int last) { m_model->RowsChanged(first, last); }
+
+void TGXExplorerListView::EntriesReordered() { m_model->Reordered(); }
+
+}  // namespace kv::explorer

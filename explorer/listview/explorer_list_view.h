@@ -1,0 +1,187 @@
+#pragma once
+// The explorer's file list: shows the children of one shell folder (or, during a multi-folder
+// listing, of many folders one after the other) from its own item model, fetching each row's
+// name, icon and details only when the row is shown.
+#include <QColor>
+#include <QPointer>
+#include <QThread>
+#include <memory>
+
+#include "explorer/listview/custom_list_view.h"
+#include "explorer/listview/item_data_list.h"
+#include "explorer/listview/item_list_owner.h"
+#include "explorer/listview/notifying_string_list.h"
+#include "explorer/listview/report_columns.h"
+#include "platform/shell/shell_folder.h"
+
+namespace kv::explorer {
+
+class ExplorerListModel;
+
+class TGXExplorerListView : public TGXCustomListView, public ItemListOwner {
+    Q_OBJECT
+public:
+    explicit TGXExplorerListView(QWidget* parent = nullptr);
+    ~TGXExplorerListView() override;
+
+    // Binding.
+    QString Directory() const;
+    // ShellError "Directory does not exist" for a path that is not an existing directory; the
+    // list keeps its folder and rows then. An empty path changes nothing.
+    void SetDirectory(const QString& path);
+    void SetFolderandPIDL(const shell::ShellFolderPtr& folder, const shell::ItemIdList& absolutePidl);
+    virtual void ReleaseFolder(bool clear);
+    virtual void ClearItems();
+    void FillView();
+    void RefreshList() { FillView(); }
+    void RefreshView();
+    void RefreshDetails();
+    const shell::ShellFolderPtr& Folder() const { return m_folder; }
+    const shell::ItemIdList& FolderPIDL() const { return m_folderPidl; }
+    bool FileSystemFolder() const { return m_fileSystemFolder; }
+
+    // Listing rules.
+    NotifyingStringList& Filters() { return m_filters; }
+    void SetFilters(const QStringList& lines) { m_filters.Assign(lines); }
+    TGXFilterOptions FilterOptions() const { return m_filterOptions; }
+    void SetFilterOptions(TGXFilterOptions options);
+    const QStringList& WizardFilters() const { return m_wizardFilters; }
+    void SetWizardFilters(const QStringList& lines) { m_wizardFilters = lines; }
+    TGXFolderTypes FolderTypes() const { return m_folderTypes; }
+    void SetFolderTypes(TGXFolderTypes types);
+    bool MatchFilter(const shell::ItemIdList& child, const shell::FindData* findData = nullptr) const;
+    bool MatchWizardFilter(const shell::ItemIdList& child, const shell::FindData* findData = nullptr) const;
+    virtual void GetItemData(const shell::ShellFolderPtr& subFolder, const shell::ItemIdList& child, TGXItemData& entry,
+                             const shell::FindData* findData = nullptr);
+
+    // Rows.
+    TGXItemDataList& ItemList() { return *m_itemList; }
+    ExplorerListModel* Model() const { return m_model; }
+    virtual void FetchRange(int first, int last);
+    void RemoveItem(int index);
+    // Type-ahead: the first row from startIndex (then from 0 with wrap) whose name begins with
+    // the text (ASCII letters without case); -1.
+    int OwnerDataFind(const QString& findString, int startIndex, bool wrap);
+    // The rows the current view shows now (first > last when none).
+    void VisibleRange(int& first, int& last) const;
+    qint64 TotalSize() const { return m_totalSize; }
+
+    // Look.
+    TGXViewStyle ViewStyleEx() const override { return m_viewStyle; }
+    void SetViewStyleEx(TGXViewStyle style);
+    int ThumbWidth() const { return m_thumbWidth; }
+    int ThumbHeight() const { return m_thumbHeight; }
+    int ThumbSpaceWidth() const { return m_thumbSpaceWidth; }
+    int ThumbSpaceHeight() const { return m_thumbSpaceHeight; }
+    void SetThumbSize(int width, int height, int spaceWidth, int spaceHeight);
+    bool ShowImages() const override { return m_showImages; }
+    void SetShowImages(bool show);
+    bool AlwaysShowExtension() const { return m_alwaysShowExtension; }
+    void SetAlwaysShowExtension(bool show);
+    QColor CompressedColor() const { return m_compressedColor; }
+    void SetCompressedColor(const QColor& color);
+    bool FastScroll() const { return m_fastScroll; }
+    void SetFastScroll(bool on) { m_fastScroll = on; }
+    bool SortByExtension() const override { return m_sortByExtension; }
+    void SetSortByExtension(bool on);
+    TGXRefreshType AutoRefreshType() const { return m_autoRefreshType; }
+    void SetAutoRefreshType(TGXRefreshType type) { m_autoRefreshType = type; }
+    TGXSizeStyle SizeStyle() const { return m_sizeStyle; }
+    void SetSizeStyle(TGXSizeStyle style) { m_sizeStyle = style; }
+    TGXETVOptions Options() const { return m_options; }
+    void SetOptions(TGXETVOptions options) { m_options = options; }
+    bool ColumnDragDrop() const { return m_columnDragDrop; }
+    void SetColumnDragDrop(bool on);
+    bool InfoTips() const { return m_infoTips; }
+    void SetInfoTips(bool on) { m_infoTips = on; }
+    bool StickySelect() const { return m_stickySelect; }
+    void SetStickySelect(bool on) { m_stickySelect = on; }
+
+    // Thumbnails: image 0 is the blank frame.
+    void SetThumbnailSource(std::shared_ptr<ThumbnailSource> source);
+    const QImage& ThumbImage(int index) const;
+    int ThumbImageCount() const { return int(m_thumbImages.size()); }
+    virtual void AddBlankThumbnail();
+
+    // Report columns (built in one place, see ReportColumns).
+    virtual void BuildColumns();
+    const QList<ReportColumn>& Columns() const { return m_columns; }
+    bool ShellColumns() const override { return m_shellColumns; }
+    void SetShellColumns(bool on) { m_shellColumns = on; }
+
+    // Multi-folder listing: appends instead of clearing, and the thread that runs it.
+    bool ClearBeforeFill = true;
+    bool Iterating = false;
+    QPointer<QThread> IterationThread;
+
+    // Selection mark (the anchor of range selection).
+    int SelectionMark() const override { return m_selectionMark; }
+    void SetSelectionMark(int row) override { m_selectionMark = row; }
+
+    // ItemListOwner.
+    bool ScrollDragging() const override { return m_scrollDragging; }
+    void SetScrollDragging(bool dragging);
+    QString ColumnCaption(int column) const override;
+    bool IterationRunning() const override;
+    QSize ThumbCellSize() const override { return QSize(m_thumbWidth, m_thumbHeight); }
+    QList<int> SelectedRows() const override;
+    void SetSelectedRows(const QList<int>& rows) override;
+    void ClearFocus() override;
+    void RedrawRows(int first, int last) override;
+    void EntriesReordered() override;
+    void FetchDetails(TGXItemData& entry) override;
+    int AddThumbnail(const QImage& cell) override;
+
+signals:
+    void totalSizeChange();
+    void columnCreate();
+
+protected:
+    void UpdateSortArrows() override;
+    void ViewportAboutToPaint(QAbstractItemView* view) override;
+    void ViewportPainted(QAbstractItemView* view) override;
+
+private:
+    void DetectFileSystemFolder();
+    DWORD EnumerationFlags() const;
+    void ReadItemSize(TGXItemData& entry, const shell::FindData* findData);
+    QString ChildPath(const shell::ItemIdList& child) const;
+    void ApplyViewStyle();
+    void StopIteration();
+    void KeyboardSearch(const QString& text);
+
+    shell::ShellFolderPtr m_folder;
+    shell::ItemIdList m_folderPidl;
+    QString m_folderPath;  // file-system path of the bound folder; empty when it has none
+    bool m_folderHasPath = false;
+    bool m_fileSystemFolder = false;
+    bool m_shellColumns = false;
+    qint64 m_totalSize = 0;
+    std::unique_ptr<TGXItemDataList> m_itemList;
+    ExplorerListModel* m_model;
+    NotifyingStringList m_filters;
+    TGXFilterOptions m_filterOptions;
+    QStringList m_wizardFilters;
+    TGXFolderTypes m_folderTypes = ftFolders | ftNonFolders | ftIncludeSystem;
+    TGXViewStyle m_viewStyle = gvsIcon;
+    int m_thumbWidth = 60, m_thumbHeight = 80, m_thumbSpaceWidth = 40, m_thumbSpaceHeight = 40;
+    bool m_showImages = true;
+    bool m_alwaysShowExtension = false;
+    QColor m_compressedColor = QColor(Qt::black);
+    bool m_fastScroll = true;
+    bool m_scrollDragging = false;
+    bool m_sortByExtension = false;
+    TGXRefreshType m_autoRefreshType = rtAggressive;
+    TGXSizeStyle m_sizeStyle = ssAbbreviated;
+    TGXETVOptions m_options;
+    bool m_columnDragDrop = false;
+    bool m_infoTips = false;
+    bool m_stickySelect = false;
+    std::vector<QImage> m_thumbImages;
+    std::shared_ptr<ThumbnailSource> m_thumbSource;
+    QList<ReportColumn> m_columns;
+    int m_selectionMark = -1;
+    bool m_busy = false;  // guards against re-entry while listing
+};
+
+}  // namespace kv::explorer

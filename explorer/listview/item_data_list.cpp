@@ -1,0 +1,395 @@
+#include "explorer/listview/item_data_list.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include "platform/shell/shell_common.h"
+#include "platform/shell/shell_new.h"
+
+namespace kv::explorer {
+
+using namespace kv::shell;
+
+namespace {
+
+int Sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// The locale-aware, case-sensitive comparison of the platform.
+int LocaleCompare(const QString& a, const QString& b) { return Sign(QString::localeAwareCompare(a, b)); }
+
+QString ExtractFileExt(const QString& path) {
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? path.mid(dot) : QString();
+}
+
+}  // namespace
+
+TGXItemDataList::TGXItemDataList(ItemListOwner* owner, QObject* parent)
+    : QObject(parent), m_owner(owner), m_source(std::make_shared<ShellIconThumbnailSource>()) {}
+
+TGXItemDataList::~TGXItemDataList() { Clear(); }
+
+TGXItemData* TGXItemDataList::Items(int index) const {
+    return index >= 0 && index < Count() ? m_entries[size_t(index)].get() : nullptr;
+}
+
+int TGXItemDataList::IndexOf(const TGXItemData* entry) const {
+    for (int i = 0; i < Count(); ++i)
+        if (m_entries[size_t(i)].get() == entry) return i;
+    return -1;
+}
+
+TGXItemData* TGXItemDataList::Add() {
+    auto entry = std::make_unique<TGXItemData>();
+    entry->Serial = m_nextSerial++;
+    TGXItemData* raw = entry.get();
+    m_entries.push_back(std::move(entry));
+    m_bySerial.insert(raw->Serial, raw);
+    return raw;
+}
+
+void TGXItemDataList::Unqueue(TGXItemData* entry) {
+    if (!m_queued.remove(entry)) return;
+    for (auto it = m_thumbQueue.begin(); it != m_thumbQueue.end(); ++it) {
+        if (*it == entry) {
+            m_thumbQueue.erase(it);
+            break;
+        }
+    }
+}
+
+void TGXItemDataList::Delete(int index) {
+    TGXItemData* entry = Items(index);
+    if (!entry) return;
+    if (m_dropTarget == entry) m_dropTarget = nullptr;
+    {
+        QMutexLocker lock(&m_queueLock);
+        Unqueue(entry);
+    }
+    m_bySerial.remove(entry->Serial);
+    m_entries.erase(m_entries.begin() + index);
+}
+
+void TGXItemDataList::StopWorker() {
+    m_cancel = true;
+    if (m_worker.joinable()) m_worker.join();
+    m_cancel = false;
+    QMutexLocker lock(&m_queueLock);
+    m_workerRunning = false;
+}
+
+void TGXItemDataList::Clear() {
+    // The worker stops before any entry is freed, so it never sees a freed entry.
+    StopWorker();
+    {
+        QMutexLocker lock(&m_queueLock);
+        m_thumbQueue.clear();
+        m_queued.clear();
+    }
+    m_dropTarget = nullptr;
+    m_bySerial.clear();
+    m_entries.clear();
+}
+
+TGXItemData* TGXItemDataList::FindByAbsolutePIDL(const ItemIdList& absolutePidl) const {
+    for (const auto& entry : m_entries)
+        if (entry->AbsolutePIDL == absolutePidl) return entry.get();
+    return nullptr;
+}
+
+void TGXItemDataList::FetchName(TGXItemData& entry) {
+    if (!(entry.Pending & TGXItemData::kPendingName)) return;
+    GetDisplayName(entry.ParentFolder, entry.RelativePIDL, entry.DisplayName);
+    entry.Compressed = HasAttributes(SFGAO_COMPRESSED, entry.ParentFolder, entry.RelativePIDL) && !entry.EntryPath().isEmpty();
+    entry.Pending &= ~TGXItemData::kPendingName;
+}
+
+void TGXItemDataList::FetchItem(TGXItemData& entry) {
+    if (entry.Pending == 0) return;
+    FetchName(entry);
+    if (entry.Pending & TGXItemData::kPendingDetails) {
+        entry.Pending &= ~TGXItemData::kPendingDetails;
+        m_owner->FetchDetails(entry);
+    }
+    FetchIcon(entry);
+}
+
+void TGXItemDataList::FetchIcon(TGXItemData& entry) {
+    const bool thumb = m_owner->ViewStyleEx() == gvsThumb;
+    const bool dragging = m_owner->ScrollDragging();
+    if ((entry.Pending & TGXItemData::kPendingThumbnail) && thumb && !dragging) QueueThumbnail(IndexOf(&entry));
+    const bool showImages = m_owner->ShowImages();
+    if ((entry.Pending & TGXItemData::kPendingIcon) && showImages) {
+        if (!dragging || entry.Kind == 0) {
+            entry.IconIndex = ShellIconIndex(entry.ParentFolder, entry.RelativePIDL, false);
+            if (entry.IconIndex == -1) entry.IconIndex = SysIconIndexOfPIDL(entry.AbsolutePIDL, false);
+            ULONG attrs = SFGAO_DISPLAYATTRMASK;
+            if (entry.ParentFolder && !entry.RelativePIDL.isNull() &&
+                SUCCEEDED(entry.ParentFolder->GetAttributesOf(std::span<const ItemIdList>(&entry.RelativePIDL, 1), attrs))) {
+                if (attrs & SFGAO_LINK) entry.OverlayIndex = 1;
+                if (attrs & SFGAO_SHARE) entry.OverlayIndex = 0;
+                entry.Cut = attrs & SFGAO_GHOSTED;
+            }
+            entry.Pending &= ~TGXItemData::kPendingIcon;
+            if (thumb) QueueThumbnail(IndexOf(&entry));
+        } else {
+            if (m_documentIcon < 0) m_documentIcon = GenericIconIndex(QStringLiteral("ABC.TTT"), FILE_ATTRIBUTE_NORMAL);
+            if (m_executableIcon < 0) m_executableIcon = GenericIconIndex(QStringLiteral("ABC.EXE"), FILE_ATTRIBUTE_NORMAL);
+            entry.IconIndex = ExtractFileExt(entry.EntryPath()).toUpper() == QLatin1String(".EXE") ? m_executableIcon : m_documentIcon;
+        }
+    } else if (!(entry.Pending & TGXItemData::kPendingIcon) && !showImages) {
+        entry.Pending |= TGXItemData::kPendingIcon;
+    }
+}
+
+void TGXItemDataList::QueueThumbnail(int index) {
+    TGXItemData* entry = Items(index);
+    if (!entry || m_owner->ViewStyleEx() != gvsThumb) return;
+    QMutexLocker lock(&m_queueLock);
+    if (m_queued.contains(entry)) return;
+    m_queued.insert(entry, true);
+    m_thumbQueue.push_back(entry);
+}
+
+int TGXItemDataList::QueueCount() const {
+    QMutexLocker lock(&m_queueLock);
+    return int(m_thumbQueue.size());
+}
+
+TGXItemData* TGXItemDataList::QueuedItem(int position) const {
+    QMutexLocker lock(&m_queueLock);
+    return position >= 0 && position < int(m_thumbQueue.size()) ? m_thumbQueue[size_t(position)] : nullptr;
+}
+
+void TGXItemDataList::Dequeue(int position) {
+    QMutexLocker lock(&m_queueLock);
+    if (position < 0 || position >= int(m_thumbQueue.size())) return;
+    m_queued.remove(m_thumbQueue[size_t(position)]);
+    m_thumbQueue.erase(m_thumbQueue.begin() + position);
+}
+
+void TGXItemDataList::SetThumbnailSource(std::shared_ptr<ThumbnailSource> source) {
+    QMutexLocker lock(&m_queueLock);
+    m_source = source ? std::move(source) : std::make_shared<ShellIconThumbnailSource>();
+}
+
+bool TGXItemDataList::ThumbnailWorkerRunning() const {
+    QMutexLocker lock(&m_queueLock);
+    return m_workerRunning;
+}
+
+void TGXItemDataList::StartThumbnailThread() {
+    std::shared_ptr<ThumbnailSource> source;
+    {
+        QMutexLocker lock(&m_queueLock);
+        if (m_thumbQueue.empty() || m_workerRunning) return;
+        m_workerRunning = true;
+        m_cellSize = m_owner->ThumbCellSize();
+        source = m_source;
+    }
+    // A worker that ended has left the lock for good; collect it before starting the next.
+    if (m_worker.joinable()) m_worker.join();
+    m_worker = std::thread([this, source] { WorkerLoop(source); });
+}
+
+void TGXItemDataList::WorkerLoop(std::shared_ptr<ThumbnailSource> source) {
+    while (true) {
+        ItemIdList pidl;
+        quint64 serial = 0;
+        QSize cell;
+        {
+            QMutexLocker lock(&m_queueLock);
+            if (m_thumbQueue.empty() || m_cancel) {
+                m_workerRunning = false;  // ends inside the lock: a new request starts a new worker
+                return;
+            }
+            TGXItemData* entry = m_thumbQueue.front();
+            m_thumbQueue.pop_front();  // stays in m_queued until delivered
+            pidl = entry->AbsolutePIDL;
+            serial = entry->Serial;
+            cell = m_cellSize;
+        }
+        const QString path = PathFromPIDL(pidl);
+        QImage image = source->renderCell(pidl, path, cell, m_cancel);
+        if (m_cancel) continue;
+        QMetaObject::invokeMethod(
+            this, [this, serial, image = std::move(image)] { DeliverThumbnail(serial, image); }, Qt::QueuedConnection);
+    }
+}
+
+void TGXItemDataList::DeliverThumbnail(quint64 serial, const QImage& cell) {
+    TGXItemData* entry = FindBySerial(serial);
+    if (!entry) return;  // the row went away meanwhile
+    {
+        QMutexLocker lock(&m_queueLock);
+        m_queued.remove(entry);
+    }
+    entry->ThumbIndex = m_owner->AddThumbnail(cell);
+    entry->Pending &= ~TGXItemData::kPendingThumbnail;
+    const int row = IndexOf(entry);
+    m_owner->RedrawRows(row, row);
+    emit thumbnailDelivered(row);
+}
+
+void TGXItemDataList::WaitForThumbnails() {
+    while (true) {
+        {
+            QMutexLocker lock(&m_queueLock);
+            if (!m_workerRunning) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (m_worker.joinable()) m_worker.join();
+}
+
+void TGXItemDataList::SetDropTarget(TGXItemData* entry) {
+    if (entry == m_dropTarget) return;
+    if (m_dropTarget) {
+        m_dropTarget->DropHighlighted = false;
+        const int row = IndexOf(m_dropTarget);
+        m_owner->RedrawRows(row, row);
+    }
+    m_dropTarget = entry;
+    if (entry) {
+        entry->DropHighlighted = true;
+        const int row = IndexOf(entry);
+        m_owner->RedrawRows(row, row);
+    }
+}
+
+void TGXItemDataList::SetSortColumn(int column) {
+    if (column == m_sortColumn) return;
+    m_sortColumn = column;
+    Sort();
+}
+
+void TGXItemDataList::SetSortDirection(TGXSortDirection direction) {
+    if (direction == m_sortDirection) return;
+    m_sortDirection = direction;
+    Sort();
+}
+
+void TGXItemDataList::SaveSelection() {
+    for (const auto& entry : m_entries) {
+        entry->SavedSelected = false;
+        entry->SavedMark = false;
+    }
+    for (int row : m_owner->SelectedRows())
+        if (TGXItemData* entry = Items(row)) entry->SavedSelected = true;
+    if (TGXItemData* mark = Items(m_owner->SelectionMark())) mark->SavedMark = true;
+}
+
+void TGXItemDataList::RestoreSelection() {
+    QList<int> selected;
+    int mark = -1;
+    for (int row = 0; row < Count(); ++row) {
+        if (m_entries[size_t(row)]->SavedSelected) selected << row;
+        if (m_entries[size_t(row)]->SavedMark) mark = row;
+    }
+    m_owner->ClearFocus();
+    m_owner->SetSelectedRows(selected);
+    m_owner->SetSelectionMark(mark);
+}
+
+void TGXItemDataList::Sort() {
+    if (m_entries.empty() || m_owner->IterationRunning()) return;
+    SaveSelection();
+    try {
+        if (m_sortColumn > 0) {
+            for (const auto& entry : m_entries) {
+                if (entry->Pending & TGXItemData::kPendingDetails) {
+                    entry->Pending &= ~TGXItemData::kPendingDetails;
+                    m_owner->FetchDetails(*entry);
+                }
+            }
+        }
+        Comparer compare = &TGXItemDataList::CompareDetails;
+        if (m_owner->ShellColumns()) {
+            compare = m_sortColumn == 0 ? &TGXItemDataList::CompareNames : &TGXItemDataList::CompareDetails;
+        } else {
+            const QString caption = m_owner->ColumnCaption(m_sortColumn);
+            auto is = [&](const char* name) { return caption.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+            if (is("Name")) compare = &TGXItemDataList::CompareNames;
+            else if (is("Size")) compare = &TGXItemDataList::CompareSizes;
+            else if (is("Modified")) compare = &TGXItemDataList::CompareDates;
+            else if (is("Type") && m_owner->SortByExtension()) compare = &TGXItemDataList::CompareTypes;
+        }
+        QuickSort(compare, 0, Count() - 1);
+    } catch (...) {
+        RestoreSelection();
+        m_owner->EntriesReordered();
+        throw;
+    }
+    m_owner->EntriesReordered();
+    RestoreSelection();
+}
+
+void TGXItemDataList::QuickSort(Comparer compare, int left, int right) {
+    // Hoare partition around the middle entry; recursion into the left part, a loop for the right.
+    while (left < right) {
+        int i = left, j = right;
+        TGXItemData* pivot = m_entries[size_t((left + right) >> 1)].get();
+        do {
+            while ((this->*compare)(*m_entries[size_t(i)], *pivot) < 0) ++i;
+            while ((this->*compare)(*m_entries[size_t(j)], *pivot) > 0) --j;
+            if (i <= j) {
+                std::swap(m_entries[size_t(i)], m_entries[size_t(j)]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (left < j) QuickSort(compare, left, j);
+        left = i;
+    }
+}
+
+int TGXItemDataList::CompareFoldersFirst(const TGXItemData& a, const TGXItemData& b) const { return a.Kind - b.Kind; }
+
+int TGXItemDataList::Ordered(KeyCompare key, const TGXItemData& a, const TGXItemData& b) const {
+    int r = CompareFoldersFirst(a, b);
+    if (r == 0) r = key(a, b);
+    if (m_sortDirection == sdDesc) r = -r;  // so folders come last in descending order
+    if (r == 0) r = CompareNames(a, b);
+    return r;
+}
+
+int TGXItemDataList::CompareNames(const TGXItemData& a, const TGXItemData& b) const {
+    int r = 0;
+    IShellFolder* folder = a.ParentFolder ? a.ParentFolder.get() : b.ParentFolder.get();
+    if (folder) {
+        const HRESULT hr = folder->CompareIDs(0, a.RelativePIDL, b.RelativePIDL);
+        if (SUCCEEDED(hr)) r = CompareOrder(hr);
+    }
+    if (r == 0) r = LocaleCompare(a.DisplayName, b.DisplayName);
+    return m_sortDirection == sdDesc ? -r : r;
+}
+
+int TGXItemDataList::CompareSizes(const TGXItemData& a, const TGXItemData& b) const {
+    return Ordered([](const TGXItemData& x, const TGXItemData& y) { return Sign(x.SizeKB - y.SizeKB); }, a, b);
+}
+
+int TGXItemDataList::CompareDates(const TGXItemData& a, const TGXItemData& b) const {
+    // Ascending puts the newest first.
+    return Ordered([](const TGXItemData& x, const TGXItemData& y) { return Sign(y.DetailDate - x.DetailDate); }, a, b);
+}
+
+int TGXItemDataList::CompareDetails(const TGXItemData& a, const TGXItemData& b) const {
+    const int index = m_sortColumn - 1;
+    // A missing detail reads as empty text.
+    const QString da = index >= 0 && index < a.Details.size() ? a.Details[index] : QString();
+    const QString db = index >= 0 && index < b.Details.size() ? b.Details[index] : QString();
+    int r = CompareFoldersFirst(a, b);
+    if (r == 0) r = LocaleCompare(da, db);
+    if (m_sortDirection == sdDesc) r = -r;
+    if (r == 0) r = CompareNames(a, b);
+    return r;
+}
+
+int TGXItemDataList::CompareTypes(const TGXItemData& a, const TGXItemData& b) const {
+    return Ordered([](const TGXItemData& x, const TGXItemData& y) {
+        return LocaleCompare(ExtractFileExt(x.EntryPath()), ExtractFileExt(y.EntryPath()));
+    }, a, b);
+}
+
+}  // namespace kv::explorer

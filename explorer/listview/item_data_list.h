@@ -1,0 +1,104 @@
+#pragma once
+// The owner-data item model behind the explorer list view: one entry per row, in row order,
+// with lazy fetches, the thumbnail queue and its worker, the drop target and the sort.
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "explorer/listview/gx_types.h"
+#include "explorer/listview/item_data.h"
+#include "explorer/listview/item_list_owner.h"
+#include "explorer/listview/thumbnail_source.h"
+
+namespace kv::explorer {
+
+class TGXItemDataList : public QObject {
+    Q_OBJECT
+public:
+    explicit TGXItemDataList(ItemListOwner* owner, QObject* parent = nullptr);
+    ~TGXItemDataList() override;
+
+    int Count() const { return int(m_entries.size()); }
+    TGXItemData* Items(int index) const;
+    int IndexOf(const TGXItemData* entry) const;
+    TGXItemData* Add();
+    void Delete(int index);
+    void Clear();
+    TGXItemData* FindByAbsolutePIDL(const shell::ItemIdList& absolutePidl) const;
+    TGXItemData* FindBySerial(quint64 serial) const { return m_bySerial.value(serial, nullptr); }
+
+    void FetchName(TGXItemData& entry);
+    void FetchItem(TGXItemData& entry);
+    virtual void FetchIcon(TGXItemData& entry);
+
+    // The thumbnail queue holds entries; deleting or re-sorting rows never redirects it.
+    void QueueThumbnail(int index);
+    int QueueCount() const;
+    TGXItemData* QueuedItem(int position) const;
+    void Dequeue(int position);
+    void StartThumbnailThread();
+    bool ThumbnailWorkerRunning() const;
+    // Waits until the queue is empty and the worker has ended (tests and shutdown).
+    void WaitForThumbnails();
+    void SetThumbnailSource(std::shared_ptr<ThumbnailSource> source);
+
+    TGXItemData* DropTarget() const { return m_dropTarget; }
+    void SetDropTarget(TGXItemData* entry);
+
+    int SortColumn() const { return m_sortColumn; }
+    void SetSortColumn(int column);
+    TGXSortDirection SortDirection() const { return m_sortDirection; }
+    void SetSortDirection(TGXSortDirection direction);
+    void Sort();
+    void SaveSelection();
+    void RestoreSelection();
+
+    // The comparers (result < 0 puts a first).
+    virtual int CompareDates(const TGXItemData& a, const TGXItemData& b) const;
+    virtual int CompareNames(const TGXItemData& a, const TGXItemData& b) const;
+    virtual int CompareSizes(const TGXItemData& a, const TGXItemData& b) const;
+    virtual int CompareDetails(const TGXItemData& a, const TGXItemData& b) const;
+    virtual int CompareTypes(const TGXItemData& a, const TGXItemData& b) const;
+    virtual int CompareFoldersFirst(const TGXItemData& a, const TGXItemData& b) const;
+
+signals:
+    // A thumbnail arrived for the row (after the entry took it).
+    void thumbnailDelivered(int row);
+
+private:
+    using Comparer = int (TGXItemDataList::*)(const TGXItemData&, const TGXItemData&) const;
+    using KeyCompare = int (*)(const TGXItemData&, const TGXItemData&);
+    int Ordered(KeyCompare key, const TGXItemData& a, const TGXItemData& b) const;
+    void QuickSort(Comparer compare, int left, int right);
+    void StopWorker();
+    void WorkerLoop(std::shared_ptr<ThumbnailSource> source);
+    void DeliverThumbnail(quint64 serial, const QImage& cell);
+    void Unqueue(TGXItemData* entry);  // under m_queueLock
+
+    ItemListOwner* m_owner;
+    std::vector<std::unique_ptr<TGXItemData>> m_entries;
+    QHash<quint64, TGXItemData*> m_bySerial;
+    quint64 m_nextSerial = 1;
+    int m_sortColumn = 0;
+    TGXSortDirection m_sortDirection = sdAsc;
+    TGXItemData* m_dropTarget = nullptr;
+    int m_documentIcon = -1;
+    int m_executableIcon = -1;
+
+    // The queue and the worker's state, guarded by QueueLock.
+    mutable QMutex m_queueLock;
+    std::deque<TGXItemData*> m_thumbQueue;
+    QHash<TGXItemData*, bool> m_queued;  // queued or being rendered
+    bool m_workerRunning = false;
+    QSize m_cellSize;
+    std::thread m_worker;
+    std::atomic_bool m_cancel{false};
+    std::shared_ptr<ThumbnailSource> m_source;
+};
+
+}  // namespace kv::explorer

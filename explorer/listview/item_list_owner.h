@@ -1,0 +1,39 @@
+#pragma once
+// What the item model asks of the list view that shows it.
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include "explorer/listview/gx_types.h"
+#include "platform/shell/shell_folder.h"
+
+namespace kv::explorer {
+
+class TGXItemData;
+
+class ItemListOwner {
+public:
+    virtual ~ItemListOwner() = default;
+    virtual TGXViewStyle ViewStyleEx() const = 0;
+    virtual bool ShowImages() const = 0;
+    virtual bool ScrollDragging() const = 0;     // the scroll thumb is dragged with fast scrolling on
+    virtual bool SortByExtension() const = 0;
+    virtual bool ShellColumns() const = 0;
+    virtual QString ColumnCaption(int column) const = 0;
+    virtual bool IterationRunning() const = 0;  // a multi-folder listing runs
+    virtual QSize ThumbCellSize() const = 0;
+    // Rows of the control.
+    virtual QList<int> SelectedRows() const = 0;
+    virtual void SetSelectedRows(const QList<int>& rows) = 0;
+    virtual int SelectionMark() const = 0;  // -1 none
+    virtual void SetSelectionMark(int row) = 0;
+    virtual void ClearFocus() = 0;
+    virtual void RedrawRows(int first, int last) = 0;
+    virtual void EntriesReordered() = 0;
+    // The detail texts of one entry (report columns).
+    virtual void FetchDetails(TGXItemData& entry) = 0;
+    // Adds a delivered thumbnail cell and answers its index in the thumbnail images.
+    virtual int AddThumbnail(const QImage& cell) = 0;
+};
+
+}  // namespace kv::explorer

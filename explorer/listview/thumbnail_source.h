@@ -1,0 +1,31 @@
+#pragma once
+// What draws a thumbnail cell. The list model's worker thread calls renderCell for each queued
+// row, so an implementation must be safe to call off the main thread and should return soon after
+// cancel turns true (the result is then dropped).
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <atomic>
+
+#include "platform/shell/item_id_list.h"
+
+namespace kv::explorer {
+
+class ThumbnailSource {
+public:
+    virtual ~ThumbnailSource() = default;
+    // The cell of one item: absolutePidl names it, path is its file-system path (may be empty).
+    virtual QImage renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
+                              std::atomic_bool& cancel) = 0;
+    // The empty frame that stands for a row whose thumbnail has not arrived (main thread).
+    virtual QImage blankCell(QSize cell);
+};
+
+// The cell with the item's shell icon, centred in a frame.
+class ShellIconThumbnailSource : public ThumbnailSource {
+public:
+    QImage renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
+                      std::atomic_bool& cancel) override;
+};
+
+}  // namespace kv::explorer
