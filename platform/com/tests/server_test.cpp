@@ -120,6 +120,8 @@ TEST_F(ComServer, RegsvrFailsClearly) {
         QString message;
     } cases[] = {
         {"no library", {}, 1, QStringLiteral("Usage: regsvr")},
+        {"unknown switch", {QStringLiteral("/x"), kServerPath}, 1, QStringLiteral("unknown switch '/x'")},
+        {"two libraries", {kServerPath, kServerPath}, 1, QStringLiteral("unexpected argument")},
         {"missing file", {QStringLiteral("/nonexistent/libnothing.so")}, 2,
          QStringLiteral("cannot load the library /nonexistent/libnothing.so")},
         {"not a server", {QStringLiteral(KV_COM_LIBRARY)}, 3, QStringLiteral("does not export DllRegisterServer")},

@@ -34,11 +34,15 @@ int main(int argc, char** argv) {
     bool unregister = false;
     QString library;
     for (const QString& arg : args) {
-        if (arg.compare(QLatin1String("/u"), Qt::CaseInsensitive) == 0 ||
-            arg.compare(QLatin1String("-u"), Qt::CaseInsensitive) == 0) {
+        // Switches are one letter; anything longer is a path (absolute paths begin with '/').
+        const bool isSwitch = arg.size() == 2 && (arg[0] == QLatin1Char('/') || arg[0] == QLatin1Char('-'));
+        if (isSwitch && arg[1].toLower() == QLatin1Char('u')) {
             unregister = true;
+        } else if (isSwitch) {
+            err << "regsvr: unknown switch '" << arg << "'\n";
+            return Usage(err);
         } else if (library.isEmpty()) {
-            library = arg;  // absolute paths begin with '/', so only /u is taken as a switch
+            library = arg;
         } else {
             err << "regsvr: unexpected argument '" << arg << "'\n";
             return Usage(err);
