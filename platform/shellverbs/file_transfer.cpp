@@ -158,7 +158,7 @@ bool FileTransfer::transferTop(const QString& given) {
         return false;
     }
     QString destination = m_target + QLatin1Char('/') + QFileInfo(source).fileName();
-    if (folderOf(source) == m_target) {
+    if (QFileInfo(folderOf(source)).canonicalFilePath() == realTarget) {
         if (moving) {  // already there
             m_report.destinations.append(source);
             return true;
