@@ -10,6 +10,10 @@
 
 namespace kv::shellverbs {
 namespace {
+QString counted(int count, const char* noun) {
+    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(noun)).arg(count == 1 ? "" : "s");
+}
+
 QString dateText(const QDateTime& when) {
     return when.isValid() ? QLocale().toString(when, QLocale::LongFormat) : QStringLiteral("Unknown");
 }
@@ -28,7 +32,7 @@ PropertiesDialog::PropertiesDialog(const QStringList& paths, QWidget* parent) : 
     addRow(QStringLiteral("Location:"), QStringLiteral("lbLocation"), props.location);
     QString size = SizeText(props.size);
     if (props.folderCount > 0 || paths.size() > 1)
-        size += QStringLiteral(", %1 files, %2 folders").arg(props.fileCount).arg(props.folderCount);
+        size += QStringLiteral(", %1, %2").arg(counted(props.fileCount, "file"), counted(props.folderCount, "folder"));
     addRow(QStringLiteral("Size:"), QStringLiteral("lbSize"), size);
     if (paths.size() == 1) {
         addRow(QStringLiteral("Created:"), QStringLiteral("lbCreated"), dateText(props.created));

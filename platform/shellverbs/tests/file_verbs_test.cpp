@@ -140,7 +140,7 @@ TEST_F(Verbs, NewFolderAndPropertiesOfAFolder) {
     EXPECT_EQ(dialog->findChild<QLabel*>("lbName")->text(), QStringLiteral("pics"));
     EXPECT_EQ(dialog->findChild<QLabel*>("lbType")->text(), QStringLiteral("Folder"));
     EXPECT_EQ(dialog->findChild<QLabel*>("lbLocation")->text(), root);
-    EXPECT_TRUE(dialog->findChild<QLabel*>("lbSize")->text().startsWith(QStringLiteral("2 bytes, 2 files, 1 folders")));
+    EXPECT_TRUE(dialog->findChild<QLabel*>("lbSize")->text().startsWith(QStringLiteral("2 bytes, 2 files, 1 folder")));
     EXPECT_TRUE(dialog->findChild<QLabel*>("lbPermissions")->text().startsWith(QStringLiteral("rwx")));
     delete dialog;
 }
