@@ -1,0 +1,65 @@
+#include "explorer/thumbnails/thumbnail_render_source.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "explorer/listview/explorer_list_view.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/shell/shell_common.h"
+#include "tests/support/sandbox.h"
+
+namespace kv::explorer {
+namespace {
+
+TEST(ThumbnailRenderSource, ListViewCellsComeFromTheRendererAndItsCache) {
+    const QString folder = test::Sandbox::instance().makeFolder("source-listview");
+    const QString logFolder = test::Sandbox::instance().makeFolder("source-listview-log");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(logFolder);  // the trace log lands here
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 30, 30));
+    {
+        QFile file(folder + "/red.jpg");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(TJPEGImage::Encode(picture, 90));
+    }
+
+    TGXCellColors colors;
+    colors.BtnFace = qRgb(10, 20, 30);
+    auto source = std::make_shared<TGXThumbnailSource>(colors);
+    const QImage blank = source->blankCell(QSize(60, 80));
+    EXPECT_EQ(blank.pixel(30, 40), colors.BtnFace);
+    EXPECT_EQ(blank.pixel(59, 79), colors.Black);
+
+    shell::ItemIdList pidl;
+    ASSERT_TRUE(shell::GetPIDLFromPath(0, folder + "/red.jpg", pidl));
+    std::atomic_bool cancel{false};
+    const QImage cell = source->renderCell(pidl, folder + "/red.jpg", QSize(60, 80), cancel);
+    ASSERT_EQ(cell.size(), QSize(60, 80));
+    EXPECT_NEAR(qRed(cell.pixel(30, 40)), 200, 6);
+
+    // Installed in a list view in thumbnail style, its cells arrive for the rows.
+    TGXExplorerListView view;
+    view.SetThumbnailSource(source);
+    view.SetViewStyleEx(gvsThumb);
+    view.SetDirectory(folder);
+    ASSERT_EQ(view.ItemList().Count(), 1);
+    view.FetchRange(0, 0);
+    view.ItemList().StartThumbnailThread();
+    view.ItemList().WaitForThumbnails();
+    QCoreApplication::processEvents();
+    const TGXItemData* row = view.ItemList().Items(0);
+    ASSERT_GT(row->ThumbIndex, 0);
+    EXPECT_NEAR(qRed(view.ThumbImage(row->ThumbIndex).pixel(30, 40)), 200, 6);
+
+    QFile log(logFolder + "/Quillet.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("renderThumb: " + (folder + "/red.jpg").toUtf8()));
+    QDir::setCurrent(previous);
+}
+
+}  // namespace
+}  // namespace kv::explorer

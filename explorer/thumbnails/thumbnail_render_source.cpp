@@ -1,0 +1,25 @@
+#include "explorer/thumbnails/thumbnail_render_source.h"
+
+#include "explorer/thumbnails/logger.h"
+#include "explorer/thumbnails/thumb_renderer.h"
+#include "explorer/thumbnails/thumb_thread.h"
+
+namespace kv::explorer {
+
+TGXThumbnailSource::TGXThumbnailSource() : m_colors(TGXCellColors::FromPalette()) {}
+
+TGXThumbnailSource::TGXThumbnailSource(const TGXCellColors& colors) : m_colors(colors) {}
+
+QImage TGXThumbnailSource::renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
+                                      std::atomic_bool& cancel) {
+    // A renderer holds no more than the cache folder, so each call (and each worker) has its own.
+    TGXThumbRenderer renderer(m_colors);
+    const QImage thumb = renderer.RenderCell(path, absolutePidl, cell, &cancel);
+    WriteLog(true, QString::fromLatin1(TGXThumbThread::kLogSource), QString::fromLatin1(TGXThumbThread::kLogRoutine),
+             QStringLiteral("renderThumb: ") + path);
+    return thumb;
+}
+
+QImage TGXThumbnailSource::blankCell(QSize cell) { return DrawBlankCell(cell.width(), cell.height(), m_colors); }
+
+}  // namespace kv::explorer

@@ -1,0 +1,24 @@
+#pragma once
+// The list view's thumbnail source: each cell is the picture from the disk cache, or decoded
+// and cached, or the item's shell icon, in the framed cell; each rendered item adds its line to
+// the trace log. Install it with TGXExplorerListView::SetThumbnailSource.
+#include "explorer/listview/thumbnail_source.h"
+#include "explorer/thumbnails/thumb_cell.h"
+
+namespace kv::explorer {
+
+class TGXThumbnailSource : public ThumbnailSource {
+public:
+    // Takes the cell colours from the application's palette: construct it on the main thread.
+    TGXThumbnailSource();
+    explicit TGXThumbnailSource(const TGXCellColors& colors);
+
+    QImage renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
+                      std::atomic_bool& cancel) override;
+    QImage blankCell(QSize cell) override;
+
+private:
+    TGXCellColors m_colors;
+};
+
+}  // namespace kv::explorer
