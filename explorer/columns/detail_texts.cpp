@@ -1,0 +1,127 @@
+#include "explorer/columns/detail_texts.h"
+
+#include <QFile>
+#include <QMimeType>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/shell/mime_type_names.h"
+#include "platform/shell/shell_common.h"
+#include "platform/shell/shell_new.h"
+
+namespace kv::explorer {
+
+namespace {
+
+// A format string with every unquoted run of `letter` removed and its blanks tidied.
+QString WithoutField(const QString& format, QChar letter) {
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (!quoted && c == letter) continue;
+        out += c;
+    }
+    return out.simplified();
+}
+
+struct FileStat {
+    mode_t mode = 0;
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+    bool compressed = false;
+};
+
+// statx tells the compressed attribute where the file system reports it.
+bool StatFile(const QString& path, FileStat& result) {
+    const QByteArray encoded = QFile::encodeName(path);
+    struct statx stx {};
+    if (statx(AT_FDCWD, encoded.constData(), 0, STATX_BASIC_STATS, &stx) != 0 &&
+        statx(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &stx) != 0)  // a dangling link
+        return false;
+    result.mode = stx.stx_mode;
+    result.size = S_ISDIR(stx.stx_mode) ? 0 : qint64(stx.stx_size);
+    result.modifiedMs = qint64(stx.stx_mtime.tv_sec) * 1000 + stx.stx_mtime.tv_nsec / 1000000;
+    result.compressed = (stx.stx_attributes_mask & STATX_ATTR_COMPRESSED) && (stx.stx_attributes & STATX_ATTR_COMPRESSED);
+    return true;
+}
+
+}  // namespace
+
+qint64 AbbreviatedSizeKB(qint64 bytes) {
+    qint64 kb = bytes / 1024;
+    const qint64 rest = bytes % 1024;
+    if (rest > 512 || (rest == 512 && (kb & 1))) ++kb;
+    return kb == 0 ? 1 : kb;
+}
+
+QString SizeText(qint64 value, TGXSizeStyle style, const QLocale& locale) {
+    QString text;
+    shell::InsertThousandSeparators(QString::number(value), text, locale.groupSeparator());
+    return style == ssAbbreviated ? text + QStringLiteral("KB") : text;
+}
+
+QString DateTimeText(const QDateTime& local, const QLocale& locale) {
+    if (!local.isValid()) return {};
+    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    if (!dateFormat.contains(QStringLiteral("yyyy"))) dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    const QString date = locale.toString(local.date(), dateFormat);
+    const QTime time = local.time();
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) return date;
+    const QString timeFormat = WithoutField(locale.timeFormat(QLocale::LongFormat), QLatin1Char('t'));
+    return date + QLatin1Char(' ') + locale.toString(time, timeFormat);
+}
+
+QString ItemTypeName(const shell::ItemIdList& absolutePidl) {
+    if (absolutePidl.isNull()) return {};
+    if (!absolutePidl.isEmpty() && absolutePidl.kindAt(absolutePidl.count() - 1) == shell::kKindFile) {
+        const QMimeType type = shell::MimeTypeOfName(absolutePidl.nameAt(absolutePidl.count() - 1));
+        if (!type.isValid() || type.isDefault()) return {};
+        QString name = type.comment();
+        if (!name.isEmpty()) name[0] = name[0].toUpper();
+        return name.left(80);
+    }
+    QString name;
+    shell::FileTypeName(absolutePidl, name);
+    return name;
+}
+
+QString TypeText(const QString& typeName, const QString& path) {
+    if (!typeName.isEmpty()) return typeName;
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot == name.size() - 1) return {};
+    return name.mid(dot + 1) + QStringLiteral(" File");
+}
+
+FileDetails ReadFileDetails(const FileDetailRequest& request, const QLocale& locale) {
+    FileDetails details;
+    FileStat st;
+    details.found = !request.path.isEmpty() && StatFile(request.path, st);
+
+    QString size;
+    if (details.found) {
+        details.size = request.sizeStyle == ssAbbreviated ? AbbreviatedSizeKB(st.size) : st.size;
+        if (request.showSize) size = SizeText(details.size, request.sizeStyle, locale);
+    }
+    details.texts << size << TypeText(request.typeName, request.path);
+
+    if (!details.found) {
+        details.texts << QString() << QString();
+        return details;
+    }
+    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(st.modifiedMs).toLocalTime();
+    const QString date = DateTimeText(modified, locale);
+    details.modified = date.isEmpty() ? 0 : st.modifiedMs;
+    details.texts << date;
+
+    QString attributes;
+    if (!(st.mode & S_IWUSR)) attributes += QLatin1Char('R');
+    details.hidden = request.path.section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.'));
+    if (details.hidden) attributes += QLatin1Char('H');
+    if (st.compressed || request.compressed) attributes += QLatin1Char('C');
+    details.texts << attributes;
+    return details;
+}
+
+}  // namespace kv::explorer

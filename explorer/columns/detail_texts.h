@@ -1,0 +1,48 @@
+#pragma once
+// The detail texts of the own report columns: size, type, modified date and attribute letters of
+// one file-system item, read from the file itself.
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include "explorer/listview/gx_types.h"
+#include "platform/shell/item_id_list.h"
+
+namespace kv::explorer {
+
+// Bytes in KB, rounded to the nearest integer with halves to the even neighbour; 1 when that
+// gives 0.
+qint64 AbbreviatedSizeKB(qint64 bytes);
+// "1,536" or "2KB" (with the locale's thousands separator).
+QString SizeText(qint64 value, TGXSizeStyle style, const QLocale& locale = QLocale());
+// The locale's short date (four-digit year), a blank and its long time without time zone; the
+// time is left out at exactly midnight. Empty for an invalid date.
+QString DateTimeText(const QDateTime& local, const QLocale& locale = QLocale());
+// The namespace's type name of an item by its name alone; empty for a file whose name the MIME
+// database does not know (the generic binary type counts as unknown).
+QString ItemTypeName(const shell::ItemIdList& absolutePidl);
+// typeName, or for an unnamed type "ext File" when the path has an extension; else empty.
+QString TypeText(const QString& typeName, const QString& path);
+
+struct FileDetailRequest {
+    QString path;             // the item's file-system path; empty when it has none
+    bool showSize = false;    // a non-folder item that its folder reports as file-system item
+    TGXSizeStyle sizeStyle = ssAbbreviated;
+    QString typeName;         // ItemTypeName of the item
+    bool compressed = false;  // the namespace reported the item compressed
+};
+
+struct FileDetails {
+    QStringList texts;   // size, type, modified, attributes
+    qint64 modified = 0; // ms since the epoch behind the date text; 0 when not found
+    qint64 size = 0;     // KB (abbreviated) or bytes (full); 0 when not found
+    bool found = false;
+    bool hidden = false; // the row is drawn ghosted
+};
+
+// Reads the item's file (a link is followed) and builds the four texts. An item that is not
+// found gets empty size, date and attribute texts; its type text still comes from its name.
+FileDetails ReadFileDetails(const FileDetailRequest& request, const QLocale& locale = QLocale());
+
+}  // namespace kv::explorer

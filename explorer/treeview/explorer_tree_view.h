@@ -1,0 +1,125 @@
+#pragma once
+// The explorer's folder tree: the shell namespace below one root folder, each node listed when it
+// is first expanded and re-listed on later expansions, keeping the nodes that still exist.
+#include <QColor>
+#include <functional>
+
+#include "explorer/listview/gx_types.h"
+#include "explorer/treeview/custom_tree_view.h"
+#include "explorer/treeview/shell_tree_model.h"
+#include "explorer/treeview/tree_list_link.h"
+#include "platform/shell/shell_common.h"
+
+namespace kv::explorer {
+
+class TGXExplorerTreeView : public TGXCustomTreeView {
+    Q_OBJECT
+public:
+    explicit TGXExplorerTreeView(QWidget* parent = nullptr);
+    ~TGXExplorerTreeView() override;
+
+    // Published properties.
+    shell::TGXRootFolder RootFolder() const { return m_rootFolder; }
+    void SetRootFolder(shell::TGXRootFolder root);
+    const QString& CustomRootDirectory() const { return m_customRootDirectory; }
+    void SetCustomRootDirectory(const QString& path);  // ShellError when the path does not parse
+    const QString& RootAlias() const { return m_rootAlias; }
+    void SetRootAlias(const QString& alias);
+    TGXFolderTypes FolderTypes() const { return m_folderTypes; }
+    void SetFolderTypes(TGXFolderTypes types);
+    TGXETVOptions Options() const { return m_options; }
+    void SetOptions(TGXETVOptions options);
+    QColor CompressedColor() const { return m_model->CompressedColor; }
+    void SetCompressedColor(const QColor& color);
+    bool Checkmarks() const { return m_model->Checkmarks; }
+    void SetCheckmarks(bool on);
+    bool InfoTips() const { return m_infoTips; }
+    void SetInfoTips(bool on) { m_infoTips = on; }
+    bool AutoRefresh() const { return m_autoRefresh; }
+    void SetAutoRefresh(bool on) { m_autoRefresh = on; }
+    TreeLinkedList* ListView() const { return m_listView; }
+    void SetListView(TreeLinkedList* list);
+
+    // The namespace root the tree parses and binds through; tests put a fake folder there.
+    void SetDesktopFolder(shell::ShellFolderPtr desktop);
+    const shell::ShellFolderPtr& DesktopFolder() const { return m_desktop; }
+
+    TGXShellTreeModel* Model() const { return m_model; }
+    TGXTreeNode* RootNode() const { return m_model->Root(); }
+    TGXTreeNode* Selected() const;
+    void SetSelected(TGXTreeNode* node);
+    bool IsExpanded(const TGXTreeNode* node) const;
+    void Expand(TGXTreeNode* node);            // one level, as the user does
+    void Collapse(TGXTreeNode* node, bool recursive);
+
+    // Operations.
+    void InitialLoad();  // ShellError when a custom root does not parse
+    virtual void PopulateNode(TGXTreeNode* node);
+    void ExpandObjectNode(TGXTreeNode* node);
+    TGXTreeNode* AddNewNode(TGXTreeNode* parent, const shell::ItemIdList& absolutePidl);
+    void AddNodeData(TGXTreeNode* node, shell::ShellFolderPtr folder, const shell::ItemIdList& relativePidl);
+    TGXTreeNode* GetNodeFromPIDL(const shell::ItemIdList& absolutePidl, bool createMissing);
+    TGXTreeNode* FindNodeByPIDL(const shell::ItemIdList& absolutePidl) const;
+    void SelectPath(const QString& path);
+    void GetSelectedPath(QString& path) const;
+    void SelectPIDLText(const QString& text);
+    void SelectedPIDLText(QString& text) const;
+    void NodeFolder(TGXTreeNode* node, shell::ShellFolderPtr& folder);  // ShellError "Invalid Folder"
+    bool RenameNode(TGXTreeNode* node, const QString& newName);
+    void SortChildren(TGXTreeNode* node);
+    virtual void InvalidateNode(TGXTreeNode* node);
+
+    bool CanExpand(TGXTreeNode* node);
+    bool CanEdit(TGXTreeNode* node);
+    // The class library's editing event: asked before a caption is edited (null allows).
+    std::function<bool(TGXTreeNode*)> OnEditing;
+
+    // Icons and tips as the control asks for them.
+    int GetImageIndex(TGXTreeNode* node);
+    int GetSelectedIndex(TGXTreeNode* node);
+    QString InfoTip(TGXTreeNode* node) const;
+
+signals:
+    void OnChange(kv::explorer::TGXTreeNode* node);
+    void OnClick();
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void Click();
+    void Change(TGXTreeNode* node);
+    void Expanded(const QModelIndex& index);
+    void GetParentFolder(TGXTreeNode* node);
+    DWORD EnumerationFlags() const;
+    bool Listed(const shell::ItemIdList& absolutePidl) const;  // the ftIncludeSystem rule
+    bool IsDriveNode(TGXTreeNode* node) const;
+    bool DriveNeedsMedium(TGXTreeNode* node) const;  // a drive root that is not ready
+    QVariant NodeData(TGXTreeNode* node, int role);
+    QIcon IconFor(int index, int overlay);
+    void ShowError(const QString& message) const;
+    TGXTreeNode* NextVisible(TGXTreeNode* node, bool up) const;
+
+    TGXShellTreeModel* m_model;
+    shell::ShellFolderPtr m_desktop;
+    shell::TGXRootFolder m_rootFolder = shell::rDesktop;
+    QString m_customRootDirectory;
+    QString m_rootAlias;
+    TGXFolderTypes m_folderTypes = TGXFolderTypes(ftFolders) | ftIncludeSystem;
+    TGXETVOptions m_options;
+    bool m_infoTips = false;
+    bool m_autoRefresh = true;
+    TreeLinkedList* m_listView = nullptr;
+    bool m_busy = false;
+    bool m_upKeyDown = false;
+    bool m_changing = false;
+    bool m_expanding = false;
+    QHash<qint64, QIcon> m_icons;
+};
+
+}  // namespace kv::explorer
