@@ -65,9 +65,10 @@ TEST_F(TrashTest, EntriesOnAnotherFileSystemGoToItsTopFolderTrash) {
     ASSERT_TRUE(elsewhere.isValid());
     WriteFile(elsewhere.filePath(QStringLiteral("p q.jpg")), "far");
 
+    const QString topTrash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
+    const bool trashExisted = QFileInfo::exists(topTrash);
     const TrashResult result = Trash::moveToTrash(elsewhere.filePath(QStringLiteral("p q.jpg")));
     ASSERT_TRUE(result.ok()) << result.message.toStdString();
-    const QString topTrash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
     EXPECT_TRUE(result.trashedPath.startsWith(topTrash + QStringLiteral("/files/"))) << result.trashedPath.toStdString();
     EXPECT_EQ(ReadFile(result.trashedPath), "far");
     // Path= is relative to the top folder.
@@ -76,6 +77,8 @@ TEST_F(TrashTest, EntriesOnAnotherFileSystemGoToItsTopFolderTrash) {
     EXPECT_TRUE(test::Listing(trash()).filter(QStringLiteral("p q")).isEmpty());
     QFile::remove(result.trashedPath);
     QFile::remove(result.infoPath);
+    if (!trashExisted)  // leave the machine as it was; rmdir keeps anything someone else put there
+        for (const char* sub : {"/files", "/info", ""}) ::rmdir(QFile::encodeName(topTrash + QLatin1String(sub)).constData());
 }
 
 TEST_F(TrashTest, AVanishedEntryIsNamedAndNothingIsRecorded) {
