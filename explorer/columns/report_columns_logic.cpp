@@ -1,0 +1,106 @@
+#include "explorer/columns/report_columns_logic.h"
+
+#include <QHeaderView>
+#include <algorithm>
+
+#include "explorer/columns/column_handler.h"
+#include "explorer/columns/column_size_manager.h"
+#include "explorer/columns/detail_texts.h"
+#include "explorer/columns/own_columns.h"
+#include "platform/shell/shell_common.h"
+
+namespace kv::explorer {
+
+QList<ColumnSpec> OwnColumnSpecs() {
+    QList<ColumnSpec> columns;
+    for (const OwnColumn& own : kOwnColumns)
+        columns.append({QString::fromLatin1(own.caption), own.width, bool(own.alignment & Qt::AlignRight)});
+    return columns;
+}
+
+bool BuildFolderColumns(const shell::ShellFolderPtr& folder, const shell::ItemIdList& folderPidl, bool fileSystemFolder,
+                        int charWidth, QList<ColumnSpec>& columns, bool& shellColumns) {
+    const ShellDetailsPtr handler = GetColumnHandler(folder, folderPidl);
+    if (handler && !fileSystemFolder && DescribedColumnCount(*handler) > 0) {
+        const QList<ShellColumn> described = DescribeShellColumns(*handler, charWidth);
+        if (!described.isEmpty()) {
+            columns.clear();
+            for (const ShellColumn& column : described) columns.append({column.caption, column.width, false});
+            shellColumns = true;
+            return true;
+        }
+    }
+    if (!shellColumns && !columns.isEmpty()) return false;
+    shellColumns = false;
+    columns = OwnColumnSpecs();
+    return true;
+}
+
+ColumnLayout HeaderLayout(const QHeaderView& header, int sortColumn, TGXSortDirection sortDirection) {
+    ColumnLayout layout;
+    for (int i = 0; i < header.count(); ++i) {
+        layout.widths << header.sectionSize(i);
+        layout.order << header.logicalIndex(i);
+    }
+    layout.sortColumn = sortColumn;
+    layout.sortDirection = sortDirection;
+    return layout;
+}
+
+void SaveHeaderLayout(const QHeaderView& header, const shell::ItemIdList& folderPidl, int sortColumn,
+                      TGXSortDirection sortDirection) {
+    if (folderPidl.isNull()) return;
+    ColumnSizeManager().AddColumns(folderPidl, HeaderLayout(header, sortColumn, sortDirection));
+}
+
+bool ApplyHeaderLayout(QHeaderView& header, const shell::ItemIdList& folderPidl, int& sortColumn,
+                       TGXSortDirection& sortDirection) {
+    const TGXColumnSizes* sizes = ColumnSizeManager().Find(folderPidl);
+    if (!sizes) return false;
+    const int count = header.count();
+    for (int i = 0; i < std::min(count, int(sizes->Widths.size())); ++i)
+        if (sizes->Widths[i] != 0) header.resizeSection(i, sizes->Widths[i]);
+    // An order is applied only when it is one of exactly these columns.
+    if (sizes->HasOrder() && sizes->Order.size() == count) {
+        QList<int> sorted = sizes->Order;
+        std::sort(sorted.begin(), sorted.end());
+        bool permutation = true;
+        for (int i = 0; i < count; ++i) permutation = permutation && sorted[i] == i;
+        if (permutation)
+            for (int position = 0; position < count; ++position)
+                header.moveSection(header.visualIndex(sizes->Order[position]), position);
+    }
+    sortColumn = sizes->SortColumn;
+    sortDirection = sizes->SortDirection;
+    return true;
+}
+
+void SetHeaderWidths(QHeaderView& header, const QList<int>& widths) {
+    for (int i = 0; i < std::min(header.count(), int(widths.size())); ++i)
+        if (widths[i] > 0) header.resizeSection(i, widths[i]);
+}
+
+EntryDetails FetchEntryDetails(const DetailRequest& request, const QLocale& locale) {
+    EntryDetails details;
+    const ShellDetailsPtr handler = GetColumnHandler(request.listFolder, request.listFolderPidl);
+    if (handler && !request.fileSystemFolder) {
+        details.texts = ShellDetailTexts(*handler, request.relativePidl, request.columnCount);
+        return details;
+    }
+    const shell::ShellFolderPtr& folder = request.parentFolder ? request.parentFolder : request.listFolder;
+    FileDetailRequest file;
+    file.path = shell::PathFromPIDL(request.absolutePidl);
+    file.showSize = request.kind == 1 && shell::HasAttributes(shell::SFGAO_FILESYSTEM, folder, request.relativePidl);
+    file.sizeStyle = request.sizeStyle;
+    file.typeName = ItemTypeName(request.absolutePidl);
+    file.compressed = request.compressed;
+    const FileDetails read = ReadFileDetails(file, locale);
+    details.texts = read.texts;
+    details.modified = read.modified;
+    details.sizeRead = true;
+    details.size = read.size;
+    details.cut = read.hidden;
+    return details;
+}
+
+}  // namespace kv::explorer
