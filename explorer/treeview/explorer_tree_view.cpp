@@ -533,9 +533,9 @@ bool TGXExplorerTreeView::CanEdit(TGXTreeNode* node) {
 }
 
 bool TGXExplorerTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (trigger != QAbstractItemView::NoEditTriggers && trigger != QAbstractItemView::CurrentChanged &&
-        !CanEdit(m_model->NodeOf(index)))
-        return false;
+    // Only an edit that would start is asked about (not every key or click the view passes by).
+    const bool starts = trigger == QAbstractItemView::AllEditTriggers || (editTriggers() & trigger);
+    if (starts && !CanEdit(m_model->NodeOf(index))) return false;
     return TGXCustomTreeView::edit(index, trigger, event);
 }
 

@@ -88,7 +88,9 @@ TEST(ExplorerTreeView, SelectPathListsOnlyTheLevelsOnThePath) {
     EXPECT_EQ(listed, 7);  // desktop, My Computer, the mount, a, b, c, d
     EXPECT_EQ(selected->Count(), 0);
     TGXTreeNode* volume = selected->Parent()->Parent()->Parent()->Parent()->Parent();
+    EXPECT_FALSE(tree.CanEdit(volume));  // a drive root is never renamed
     ASSERT_NE(Child(volume, "a2"), nullptr);
+    EXPECT_TRUE(tree.CanEdit(Child(volume, "a2")));
     EXPECT_EQ(Child(volume, "a2")->Count(), 0);
 
     // The selection found again from its ID-list text, in a new tree.
@@ -189,6 +191,10 @@ TEST(ExplorerTreeView, RenameGoesThroughTheNamespaceAndNeverReplaces) {
     EXPECT_FALSE(tree.RenameNode(alpha, "gamma"));  // renaming is not allowed yet
     tree.SetOptions(tvoAllowRename);
 
+    tree.OnEditing = [](TGXTreeNode*) { return false; };
+    EXPECT_FALSE(tree.CanEdit(alpha));
+    tree.OnEditing = nullptr;
+    EXPECT_TRUE(tree.CanEdit(alpha));
     EXPECT_FALSE(tree.RenameNode(alpha, "beta"));
     EXPECT_EQ(alpha->Text, "alpha");
     EXPECT_TRUE(QFileInfo(root + "/alpha/inside").isDir());
