@@ -218,6 +218,22 @@ LONG RegistryStore::openDatabase(const QString& path) {
 }
 
 void RegistryStore::readSchemaMarks(int* applicationId, int* version, int* tables) {
+    // One snapshot, so a process setting the file up meanwhile is seen before or after, whole.
+    const bool own = sqlite3_get_autocommit(m_db) != 0;
+    if (own)
+        exec("BEGIN");
+    try {
+        readSchemaMarksInTransaction(applicationId, version, tables);
+    } catch (...) {
+        if (own)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (own)
+        exec("COMMIT");
+}
+
+void RegistryStore::readSchemaMarksInTransaction(int* applicationId, int* version, int* tables) {
     {
         Query query(*this, "PRAGMA application_id");
         *applicationId = query.next() ? int(query.integer(0)) : 0;

@@ -107,6 +107,7 @@ private:
     LONG openDatabase(const QString& path);
     void closeDatabase();
     void readSchemaMarks(int* applicationId, int* version, int* tables);
+    void readSchemaMarksInTransaction(int* applicationId, int* version, int* tables);
     static void checkSchemaMarks(int applicationId, int version, int tables);
     void createSchema();
     LONG fail(int sqliteCode, const QString& what, bool writing);

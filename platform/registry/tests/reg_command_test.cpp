@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -288,7 +289,10 @@ TEST_F(RegCommandTest, ImportIsAllOrNothing) {
 }
 
 TEST_F(RegCommandTest, BuiltToolWorksOnTheNamedDatabase) {
-    const QString tool = qEnvironmentVariable("KV_BUILD_BIN") + "/reg";
+    QString bin = qEnvironmentVariable("KV_BUILD_BIN");
+    if (bin.isEmpty())  // run outside ctest: the program folder beside the test folder
+        bin = QCoreApplication::applicationDirPath() + "/../bin";
+    const QString tool = bin + "/reg";
     ASSERT_TRUE(QFile::exists(tool)) << tool.toStdString();
     auto run = [&](const QStringList& arguments) {
         QProcess process;
