@@ -182,11 +182,18 @@ DWORD TGXExplorerListView::EnumerationFlags() const {
     return flags;
 }
 
-QString TGXExplorerListView::ChildPath(const ItemIdList& child) const {
-    if (!m_folderHasPath || child.count() != 1) return {};
+bool TGXExplorerListView::ChildHasPath(const ItemIdList& child) const {
+    // The same answer as PathFromPIDL of the combined list, without building the path.
+    if (!m_folderHasPath || !child.isSingle()) return false;
     const BYTE kind = child.kind();
+    if (kind != kKindFolder && kind != kKindFile) return false;
+    const QByteArrayView name = child.firstIdPayload().sliced(1);
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+QString TGXExplorerListView::ChildPath(const ItemIdList& child) const {
+    if (!ChildHasPath(child)) return {};
     const QByteArray name = child.nameUtf8At(0);
-    if ((kind != kKindFolder && kind != kKindFile) || !IsPlainEntryName(name)) return {};
     return m_folderPath.endsWith(QLatin1Char('/')) ? m_folderPath + QString::fromUtf8(name)
                                                    : m_folderPath + QLatin1Char('/') + QString::fromUtf8(name);
 }
@@ -216,7 +223,7 @@ void TGXExplorerListView::FillView() {
         if (!m_wizardFilters.isEmpty()) keep = MatchFilter(child, data) && MatchWizardFilter(child, data);
         else if (filterActive) keep = MatchFilter(child, data);
         else if (m_folderTypes & ftIncludeSystem) keep = true;
-        else keep = !ChildPath(child).isEmpty();  // virtual items are dropped
+        else keep = ChildHasPath(child);  // virtual items are dropped
         if (keep) GetItemData(sub, child, *m_itemList->Add(), data);
     }
     if (!Iterating) m_itemList->Sort();
@@ -275,15 +282,13 @@ void TGXExplorerListView::GetItemData(const ShellFolderPtr& subFolder, const Ite
 }
 
 void TGXExplorerListView::ReadItemSize(TGXItemData& entry, const FindData* findData) {
-    if (entry.Kind != 1) return;
-    const QString path = ChildPath(entry.RelativePIDL);
-    if (path.isEmpty()) return;
+    if (entry.Kind != 1 || !ChildHasPath(entry.RelativePIDL)) return;
     // Find data comes only with file-system items; otherwise the folder is asked.
     if (!findData && !HasAttributes(SFGAO_FILESYSTEM, m_folder, entry.RelativePIDL)) return;
     qint64 bytes = 0;
     FindData own;
     if (findData) bytes = findData->nFileSize;
-    else if (FileSystemShellFolder::FindDataOfPath(path, own)) bytes = own.nFileSize;
+    else if (FileSystemShellFolder::FindDataOfPath(ChildPath(entry.RelativePIDL), own)) bytes = own.nFileSize;
     entry.SizeKB = SizeKBOf(bytes);
 }
 

@@ -146,6 +146,7 @@ private:
     DWORD EnumerationFlags() const;
     void ReadItemSize(TGXItemData& entry, const shell::FindData* findData);
     QString ChildPath(const shell::ItemIdList& child) const;
+    bool ChildHasPath(const shell::ItemIdList& child) const;
     void ApplyViewStyle();
     void StopIteration();
     void KeyboardSearch(const QString& text);

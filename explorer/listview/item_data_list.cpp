@@ -45,12 +45,17 @@ TGXItemData* TGXItemDataList::Add() {
     entry->Serial = m_nextSerial++;
     TGXItemData* raw = entry.get();
     m_entries.push_back(std::move(entry));
-    m_bySerial.insert(raw->Serial, raw);
     return raw;
+}
+
+TGXItemData* TGXItemDataList::FindBySerial(quint64 serial) const {
+    QMutexLocker lock(&m_queueLock);
+    return m_queuedBySerial.value(serial, nullptr);
 }
 
 void TGXItemDataList::Unqueue(TGXItemData* entry) {
     if (!m_queued.remove(entry)) return;
+    m_queuedBySerial.remove(entry->Serial);
     for (auto it = m_thumbQueue.begin(); it != m_thumbQueue.end(); ++it) {
         if (*it == entry) {
             m_thumbQueue.erase(it);
@@ -67,7 +72,6 @@ void TGXItemDataList::Delete(int index) {
         QMutexLocker lock(&m_queueLock);
         Unqueue(entry);
     }
-    m_bySerial.remove(entry->Serial);
     m_entries.erase(m_entries.begin() + index);
 }
 
@@ -86,9 +90,9 @@ void TGXItemDataList::Clear() {
         QMutexLocker lock(&m_queueLock);
         m_thumbQueue.clear();
         m_queued.clear();
+        m_queuedBySerial.clear();
     }
     m_dropTarget = nullptr;
-    m_bySerial.clear();
     m_entries.clear();
 }
 
@@ -149,6 +153,7 @@ void TGXItemDataList::QueueThumbnail(int index) {
     QMutexLocker lock(&m_queueLock);
     if (m_queued.contains(entry)) return;
     m_queued.insert(entry, true);
+    m_queuedBySerial.insert(entry->Serial, entry);
     m_thumbQueue.push_back(entry);
 }
 
@@ -166,6 +171,7 @@ void TGXItemDataList::Dequeue(int position) {
     QMutexLocker lock(&m_queueLock);
     if (position < 0 || position >= int(m_thumbQueue.size())) return;
     m_queued.remove(m_thumbQueue[size_t(position)]);
+    m_queuedBySerial.remove(m_thumbQueue[size_t(position)]->Serial);
     m_thumbQueue.erase(m_thumbQueue.begin() + position);
 }
 
@@ -224,6 +230,7 @@ void TGXItemDataList::DeliverThumbnail(quint64 serial, const QImage& cell) {
     {
         QMutexLocker lock(&m_queueLock);
         m_queued.remove(entry);
+        m_queuedBySerial.remove(serial);
     }
     entry->ThumbIndex = m_owner->AddThumbnail(cell);
     entry->Pending &= ~TGXItemData::kPendingThumbnail;

@@ -30,7 +30,8 @@ public:
     void Delete(int index);
     void Clear();
     TGXItemData* FindByAbsolutePIDL(const shell::ItemIdList& absolutePidl) const;
-    TGXItemData* FindBySerial(quint64 serial) const { return m_bySerial.value(serial, nullptr); }
+    // An entry waiting for its thumbnail, by serial; null when it is gone.
+    TGXItemData* FindBySerial(quint64 serial) const;
 
     void FetchName(TGXItemData& entry);
     void FetchItem(TGXItemData& entry);
@@ -82,7 +83,6 @@ private:
 
     ItemListOwner* m_owner;
     std::vector<std::unique_ptr<TGXItemData>> m_entries;
-    QHash<quint64, TGXItemData*> m_bySerial;
     quint64 m_nextSerial = 1;
     int m_sortColumn = 0;
     TGXSortDirection m_sortDirection = sdAsc;
@@ -94,6 +94,7 @@ private:
     mutable QMutex m_queueLock;
     std::deque<TGXItemData*> m_thumbQueue;
     QHash<TGXItemData*, bool> m_queued;  // queued or being rendered
+    QHash<quint64, TGXItemData*> m_queuedBySerial;
     bool m_workerRunning = false;
     QSize m_cellSize;
     std::thread m_worker;

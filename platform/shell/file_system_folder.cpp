@@ -24,12 +24,12 @@ qint64 MillisOf(const struct stat& st) {
 }
 
 // Find data from an lstat result and, for a link, the stat of its target (when it resolves).
-FindData FindDataOf(const QByteArray& name, const struct stat& own, const struct stat* target) {
+FindData FindDataOf(bool hidden, const struct stat& own, const struct stat* target) {
     const struct stat& st = target ? *target : own;
     FindData data;
     DWORD attrs = 0;
     if (S_ISDIR(st.st_mode)) attrs |= FILE_ATTRIBUTE_DIRECTORY;
-    if (name.startsWith('.')) attrs |= FILE_ATTRIBUTE_HIDDEN;
+    if (hidden) attrs |= FILE_ATTRIBUTE_HIDDEN;
     if (S_ISLNK(own.st_mode)) attrs |= FILE_ATTRIBUTE_REPARSE_POINT;
     if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) attrs |= FILE_ATTRIBUTE_READONLY;
     if (!S_ISDIR(st.st_mode)) attrs |= FILE_ATTRIBUTE_ARCHIVE;
@@ -131,7 +131,6 @@ HRESULT FileSystemShellFolder::EnumObjects(HWND, DWORD flags, std::unique_ptr<IE
     while (dirent* entry = readdir(dir.get())) {
         const char* raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
-        const QByteArray name(raw);
         const bool hidden = raw[0] == '.';
         if (hidden && !(flags & SHCONTF_INCLUDEHIDDEN)) continue;
         struct stat own {};
@@ -142,8 +141,8 @@ HRESULT FileSystemShellFolder::EnumObjects(HWND, DWORD flags, std::unique_ptr<IE
         const bool isFolder = S_ISDIR(resolves ? target.st_mode : own.st_mode);
         if (isFolder ? !(flags & SHCONTF_FOLDERS) : !(flags & SHCONTF_NONFOLDERS)) continue;
         // The name in the ID is the file name as the file system stores it.
-        children.push_back({ItemIdList::fromItemUtf8(isFolder ? kKindFolder : kKindFile, name),
-                            FindDataOf(name, own, resolves ? &target : nullptr)});
+        children.push_back({ItemIdList::fromItemUtf8(isFolder ? kKindFolder : kKindFile, QByteArrayView(raw)),
+                            FindDataOf(hidden, own, resolves ? &target : nullptr)});
     }
     enumerator = std::make_unique<VectorEnum>(std::move(children));
     return S_OK;
@@ -196,6 +195,7 @@ int FileSystemShellFolder::CompareChildren(const ItemIdList& a, const ItemIdList
     const QByteArrayView pa = a.firstIdPayload(), pb = b.firstIdPayload();
     const int order = CompareNamesNoCase(pa.isEmpty() ? pa : pa.sliced(1), pb.isEmpty() ? pb : pb.sliced(1));
     if (order != 0) return order;
+    if (a.isSingle() && b.isSingle()) return 0;
     // Deeper lists follow the same rule level by level.
     const int na = a.count(), nb = b.count();
     if (na > 1 || nb > 1) {
@@ -284,7 +284,7 @@ bool FileSystemShellFolder::FindDataOfPath(const QString& path, FindData& data) 
     if (lstat(encoded.constData(), &own) != 0) return false;
     struct stat target {};
     const bool resolves = S_ISLNK(own.st_mode) && stat(encoded.constData(), &target) == 0;
-    data = FindDataOf(QFile::encodeName(path.section(QLatin1Char('/'), -1)), own, resolves ? &target : nullptr);
+    data = FindDataOf(path.section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.')), own, resolves ? &target : nullptr);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/shell/item_id_list.h"
 
 #include <QHashFunctions>
+#include <cstring>
 
 namespace kv::shell {
 
@@ -22,17 +23,19 @@ ItemIdList ItemIdList::desktop() { return ItemIdList(QByteArray(2, '\0')); }
 
 ItemIdList ItemIdList::fromItem(BYTE kind, const QString& name) { return fromItemUtf8(kind, name.toUtf8()); }
 
-ItemIdList ItemIdList::fromItemUtf8(BYTE kind, const QByteArray& utf8Name) {
+ItemIdList ItemIdList::fromItemUtf8(BYTE kind, QByteArrayView utf8Name) {
     // A name longer than one item ID can hold is cut at a character boundary.
-    QByteArray name = utf8Name.left(0xFFFF - 3);
-    while (name.size() < utf8Name.size() && !name.isEmpty() && (uint8_t(utf8Name[name.size()]) & 0xC0) == 0x80)
-        name.chop(1);
-    QByteArray bytes;
-    bytes.reserve(name.size() + 5);
-    AppendCount(bytes, uint16_t(name.size() + 3));
-    bytes.append(char(kind));
-    bytes.append(name);
-    AppendCount(bytes, 0);
+    qsizetype length = std::min<qsizetype>(utf8Name.size(), 0xFFFF - 3);
+    while (length < utf8Name.size() && length > 0 && (uint8_t(utf8Name[length]) & 0xC0) == 0x80) --length;
+    QByteArray bytes(length + 5, Qt::Uninitialized);
+    char* out = bytes.data();
+    const uint16_t count = uint16_t(length + 3);
+    out[0] = char(count & 0xFF);
+    out[1] = char(count >> 8);
+    out[2] = char(kind);
+    if (length > 0) std::memcpy(out + 3, utf8Name.data(), size_t(length));
+    out[length + 3] = 0;
+    out[length + 4] = 0;
     return ItemIdList(bytes);
 }
 
@@ -55,6 +58,11 @@ ItemIdList ItemIdList::fromBytes(const QByteArray& bytes) {
 }
 
 bool ItemIdList::isEmpty() const { return !isNull() && ReadCount(m_bytes, 0) == 0; }
+
+bool ItemIdList::isSingle() const {
+    const uint16_t c = ReadCount(m_bytes, 0);
+    return c >= 2 && c + 2 == m_bytes.size() && ReadCount(m_bytes, c) == 0;
+}
 
 int ItemIdList::count() const {
     int n = 0;
@@ -123,12 +131,6 @@ QByteArray ItemIdList::nameUtf8At(int index) const {
     const int c = ReadCount(m_bytes, offset);
     if (c < 3) return {};
     return m_bytes.mid(offset + 3, c - 3);
-}
-
-QByteArrayView ItemIdList::firstIdPayload() const {
-    const uint16_t c = ReadCount(m_bytes, 0);
-    if (c < 2) return {};
-    return QByteArrayView(m_bytes.constData() + 2, c - 2);
 }
 
 size_t qHash(const ItemIdList& list, size_t seed) { return ::qHash(list.bytes(), seed); }

@@ -27,7 +27,7 @@ public:
     static ItemIdList desktop();
     // One item ID of the given kind and name.
     static ItemIdList fromItem(BYTE kind, const QString& name);
-    static ItemIdList fromItemUtf8(BYTE kind, const QByteArray& utf8Name);
+    static ItemIdList fromItemUtf8(BYTE kind, QByteArrayView utf8Name);
     // Bytes taken as they are (terminator included); nil when they are not a well-formed list.
     static ItemIdList fromBytes(const QByteArray& bytes);
     // Every count at least 2 and inside the buffer, and a 16-bit zero right after the last ID.
@@ -39,6 +39,7 @@ public:
     const QByteArray& bytes() const { return m_bytes; }
     int size() const { return int(m_bytes.size()); }
     int count() const;  // number of item IDs
+    bool isSingle() const;  // exactly one item ID
 
     ItemIdList first() const;   // the first item ID alone; nil for nil or the desktop
     ItemIdList last() const;    // the last item ID alone
@@ -51,10 +52,17 @@ public:
     QByteArray nameUtf8At(int index) const;
     QString nameAt(int index) const { return QString::fromUtf8(nameUtf8At(index)); }
     // Shortcuts for a single-level list.
-    BYTE kind() const { return kindAt(0); }
+    BYTE kind() const {
+        return m_bytes.size() >= 3 && (uint8_t(m_bytes[0]) | (uint8_t(m_bytes[1]) << 8)) >= 3 ? BYTE(m_bytes[2]) : 0;
+    }
     QString name() const { return nameAt(0); }
     // The raw bytes of the first item ID without its count (kind tag and name).
-    QByteArrayView firstIdPayload() const;
+    QByteArrayView firstIdPayload() const {
+        if (m_bytes.size() < 2) return {};
+        const int c = uint8_t(m_bytes[0]) | (uint8_t(m_bytes[1]) << 8);
+        if (c < 2 || c > m_bytes.size()) return {};
+        return QByteArrayView(m_bytes.constData() + 2, c - 2);
+    }
 
     bool operator==(const ItemIdList& other) const { return m_bytes == other.m_bytes; }
     bool operator!=(const ItemIdList& other) const { return !(*this == other); }

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "explorer/host/host_window.h"
+#include "explorer/listview/explorer_list_view.h"
+#include "explorer/listview/tests/list_view_fixture.h"
+#include "platform/shell/tests/qstring_printer.h"
+#include "platform/win/message_dialog.h"
+
+using namespace kv::explorer;
+
+TEST(KestrovaHostWindow, OpensFoldersAndTellsWhenOneIsMissing) {
+    const QString dir = test::MakeFolder("host", {"a.jpg", "b.txt"}, {"inner"});
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope(messages);
+    KestrovaHostWindow window;
+    ASSERT_TRUE(window.openFolder(dir));
+    EXPECT_EQ(window.listView()->ItemList().Count(), 3);
+    EXPECT_EQ(window.findChild<QLineEdit*>("edPath")->text(), dir);
+
+    EXPECT_FALSE(window.openFolder(dir + "/missing"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Directory does not exist")));
+    EXPECT_EQ(window.listView()->Directory(), dir);
+
+    window.findChild<QComboBox*>("cbViewStyle")->setCurrentIndex(int(gvsReport));
+    EXPECT_EQ(window.listView()->ViewStyleEx(), gvsReport);
+}
