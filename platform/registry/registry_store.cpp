@@ -181,7 +181,7 @@ LONG RegistryStore::openDatabase(const QString& path) {
     if (rc != SQLITE_OK) {
         const QString message =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        const LONG result = fail(rc == SQLITE_CANTOPEN ? SQLITE_CANTOPEN : rc, message, false);
+        const LONG result = fail(rc, message, false);
         closeDatabase();
         return result;
     }

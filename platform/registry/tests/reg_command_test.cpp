@@ -208,6 +208,11 @@ TEST_F(RegCommandTest, AccessIsSetAndHonoured) {
     EXPECT_EQ(denied.err, "ERROR: Access is denied.\n");
     ASSERT_EQ(reg({"access", key, "NONE"}).exitCode, 0);
     EXPECT_EQ(reg({"query", key}).err, "ERROR: Access is denied.\n");
+    // Exporting a tree that holds an unopenable key names that key and writes no file.
+    const QString file = folder() + "/denied.reg";
+    EXPECT_EQ(reg({"export", "HKLM\\Software", file}).err,
+              "ERROR: HKEY_LOCAL_MACHINE\\Software\\Kestrova\\Halvern: Access is denied.\n");
+    EXPECT_FALSE(QFile::exists(file));
     ASSERT_EQ(reg({"access", key, "full"}).exitCode, 0);
     EXPECT_EQ(reg({"add", key, "/v", "XPos", "/d", "11", "/f"}).exitCode, 0);
 }
@@ -252,6 +257,27 @@ TEST_F(RegCommandTest, ExportAndImportRoundTrip) {
     const Outcome imported = reg({"import", file});
     ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
     EXPECT_EQ(dump(HKEY_LOCAL_MACHINE, "Software\\Kestrova"), before);
+}
+
+TEST_F(RegCommandTest, ImportDeletesKeysAndValues) {
+    ASSERT_EQ(reg({"add", "HKCU\\Software\\Old\\Deep", "/v", "A", "/d", "1"}).exitCode, 0);
+    ASSERT_EQ(reg({"add", "HKCU\\Software\\Kept", "/v", "Gone", "/d", "1"}).exitCode, 0);
+    ASSERT_EQ(reg({"add", "HKCU\\Software\\Kept", "/v", "Stays", "/d", "1"}).exitCode, 0);
+    const QString file = folder() + "/delete.reg";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(
+        "Windows Registry Editor Version 5.00\n\n"
+        "[-HKEY_CURRENT_USER\\Software\\Old]\n\n"
+        "[-HKEY_CURRENT_USER\\Software\\NeverWas]\n\n"
+        "[HKEY_CURRENT_USER\\Software\\Kept]\n"
+        "\"Gone\"=-\n"
+        "\"NeverWas\"=-\n");
+    out.close();
+    const Outcome outcome = reg({"import", file});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(dump(HKEY_CURRENT_USER, "Software\\Old"), QStringList{"missing Software\\Old"});
+    EXPECT_EQ(dump(HKEY_CURRENT_USER, "Software\\Kept"), QStringList{"Software\\Kept|Stays|1|31"});
 }
 
 TEST_F(RegCommandTest, ImportIsAllOrNothing) {
