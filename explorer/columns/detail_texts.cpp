@@ -26,10 +26,11 @@ QString WithoutField(const QString& format, QChar letter) {
 }
 
 struct FileStat {
-    mode_t mode = 0;
     qint64 size = 0;
     qint64 modifiedMs = 0;
     bool compressed = false;
+    bool readOnly = false;  // the owner may not write
+    bool hidden = false;
 };
 
 // statx tells the compressed attribute where the file system reports it.
@@ -39,10 +40,24 @@ bool StatFile(const QString& path, FileStat& result) {
     if (statx(AT_FDCWD, encoded.constData(), 0, STATX_BASIC_STATS, &stx) != 0 &&
         statx(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &stx) != 0)  // a dangling link
         return false;
-    result.mode = stx.stx_mode;
     result.size = S_ISDIR(stx.stx_mode) ? 0 : qint64(stx.stx_size);
     result.modifiedMs = qint64(stx.stx_mtime.tv_sec) * 1000 + stx.stx_mtime.tv_nsec / 1000000;
     result.compressed = (stx.stx_attributes_mask & STATX_ATTR_COMPRESSED) && (stx.stx_attributes & STATX_ATTR_COMPRESSED);
+    result.readOnly = !(stx.stx_mode & S_IWUSR);
+    return true;
+}
+
+// What the listing folder reports of an item that is no file here.
+bool StatThroughFolder(const FileDetailRequest& request, FileStat& result) {
+    shell::FindData data;
+    if (!request.folder || request.relativePidl.isNull() || FAILED(request.folder->GetFindData(request.relativePidl, data)) ||
+        data.dwFileAttributes == shell::INVALID_FILE_ATTRIBUTES)
+        return false;
+    result.size = (data.dwFileAttributes & shell::FILE_ATTRIBUTE_DIRECTORY) ? 0 : data.nFileSize;
+    result.modifiedMs = data.ftLastWriteTime;
+    result.readOnly = data.dwFileAttributes & shell::FILE_ATTRIBUTE_READONLY;
+    result.hidden = data.dwFileAttributes & shell::FILE_ATTRIBUTE_HIDDEN;
+    result.compressed = data.dwFileAttributes & shell::FILE_ATTRIBUTE_COMPRESSED;
     return true;
 }
 
@@ -97,7 +112,7 @@ QString TypeText(const QString& typeName, const QString& path) {
 FileDetails ReadFileDetails(const FileDetailRequest& request, const QLocale& locale) {
     FileDetails details;
     FileStat st;
-    details.found = !request.path.isEmpty() && StatFile(request.path, st);
+    details.found = (!request.path.isEmpty() && StatFile(request.path, st)) || StatThroughFolder(request, st);
 
     QString size;
     if (details.found) {
@@ -116,8 +131,9 @@ FileDetails ReadFileDetails(const FileDetailRequest& request, const QLocale& loc
     details.texts << date;
 
     QString attributes;
-    if (!(st.mode & S_IWUSR)) attributes += QLatin1Char('R');
-    details.hidden = request.path.section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.'));
+    if (st.readOnly) attributes += QLatin1Char('R');
+    details.hidden = st.hidden || request.path.section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.')) ||
+                     request.relativePidl.name().startsWith(QLatin1Char('.'));
     if (details.hidden) attributes += QLatin1Char('H');
     if (st.compressed || request.compressed) attributes += QLatin1Char('C');
     details.texts << attributes;

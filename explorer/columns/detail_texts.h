@@ -8,6 +8,7 @@
 
 #include "explorer/listview/gx_types.h"
 #include "platform/shell/item_id_list.h"
+#include "platform/shell/shell_folder.h"
 
 namespace kv::explorer {
 
@@ -31,6 +32,10 @@ struct FileDetailRequest {
     TGXSizeStyle sizeStyle = ssAbbreviated;
     QString typeName;         // ItemTypeName of the item
     bool compressed = false;  // the namespace reported the item compressed
+    // The folder that listed the item: it answers for an item that is not a file here (the
+    // attributes it reports stand in for the file's).
+    shell::ShellFolderPtr folder;
+    shell::ItemIdList relativePidl;
 };
 
 struct FileDetails {
@@ -41,7 +46,8 @@ struct FileDetails {
     bool hidden = false; // the row is drawn ghosted
 };
 
-// Reads the item's file (a link is followed) and builds the four texts. An item that is not
+// Reads the item's file (a link is followed), or else what its folder knows of it, and builds
+// the four texts. An item that is not
 // found gets empty size, date and attribute texts; its type text still comes from its name.
 FileDetails ReadFileDetails(const FileDetailRequest& request, const QLocale& locale = QLocale());
 

@@ -94,6 +94,8 @@ EntryDetails FetchEntryDetails(const DetailRequest& request, const QLocale& loca
     file.sizeStyle = request.sizeStyle;
     file.typeName = ItemTypeName(request.absolutePidl);
     file.compressed = request.compressed;
+    file.folder = folder;
+    file.relativePidl = request.relativePidl;
     const FileDetails read = ReadFileDetails(file, locale);
     details.texts = read.texts;
     details.modified = read.modified;

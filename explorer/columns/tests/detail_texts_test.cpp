@@ -5,6 +5,7 @@
 #include <utime.h>
 
 #include "explorer/columns/detail_texts.h"
+#include "platform/shell/fake_shell_folder.h"
 #include "tests/support/sandbox.h"
 
 using namespace kv::explorer;
@@ -123,4 +124,23 @@ TEST(DetailTexts, AttributeLettersAndMissingItems) {
     EXPECT_EQ(missing.texts, QStringList({"", "xyz File", "", ""}));
     EXPECT_EQ(missing.size, 0);
     EXPECT_EQ(missing.modified, 0);
+}
+
+TEST(DetailTexts, AnItemThatIsNoFileHereIsDescribedByItsFolder) {
+    auto folder = std::make_shared<kv::shell::FakeShellFolder>();
+    const QDateTime when(QDate(2022, 2, 2), QTime(8, 0, 0));
+    const kv::shell::ItemIdList ghost = folder->add({.name = "ghost.xyz", .fileSystem = true,
+                                                     .fileAttributes = kv::shell::FILE_ATTRIBUTE_READONLY | kv::shell::FILE_ATTRIBUTE_COMPRESSED,
+                                                     .size = 3000, .lastWrite = when.toMSecsSinceEpoch()});
+    FileDetailRequest request;
+    request.path = "/no/such/folder/ghost.xyz";
+    request.showSize = true;
+    request.folder = folder;
+    request.relativePidl = ghost;
+    const FileDetails d = ReadFileDetails(request, kEnglish);
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.texts, QStringList({"3KB", "xyz File", "2/2/2022 8:00:00 AM", "RC"}));
+    // Nothing known anywhere: not found.
+    request.relativePidl = kv::shell::ItemIdList::fromItem(kv::shell::kKindFile, "other.xyz");
+    EXPECT_FALSE(ReadFileDetails(request, kEnglish).found);
 }
