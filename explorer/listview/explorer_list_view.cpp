@@ -1,5 +1,8 @@
 #include "explorer/listview/explorer_list_view.h"
 
+#include "explorer/columns/column_width_fitter.h"
+#include "explorer/columns/report_columns_logic.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -66,7 +69,7 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
       m_thumbSource(std::make_shared<ShellIconThumbnailSource>()) {
     setObjectName(QStringLiteral("TGXExplorerListView"));
     InitShellIcons();
-    m_columns = ReportColumns::OwnColumns();
+    for (const ColumnSpec& own : OwnColumnSpecs()) m_columns.append({own.caption, own.width, own.rightAligned});
     auto* delegate = new ExplorerItemDelegate(this);
     IconView()->setModel(m_model);
     ReportView()->setModel(m_model);
@@ -97,6 +100,7 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
 
 TGXExplorerListView::~TGXExplorerListView() {
     StopIteration();
+    if (m_folder && m_fileSystemFolder) SaveColumnLayout();
     m_itemList->Clear();
     IconView()->setModel(nullptr);
     ReportView()->setModel(nullptr);
@@ -153,6 +157,7 @@ void TGXExplorerListView::DetectFileSystemFolder() {
 }
 
 void TGXExplorerListView::ReleaseFolder(bool clear) {
+    SaveColumnLayout();
     if (clear) ClearItems();
     m_totalSize = 0;
     PidlManager().FreePIDL(m_folderPidl);
@@ -607,18 +612,75 @@ int TGXExplorerListView::AddThumbnail(const QImage& cell) {
 }
 
 void TGXExplorerListView::BuildColumns() {
-    m_columns = ReportColumns::OwnColumns();
-    m_model->ColumnsChanged();
-    for (int i = 0; i < m_columns.size(); ++i) ReportView()->header()->resizeSection(i, m_columns[i].width);
+    if (!m_folder) return;
+    QList<ColumnSpec> columns;
+    for (const ReportColumn& column : m_columns) columns.append({column.caption, column.width, column.rightAligned});
+    const int charWidth = ReportView()->fontMetrics().horizontalAdvance(QLatin1Char('e'));
+    if (BuildFolderColumns(m_folder, m_folderPidl, m_fileSystemFolder, charWidth, columns, m_shellColumns)) {
+        m_columns.clear();
+        for (const ColumnSpec& column : columns) m_columns.append({column.caption, column.width, column.rightAligned});
+        m_model->ColumnsChanged();
+        for (int i = 0; i < m_columns.size(); ++i) ReportView()->header()->resizeSection(i, m_columns[i].width);
+    }
+    ApplyColumnLayout();
+    if (SortColumn() > m_columns.size() - 1) SetSortColumn(int(m_columns.size()) - 1);
     TGXCustomListView::UpdateSortArrows();
     emit columnCreate();
+}
+
+void TGXExplorerListView::ApplyColumnLayout() {
+    int sortColumn = SortColumn();
+    TGXSortDirection sortDirection = SortDirection();
+    if (m_folderPidl.isNull() || !ApplyHeaderLayout(*ReportView()->header(), m_folderPidl, sortColumn, sortDirection)) return;
+    // Writing the same sort column again would reverse the direction.
+    if (sortColumn != SortColumn()) SetSortColumn(sortColumn);
+    SetSortDirection(sortDirection);
+}
+
+void TGXExplorerListView::SaveColumnLayout() {
+    if (!m_folderPidl.isNull()) SaveHeaderLayout(*ReportView()->header(), m_folderPidl, SortColumn(), SortDirection());
+}
+
+void TGXExplorerListView::AutoSizeColumns() {
+    BusyCursor cursor;
+    const QFontMetrics metrics(ReportView()->font());
+    ColumnWidthFitter fitter(int(m_columns.size()), [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
+    for (int i = 0; i < m_itemList->Count(); ++i) {
+        TGXItemData& entry = *m_itemList->Items(i);
+        m_itemList->FetchName(entry);
+        if (entry.Pending & TGXItemData::kPendingDetails) {
+            entry.Pending &= ~TGXItemData::kPendingDetails;
+            FetchDetails(entry);
+        }
+        fitter.Add(entry.DisplayName, entry.Details);
+    }
+    SetHeaderWidths(*ReportView()->header(), fitter.Widths());
 }
 
 QString TGXExplorerListView::ColumnCaption(int column) const {
     return column >= 0 && column < m_columns.size() ? m_columns[column].caption : QString();
 }
 
-void TGXExplorerListView::FetchDetails(TGXItemData& entry) { ReportColumns::FetchOwnDetails(entry, m_sizeStyle == ssFull); }
+void TGXExplorerListView::FetchDetails(TGXItemData& entry) {
+    DetailRequest request;
+    request.listFolder = m_folder;
+    request.listFolderPidl = m_folderPidl;
+    request.fileSystemFolder = m_fileSystemFolder;
+    request.parentFolder = entry.ParentFolder;
+    request.relativePidl = entry.RelativePIDL;
+    request.absolutePidl = entry.AbsolutePIDL;
+    request.kind = entry.Kind;
+    request.compressed = entry.Compressed;
+    request.columnCount = int(m_columns.size());
+    request.sizeStyle = m_sizeStyle;
+    const EntryDetails details = FetchEntryDetails(request);
+    entry.Details = details.texts;
+    entry.DetailDate = details.modified;
+    if (details.sizeRead) {
+        entry.SizeKB = details.size;
+        if (details.cut) entry.Cut = true;
+    }
+}
 
 // ---- selection -------------------------------------------------------------------------------
 

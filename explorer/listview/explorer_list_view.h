@@ -105,6 +105,9 @@ public:
 
     // Report columns (built in one place, see ReportColumns).
     virtual void BuildColumns();
+    void ApplyColumnLayout();
+    void SaveColumnLayout();
+    void AutoSizeColumns();
     const QList<ReportColumn>& Columns() const { return m_columns; }
     bool ShellColumns() const override { return m_shellColumns; }
     void SetShellColumns(bool on) { m_shellColumns = on; }
