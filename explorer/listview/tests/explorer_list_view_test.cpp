@@ -6,6 +6,7 @@
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/tests/list_view_fixture.h"
 #include "platform/shell/shell_error.h"
+#include "platform/shell/shell_namespace.h"
 #include "platform/shell/tests/qstring_printer.h"
 
 using namespace kv::explorer;
@@ -257,4 +258,40 @@ TEST(ListRows, IconsWaitWhileImagesAreHidden) {
     view.SetShowImages(true);
     view.FetchRange(0, 0);
     EXPECT_FALSE(view.ItemList().Items(0)->Pending & TGXItemData::kPendingIcon);
+}
+
+TEST(ListRows, DraggingTheScrollThumbGivesFilesAPlaceholderAndQueuesNoThumbnail) {
+    const QString dir = MakeFolder("fastscroll", {"a.jpg", "setup.EXE"}, {"inner"});
+    TGXExplorerListView view;
+    view.SetViewStyleEx(gvsThumb);
+    view.SetDirectory(dir);  // rows: inner, a.jpg, setup.EXE
+    view.SetScrollDragging(true);
+    view.FetchRange(0, 2);
+    EXPECT_FALSE(view.ItemList().Items(0)->Pending & TGXItemData::kPendingIcon);  // folders get their icon
+    EXPECT_TRUE(view.ItemList().Items(1)->Pending & TGXItemData::kPendingIcon);
+    EXPECT_EQ(view.ItemList().Items(1)->IconIndex, GenericIconIndex("ABC.TTT", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(view.ItemList().Items(2)->IconIndex, GenericIconIndex("ABC.EXE", FILE_ATTRIBUTE_NORMAL));
+    ASSERT_EQ(view.ItemList().QueueCount(), 1);  // only the folder, whose icon was fetched
+    EXPECT_EQ(view.ItemList().QueuedItem(0), view.ItemList().Items(0));
+    view.SetScrollDragging(false);  // the real icons and thumbnails follow
+    view.FetchRange(0, 2);
+    EXPECT_FALSE(view.ItemList().Items(1)->Pending & TGXItemData::kPendingIcon);
+    EXPECT_EQ(view.ItemList().QueueCount(), 3);
+}
+
+TEST(ListLook, BackgroundIsTiledFromTheFirstRowAlsoUnderAnEmptyReport) {
+    TGXExplorerListView view;
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::red);
+    tile.setPixelColor(0, 0, Qt::blue);  // marks where each tile starts
+    view.SetBackground(tile);
+    view.SetViewStyleEx(gvsReport);
+    view.resize(200, 150);
+    view.show();
+    const QImage empty = view.ReportView()->viewport()->grab().toImage();
+    EXPECT_EQ(empty.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(empty.pixelColor(16, 24), QColor(Qt::blue));
+    EXPECT_EQ(empty.pixelColor(17, 25), QColor(Qt::red));
+    const int lastX = (empty.width() - 1) / 8 * 8, lastY = (empty.height() - 1) / 8 * 8;
+    EXPECT_EQ(empty.pixelColor(lastX, lastY), QColor(Qt::blue));  // tiles reach the far corner
 }
