@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "explorer/listview/explorer_list_view.h"
+#include "explorer/thumbnails/thumbnail_render_source.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_error.h"
 #include "platform/shell/shell_namespace.h"
@@ -21,6 +22,7 @@ KestrovaHostWindow::KestrovaHostWindow(QWidget* parent)
     : QMainWindow(parent), m_listView(new TGXExplorerListView(this)), m_path(new QLineEdit(this)),
       m_viewStyle(new QComboBox(this)), m_status(new QLabel(this)) {
     setObjectName(QStringLiteral("KestrovaHostWindow"));
+    m_listView->SetThumbnailSource(std::make_shared<TGXThumbnailSource>());
     setWindowTitle(QStringLiteral("Kestrova"));
     resize(900, 600);
 
