@@ -97,7 +97,7 @@ int bitsOf(const MagickCore::Image* image) {
 
 // Reads the headers of every page without decoding pixels and fills the information of `page`.
 bool pingFile(const QString& path, const QByteArray& bytes, int format, int page, qint64 pixelLimit,
-              TImagingFileInfo* info, QString* error) {
+              qint64 memoryLimit, TImagingFileInfo* info, QString* error) {
     const ImagingFormatInfo* entry = FindImagingFormat(format);
     MagickCore::ImageInfo* imageInfo = MagickCore::CloneImageInfo(nullptr);
     MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
@@ -135,6 +135,14 @@ bool pingFile(const QString& path, const QByteArray& bytes, int format, int page
                                 .arg(image->columns)
                                 .arg(image->rows)
                                 .arg(pixelLimit));
+        } else if (pixels * TImagingImage::kBytesPerDecodedPixel > memoryLimit) {
+            setError(error, QStringLiteral("Cannot load %1: the picture would need %2 MB of memory (%3 x %4 "
+                                           "pixels; at most %5 MB are allowed).")
+                                .arg(quoted(path))
+                                .arg(pixels * TImagingImage::kBytesPerDecodedPixel >> 20)
+                                .arg(image->columns)
+                                .arg(image->rows)
+                                .arg(memoryLimit >> 20));
         } else {
             info->FileName = path;
             info->Format = format;
@@ -226,7 +234,8 @@ TImagingImage::TImagingImage(const TImagingImage& other)
     : m_image(other.m_image ? std::make_unique<Magick::Image>(*other.m_image) : nullptr),
       m_bitsPerPixel(other.m_bitsPerPixel),
       m_format(other.m_format),
-      m_pixelLimit(other.m_pixelLimit) {}
+      m_pixelLimit(other.m_pixelLimit),
+      m_memoryLimit(other.m_memoryLimit) {}
 
 TImagingImage& TImagingImage::operator=(const TImagingImage& other) {
     if (this != &other) {
@@ -234,6 +243,7 @@ TImagingImage& TImagingImage::operator=(const TImagingImage& other) {
         m_bitsPerPixel = other.m_bitsPerPixel;
         m_format = other.m_format;
         m_pixelLimit = other.m_pixelLimit;
+        m_memoryLimit = other.m_memoryLimit;
     }
     return *this;
 }
@@ -244,7 +254,7 @@ bool TImagingImage::GetFileInfo(const QString& path, TImagingFileInfo* info, int
     QByteArray bytes;
     int format = kFormatUnknown;
     if (!readPictureFile(path, &bytes, &format, error)) return false;
-    return pingFile(path, bytes, format, page, pixelLimit, info, error);
+    return pingFile(path, bytes, format, page, pixelLimit, kDefaultMemoryLimit, info, error);
 }
 
 bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*pageCount*/, QString* error) {
@@ -253,7 +263,7 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
     int format = kFormatUnknown;
     TImagingFileInfo info;
     if (!readPictureFile(path, &bytes, &format, error)) return false;
-    if (!pingFile(path, bytes, format, page, m_pixelLimit, &info, error)) return false;
+    if (!pingFile(path, bytes, format, page, m_pixelLimit, m_memoryLimit, &info, error)) return false;
     MagickCore::Image* decoded = readPage(bytes, format, page, path, error);
     if (!decoded) return false;
     try {

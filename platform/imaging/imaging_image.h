@@ -37,6 +37,9 @@ struct TImagingFileInfo {
 class TImagingImage {
 public:
     static constexpr qint64 kDefaultPixelLimit = 100'000'000;
+    // What one decoded page may take in memory (ImageMagick keeps 8 bytes a pixel).
+    static constexpr qint64 kDefaultMemoryLimit = qint64(1) << 30;
+    static constexpr qint64 kBytesPerDecodedPixel = 8;
 
     // Resize flags.
     static constexpr int kResizeNormal = 0;    // nearest pixel
@@ -50,7 +53,8 @@ public:
     TImagingImage& operator=(const TImagingImage& other);
 
     // Reads the header of page `page` (0-based). False with an error naming the file for a file
-    // that is missing, not a picture, in a format without a reader here, or over the pixel limit.
+    // that is missing, not a picture, in a format without a reader here, or over the pixel or
+    // memory limit.
     static bool GetFileInfo(const QString& path, TImagingFileInfo* info, int page = 0,
                             QString* error = nullptr, qint64 pixelLimit = kDefaultPixelLimit);
 
@@ -98,6 +102,8 @@ public:
 
     void SetPixelLimit(qint64 pixels) { m_pixelLimit = pixels; }
     qint64 PixelLimit() const { return m_pixelLimit; }
+    void SetMemoryLimit(qint64 bytes) { m_memoryLimit = bytes; }
+    qint64 MemoryLimit() const { return m_memoryLimit; }
 
 private:
     bool convertDepth(int bitsPerPixel, QString* error);
@@ -106,6 +112,7 @@ private:
     int m_bitsPerPixel = 0;
     int m_format = kFormatUnknown;
     qint64 m_pixelLimit = kDefaultPixelLimit;
+    qint64 m_memoryLimit = kDefaultMemoryLimit;
 };
 
 }  // namespace kv

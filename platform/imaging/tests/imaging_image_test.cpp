@@ -249,6 +249,10 @@ TEST(ImagingImage, UnreadableFilesAreRefusedWithTheFileName) {
     small.SetPixelLimit(50);
     EXPECT_FALSE(small.Load(QDir(folder).filePath("good.png"), 0, 0, -1, &error));
     EXPECT_TRUE(error.contains("too large")) << error.toStdString();
+    TImagingImage tight;
+    tight.SetMemoryLimit(10 * 10 * 8 - 1);
+    EXPECT_FALSE(tight.Load(QDir(folder).filePath("good.png"), 0, 0, -1, &error));
+    EXPECT_TRUE(error.contains("memory") && error.contains("good.png")) << error.toStdString();
     EXPECT_FALSE(small.Load(QDir(folder).filePath("missing.png"), 0, 0, -1, &error));
     EXPECT_TRUE(error.contains("missing.png"));
 }
