@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
 #include "tests/support/sandbox.h"
 
 namespace kv {
@@ -91,6 +97,49 @@ TEST(JpegImage, GrayscaleStreamsDecodeToColour) {
     const QImage image = jpeg.ToImage();
     ASSERT_EQ(image.size(), QSize(64, 32));
     EXPECT_LE(MaxChannelDifference(image.pixel(10, 10), qRgb(200, 200, 200)), 2);
+}
+
+// A CMYK stream as print workflows write it: an Adobe marker and the inks stored inverted.
+QByteArray AdobeCmykRed(int width, int height) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(size_t(width) * 4);
+    for (int x = 0; x < width; ++x) {
+        // No cyan, full magenta and yellow, no black; stored inverted.
+        row[size_t(x) * 4 + 0] = 255;
+        row[size_t(x) * 4 + 1] = 0;
+        row[size_t(x) * 4 + 2] = 0;
+        row[size_t(x) * 4 + 3] = 255;
+    }
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW line = row.data();
+        jpeg_write_scanlines(&cinfo, &line, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+TEST(JpegImage, AdobeCmykStreamsDecodeToTheirColour) {
+    TJPEGImage jpeg;
+    QString error;
+    ASSERT_TRUE(jpeg.LoadFromBytes(AdobeCmykRed(32, 16), &error)) << error.toStdString();
+    const QImage image = jpeg.ToImage(&error);
+    ASSERT_EQ(image.size(), QSize(32, 16)) << error.toStdString();
+    EXPECT_LE(MaxChannelDifference(image.pixel(16, 8), qRgb(255, 0, 0)), 4);
 }
 
 TEST(JpegImage, ScaleToCoverPicksTheSmallestEighthThatIsLargeEnough) {
