@@ -18,39 +18,6 @@ ArrayHeader* HeaderOf(SAFEARRAY* array) {
     return reinterpret_cast<ArrayHeader*>(reinterpret_cast<char*>(array) - sizeof(ArrayHeader));
 }
 
-ULONG ElementSize(VARTYPE vt) {
-    switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_DATE:
-    case VT_CY:
-        return 8;
-    case VT_BSTR:
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-        return sizeof(void*);
-    case VT_VARIANT:
-        return sizeof(VARIANT);
-    default:
-        return 0;
-    }
-}
-
 USHORT FeaturesFor(VARTYPE vt) {
     switch (vt) {
     case VT_BSTR:
@@ -129,7 +96,7 @@ HRESULT CopyElement(VARTYPE vt, const void* from, void* to, ULONG size) {
 }  // namespace
 
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds) {
-    const ULONG size = ElementSize(vt);
+    const ULONG size = kv::VarTypeSize(vt);
     if (size == 0 || dims == 0 || dims > 0xFFFF || !bounds)
         return nullptr;
     uint64_t count = 1;

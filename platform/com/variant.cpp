@@ -49,28 +49,6 @@ bool IsValidType(VARTYPE vt) {
     return IsScalarType(base);
 }
 
-// Size of the value a by-reference variant points at.
-size_t ReferencedSize(VARTYPE base) {
-    switch (base) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    default:
-        return 8;
-    }
-}
-
 constexpr double kMinDate = -657434.0;   // 0100-01-01
 constexpr double kMaxDate = 2958465.99999999;  // 9999-12-31 23:59:59
 
@@ -446,7 +424,7 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* source) {
     else if (vt == VT_BSTR || vt == VT_UNKNOWN || vt == VT_DISPATCH)
         view.byref = *static_cast<void**>(source->byref);
     else
-        std::memcpy(&view.llVal, source->byref, ReferencedSize(vt));
+        std::memcpy(&view.llVal, source->byref, kv::VarTypeSize(vt));
     VARIANT copy;
     VariantInit(&copy);
     const HRESULT hr = VariantCopy(&copy, &view);
@@ -491,6 +469,39 @@ namespace {
 const QDate kDateBase(1899, 12, 30);
 constexpr double kMsecsPerDay = 86400000.0;
 }  // namespace
+
+ULONG VarTypeSize(VARTYPE vt) {
+    switch (vt) {
+    case VT_I1:
+    case VT_UI1:
+        return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR:
+        return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_DATE:
+    case VT_CY:
+        return 8;
+    case VT_BSTR:
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        return sizeof(void*);
+    case VT_VARIANT:
+        return sizeof(VARIANT);
+    default:
+        return 0;
+    }
+}
 
 DATE DateFromDateTime(const QDateTime& when) {
     const qint64 days = kDateBase.daysTo(when.date());

@@ -109,4 +109,8 @@ QDateTime DateTimeFromDate(DATE date);
 // The text form of a DATE value: "yyyy-MM-dd", "HH:mm:ss" or both, as much as the value holds.
 QString DateToText(DATE date);
 
+// The bytes one value of the type takes in an array element or behind a reference; 0 for a type
+// that cannot be stored that way.
+ULONG VarTypeSize(VARTYPE vt);
+
 }  // namespace kv
