@@ -106,7 +106,9 @@ void TGXExplorerTreeView::SetCustomRootDirectory(const QString& path) {
 
 void TGXExplorerTreeView::SetRootAlias(const QString& alias) {
     if (TGXTreeNode* root = RootNode()) {
-        root->Text = alias;
+        // Without an alias the root shows its own name again.
+        if (alias.isEmpty()) shell::GetDisplayName(m_desktop, root->AbsolutePIDL, root->Text);
+        else root->Text = alias;
         m_model->NodeChanged(root);
     }
     m_rootAlias = alias;

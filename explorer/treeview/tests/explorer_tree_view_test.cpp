@@ -10,6 +10,11 @@
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
 
+// Readable texts in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 using namespace kv::explorer;
 using namespace kv::shell;
 
@@ -169,6 +174,9 @@ TEST(ExplorerTreeView, CustomRootKeepsItsAliasWhenTheRootChanges) {
     EXPECT_EQ(Captions(tree.RootNode()), QStringList({"holiday", "party"}));
     tree.InitialLoad();
     EXPECT_EQ(tree.RootNode()->Text, "My Slideshows");
+    tree.SetRootAlias("");
+    EXPECT_EQ(tree.RootNode()->Text, QFileInfo(second).fileName());
+    tree.SetRootAlias("My Slideshows");
     // A custom root below the desktop's tree is found from a path as well.
     tree.SelectPath(second + "/party");
     ASSERT_NE(tree.Selected(), nullptr);
