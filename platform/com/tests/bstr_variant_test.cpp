@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -111,6 +112,31 @@ TEST(VariantChangeType, InPlaceAndByReference) {
     ASSERT_EQ(VariantChangeType(&text, &ref, 0, VT_BSTR), S_OK);
     EXPECT_EQ(kv::BstrToQString(text.bstrVal), "77");
     VariantClear(&text);
+}
+
+TEST(VariantCopyInd, ReadsOnlyTheBytesOfTheReferencedType) {
+    // Each target lives alone on the heap, so reading past it is an address-sanitizer fault.
+    auto copied = [](VARTYPE vt, const void* value, size_t size) {
+        std::vector<char> target(static_cast<const char*>(value),
+                                 static_cast<const char*>(value) + size);
+        VARIANT ref;
+        VariantInit(&ref);
+        ref.vt = vt | VT_BYREF;
+        ref.byref = target.data();
+        VARIANT copy;
+        VariantInit(&copy);
+        EXPECT_EQ(VariantCopyInd(&copy, &ref), S_OK);
+        EXPECT_EQ(copy.vt, vt);
+        return copy;
+    };
+    const int8_t small = -5;
+    EXPECT_EQ(copied(VT_I1, &small, sizeof small).cVal, -5);
+    const uint16_t word = 0xBEEF;
+    EXPECT_EQ(copied(VT_UI2, &word, sizeof word).uiVal, 0xBEEF);
+    const VARIANT_BOOL yes = VARIANT_TRUE;
+    EXPECT_EQ(copied(VT_BOOL, &yes, sizeof yes).boolVal, VARIANT_TRUE);
+    const double real = 2.5;
+    EXPECT_EQ(copied(VT_R8, &real, sizeof real).dblVal, 2.5);
 }
 
 TEST(VariantCopy, CopiesDeeply) {
