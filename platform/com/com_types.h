@@ -1,6 +1,7 @@
 #pragma once
 // Scalar types shared by the COM interfaces of this system. IDL long is int32_t everywhere.
 #include "platform/com/hresult.h"
+#include "platform/win/wintypes.h"  // DWORD, LONG, ULONG and the other integer types
 
 #include <cstdint>
 
