@@ -433,6 +433,18 @@ bool RegistryStore::findKey(const RegistryKeyPath& key, Key* found) {
     return true;
 }
 
+LONG RegistryStore::findKeyFor(const RegistryKeyPath& key, uint32_t sam, Key* found) {
+    if (!findKey(key, found))
+        return ERROR_KEY_DELETED;  // it went away since the handle was opened
+    return AccessGrants(found->access, sam) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+RegistryStore::Key RegistryStore::insertChild(int64_t parent, const QString& name) {
+    Query insert(*this, "INSERT INTO keys(parent, name, folded, access) VALUES (?1, ?2, ?3, 0)");
+    insert.bind(1, parent).bind(2, name).bind(3, Folded(name)).run();
+    return Key{sqlite3_last_insert_rowid(m_db), KeyAccess::Full};
+}
+
 LONG RegistryStore::openKey(const RegistryKeyPath& key, uint32_t sam) {
     return read([&]() -> LONG {
         Key found;
@@ -465,10 +477,7 @@ LONG RegistryStore::createKey(const RegistryKeyPath& base, const QStringList& su
             }
             if (!mayCreate || current.access != KeyAccess::Full)
                 return ERROR_ACCESS_DENIED;
-            Query insert(*this,
-                         "INSERT INTO keys(parent, name, folded, access) VALUES (?1, ?2, ?3, 0)");
-            insert.bind(1, current.id).bind(2, component).bind(3, Folded(component)).run();
-            current = Key{sqlite3_last_insert_rowid(m_db), KeyAccess::Full};
+            current = insertChild(current.id, component);
             madeNew = true;
         }
         return AccessGrants(current.access, sam) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
@@ -482,10 +491,8 @@ LONG RegistryStore::queryValue(const RegistryKeyPath& key, const QString& name, 
                                QByteArray* data) {
     return read([&]() -> LONG {
         Key found;
-        if (!findKey(key, &found))
-            return ERROR_KEY_DELETED;
-        if (!AccessGrants(found.access, KEY_QUERY_VALUE))
-            return ERROR_ACCESS_DENIED;
+        if (const LONG rc = findKeyFor(key, KEY_QUERY_VALUE, &found); rc != ERROR_SUCCESS)
+            return rc;
         Query query(*this, "SELECT type, data FROM key_values WHERE key = ?1 AND folded = ?2");
         query.bind(1, found.id).bind(2, Folded(name));
         if (!query.next())
@@ -502,10 +509,8 @@ LONG RegistryStore::setValue(const RegistryKeyPath& key, const QString& name, DW
                              const QByteArray& data) {
     return write([&]() -> LONG {
         Key found;
-        if (!findKey(key, &found))
-            return ERROR_KEY_DELETED;
-        if (!AccessGrants(found.access, KEY_SET_VALUE))
-            return ERROR_ACCESS_DENIED;
+        if (const LONG rc = findKeyFor(key, KEY_SET_VALUE, &found); rc != ERROR_SUCCESS)
+            return rc;
         // The first spelling of a name is kept, as enumeration shows it.
         Query upsert(*this,
                      "INSERT INTO key_values(key, name, folded, type, data)"
@@ -521,10 +526,8 @@ LONG RegistryStore::setValue(const RegistryKeyPath& key, const QString& name, DW
 LONG RegistryStore::deleteValue(const RegistryKeyPath& key, const QString& name) {
     return write([&]() -> LONG {
         Key found;
-        if (!findKey(key, &found))
-            return ERROR_KEY_DELETED;
-        if (!AccessGrants(found.access, KEY_SET_VALUE))
-            return ERROR_ACCESS_DENIED;
+        if (const LONG rc = findKeyFor(key, KEY_SET_VALUE, &found); rc != ERROR_SUCCESS)
+            return rc;
         Query remove(*this, "DELETE FROM key_values WHERE key = ?1 AND folded = ?2");
         remove.bind(1, found.id).bind(2, Folded(name)).run();
         return sqlite3_changes(m_db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
@@ -564,10 +567,8 @@ LONG RegistryStore::deleteKey(const RegistryKeyPath& key) {
 LONG RegistryStore::enumKey(const RegistryKeyPath& key, DWORD index, QString* name) {
     return read([&]() -> LONG {
         Key found;
-        if (!findKey(key, &found))
-            return ERROR_KEY_DELETED;
-        if (!AccessGrants(found.access, KEY_ENUMERATE_SUB_KEYS))
-            return ERROR_ACCESS_DENIED;
+        if (const LONG rc = findKeyFor(key, KEY_ENUMERATE_SUB_KEYS, &found); rc != ERROR_SUCCESS)
+            return rc;
         Query query(*this,
                     "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
         query.bind(1, found.id).bind(2, int64_t(index));
@@ -582,10 +583,8 @@ LONG RegistryStore::enumKey(const RegistryKeyPath& key, DWORD index, QString* na
 LONG RegistryStore::enumValue(const RegistryKeyPath& key, DWORD index, QString* name, DWORD* type) {
     return read([&]() -> LONG {
         Key found;
-        if (!findKey(key, &found))
-            return ERROR_KEY_DELETED;
-        if (!AccessGrants(found.access, KEY_QUERY_VALUE))
-            return ERROR_ACCESS_DENIED;
+        if (const LONG rc = findKeyFor(key, KEY_QUERY_VALUE, &found); rc != ERROR_SUCCESS)
+            return rc;
         Query query(*this,
                     "SELECT name, type FROM key_values WHERE key = ?1 ORDER BY rowid"
                     " LIMIT 1 OFFSET ?2");
@@ -612,10 +611,7 @@ LONG RegistryStore::setKeyAccess(const RegistryKeyPath& key, KeyAccess access) {
                 current = child;
                 continue;
             }
-            Query insert(*this,
-                         "INSERT INTO keys(parent, name, folded, access) VALUES (?1, ?2, ?3, 0)");
-            insert.bind(1, current.id).bind(2, component).bind(3, Folded(component)).run();
-            current = Key{sqlite3_last_insert_rowid(m_db), KeyAccess::Full};
+            current = insertChild(current.id, component);
         }
         Query update(*this, "UPDATE keys SET access = ?2 WHERE id = ?1");
         update.bind(1, current.id).bind(2, int64_t(access)).run();

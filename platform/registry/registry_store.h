@@ -120,6 +120,10 @@ private:
     void exec(const char* sql);
     bool findKey(const RegistryKeyPath& key, Key* found);
     bool findChild(int64_t parent, const QString& name, Key* found);
+    // Finds an existing key for a value or enumeration call: ERROR_KEY_DELETED when it is
+    // missing, ERROR_ACCESS_DENIED when its stored access does not grant `sam`.
+    LONG findKeyFor(const RegistryKeyPath& key, uint32_t sam, Key* found);
+    Key insertChild(int64_t parent, const QString& name);
 
     QString m_fixedPath;
     QString m_path;
