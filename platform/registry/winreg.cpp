@@ -73,6 +73,16 @@ LONG Resolve(HKEY key, const QString& subKey, OpenKey* base, QStringList* compon
     return ERROR_SUCCESS;
 }
 
+// As Resolve, for the calls that need only the key that the handle and the sub-key name.
+LONG ResolveTarget(HKEY key, const QString& subKey, RegistryKeyPath* target) {
+    OpenKey base;
+    QStringList components;
+    if (const LONG rc = Resolve(key, subKey, &base, &components); rc != ERROR_SUCCESS)
+        return rc;
+    *target = base.path.child(components);
+    return ERROR_SUCCESS;
+}
+
 LONG ResolveHandle(HKEY key, REGSAM needed, OpenKey* found) {
     if (!HandleTable::instance().find(key, found))
         return ERROR_INVALID_HANDLE;
@@ -87,11 +97,9 @@ LONG RegOpenKeyEx(HKEY key, const QString& subKey, DWORD, REGSAM sam, HKEY* resu
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = 0;
-    OpenKey base;
-    QStringList components;
-    if (const LONG rc = Resolve(key, subKey, &base, &components); rc != ERROR_SUCCESS)
+    RegistryKeyPath target;
+    if (const LONG rc = ResolveTarget(key, subKey, &target); rc != ERROR_SUCCESS)
         return rc;
-    const RegistryKeyPath target = base.path.child(components);
     const LONG rc = Remember(RegistryStore::global().openKey(target, sam));
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -148,11 +156,10 @@ LONG RegDeleteValue(HKEY key, const QString& name) {
 }
 
 LONG RegDeleteKey(HKEY key, const QString& subKey) {
-    OpenKey base;
-    QStringList components;
-    if (const LONG rc = Resolve(key, subKey, &base, &components); rc != ERROR_SUCCESS)
+    RegistryKeyPath target;
+    if (const LONG rc = ResolveTarget(key, subKey, &target); rc != ERROR_SUCCESS)
         return rc;
-    return Remember(RegistryStore::global().deleteKey(base.path.child(components)));
+    return Remember(RegistryStore::global().deleteKey(target));
 }
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, QString* name) {
@@ -208,21 +215,19 @@ LONG RegSetDword(HKEY key, const QString& name, DWORD value) {
 }
 
 LONG RegSetKeyAccess(HKEY root, const QString& subKey, KeyAccess access) {
-    OpenKey base;
-    QStringList components;
-    if (const LONG rc = Resolve(root, subKey, &base, &components); rc != ERROR_SUCCESS)
+    RegistryKeyPath target;
+    if (const LONG rc = ResolveTarget(root, subKey, &target); rc != ERROR_SUCCESS)
         return rc;
-    return Remember(RegistryStore::global().setKeyAccess(base.path.child(components), access));
+    return Remember(RegistryStore::global().setKeyAccess(target, access));
 }
 
 LONG RegGetKeyAccess(HKEY root, const QString& subKey, KeyAccess* access) {
     if (!access)
         return ERROR_INVALID_PARAMETER;
-    OpenKey base;
-    QStringList components;
-    if (const LONG rc = Resolve(root, subKey, &base, &components); rc != ERROR_SUCCESS)
+    RegistryKeyPath target;
+    if (const LONG rc = ResolveTarget(root, subKey, &target); rc != ERROR_SUCCESS)
         return rc;
-    return Remember(RegistryStore::global().keyAccess(base.path.child(components), access));
+    return Remember(RegistryStore::global().keyAccess(target, access));
 }
 
 QString RegLastErrorText() {
