@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "platform/registry/winreg.h"
 
@@ -193,7 +195,7 @@ LONG RegistryStore::openDatabase(const QString& path) {
         int tables = 0;
         readSchemaMarks(&applicationId, &version, &tables);
         checkSchemaMarks(applicationId, version, tables);
-        exec("PRAGMA journal_mode=WAL");
+        enableWal();
         exec("PRAGMA synchronous=NORMAL");
         if (applicationId != kApplicationId) {
             exec("BEGIN IMMEDIATE");
@@ -215,6 +217,23 @@ LONG RegistryStore::openDatabase(const QString& path) {
         return result;
     }
     return ERROR_SUCCESS;
+}
+
+void RegistryStore::enableWal() {
+    // Switching a new file to WAL takes a lock that SQLite does not wait for, so a process
+    // opening the file while another one sets it up or writes to it retries, as long as any
+    // other lock would be waited for.
+    const QDeadlineTimer deadline(m_busyTimeout);
+    for (;;) {
+        try {
+            exec("PRAGMA journal_mode=WAL");
+            return;
+        } catch (const SqlFailure& failure) {
+            if ((failure.code & 0xff) != SQLITE_BUSY || deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(5);
+    }
 }
 
 void RegistryStore::readSchemaMarks(int* applicationId, int* version, int* tables) {

@@ -106,6 +106,7 @@ private:
     LONG ensureOpen();
     LONG openDatabase(const QString& path);
     void closeDatabase();
+    void enableWal();
     void readSchemaMarks(int* applicationId, int* version, int* tables);
     void readSchemaMarksInTransaction(int* applicationId, int* version, int* tables);
     static void checkSchemaMarks(int applicationId, int version, int tables);
