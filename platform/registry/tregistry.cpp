@@ -26,8 +26,14 @@ void TRegistry::SetRootKey(HKEY root) {
     RootKey = root;
 }
 
-HKEY TRegistry::BaseKey(bool relative) const {
-    return (m_currentKey == 0 || !relative) ? RootKey : m_currentKey;
+TRegistry::Target TRegistry::TargetOf(const QString& key) const {
+    const bool relative = !key.startsWith('\\');
+    Target target;
+    target.path = relative ? key : key.mid(1);
+    const bool belowCurrent = relative && m_currentKey != 0;
+    target.base = belowCurrent ? m_currentKey : RootKey;
+    target.fullPath = belowCurrent ? m_currentPath + '\\' + target.path : target.path;
+    return target;
 }
 
 void TRegistry::ChangeKey(HKEY key, const QString& path) {
@@ -37,27 +43,23 @@ void TRegistry::ChangeKey(HKEY key, const QString& path) {
 }
 
 bool TRegistry::OpenKey(const QString& key, bool canCreate) {
-    const bool relative = !key.startsWith('\\');
-    const QString path = relative ? key : key.mid(1);
+    const Target target = TargetOf(key);
     HKEY opened = 0;
-    const LONG rc = canCreate ? RegCreateKeyEx(BaseKey(relative), path, Access, &opened)
-                              : RegOpenKeyEx(BaseKey(relative), path, 0, Access, &opened);
+    const LONG rc = canCreate ? RegCreateKeyEx(target.base, target.path, Access, &opened)
+                              : RegOpenKeyEx(target.base, target.path, 0, Access, &opened);
     if (rc != ERROR_SUCCESS)
         return false;
-    const QString fullPath = (m_currentKey != 0 && relative) ? m_currentPath + '\\' + path : path;
-    ChangeKey(opened, fullPath);
+    ChangeKey(opened, target.fullPath);
     return true;
 }
 
 bool TRegistry::OpenKeyReadOnly(const QString& key) {
-    const bool relative = !key.startsWith('\\');
-    const QString path = relative ? key : key.mid(1);
+    const Target target = TargetOf(key);
     HKEY opened = 0;
-    if (RegOpenKeyEx(BaseKey(relative), path, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(target.base, target.path, 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return false;
     Access = KEY_READ;
-    const QString fullPath = (m_currentKey != 0 && relative) ? m_currentPath + '\\' + path : path;
-    ChangeKey(opened, fullPath);
+    ChangeKey(opened, target.fullPath);
     return true;
 }
 
@@ -70,19 +72,17 @@ void TRegistry::CloseKey() {
 }
 
 bool TRegistry::CreateKey(const QString& key) {
-    const bool relative = !key.startsWith('\\');
-    const QString path = relative ? key : key.mid(1);
+    const Target target = TargetOf(key);
     HKEY created = 0;
-    if (RegCreateKeyEx(BaseKey(relative), path, Access, &created) != ERROR_SUCCESS)
+    if (RegCreateKeyEx(target.base, target.path, Access, &created) != ERROR_SUCCESS)
         Raise("Failed to create key %1", key);
     RegCloseKey(created);
     return true;
 }
 
 bool TRegistry::DeleteKey(const QString& key) {
-    const bool relative = !key.startsWith('\\');
-    const QString path = relative ? key : key.mid(1);
-    return RegDeleteKey(BaseKey(relative), path) == ERROR_SUCCESS;
+    const Target target = TargetOf(key);
+    return RegDeleteKey(target.base, target.path) == ERROR_SUCCESS;
 }
 
 bool TRegistry::DeleteValue(const QString& name) {
@@ -90,11 +90,10 @@ bool TRegistry::DeleteValue(const QString& name) {
 }
 
 bool TRegistry::KeyExists(const QString& key) {
-    const bool relative = !key.startsWith('\\');
-    const QString path = relative ? key : key.mid(1);
+    const Target target = TargetOf(key);
     HKEY opened = 0;
     const LONG rc =
-        RegOpenKeyEx(BaseKey(relative), path, 0,
+        RegOpenKeyEx(target.base, target.path, 0,
                      STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &opened);
     if (rc != ERROR_SUCCESS)
         return false;

@@ -64,7 +64,14 @@ public:
     QString CurrentPath() const { return m_currentPath; }
 
 private:
-    HKEY BaseKey(bool relative) const;
+    // Where a key name given to OpenKey, CreateKey... leads: the key it starts from, the path
+    // below that key, and the path below RootKey that CurrentPath shows once it is open.
+    struct Target {
+        HKEY base = 0;
+        QString path;
+        QString fullPath;
+    };
+    Target TargetOf(const QString& key) const;
     void ChangeKey(HKEY key, const QString& path);
     void PutData(const QString& name, DWORD type, const QByteArray& data);
     QByteArray GetData(const QString& name, DWORD* type);
