@@ -114,6 +114,39 @@ private:
     HKEY m_key = 0;
 };
 
+// Reads a key's values with their data, in enumeration order; with `onlyName` just the value
+// of that name (compared without case).
+LONG ReadValues(HKEY key, const QString* onlyName, QList<RegistryValue>* values) {
+    QString name;
+    DWORD type = REG_NONE;
+    for (DWORD i = 0;; ++i) {
+        const LONG rc = RegEnumValue(key, i, &name, &type);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            return ERROR_SUCCESS;
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        if (onlyName && name.compare(*onlyName, Qt::CaseInsensitive) != 0)
+            continue;
+        RegistryValue value{name, type, {}};
+        if (const LONG got = RegQueryValueEx(key, name, &value.type, &value.data);
+            got != ERROR_SUCCESS)
+            return got;
+        *values << value;
+    }
+}
+
+LONG SubkeyNames(HKEY key, QStringList* names) {
+    QString name;
+    for (DWORD i = 0;; ++i) {
+        const LONG rc = RegEnumKeyEx(key, i, &name);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            return ERROR_SUCCESS;
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        *names << name;
+    }
+}
+
 const char* kUsage =
     "Usage:\n"
     "  reg query KEY [/v NAME | /ve] [/s]\n"
@@ -326,40 +359,17 @@ void RegCommand::printValue(const QString& name, DWORD type, const QByteArray& d
 }
 
 LONG RegCommand::printKey(HKEY key, const QString& fullName, const Options& options, int* matches) {
-    struct Value {
-        QString name;
-        DWORD type;
-        QByteArray data;
-    };
-    QList<Value> values;
-    QString name;
-    DWORD type = REG_NONE;
-    for (DWORD i = 0;; ++i) {
-        const LONG rc = RegEnumValue(key, i, &name, &type);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        if (options.hasValueName && name.compare(options.valueName, Qt::CaseInsensitive) != 0)
-            continue;
-        Value value{name, type, {}};
-        if (const LONG got = RegQueryValueEx(key, name, &value.type, &value.data);
-            got != ERROR_SUCCESS)
-            return got;
-        values << value;
-    }
+    QList<RegistryValue> values;
+    if (const LONG rc =
+            ReadValues(key, options.hasValueName ? &options.valueName : nullptr, &values);
+        rc != ERROR_SUCCESS)
+        return rc;
     QStringList subkeys;
-    for (DWORD i = 0;; ++i) {
-        const LONG rc = RegEnumKeyEx(key, i, &name);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        subkeys << name;
-    }
+    if (const LONG rc = SubkeyNames(key, &subkeys); rc != ERROR_SUCCESS)
+        return rc;
     if (!options.hasValueName || !values.isEmpty()) {
         m_out << "\n" << fullName << "\n";
-        for (const Value& value : values)
+        for (const RegistryValue& value : values)
             printValue(value.name, value.type, value.data);
         *matches += int(values.size());
     }
@@ -509,32 +519,17 @@ int RegCommand::remove(const Options& options) {
 
 LONG RegCommand::collect(HKEY key, const QString& fullName, RegFile* file, QString* failedKey) {
     *failedKey = fullName;
+    QList<RegistryValue> values;
+    if (const LONG rc = ReadValues(key, nullptr, &values); rc != ERROR_SUCCESS)
+        return rc;
     RegFileKey entry;
     entry.path = fullName;
-    QString name;
-    for (DWORD i = 0;; ++i) {
-        const LONG rc = RegEnumValue(key, i, &name);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        RegFileValue value;
-        value.name = name;
-        if (const LONG got = RegQueryValueEx(key, name, &value.type, &value.data);
-            got != ERROR_SUCCESS)
-            return got;
-        entry.values << value;
-    }
+    for (const RegistryValue& value : std::as_const(values))
+        entry.values << RegFileValue{value.name, false, value.type, value.data};
     file->keys << entry;
     QStringList subkeys;
-    for (DWORD i = 0;; ++i) {
-        const LONG rc = RegEnumKeyEx(key, i, &name);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        subkeys << name;
-    }
+    if (const LONG rc = SubkeyNames(key, &subkeys); rc != ERROR_SUCCESS)
+        return rc;
     for (const QString& subkey : subkeys) {
         const QString childName = fullName + '\\' + subkey;
         KeyHandle child;
