@@ -242,6 +242,18 @@ int RegCommand::failure(LONG code) {
     return error(RegErrorText(code));
 }
 
+int RegCommand::cancelled() {
+    m_out << "The operation was cancelled.\n";
+    m_out.flush();
+    return 1;
+}
+
+int RegCommand::succeeded() {
+    m_out << RegErrorText(ERROR_SUCCESS) << "\n";
+    m_out.flush();
+    return 0;
+}
+
 bool RegCommand::confirm(const QString& question) {
     m_out << question << " ";
     m_out.flush();
@@ -451,17 +463,13 @@ int RegCommand::add(const Options& options) {
         const QString shown = options.valueName.isEmpty() ? "(Default)" : options.valueName;
         if (exists && !options.force &&
             !confirm(QString("Value %1 exists, overwrite (Yes/No)?").arg(shown))) {
-            m_out << "The operation was cancelled.\n";
-            m_out.flush();
-            return 1;
+            return cancelled();
         }
         if (const LONG rc = RegSetValueEx(key.get(), options.valueName, type, data);
             rc != ERROR_SUCCESS)
             return failure(rc);
     }
-    m_out << RegErrorText(ERROR_SUCCESS) << "\n";
-    m_out.flush();
-    return 0;
+    return succeeded();
 }
 
 int RegCommand::remove(const Options& options) {
@@ -471,15 +479,11 @@ int RegCommand::remove(const Options& options) {
             return error(QString("%1 is a root key and cannot be deleted.").arg(fullName));
         if (!options.force &&
             !confirm(QString("Permanently delete the registry key %1 (Yes/No)?").arg(fullName))) {
-            m_out << "The operation was cancelled.\n";
-            m_out.flush();
-            return 1;
+            return cancelled();
         }
         if (const LONG rc = RegDeleteKey(options.key.root, options.key.path); rc != ERROR_SUCCESS)
             return failure(rc);
-        m_out << RegErrorText(ERROR_SUCCESS) << "\n";
-        m_out.flush();
-        return 0;
+        return succeeded();
     }
 
     KeyHandle key;
@@ -493,9 +497,7 @@ int RegCommand::remove(const Options& options) {
             : QString("Delete the registry value %1 (Yes/No)?")
                   .arg(options.valueName.isEmpty() ? "(Default)" : options.valueName);
     if (!options.force && !confirm(question)) {
-        m_out << "The operation was cancelled.\n";
-        m_out.flush();
-        return 1;
+        return cancelled();
     }
     if (options.hasValueName) {
         if (const LONG rc = RegDeleteValue(key.get(), options.valueName); rc != ERROR_SUCCESS)
@@ -512,9 +514,7 @@ int RegCommand::remove(const Options& options) {
         if (const LONG rc = transaction.commit(); rc != ERROR_SUCCESS)
             return failure(rc);
     }
-    m_out << RegErrorText(ERROR_SUCCESS) << "\n";
-    m_out.flush();
-    return 0;
+    return succeeded();
 }
 
 LONG RegCommand::collect(HKEY key, const QString& fullName, RegFile* file, QString* failedKey) {
@@ -557,9 +557,7 @@ int RegCommand::exportKey(const Options& options) {
         return error(QString("%1: %2").arg(failedKey, RegErrorText(rc)));
     if (QFileInfo::exists(fileName) && !options.overwriteFile &&
         !confirm(QString("File %1 already exists. Overwrite (Yes/No)?").arg(fileName))) {
-        m_out << "The operation was cancelled.\n";
-        m_out.flush();
-        return 1;
+        return cancelled();
     }
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly))
@@ -567,9 +565,7 @@ int RegCommand::exportKey(const Options& options) {
     out.write(file.serialize());
     if (!out.commit())
         return error(QString("Cannot write \"%1\": %2").arg(fileName, out.errorString()));
-    m_out << RegErrorText(ERROR_SUCCESS) << "\n";
-    m_out.flush();
-    return 0;
+    return succeeded();
 }
 
 int RegCommand::importFile(const Options& options) {
@@ -633,9 +629,7 @@ int RegCommand::importFile(const Options& options) {
     }
     if (const LONG rc = transaction.commit(); rc != ERROR_SUCCESS)
         return failure(rc);
-    m_out << RegErrorText(ERROR_SUCCESS) << "\n";
-    m_out.flush();
-    return 0;
+    return succeeded();
 }
 
 int RegCommand::access(const Options& options) {
@@ -668,9 +662,7 @@ int RegCommand::access(const Options& options) {
     if (const LONG rc = RegSetKeyAccess(options.key.root, options.key.path, wanted);
         rc != ERROR_SUCCESS)
         return failure(rc);
-    m_out << RegErrorText(ERROR_SUCCESS) << "\n";
-    m_out.flush();
-    return 0;
+    return succeeded();
 }
 
 }  // namespace kv

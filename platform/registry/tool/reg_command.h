@@ -47,6 +47,9 @@ private:
 
     int error(const QString& message);
     int failure(LONG code);
+    // A question answered No, and the end of a change that went through.
+    int cancelled();
+    int succeeded();
     bool confirm(const QString& question);
     void printValue(const QString& name, DWORD type, const QByteArray& data);
     LONG printKey(HKEY key, const QString& fullName, const Options& options, int* matches);
