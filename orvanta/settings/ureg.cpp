@@ -311,38 +311,39 @@ QString RegGetTempIntFilesFolder() {
 
 namespace {
 
-// Newest first; the answer of RegCheckForMSJetEngine2 for each.
-const struct {
+struct JetProvider {
     const char* key;
-    int32_t engine;
-} kJetProviders[] = {
+    int32_t engine;  // the answer of RegCheckForMSJetEngine2
+};
+
+// Newest first.
+constexpr JetProvider kJetProviders[] = {
     {"Microsoft.Jet.OLEDB.5.0", 2},
     {"Microsoft.Jet.OLEDB.4.0", 1},
     {"Microsoft.Jet.OLEDB.3.51", 0},
 };
 
+// The newest provider whose key is present in HKEY_CLASSES_ROOT, or none.
+const JetProvider* installedJetProvider() {
+    TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_CLASSES_ROOT);
+    for (const JetProvider& jet : kJetProviders)
+        if (registry.KeyExists(QString::fromLatin1(jet.key)))
+            return &jet;
+    return nullptr;
+}
+
 }  // namespace
 
 int32_t RegCheckForMSJetEngine1(QString& provider) {
-    provider.clear();
-    TRegistry registry(KEY_READ);
-    registry.SetRootKey(HKEY_CLASSES_ROOT);
-    for (const auto& jet : kJetProviders) {
-        if (registry.KeyExists(QString::fromLatin1(jet.key))) {
-            provider = QString::fromLatin1(jet.key);
-            return 1;
-        }
-    }
-    return 0;
+    const JetProvider* jet = installedJetProvider();
+    provider = jet ? QString::fromLatin1(jet->key) : QString();
+    return jet ? 1 : 0;
 }
 
 int32_t RegCheckForMSJetEngine2() {
-    TRegistry registry(KEY_READ);
-    registry.SetRootKey(HKEY_CLASSES_ROOT);
-    for (const auto& jet : kJetProviders)
-        if (registry.KeyExists(QString::fromLatin1(jet.key)))
-            return jet.engine;
-    return 3;
+    const JetProvider* jet = installedJetProvider();
+    return jet ? jet->engine : 3;
 }
 
 bool RegGetKeyValue(int32_t subKeyId, int32_t valueId, Variant& value) {
