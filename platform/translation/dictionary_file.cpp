@@ -155,16 +155,22 @@ Dictionary DecodeDictionary(const QByteArray& bytes, const QString& fileName) {
     return dictionary;
 }
 
-Dictionary ReadDictionary(const QString& path) {
+QByteArray ReadDictionaryBytes(const QString& path, const QString& kind) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DictionaryError(QStringLiteral("Cannot open dictionary '%1': %2").arg(path, file.errorString()));
-    if (file.size() > kMaxDictionaryFileBytes)
-        throw DictionaryError(QStringLiteral("Dictionary '%1' is larger than %2 bytes").arg(path).arg(kMaxDictionaryFileBytes));
-    const QByteArray bytes = file.read(kMaxDictionaryFileBytes + 1);
+        throw DictionaryError(QStringLiteral("Cannot open %1 '%2': %3").arg(kind, path, file.errorString()));
+    if (file.size() > kMaxDictionaryFileBytes) {
+        const QString capitalized = kind.left(1).toUpper() + kind.mid(1);
+        throw DictionaryError(QStringLiteral("%1 '%2' is larger than %3 bytes").arg(capitalized, path).arg(kMaxDictionaryFileBytes));
+    }
+    QByteArray bytes = file.read(kMaxDictionaryFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        throw DictionaryError(QStringLiteral("Cannot read dictionary '%1': %2").arg(path, file.errorString()));
-    return DecodeDictionary(bytes, path);
+        throw DictionaryError(QStringLiteral("Cannot read %1 '%2': %3").arg(kind, path, file.errorString()));
+    return bytes;
+}
+
+Dictionary ReadDictionary(const QString& path) {
+    return DecodeDictionary(ReadDictionaryBytes(path, QStringLiteral("dictionary")), path);
 }
 
 QByteArray EncodeDictionary(const Dictionary& dictionary) {

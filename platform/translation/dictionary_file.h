@@ -13,6 +13,10 @@ namespace kv {
 // The largest file the reader accepts.
 constexpr qint64 kMaxDictionaryFileBytes = 256ll * 1024 * 1024;
 
+// The bytes of a dictionary file or source of at most kMaxDictionaryFileBytes; the errors name
+// the file as a `kind` ("dictionary", "dictionary source").
+QByteArray ReadDictionaryBytes(const QString& path, const QString& kind);
+
 Dictionary ReadDictionary(const QString& path);
 // Decodes the bytes of a dictionary file; fileName only names it in error messages.
 Dictionary DecodeDictionary(const QByteArray& bytes, const QString& fileName);

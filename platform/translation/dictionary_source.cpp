@@ -1,6 +1,5 @@
 #include "platform/translation/dictionary_source.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <optional>
 
@@ -172,14 +171,7 @@ Dictionary ParseDictionarySource(const QString& text, const QString& sourceName)
 }
 
 Dictionary ReadDictionarySource(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DictionaryError(QStringLiteral("Cannot open dictionary source '%1': %2").arg(path, file.errorString()));
-    if (file.size() > kMaxDictionaryFileBytes)
-        throw DictionaryError(QStringLiteral("Dictionary source '%1' is larger than %2 bytes").arg(path).arg(kMaxDictionaryFileBytes));
-    QByteArray bytes = file.read(kMaxDictionaryFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw DictionaryError(QStringLiteral("Cannot read dictionary source '%1': %2").arg(path, file.errorString()));
+    QByteArray bytes = ReadDictionaryBytes(path, QStringLiteral("dictionary source"));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

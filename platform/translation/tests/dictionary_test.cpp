@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/translation/binary_dictionary.h"
 #include "platform/translation/crc32.h"
 #include "platform/translation/dictionary_error.h"
@@ -162,6 +164,23 @@ TEST(DictionaryFile, DamagedFilesAreRefusedNamingTheFile) {
             EXPECT_TRUE(e.message().contains(QLatin1String(c.reason))) << c.name << ": " << e.what();
         }
     }
+}
+
+TEST(DictionaryFile, MissingFilesAreReportedAsADictionaryOrASource) {
+    const QDir dir(kv::test::Sandbox::instance().makeFolder("missing"));
+    const QString path = dir.filePath("absent.mld");
+    auto messageOf = [](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const kv::DictionaryError& e) {
+            return e.message();
+        }
+        return QString("no error");
+    };
+    EXPECT_TRUE(messageOf([&] { kv::ReadDictionary(path); })
+                    .startsWith(QString("Cannot open dictionary '%1': ").arg(path)));
+    EXPECT_TRUE(messageOf([&] { kv::ReadDictionarySource(path); })
+                    .startsWith(QString("Cannot open dictionary source '%1': ").arg(path)));
 }
 
 TEST(DictionaryFile, WriterReplacesTheFileWhole) {
