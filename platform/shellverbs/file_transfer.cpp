@@ -240,11 +240,15 @@ bool FileTransfer::moveEntry(const QString& source, const QString& destination, 
 
 
 bool FileTransfer::placeTemporary(const QString& temporary, const QString& source, const QString& destination,
-                                  bool replacing) {
+                                  bool replacing, Undo& undo) {
     const int error = replacing ? (::rename(native(temporary).constData(), native(destination).constData()) == 0
                                        ? 0 : errno)
                                 : RenameNoReplace(temporary, destination);
-    if (error == 0) return true;
+    if (error == 0) {
+        if (!replacing) undo.created.push_back(destination);
+        undo.copiedSources.push_back(source);
+        return true;
+    }
     ::unlink(native(temporary).constData());
     if (error == EEXIST)
         fail(QStringLiteral("Cannot copy \"%1\": \"%2\" already exists.").arg(source, destination));
@@ -364,10 +368,7 @@ bool FileTransfer::copyFile(const QString& source, const QString& destination, b
         fail(writeError(error));
         return false;
     }
-    if (!placeTemporary(temporary, source, destination, replacing)) return false;
-    if (!replacing) undo.created.push_back(destination);
-    undo.copiedSources.push_back(source);
-    return true;
+    return placeTemporary(temporary, source, destination, replacing, undo);
 }
 
 bool FileTransfer::copyLink(const QString& source, const QString& destination, bool replacing, Undo& undo) {
@@ -385,10 +386,7 @@ bool FileTransfer::copyLink(const QString& source, const QString& destination, b
         fail(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3.").arg(source, folderOf(destination), ErrorText(errno)));
         return false;
     }
-    if (!placeTemporary(temporary, source, destination, replacing)) return false;
-    if (!replacing) undo.created.push_back(destination);
-    undo.copiedSources.push_back(source);
-    return true;
+    return placeTemporary(temporary, source, destination, replacing, undo);
 }
 
 }  // namespace kv::shellverbs

@@ -59,8 +59,10 @@ private:
     bool copyFile(const QString& source, const QString& destination, bool replacing, const struct stat& st,
                   Undo& undo);
     bool copyLink(const QString& source, const QString& destination, bool replacing, Undo& undo);
-    // Renames a finished temporary file or link into place; false (temporary removed) on failure.
-    bool placeTemporary(const QString& temporary, const QString& source, const QString& destination, bool replacing);
+    // Renames a finished temporary file or link into place and records the copy for undo; false
+    // (temporary removed) on failure.
+    bool placeTemporary(const QString& temporary, const QString& source, const QString& destination, bool replacing,
+                        Undo& undo);
     // Asks about an existing destination; false when the item is to be left alone.
     bool resolveConflict(const QString& source, const QString& destination, bool& replacing);
     QString copyName(const QString& name) const;
