@@ -99,22 +99,22 @@ QString Trash::trashFolderFor(const QString& path, QString* topFolder) {
 
 TrashResult Trash::moveToTrash(const QString& givenPath) {
     TrashResult result;
+    // unavailable: no trash can take the entry, so the caller may offer to delete it for good.
+    auto failed = [&result](int error, bool unavailable, const QString& message) {
+        result.error = error;
+        result.unavailable = unavailable;
+        result.message = message;
+        return result;
+    };
     const QString path = QFileInfo(givenPath).absoluteFilePath();
     const QString fileName = QFileInfo(path).fileName();
-    if (!EntryExists(path)) {
-        result.error = ENOENT;
-        result.message = QStringLiteral("Cannot move \"%1\" to the Trash: it no longer exists.").arg(path);
-        return result;
-    }
+    if (!EntryExists(path))
+        return failed(ENOENT, false, QStringLiteral("Cannot move \"%1\" to the Trash: it no longer exists.").arg(path));
     QString top;
     const QString trash = trashFolderFor(path, &top);
     if (trash.isEmpty() || path == trash || path.startsWith(trash + QLatin1Char('/')) ||
-        trash.startsWith(path + QLatin1Char('/'))) {
-        result.error = EXDEV;
-        result.unavailable = true;
-        result.message = QStringLiteral("\"%1\" cannot be moved to the Trash.").arg(path);
-        return result;
-    }
+        trash.startsWith(path + QLatin1Char('/')))
+        return failed(EXDEV, true, QStringLiteral("\"%1\" cannot be moved to the Trash.").arg(path));
     // Path= is absolute in the home trash and relative to the mount's top in a top-folder trash.
     QString recorded = path;
     if (!top.isEmpty()) recorded = QDir(top).relativeFilePath(path);
@@ -129,19 +129,15 @@ TrashResult Trash::moveToTrash(const QString& givenPath) {
         const int fd = ::open(native(infoPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            result.error = errno;
-            result.unavailable = true;
-            result.message = QStringLiteral("\"%1\" cannot be moved to the Trash: %2.").arg(path, ErrorText(errno));
-            return result;
+            const int error = errno;
+            return failed(error, true, QStringLiteral("\"%1\" cannot be moved to the Trash: %2.").arg(path, ErrorText(error)));
         }
         const bool written = ::write(fd, info.constData(), size_t(info.size())) == info.size();
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
             ::unlink(native(infoPath).constData());
-            result.error = EIO;
-            result.unavailable = true;
-            result.message = QStringLiteral("\"%1\" cannot be moved to the Trash: its record cannot be written.").arg(path);
-            return result;
+            return failed(EIO, true,
+                          QStringLiteral("\"%1\" cannot be moved to the Trash: its record cannot be written.").arg(path));
         }
         const int error = RenameNoReplace(path, target);
         if (error == 0) {
@@ -151,14 +147,10 @@ TrashResult Trash::moveToTrash(const QString& givenPath) {
         }
         ::unlink(native(infoPath).constData());
         if (error == EEXIST) continue;  // a stale entry without its record
-        result.error = error;
-        result.unavailable = error == EXDEV;
-        result.message = QStringLiteral("Cannot move \"%1\" to the Trash: %2.").arg(path, ErrorText(error));
-        return result;
+        return failed(error, error == EXDEV,
+                      QStringLiteral("Cannot move \"%1\" to the Trash: %2.").arg(path, ErrorText(error)));
     }
-    result.error = EEXIST;
-    result.message = QStringLiteral("Cannot move \"%1\" to the Trash: no free name.").arg(path);
-    return result;
+    return failed(EEXIST, false, QStringLiteral("Cannot move \"%1\" to the Trash: no free name.").arg(path));
 }
 
 int RemoveRecursively(const QString& path, QString* failedPath) {
