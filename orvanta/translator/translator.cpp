@@ -23,6 +23,12 @@ QString messageOf(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+// Keeps the failure as the last-error text under the routine's code.
+HRESULT Failed(int code, const std::exception& e) {
+    SetLastErrorText(FormatErrorText(code, messageOf(e)));
+    return E_FAIL;
+}
+
 }  // namespace
 
 HRESULT StartTranslation(const QString& fileName, int32_t language) {
@@ -35,9 +41,9 @@ HRESULT StartTranslation(const QString& fileName, int32_t language) {
         dictionary->setLanguage(language);
         return S_OK;
     } catch (const std::exception& e) {
-        SetLastErrorText(FormatErrorText(kErrorStartTranslation, messageOf(e)));
+        const HRESULT failed = Failed(kErrorStartTranslation, e);
         StopTranslation();
-        return E_FAIL;
+        return failed;
     }
 }
 
@@ -51,8 +57,7 @@ HRESULT StopTranslation() {
         dictionary.reset();
         return S_OK;
     } catch (const std::exception& e) {
-        SetLastErrorText(FormatErrorText(kErrorStopTranslation, messageOf(e)));
-        return E_FAIL;
+        return Failed(kErrorStopTranslation, e);
     }
 }
 
@@ -68,8 +73,7 @@ HRESULT TranslateString(const QString& text, QString& translated) {
         return S_OK;
     } catch (const std::exception& e) {
         translated.clear();
-        SetLastErrorText(FormatErrorText(kErrorTranslateString, messageOf(e)));
-        return E_FAIL;
+        return Failed(kErrorTranslateString, e);
     }
 }
 
@@ -85,8 +89,7 @@ HRESULT TranslateWithFile(const QString& fileName, int32_t language, const QStri
         return S_OK;
     } catch (const std::exception& e) {
         translated.clear();
-        SetLastErrorText(FormatErrorText(kErrorTranslateWithFile, messageOf(e)));
-        return E_FAIL;
+        return Failed(kErrorTranslateWithFile, e);
     }
 }
 
