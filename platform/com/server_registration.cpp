@@ -34,22 +34,15 @@ QString ReadDefault(const QString& path) {
     return value;
 }
 
-bool KeyExists(const QString& path) {
-    HKEY key = 0;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-bool HasSubkeysOrValues(const QString& path) {
+// A key that opens and holds neither subkeys nor values.
+bool IsEmptyKey(const QString& path) {
     HKEY key = 0;
     if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     QString name;
     const bool any = RegEnumKeyEx(key, 0, &name) == ERROR_SUCCESS || RegEnumValue(key, 0, &name) == ERROR_SUCCESS;
     RegCloseKey(key);
-    return any;
+    return !any;
 }
 
 // A missing key is no failure when removing.
@@ -132,7 +125,7 @@ HRESULT UnregisterInprocServer(const ServerRegistration& server) {
     const QString libid = GuidToString(server.libid);
     const QString libraryKey = QStringLiteral("TypeLib\\") + libid;
     result = RemoveKey(libraryKey + QStringLiteral("\\") + server.typeLibVersion);
-    if (result == ERROR_SUCCESS && KeyExists(libraryKey) && !HasSubkeysOrValues(libraryKey))
+    if (result == ERROR_SUCCESS && IsEmptyKey(libraryKey))
         result = RemoveKey(libraryKey);
     for (const InterfaceRegistration& entry : server.interfaces)
         if (result == ERROR_SUCCESS)
