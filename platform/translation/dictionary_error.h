@@ -18,4 +18,16 @@ private:
     QString m_message;
 };
 
+// Runs a step that keeps a rule of the dictionary (no duplicate text, a valid language number...)
+// while reading a file or a source; a broken rule is reported through the reader, which names
+// the file and the place, as damage of the input.
+template <typename Reader, typename Step>
+void ObeyRules(const Reader& in, Step&& step) {
+    try {
+        step();
+    } catch (const DictionaryError& e) {
+        in.fail(e.message());
+    }
+}
+
 }  // namespace kv

@@ -72,16 +72,6 @@ private:
     QString m_fileName;
 };
 
-// A rule of the dictionary broken inside the file (a duplicate text, a bad number) is damage too.
-template <typename Step>
-void obeyRules(const Cursor& in, Step&& step) {
-    try {
-        step();
-    } catch (const DictionaryError& e) {
-        in.fail(e.message());
-    }
-}
-
 void putU32(QByteArray& out, uint32_t v) {
     const char b[4] = {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24 & 0xFF)};
     out.append(b, 4);
@@ -124,7 +114,7 @@ Dictionary DecodeDictionary(const QByteArray& bytes, const QString& fileName) {
     DictionaryLanguage native;
     native.number = in.i32("the native language");
     native.name = in.text(QStringLiteral("the native language name"));
-    obeyRules(in, [&] { dictionary.setNativeLanguage(native); });
+    ObeyRules(in, [&] { dictionary.setNativeLanguage(native); });
 
     const uint32_t languageCount = in.u32("the language count");
     if (languageCount > uint32_t(Dictionary::kMaxLanguages))
@@ -133,7 +123,7 @@ Dictionary DecodeDictionary(const QByteArray& bytes, const QString& fileName) {
         DictionaryLanguage language;
         language.number = in.i32("a language");
         language.name = in.text(QStringLiteral("the name of language %1").arg(i + 1));
-        obeyRules(in, [&] { dictionary.addLanguage(language); });
+        ObeyRules(in, [&] { dictionary.addLanguage(language); });
     }
 
     const uint32_t entryCount = in.u32("the entry count");
@@ -143,11 +133,11 @@ Dictionary DecodeDictionary(const QByteArray& bytes, const QString& fileName) {
     for (uint32_t i = 0; i < entryCount; ++i) {
         const QString nativeText = in.text(QStringLiteral("the native text of entry %1").arg(i + 1));
         int entry = -1;
-        obeyRules(in, [&] { entry = dictionary.addEntry(nativeText); });
+        ObeyRules(in, [&] { entry = dictionary.addEntry(nativeText); });
         for (const DictionaryLanguage& language : dictionary.languages()) {
             const QString text = in.text(QStringLiteral("a translation of entry %1").arg(i + 1));
             if (!text.isEmpty())
-                obeyRules(in, [&] { dictionary.setTranslation(entry, language.number, text); });
+                ObeyRules(in, [&] { dictionary.setTranslation(entry, language.number, text); });
         }
     }
     if (!in.atEnd())

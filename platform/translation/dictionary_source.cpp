@@ -96,15 +96,6 @@ private:
     qsizetype m_pos = 0;
 };
 
-template <typename Step>
-void obeyRules(const LineReader& in, Step&& step) {
-    try {
-        step();
-    } catch (const DictionaryError& e) {
-        in.fail(e.message());
-    }
-}
-
 }  // namespace
 
 Dictionary ParseDictionarySource(const QString& text, const QString& sourceName) {
@@ -133,7 +124,7 @@ Dictionary ParseDictionarySource(const QString& text, const QString& sourceName)
             if (translatedInEntry.contains(language))
                 in.fail(QStringLiteral("the text has a second translation into language %1").arg(language));
             translatedInEntry.append(language);
-            obeyRules(in, [&] { dictionary.setTranslation(entry, language, translation); });
+            ObeyRules(in, [&] { dictionary.setTranslation(entry, language, translation); });
             continue;
         }
 
@@ -146,19 +137,19 @@ Dictionary ParseDictionarySource(const QString& text, const QString& sourceName)
             if (keyword == QLatin1String("native")) {
                 if (haveNative)
                     in.fail(QStringLiteral("the native language is declared twice"));
-                obeyRules(in, [&] { dictionary.setNativeLanguage(language); });
+                ObeyRules(in, [&] { dictionary.setNativeLanguage(language); });
                 haveNative = true;
             } else {
                 if (!haveNative)
                     in.fail(QStringLiteral("the native language must be declared first"));
-                obeyRules(in, [&] { dictionary.addLanguage(language); });
+                ObeyRules(in, [&] { dictionary.addLanguage(language); });
             }
         } else if (keyword == QLatin1String("text")) {
             const QString native = in.quoted();
             in.expectEnd();
             if (!haveNative)
                 in.fail(QStringLiteral("the native language must be declared first"));
-            obeyRules(in, [&] { entry = dictionary.addEntry(native); });
+            ObeyRules(in, [&] { entry = dictionary.addEntry(native); });
             translatedInEntry.clear();
         } else {
             in.fail(keyword.isEmpty() ? QStringLiteral("a keyword was expected")
