@@ -14,23 +14,42 @@
 
 namespace kv::explorer {
 
-// The two item views keep type-ahead search for their owner.
+// The two item views keep type-ahead search and the permission to edit a row's label for their
+// owner.
 class ExplorerIconView : public QListView {
 public:
     using QListView::QListView;
     std::function<void(const QString&)> onKeyboardSearch;
+    std::function<bool(const QModelIndex&)> canEdit;
+    bool IsEditing() const { return state() == EditingState; }
     void keyboardSearch(const QString& search) override {
         if (onKeyboardSearch) onKeyboardSearch(search);
     }
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        if (canEdit && index.isValid() && state() != EditingState && StartsEditing(trigger) && !canEdit(index)) return false;
+        return QListView::edit(index, trigger, event);
+    }
+    bool StartsEditing(EditTrigger trigger) const { return trigger == AllEditTriggers || (editTriggers() & trigger); }
 };
 
 class ExplorerReportView : public QTreeView {
 public:
     using QTreeView::QTreeView;
     std::function<void(const QString&)> onKeyboardSearch;
+    std::function<bool(const QModelIndex&)> canEdit;
+    bool IsEditing() const { return state() == EditingState; }
     void keyboardSearch(const QString& search) override {
         if (onKeyboardSearch) onKeyboardSearch(search);
     }
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        if (canEdit && index.isValid() && state() != EditingState && StartsEditing(trigger) && !canEdit(index)) return false;
+        return QTreeView::edit(index, trigger, event);
+    }
+    bool StartsEditing(EditTrigger trigger) const { return trigger == AllEditTriggers || (editTriggers() & trigger); }
 };
 
 class TGXCustomListView : public QWidget {

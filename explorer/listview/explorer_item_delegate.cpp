@@ -1,5 +1,6 @@
 #include "explorer/listview/explorer_item_delegate.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include "explorer/listview/explorer_list_model.h"
@@ -32,6 +33,14 @@ void ExplorerItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (cut) painter->setOpacity(0.5);
     QStyledItemDelegate::paint(painter, option, index);
     painter->restore();
+    if (index.column() == 0 && m_view->ShowImages() && index.data(ExplorerListModel::OverlayRole).toInt() >= 0) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect icon = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget);
+        m_view->DrawItemOverlay(*painter, index.row(), icon);
+    }
 }
 
 QSize ExplorerItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -65,7 +65,14 @@ QVariant ExplorerListModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags ExplorerListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return index.column() == 0 ? flags | Qt::ItemIsEditable : flags;
+}
+
+bool ExplorerListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.column() != 0 || role != Qt::EditRole || index.row() >= m_itemCount) return false;
+    m_view->Edit(index.row(), value.toString());
+    return true;
 }
 
 void ExplorerListModel::SetItemCount(int count) {

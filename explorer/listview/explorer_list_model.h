@@ -22,6 +22,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The end of an in-place edit of a row's name.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     int ItemCount() const { return m_itemCount; }
     void SetItemCount(int count);   // a new list: the views start over

@@ -78,7 +78,6 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
         view->setItemDelegate(delegate);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         QScrollBar* bar = view->verticalScrollBar();
@@ -87,6 +86,19 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
     }
     IconView()->onKeyboardSearch = [this](const QString& text) { KeyboardSearch(text); };
     ReportView()->onKeyboardSearch = [this](const QString& text) { KeyboardSearch(text); };
+    IconView()->canEdit = [this](const QModelIndex& index) { return CanEdit(index.row()); };
+    ReportView()->canEdit = [this](const QModelIndex& index) { return CanEdit(index.row()); };
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(IconView()), static_cast<QAbstractItemView*>(ReportView())}) {
+        view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        view->installEventFilter(this);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this] {
+            if ((m_options & tvoContextMenu) && !SelectedRows().isEmpty()) ShowSelectionContextMenu();
+        });
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { DblClick(); });
+    }
+    connect(IconView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TGXExplorerListView::SelectionChanged);
     IconView()->setUniformItemSizes(true);
     IconView()->setMovement(QListView::Static);
     IconView()->setResizeMode(QListView::Adjust);
@@ -451,13 +463,15 @@ void TGXExplorerListView::ViewportPainted(QAbstractItemView* view) {
 void TGXExplorerListView::SetScrollDragging(bool dragging) {
     if (dragging == m_scrollDragging) return;
     m_scrollDragging = dragging;
-    if (!dragging) {
-        // The real icons of the rows shown while dragging follow now.
-        int first = 0, last = -1;
-        VisibleRange(first, last);
-        FetchRange(first, last);
-        CurrentView()->viewport()->update();
-    }
+    if (dragging) return;
+    // The real icons and thumbnails of the rows shown while dragging follow now.
+    const int first = FirstVisibleIndex(), last = std::min(LastVisibleIndex(), m_itemList->Count() - 1);
+    if (first < 0 || last < first) return;
+    for (int row = first; row <= last; ++row)
+        if (m_itemList->Items(row)->Pending & TGXItemData::kPendingIcon) {
+            RefreshVisibleRange(first, last);
+            return;
+        }
 }
 
 int TGXExplorerListView::OwnerDataFind(const QString& findString, int startIndex, bool wrap) {
@@ -596,6 +610,10 @@ void TGXExplorerListView::UpdateSortArrows() {
 void TGXExplorerListView::SetThumbnailSource(std::shared_ptr<ThumbnailSource> source) {
     m_thumbSource = source ? std::move(source) : std::make_shared<ShellIconThumbnailSource>();
     m_itemList->SetThumbnailSource(m_thumbSource);
+    // Rows without their thumbnail show the new source's blank frame.
+    if (m_thumbImages.empty()) AddBlankThumbnail();
+    else m_thumbImages.front() = m_thumbSource->blankCell(ThumbCellSize());
+    CurrentView()->viewport()->update();
 }
 
 const QImage& TGXExplorerListView::ThumbImage(int index) const {

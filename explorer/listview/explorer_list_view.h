@@ -3,6 +3,7 @@
 // listing, of many folders one after the other) from its own item model, fetching each row's
 // name, icon and details only when the row is shown.
 #include <QColor>
+#include <QItemSelection>
 #include <QPointer>
 #include <QThread>
 #include <memory>
@@ -12,7 +13,13 @@
 #include "explorer/listview/item_list_owner.h"
 #include "explorer/listview/notifying_string_list.h"
 #include "explorer/listview/report_columns.h"
+#include "explorer/shellmenu/shell_context_menu.h"
 #include "platform/shell/shell_folder.h"
+#include "platform/win/wintypes.h"
+
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
 
 namespace kv::explorer {
 
@@ -97,6 +104,65 @@ public:
     bool StickySelect() const { return m_stickySelect; }
     void SetStickySelect(bool on) { m_stickySelect = on; }
 
+    // Events. OnSelectItem(row, selected) is not raised when the last selected row is deselected;
+    // OnMouseDown comes from a Shift+click in the thumbnail view, which selects nothing itself.
+    shellmenu::TGXContextCommand OnContextCommand;
+    shellmenu::TNotifyEvent OnCopyImg;
+    std::function<void(int row, bool selected)> OnSelectItem;
+    std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseDown;
+    std::function<void()> OnDblClick;
+    std::function<void(int row, bool& allowEdit)> OnEditing;
+    std::function<void(int row, QString& newName)> OnEdited;
+
+    // Edit commands: each answers true when the shell reported success. Every command reaches the
+    // selected rows through their own folders, also after a multi-folder listing.
+    bool CutSelected();
+    bool CopySelected();
+    bool PasteIntoFolder();
+    bool DeleteSelected();
+    bool ShowSelectedProperties();
+    bool InvokeSelectedVerb(const QString& verb);
+    bool SelectionHasAttributes(ULONG mask) const;
+    bool CanCutSelected() const;
+    bool CanCopySelected() const;
+    bool CanPasteIntoFolder() const;
+    bool GetParentFolder(shell::ShellFolderPtr& parent) const;
+    // Creates the first free "<base>", "<base> (2)", ... (no file or folder of that name) in the
+    // bound folder, adds its row and opens its name for editing. ShellError (naming the folder)
+    // when it cannot be created; nothing without a file-system folder. The new row, or -1.
+    int CreateNewFolder(const QString& baseName);
+    int AddNewItem(const shell::ItemIdList& absolutePidl);
+    // Renames the row's item without ever replacing another entry; "/", "", "." and ".." are
+    // refused. The name comparison is case-sensitive.
+    bool RenameItem(int row, const QString& newName);
+    // The end of an in-place edit: renames when the text differs from the caption.
+    void Edit(int row, const QString& newName);
+    bool CanEdit(int row);
+    bool IsEditing() const;
+    void BeginRenameSelected();
+    void DblClick();
+    void SelectAllItems();
+    void UnselectAllItems();
+    QString GetSelectedPath() const;
+    QString GetItemPath(int row) const;  // ShellError for a row outside the list
+    bool IsFolderItem(int row) const;
+    int ThumbIndexAt(int x, int y) const;
+    QString GetItemInfoTip(int row) const;
+    int FirstVisibleIndex() const;
+    int LastVisibleIndex() const;
+    void RefreshVisibleRange(int first, int last);
+    // Draws the row's shell icon again with its overlay (shared, shortcut) over what the row
+    // painted; iconRect is where the row's icon or thumbnail lies.
+    void DrawItemOverlay(QPainter& painter, int row, const QRect& iconRect) const;
+    bool ThumbTracking() const { return m_scrollDragging; }
+    void SetThumbTracking(bool value) { SetScrollDragging(value); }
+    // The absolute ID lists of the selected rows, in row order.
+    QList<shell::ItemIdList> SelectedPIDLs() const;
+    HWND OwnerWindowHandle() const;
+    void DoContextCommand(QObject* sender, const QString& command, shellmenu::TGXCommandStatus status, bool& execute);
+    void ShowSelectionContextMenu();
+    const shellmenu::ContextMenu2Ptr& ContextMenu2() const { return m_contextMenu2; }
+
     // Thumbnails: image 0 is the blank frame.
     void SetThumbnailSource(std::shared_ptr<ThumbnailSource> source);
     const QImage& ThumbImage(int index) const;
@@ -138,8 +204,11 @@ public:
 signals:
     void totalSizeChange();
     void columnCreate();
+    void folderChanged();
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void UpdateSortArrows() override;
     void ViewportAboutToPaint(QAbstractItemView* view) override;
     void ViewportPainted(QAbstractItemView* view) override;
@@ -153,6 +222,11 @@ private:
     void ApplyViewStyle();
     void StopIteration();
     void KeyboardSearch(const QString& text);
+    void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    bool ViewKeyPress(QKeyEvent* key);
+    bool ViewportMouse(QAbstractItemView* view, QMouseEvent* mouse);
+    // The folder and child lists through which a shell call reaches exactly these items.
+    bool ItemsOf(const QList<int>& rows, shell::ShellFolderPtr& folder, QList<shell::ItemIdList>& children) const;
 
     shell::ShellFolderPtr m_folder;
     shell::ItemIdList m_folderPidl;
@@ -186,6 +260,7 @@ private:
     QList<ReportColumn> m_columns;
     int m_selectionMark = -1;
     bool m_busy = false;  // guards against re-entry while listing
+    shellmenu::ContextMenu2Ptr m_contextMenu2;  // set only while a shell menu of the list is up
 };
 
 }  // namespace kv::explorer

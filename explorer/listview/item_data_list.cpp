@@ -206,9 +206,10 @@ void TGXItemDataList::WorkerLoop(std::shared_ptr<ThumbnailSource> source) {
         QSize cell;
         {
             QMutexLocker lock(&m_queueLock);
+            if (m_thumbQueue.empty() && !m_cancel) source->queueEmpty();
             if (m_thumbQueue.empty() || m_cancel) {
                 m_workerRunning = false;  // ends inside the lock: a new request starts a new worker
-                return;
+                break;
             }
             TGXItemData* entry = m_thumbQueue.front();
             m_thumbQueue.pop_front();  // stays in m_queued until delivered
@@ -222,6 +223,7 @@ void TGXItemDataList::WorkerLoop(std::shared_ptr<ThumbnailSource> source) {
         QMetaObject::invokeMethod(
             this, [this, serial, image = std::move(image)] { DeliverThumbnail(serial, image); }, Qt::QueuedConnection);
     }
+    source->workerEnded();
 }
 
 void TGXItemDataList::DeliverThumbnail(quint64 serial, const QImage& cell) {

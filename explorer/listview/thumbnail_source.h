@@ -19,6 +19,10 @@ public:
                               std::atomic_bool& cancel) = 0;
     // The empty frame that stands for a row whose thumbnail has not arrived (main thread).
     virtual QImage blankCell(QSize cell);
+    // The worker found the queue empty (called on the worker, under the queue's lock).
+    virtual void queueEmpty() {}
+    // The worker ends (called on the worker, as its last step).
+    virtual void workerEnded() {}
 };
 
 // The cell with the item's shell icon, centred in a frame.

@@ -22,4 +22,14 @@ QImage TGXThumbnailSource::renderCell(const shell::ItemIdList& absolutePidl, con
 
 QImage TGXThumbnailSource::blankCell(QSize cell) { return DrawBlankCell(cell.width(), cell.height(), m_colors); }
 
+void TGXThumbnailSource::queueEmpty() {
+    WriteLog(true, QString::fromLatin1(TGXThumbThread::kLogSource), QString::fromLatin1(TGXThumbThread::kLogRoutine),
+             QStringLiteral("faPIDL = nil"));
+}
+
+void TGXThumbnailSource::workerEnded() {
+    WriteLog(true, QString::fromLatin1(TGXThumbThread::kLogSource), QString::fromLatin1(TGXThumbThread::kLogRoutine),
+             QStringLiteral("terminated"));
+}
+
 }  // namespace kv::explorer

@@ -16,6 +16,9 @@ public:
     QImage renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
                       std::atomic_bool& cancel) override;
     QImage blankCell(QSize cell) override;
+    // The worker's trace lines: "faPIDL = nil" for each empty queue it finds, "terminated" at its end.
+    void queueEmpty() override;
+    void workerEnded() override;
 
 private:
     TGXCellColors m_colors;

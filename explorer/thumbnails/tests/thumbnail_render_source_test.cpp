@@ -44,6 +44,7 @@ TEST(ThumbnailRenderSource, ListViewCellsComeFromTheRendererAndItsCache) {
     // Installed in a list view in thumbnail style, its cells arrive for the rows.
     TGXExplorerListView view;
     view.SetThumbnailSource(source);
+    EXPECT_EQ(view.ThumbImage(0).pixel(30, 40), colors.BtnFace);  // the blank frame is the source's
     view.SetViewStyleEx(gvsThumb);
     view.SetDirectory(folder);
     ASSERT_EQ(view.ItemList().Count(), 1);
@@ -57,7 +58,13 @@ TEST(ThumbnailRenderSource, ListViewCellsComeFromTheRendererAndItsCache) {
 
     QFile log(logFolder + "/Quillet.txt");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("renderThumb: " + (folder + "/red.jpg").toUtf8()));
+    // The worker's lines: the item, the empty queue it found, its end.
+    const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+    ASSERT_GE(lines.size(), 5);
+    const qsizetype n = lines.size();
+    EXPECT_TRUE(lines[n - 3].trimmed().endsWith(" - thumb.execute - renderThumb: " + (folder + "/red.jpg").toUtf8()));
+    EXPECT_TRUE(lines[n - 2].trimmed().endsWith(" - thumb.execute - faPIDL = nil"));
+    EXPECT_TRUE(lines[n - 1].trimmed().endsWith(" - thumb.execute - terminated"));
     QDir::setCurrent(previous);
 }
 

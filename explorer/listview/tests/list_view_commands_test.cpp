@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include "explorer/listview/explorer_list_model.h"
+#include "explorer/listview/tests/list_view_fixture.h"
+#include "explorer/shellmenu/application_hint.h"
+#include "platform/shell/shell_error.h"
+#include "platform/shell/tests/qstring_printer.h"
+#include "platform/shellverbs/file_clipboard.h"
+#include "platform/shellverbs/menu_runner.h"
+#include "platform/win/message_dialog.h"
+#include "platform/win/program_start.h"
+
+#include <QHeaderView>
+#include <unistd.h>
+
+using namespace kv::explorer;
+using namespace kv::explorer::test;
+using namespace kv::shell;
+using kv::shellmenu::TGXCommandStatus;
+
+namespace {
+
+constexpr TGXETVOptions kAllButExecute = TGXETVOptions(tvoContextMenu | tvoAllowRename | tvoAllowDelete | tvoAllowCopy |
+                                                       tvoAllowCut | tvoAllowPaste | tvoDragDrop);
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(text);
+}
+
+QByteArray ReadText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int RowOf(TGXExplorerListView& view, const QString& name) { return int(RowNames(view).indexOf(name)); }
+
+void Select(TGXExplorerListView& view, const QList<int>& rows) { view.SetSelectedRows(rows); }
+
+// Commands on the list with the dialogs answered, the menu scripted and the trash in the sandbox.
+class ListCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("cmd-") + QString::fromUtf8(info->name()));
+        m_oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", (root + QStringLiteral("/xdg-data")).toUtf8());
+        QGuiApplication::clipboard()->clear();
+        view.SetOptions(kAllButExecute);
+        view.OnContextCommand = [this](QObject* sender, const QString& command, TGXCommandStatus status, bool& execute) {
+            EXPECT_EQ(sender, &view);
+            calls.push_back(command + (status == kv::shellmenu::csBefore ? QStringLiteral(":before") : QStringLiteral(":after")));
+            if (cancel && status == kv::shellmenu::csBefore) execute = false;
+        };
+        view.OnCopyImg = [this](QObject* sender) {
+            EXPECT_EQ(sender, &view);
+            ++copyImg;
+        };
+    }
+    void TearDown() override {
+        QGuiApplication::clipboard()->clear();
+        qputenv("XDG_DATA_HOME", m_oldData);
+    }
+    QString folder(const QString& name, const QStringList& files, const QStringList& folders = {}) {
+        const QString dir = root + QLatin1Char('/') + name;
+        QDir().mkpath(dir);
+        for (const QString& f : files) WriteText(dir + QLatin1Char('/') + f, (name + QLatin1Char('/') + f).toUtf8());
+        for (const QString& d : folders) QDir().mkpath(dir + QLatin1Char('/') + d);
+        return dir;
+    }
+
+    QString root;
+    TGXExplorerListView view;
+    QStringList calls;
+    int copyImg = 0;
+    bool cancel = false;
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scopedMessages{messages};
+    kv::shellverbs::ScriptedMenuRunner runner;
+    kv::shellverbs::ScopedMenuRunner scopedRunner{runner};
+
+private:
+    QByteArray m_oldData;
+};
+
+TEST_F(ListCommands, CopyRaisesBothCallbacksAndCopyImgTwiceOnceWhenCancelledNeverFromAMultiItemMenu) {
+    const QString dir = folder("pics", {"a.jpg", "b.jpg"});
+    view.SetDirectory(dir);
+    Select(view, {RowOf(view, "a.jpg")});
+
+    EXPECT_TRUE(view.CopySelected());
+    EXPECT_EQ(calls, (QStringList{"copy:before", "copy:after"}));
+    EXPECT_EQ(copyImg, 2);
+    EXPECT_EQ(kv::shellverbs::ReadClipboardFiles(QGuiApplication::clipboard()->mimeData()).paths, QStringList{dir + "/a.jpg"});
+
+    calls.clear();
+    copyImg = 0;
+    cancel = true;
+    EXPECT_FALSE(view.CutSelected());
+    EXPECT_EQ(calls, (QStringList{"cut:before"}));
+    EXPECT_EQ(copyImg, 1);
+    cancel = false;
+
+    // From the menu of one item: the same protocol, and the help text of a highlighted entry as the hint.
+    calls.clear();
+    copyImg = 0;
+    runner.highlights = {QStringLiteral("copy")};
+    runner.choose = QStringLiteral("copy");
+    view.ShowSelectionContextMenu();
+    EXPECT_EQ(calls, (QStringList{"copy:before", "copy:after"}));
+    EXPECT_EQ(copyImg, 2);
+    EXPECT_TRUE(runner.lastMenu.findByVerb("rename"));
+    EXPECT_FALSE(view.ContextMenu2());  // cleared when the menu closed
+    const QString hint = kv::shellmenu::ApplicationHint::instance().hint();
+    EXPECT_FALSE(hint.contains(QLatin1Char('&')));
+
+    // A menu of two items runs its command without either callback and offers no rename.
+    calls.clear();
+    copyImg = 0;
+    Select(view, {0, 1});
+    view.ShowSelectionContextMenu();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(copyImg, 0);
+    EXPECT_FALSE(runner.lastMenu.findByVerb("rename"));
+    EXPECT_EQ(kv::shellverbs::ReadClipboardFiles(QGuiApplication::clipboard()->mimeData()).paths.size(), 2);
+}
+
+TEST_F(ListCommands, HighlightedMenuEntriesSetTheHintWithoutAmpersands) {
+    view.SetDirectory(folder("hint", {"a.jpg"}));
+    Select(view, {0});
+    kv::shellmenu::ApplicationHint::instance().setHint(QStringLiteral("stale"));
+    runner.highlights = {QStringLiteral("delete")};
+    view.ShowSelectionContextMenu();  // dismissed
+    const kv::shellverbs::MenuItem* item = runner.lastMenu.findByVerb("delete");
+    ASSERT_TRUE(item);
+    // The runner's closing selection clears the hint after the highlighted entry set it; the
+    // entry's text reached the hint on the way, which the recording below shows.
+    QStringList seen;
+    auto connection = QObject::connect(&kv::shellmenu::ApplicationHint::instance(), &kv::shellmenu::ApplicationHint::hintChanged,
+                                       [&seen](const QString& text) { seen << text; });
+    view.ShowSelectionContextMenu();
+    QObject::disconnect(connection);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), QString(item->helpText).remove(QLatin1Char('&')));
+    EXPECT_FALSE(seen.first().isEmpty());
+}
+
+TEST_F(ListCommands, PermissionsGateTheCommandsAndDeleteLeavesNothingSelected) {
+    const QString dir = folder("perm", {"a.jpg", "b.jpg"});
+    view.SetDirectory(dir);
+    EXPECT_FALSE(view.CopySelected());  // nothing selected
+    EXPECT_TRUE(calls.isEmpty());
+
+    Select(view, {RowOf(view, "a.jpg")});
+    view.SetOptions(kAllButExecute & ~TGXETVOptions(tvoAllowDelete));
+    EXPECT_FALSE(view.DeleteSelected());
+    EXPECT_TRUE(QFileInfo::exists(dir + "/a.jpg"));
+    EXPECT_FALSE(view.SelectedRows().isEmpty());
+
+    view.SetOptions(kAllButExecute);
+    messages.answers = {kv::mrYes};
+    EXPECT_TRUE(view.DeleteSelected());
+    EXPECT_FALSE(QFileInfo::exists(dir + "/a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(root + "/xdg-data/Trash/files/a.jpg"));
+    EXPECT_TRUE(view.SelectedRows().isEmpty());
+
+    // A cancelled delete also leaves nothing selected.
+    Select(view, {RowOf(view, "b.jpg")});
+    cancel = true;
+    EXPECT_FALSE(view.DeleteSelected());
+    EXPECT_TRUE(QFileInfo::exists(dir + "/b.jpg"));
+    EXPECT_TRUE(view.SelectedRows().isEmpty());
+}
+
+TEST_F(ListCommands, CommandsOnAMultiFolderListingReachTheRightFiles) {
+    const QString one = folder("one", {"x.jpg"});
+    const QString two = folder("two", {"x.jpg", "y.jpg"});
+    view.ClearBeforeFill = false;
+    view.Iterating = true;
+    view.SetDirectory(one);
+    view.SetDirectory(two);  // the list stays bound to the last folder listed
+    view.Iterating = false;
+    view.ClearBeforeFill = true;
+    ASSERT_EQ(RowNames(view), (QStringList{"x.jpg", "x.jpg", "y.jpg"}));
+    const int inOne = 0;
+    ASSERT_EQ(view.GetItemPath(inOne), one + "/x.jpg");
+
+    // Rename: the row's own file, never the same-named one of the bound folder.
+    EXPECT_TRUE(view.CanEdit(inOne));
+    EXPECT_TRUE(view.RenameItem(inOne, "renamed.jpg"));
+    EXPECT_EQ(ReadText(one + "/renamed.jpg"), "one/x.jpg");
+    EXPECT_EQ(ReadText(two + "/x.jpg"), "two/x.jpg");
+    EXPECT_EQ(view.GetItemPath(inOne), one + "/renamed.jpg");
+
+    // Info tips describe each row's own file.
+    EXPECT_TRUE(view.GetItemInfoTip(inOne).contains(QStringLiteral("Size")));
+
+    // Copy of rows from both folders puts exactly those files on the clipboard.
+    Select(view, {inOne, 2});
+    EXPECT_TRUE(view.CanCopySelected());
+    EXPECT_TRUE(view.CopySelected());
+    EXPECT_EQ(kv::shellverbs::ReadClipboardFiles(QGuiApplication::clipboard()->mimeData()).paths,
+              (QStringList{one + "/renamed.jpg", two + "/y.jpg"}));
+
+    // Delete of the first folder's row trashes that file alone.
+    Select(view, {inOne});
+    messages.answers = {kv::mrYes};
+    EXPECT_TRUE(view.DeleteSelected());
+    EXPECT_FALSE(QFileInfo::exists(one + "/renamed.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(two + "/x.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(root + "/xdg-data/Trash/info/renamed.jpg.trashinfo"));
+}
+
+TEST_F(ListCommands, RenameNeverReplacesAndRefusesBadNames) {
+    const QString dir = folder("rename", {"photo.jpg", "b.jpg"});
+    view.SetDirectory(dir);
+    const int photo = RowOf(view, "photo.jpg");
+
+    EXPECT_FALSE(view.RenameItem(photo, "b.jpg"));
+    EXPECT_EQ(ReadText(dir + "/photo.jpg"), "rename/photo.jpg");
+    EXPECT_EQ(ReadText(dir + "/b.jpg"), "rename/b.jpg");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("photo.jpg")));
+
+    for (const QString& bad : {QStringLiteral("a/b.jpg"), QString(), QStringLiteral("."), QStringLiteral("..")}) {
+        EXPECT_FALSE(view.RenameItem(photo, bad)) << bad.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dir + "/photo.jpg"));
+    }
+
+    view.SetOptions(kAllButExecute & ~TGXETVOptions(tvoAllowRename));
+    view.Edit(photo, "Photo.jpg");
+    EXPECT_TRUE(QFileInfo::exists(dir + "/photo.jpg"));
+
+    // Case alone is a real rename; the edit's end raises OnEdited and the row shows the new name.
+    view.SetOptions(kAllButExecute);
+    QString edited;
+    view.OnEdited = [&edited](int, QString& name) { edited = name; };
+    view.Edit(photo, "Photo.jpg");
+    EXPECT_EQ(edited, QStringLiteral("Photo.jpg"));
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files).contains(QStringLiteral("Photo.jpg")));
+    EXPECT_FALSE(QDir(dir).entryList(QDir::Files).contains(QStringLiteral("photo.jpg")));
+    EXPECT_EQ(view.Model()->data(view.Model()->index(photo, 0), Qt::DisplayRole).toString(), QStringLiteral("Photo.jpg"));
+
+    edited.clear();
+    view.Edit(photo, "Photo.jpg");  // unchanged: nothing is renamed or raised
+    EXPECT_TRUE(edited.isEmpty());
+}
+
+TEST_F(ListCommands, NewFolderTakesTheFirstFreeNameAndOpensItsLabel) {
+    const QString dir = folder("newfolder", {}, {"New Folder", "New Folder (2)"});
+    view.SetDirectory(dir);
+    view.show();
+    const int row = view.CreateNewFolder("New Folder");
+    EXPECT_TRUE(QFileInfo(dir + "/New Folder (3)").isDir());
+    EXPECT_EQ(row, 2);  // appended at the end, unsorted
+    EXPECT_EQ(view.ItemList().Count(), 3);
+    EXPECT_TRUE(view.IsFolderItem(row));
+    EXPECT_EQ(view.GetItemPath(row), dir + "/New Folder (3)");
+    EXPECT_TRUE(view.IsEditing());
+    // While the label is edited the commands are refused.
+    Select(view, {0});
+    EXPECT_FALSE(view.CanCopySelected());
+
+    // A file of the base name is passed over as well.
+    const QString withFile = folder("newfolder-file", {"New Folder"});
+    TGXExplorerListView other;
+    other.SetDirectory(withFile);
+    other.CreateNewFolder("New Folder");
+    EXPECT_TRUE(QFileInfo(withFile + "/New Folder (2)").isDir());
+    EXPECT_TRUE(QFileInfo(withFile + "/New Folder").isFile());
+
+    // Without a file-system folder nothing is made; a folder that refuses writing says which.
+    TGXExplorerListView unbound;
+    EXPECT_EQ(unbound.CreateNewFolder("New Folder"), -1);
+    const QString locked = folder("locked", {});
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    TGXExplorerListView inLocked;
+    inLocked.SetDirectory(locked);
+    if (access(QFile::encodeName(locked).constData(), W_OK) != 0) {  // root may write anyway
+        try {
+            inLocked.CreateNewFolder("New Folder");
+            ADD_FAILURE() << "no error";
+        } catch (const ShellError& e) {
+            EXPECT_TRUE(e.message().contains(locked));
+        }
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(ListCommands, SelectItemIsNotRaisedWhenTheLastSelectedRowIsDeselected) {
+    view.SetDirectory(folder("select", {"a.jpg", "b.jpg", "c.jpg"}));
+    QStringList events;
+    view.OnSelectItem = [&events](int row, bool selected) { events << QStringLiteral("%1%2").arg(row).arg(selected ? '+' : '-'); };
+    QItemSelectionModel* selection = view.IconView()->selectionModel();
+    auto change = [&](int row, QItemSelectionModel::SelectionFlags how) {
+        selection->select(view.Model()->index(row, 0), how | QItemSelectionModel::Rows);
+    };
+    change(0, QItemSelectionModel::Select);
+    change(1, QItemSelectionModel::Select);
+    change(1, QItemSelectionModel::Deselect);
+    change(0, QItemSelectionModel::Deselect);  // the last one
+    EXPECT_EQ(events, (QStringList{"0+", "1+", "1-"}));
+
+    events.clear();
+    view.SelectAllItems();
+    view.UnselectAllItems();
+    EXPECT_EQ(events, (QStringList{"0+", "1+", "2+", "0-", "1-"}));
+}
+
+TEST_F(ListCommands, ThumbIndexAtFollowsTheGridTheViewportWraps) {
+    QStringList seven;
+    for (int i = 0; i < 7; ++i) seven << QStringLiteral("%1.jpg").arg(i);
+    const QString dir = folder("cells", seven);
+    view.SetScrollBarStyle(ssNone);
+    view.SetViewStyleEx(gvsThumb);
+    view.SetThumbSize(60, 80, 40, 40);
+    view.SetDirectory(dir);
+    view.show();
+    auto withViewport = [this](int width) {
+        view.resize(width + view.width() - view.IconView()->viewport()->width(), 400);
+        QCoreApplication::processEvents();
+        view.IconView()->doItemsLayout();
+        ASSERT_EQ(view.IconView()->viewport()->width(), width);
+    };
+    struct Case {
+        int viewport, x, y, expected;
+    };
+    // Cells of 100 x 120: a line holds five cells from a viewport of 501 pixels, four below.
+    const Case cases[] = {
+        {501, 150, 130, 6}, {501, 420, 10, 4}, {501, 10, 10, 0}, {501, 499, 10, 4},
+        {500, 420, 10, -1},  // right of the last whole cell of the line
+        {500, 10, 130, 4},   {450, 250, 130, 6}, {450, 350, 130, -1},  // beyond the last row
+    };
+    for (const Case& c : cases) {
+        withViewport(c.viewport);
+        EXPECT_EQ(view.ThumbIndexAt(c.x, c.y), c.expected) << c.viewport << " " << c.x << "," << c.y;
+        // The cell is where the view itself places that row.
+        const QModelIndex shown = view.IconView()->indexAt(QPoint(c.x, c.y));
+        if (c.expected >= 0) EXPECT_EQ(shown.row(), c.expected);
+    }
+    view.RemoveItem(6);
+    withViewport(501);
+    EXPECT_EQ(view.ThumbIndexAt(150, 130), -1);
+}
+
+TEST_F(ListCommands, KeysAndClicks) {
+    const QString dir = folder("keys", {"a.jpg", "b.jpg", "c.jpg"}, {"inner"});
+    view.SetDirectory(dir);
+    view.SetViewStyleEx(gvsReport);
+    view.resize(400, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    QAbstractItemView* report = view.CurrentView();
+    auto click = [&](QAbstractItemView* on, int row, Qt::KeyboardModifiers mods) {
+        const QPoint at = on->visualRect(view.Model()->index(row, 0)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, on->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, on->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
+        QCoreApplication::sendEvent(on->viewport(), &press);
+        QCoreApplication::sendEvent(on->viewport(), &release);
+        return at;
+    };
+
+    // Sticky selection: plain clicks add rows.
+    view.SetStickySelect(true);
+    click(report, 1, Qt::NoModifier);
+    click(report, 2, Qt::NoModifier);
+    EXPECT_EQ(view.SelectedRows(), (QList<int>{1, 2}));
+    view.SetStickySelect(false);
+
+    // Ctrl+NumPad+ fits the columns only in the report style.
+    view.ReportView()->header()->resizeSection(0, 5);
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, QStringLiteral("+"));
+    QCoreApplication::sendEvent(report, &plus);
+    EXPECT_GT(view.ReportView()->header()->sectionSize(0), 5);
+
+    // In the thumbnail view a Shift+click selects nothing and reaches OnMouseDown.
+    view.SetViewStyleEx(gvsThumb);
+    QCoreApplication::processEvents();
+    Select(view, {0});
+    QList<QPoint> downs;
+    view.OnMouseDown = [&downs](Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y) {
+        EXPECT_EQ(button, Qt::LeftButton);
+        EXPECT_EQ(mods, Qt::ShiftModifier);
+        downs << QPoint(x, y);
+    };
+    const QPoint at = click(view.IconView(), 2, Qt::ShiftModifier);
+    EXPECT_EQ(downs, QList<QPoint>{at});
+    EXPECT_EQ(view.SelectedRows(), QList<int>{0});
+
+    // Enter on a folder enters it, without tvoAllowExecute.
+    Select(view, {RowOf(view, "inner")});
+    int dblClicks = 0;
+    view.OnDblClick = [&dblClicks] { ++dblClicks; };
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.IconView(), &enter);
+    EXPECT_EQ(dblClicks, 1);
+    EXPECT_EQ(view.Directory(), dir + "/inner");
+}
+
+TEST_F(ListCommands, DoubleClickFollowsALinkToAFolderAndStartsFilesOnlyWhenAllowed) {
+    const QString target = folder("target", {"t.jpg"});
+    const QString dir = folder("links", {"doc.txt"});
+    ASSERT_TRUE(QFile::link(target, dir + "/to-target"));
+    kv::RecordingProgramStartService starts;
+    kv::ScopedProgramStartService scopedStarts(starts);
+
+    view.SetDirectory(dir);
+    Select(view, {RowOf(view, "doc.txt")});
+    view.DblClick();
+    EXPECT_TRUE(starts.started.empty());
+    view.SetOptions(kAllButExecute | tvoAllowExecute);
+    view.DblClick();
+    EXPECT_EQ(starts.started.size(), 1u);
+
+    view.SetOptions(kAllButExecute);
+    Select(view, {RowOf(view, "to-target")});
+    view.DblClick();
+    EXPECT_EQ(RowNames(view), QStringList{"t.jpg"});
+}
+
+}  // namespace
