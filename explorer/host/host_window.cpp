@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "explorer/listview/explorer_list_view.h"
+#include "explorer/shellmenu/application_hint.h"
 #include "explorer/thumbnails/thumbnail_render_source.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_error.h"
@@ -49,14 +52,66 @@ KestrovaHostWindow::KestrovaHostWindow(QWidget* parent)
     m_viewStyle->setCurrentIndex(int(gvsThumb));
     setCentralWidget(m_listView);
 
+    // Everything but starting files: a double-click enters folders and follows links to them.
+    m_listView->SetOptions(tvoContextMenu | tvoAllowRename | tvoAllowDelete | tvoAllowCopy | tvoAllowCut |
+                           tvoAllowPaste | tvoDragDrop);
+    m_listView->SetInfoTips(true);
+    addEditCommands();
+
     connect(m_path, &QLineEdit::returnPressed, this, [this] { openFolder(m_path->text().trimmed()); });
     connect(m_viewStyle, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_listView->SetViewStyleEx(TGXViewStyle(index)); });
     connect(m_listView, &TGXExplorerListView::totalSizeChange, this, &KestrovaHostWindow::updateStatus);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_listView->IconView()),
-                                    static_cast<QAbstractItemView*>(m_listView->ReportView())}) {
-        connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    connect(m_listView, &TGXExplorerListView::folderChanged, this, [this] {
+        updatePath();
+        updateStatus();
+    });
+    connect(&kv::shellmenu::ApplicationHint::instance(), &kv::shellmenu::ApplicationHint::hintChanged, this,
+            [this](const QString& hint) {
+                if (hint.isEmpty()) statusBar()->clearMessage();
+                else statusBar()->showMessage(hint);
+            });
+    // Nothing watches the folder yet: the list is refreshed once a command has run.
+    m_listView->OnContextCommand = [this](QObject*, const QString&, kv::shellmenu::TGXCommandStatus status, bool&) {
+        if (status == kv::shellmenu::csAfter) QTimer::singleShot(0, this, &KestrovaHostWindow::listChanged);
+    };
+}
+
+void KestrovaHostWindow::addEditCommands() {
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("mnEdit"));
+    auto add = [this, edit](const char* name, const QString& text, const QKeySequence& key, auto slot) {
+        QAction* action = edit->addAction(text, this, slot);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        return action;
+    };
+    TGXExplorerListView* list = m_listView;
+    add("acCut", QStringLiteral("Cu&t"), QKeySequence::Cut, [list] { list->CutSelected(); });
+    add("acCopy", QStringLiteral("&Copy"), QKeySequence::Copy, [list] { list->CopySelected(); });
+    add("acPaste", QStringLiteral("&Paste"), QKeySequence::Paste, [list] { list->PasteIntoFolder(); });
+    add("acDelete", QStringLiteral("&Delete"), QKeySequence::Delete, [list] { list->DeleteSelected(); });
+    edit->addSeparator();
+    add("acNewFolder", QStringLiteral("&New Folder"), QKeySequence(QStringLiteral("Ctrl+Shift+N")),
+        [this] { newFolder(); });
+    add("acRename", QStringLiteral("&Rename"), QKeySequence(Qt::Key_F2), [list] { list->BeginRenameSelected(); });
+    add("acSelectAll", QStringLiteral("Select &All"), QKeySequence::SelectAll, [list] { list->SelectAllItems(); });
+    add("acProperties", QStringLiteral("P&roperties"), QKeySequence(QStringLiteral("Alt+Return")),
+        [list] { list->ShowSelectedProperties(); });
+}
+
+void KestrovaHostWindow::newFolder() {
+    try {
+        m_listView->CreateNewFolder(QStringLiteral("New Folder"));
+    } catch (const ShellError& e) {
+        kv::MessageDlg(e.message(), kv::MsgDlgType::Error, kv::mbOK);
     }
+    updateStatus();
+}
+
+void KestrovaHostWindow::listChanged() {
+    m_listView->RefreshView();
+    updateStatus();
 }
 
 bool KestrovaHostWindow::openFolder(const QString& path) {
@@ -95,23 +150,6 @@ void KestrovaHostWindow::goToDesktop() {
     ShellFolderPtr desktop;
     SHGetDesktopFolder(desktop);
     m_listView->SetFolderandPIDL(desktop, ItemIdList::desktop());
-    updatePath();
-    updateStatus();
-}
-
-void KestrovaHostWindow::openRow(int row) {
-    const TGXItemData* entry = m_listView->ItemList().Items(row);
-    if (!entry || entry->Kind != 0) return;
-    const QString path = entry->EntryPath();
-    // Virtual folders (My Computer, the Recycle Bin) have no path: they are bound as they are.
-    if (!path.isEmpty() && !(entry->AbsolutePIDL.count() == 1 && entry->AbsolutePIDL.kind() == kKindVirtualFolder)) {
-        openFolder(path);
-        return;
-    }
-    if (!entry->SubFolder) return;
-    const ShellFolderPtr folder = entry->SubFolder;
-    const ItemIdList pidl = entry->AbsolutePIDL;
-    m_listView->SetFolderandPIDL(folder, pidl);
     updatePath();
     updateStatus();
 }

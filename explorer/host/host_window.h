@@ -1,6 +1,7 @@
 #pragma once
 // The small window that shows one folder with the explorer list view: a path to type, Up and
-// Desktop buttons, a view style choice and a status line.
+// Desktop buttons, a view style choice, the edit commands and a status line that also shows the
+// help of the highlighted shell menu entry.
 #include <QMainWindow>
 
 class QComboBox;
@@ -23,7 +24,9 @@ public:
 private:
     void goUp();
     void goToDesktop();
-    void openRow(int row);
+    void newFolder();
+    void addEditCommands();
+    void listChanged();
     void updateStatus();
     void updatePath();
 

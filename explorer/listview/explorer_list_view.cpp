@@ -155,6 +155,7 @@ void TGXExplorerListView::SetFolderandPIDL(const ShellFolderPtr& folder, const I
     DetectFileSystemFolder();
     BuildColumns();
     FillView();
+    emit folderChanged();
 }
 
 void TGXExplorerListView::DetectFileSystemFolder() {

@@ -204,7 +204,7 @@ public:
 signals:
     void totalSizeChange();
     void columnCreate();
-    void folderChanged();
+    void folderChanged();  // another folder is bound (also by a double-click on a folder)
 
 protected:
     bool event(QEvent* event) override;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QStatusBar>
 
 #include "explorer/host/host_window.h"
 #include "explorer/listview/explorer_list_view.h"
+#include "explorer/shellmenu/application_hint.h"
 #include "explorer/listview/tests/list_view_fixture.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "platform/win/message_dialog.h"
@@ -27,4 +31,26 @@ TEST(KestrovaHostWindow, OpensFoldersAndTellsWhenOneIsMissing) {
 
     window.findChild<QComboBox*>("cbViewStyle")->setCurrentIndex(int(gvsReport));
     EXPECT_EQ(window.listView()->ViewStyleEx(), gvsReport);
+}
+
+TEST(KestrovaHostWindow, EditCommandsDoubleClickAndMenuHelpInTheStatusBar) {
+    const QString dir = test::MakeFolder("host-commands", {"a.jpg"}, {"inner"});
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope(messages);
+    KestrovaHostWindow window;
+    ASSERT_TRUE(window.openFolder(dir));
+
+    window.findChild<QAction*>("acNewFolder")->trigger();
+    EXPECT_TRUE(QFileInfo(dir + "/New Folder").isDir());
+    EXPECT_EQ(window.listView()->ItemList().Count(), 3);
+
+    kv::shellmenu::ApplicationHint::instance().setHint(QStringLiteral("Copies the selected items"));
+    EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("Copies the selected items"));
+    kv::shellmenu::ApplicationHint::instance().setHint(QString());
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+
+    // A double-click on a folder enters it and the path follows.
+    window.listView()->SetSelectedRows({int(test::RowNames(*window.listView()).indexOf("inner"))});
+    window.listView()->DblClick();
+    EXPECT_EQ(window.findChild<QLineEdit*>("edPath")->text(), dir + "/inner");
 }

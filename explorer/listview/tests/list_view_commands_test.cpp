@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/tests/list_view_fixture.h"
@@ -178,6 +179,48 @@ TEST_F(ListCommands, PermissionsGateTheCommandsAndDeleteLeavesNothingSelected) {
     EXPECT_FALSE(view.DeleteSelected());
     EXPECT_TRUE(QFileInfo::exists(dir + "/b.jpg"));
     EXPECT_TRUE(view.SelectedRows().isEmpty());
+}
+
+TEST_F(ListCommands, CutThenPasteIntoTheBoundFolderMovesTheFile) {
+    const QString from = folder("from", {"a.jpg"});
+    const QString to = folder("to", {});
+    view.SetDirectory(from);
+    Select(view, {0});
+    ASSERT_TRUE(view.CutSelected());
+    view.SetDirectory(to);
+    ASSERT_TRUE(view.CanPasteIntoFolder());
+    calls.clear();
+    EXPECT_TRUE(view.PasteIntoFolder());
+    EXPECT_EQ(calls, (QStringList{"paste:before", "paste:after"}));
+    EXPECT_EQ(ReadText(to + "/a.jpg"), "from/a.jpg");
+    EXPECT_FALSE(QFileInfo::exists(from + "/a.jpg"));
+
+    view.SetOptions(kAllButExecute & ~TGXETVOptions(tvoAllowPaste));
+    EXPECT_FALSE(view.CanPasteIntoFolder());
+    EXPECT_FALSE(view.PasteIntoFolder());
+}
+
+TEST_F(ListCommands, OverlaysAreDrawnOnlyForSharedItemsAndShortcuts) {
+    const QString dir = folder("overlay", {"plain.jpg"});
+    ASSERT_TRUE(QFile::link(dir + "/plain.jpg", dir + "/link.jpg"));
+    view.SetViewStyleEx(gvsThumb);
+    view.SetDirectory(dir);
+    view.FetchRange(0, 1);
+    auto drawn = [this](int row) {
+        QImage image(100, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        view.DrawItemOverlay(painter, row, image.rect());
+        painter.end();
+        return image;
+    };
+    const QImage link = drawn(RowOf(view, "link.jpg"));
+    EXPECT_EQ(view.ItemList().Items(RowOf(view, "link.jpg"))->OverlayIndex, 1);
+    // The 32 x 32 icon centred on the cell, the mark in its lower left corner.
+    EXPECT_EQ(link.pixelColor(0, 0).alpha(), 0);
+    EXPECT_GT(link.pixelColor(34 + 2, 44 + 30).alpha(), 0);
+    const QImage plain = drawn(RowOf(view, "plain.jpg"));
+    EXPECT_EQ(plain, [] { QImage i(100, 120, QImage::Format_ARGB32_Premultiplied); i.fill(Qt::transparent); return i; }());
 }
 
 TEST_F(ListCommands, CommandsOnAMultiFolderListingReachTheRightFiles) {
