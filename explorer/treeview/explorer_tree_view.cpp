@@ -1,16 +1,23 @@
 #include "explorer/treeview/explorer_tree_view.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include "platform/shell/pidl_manager.h"
 #include "platform/shell/shell_error.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/shell_new.h"
 #include "platform/shell/system_image_list.h"
+#include "platform/shellverbs/file_clipboard.h"
+#include "platform/shellverbs/file_verbs.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 
@@ -69,9 +76,13 @@ TGXExplorerTreeView::TGXExplorerTreeView(QWidget* parent)
     shell::SHGetDesktopFolder(m_desktop);
     m_model->CompressedColor = palette().color(QPalette::WindowText);
     m_model->ExtraData = [this](TGXTreeNode* node, int role) { return NodeData(node, role); };
-    // The edit is applied only when the namespace renamed the item.
+    // The edit is applied only when the namespace renamed the item; the new name takes its place
+    // among its siblings.
     m_model->Rename = [this](TGXTreeNode* node, const QString& text) {
-        return text != node->Text && RenameNode(node, text);
+        if (text == node->Text || !RenameNode(node, text)) return false;
+        node->Text = text;
+        SortChildren(node->Parent());
+        return true;
     };
     setModel(m_model);
     setHeaderHidden(true);
@@ -444,8 +455,19 @@ void TGXExplorerTreeView::SelectedPIDLText(QString& text) const {
 bool TGXExplorerTreeView::RenameNode(TGXTreeNode* node, const QString& newName) {
     if (!(m_options & tvoAllowRename) || !node || !node->ParentFolder) return false;
     ItemIdList newRelative;
-    const HRESULT hr = node->ParentFolder->SetNameOf(kv::HandleOf(this), node->RelativePIDL, newName, kRenameFlags, &newRelative);
-    if (FAILED(hr) || newRelative.isNull()) return false;
+    const BYTE kind = node->RelativePIDL.count() == 1 ? node->RelativePIDL.kind() : 0;
+    const QString path = shell::PathFromPIDL(node->AbsolutePIDL);
+    if ((kind == shell::kKindFolder || kind == shell::kKindFile) && !path.isEmpty()) {
+        // An entry of the file system is renamed in one step that never replaces an existing
+        // entry (a check before a plain rename could lose a file created in between); a refusal
+        // names the file, as the shell's own rename would.
+        if (!kv::shellverbs::FileVerbs::rename(path, newName).ok()) return false;
+        newRelative = ItemIdList::fromItem(kind, newName);
+    } else {
+        const HRESULT hr =
+            node->ParentFolder->SetNameOf(kv::HandleOf(this), node->RelativePIDL, newName, kRenameFlags, &newRelative);
+        if (FAILED(hr) || newRelative.isNull()) return false;
+    }
     // The new lists are complete before the old ones go.
     ItemIdList newAbsolute = node->AbsolutePIDL.parent() + newRelative;
     node->RelativePIDL = newRelative;
@@ -622,6 +644,154 @@ void TGXExplorerTreeView::focusInEvent(QFocusEvent* event) {
     InvalidateNode(Selected());
 }
 
+// ---------------------------------------------------------------- shell menus and verbs
+
+HWND TGXExplorerTreeView::OwnerWindowHandle() const {
+    auto* self = const_cast<TGXExplorerTreeView*>(this);
+    if (auto* owner = qobject_cast<QWidget*>(self->parent())) return kv::HandleOf(owner);
+    if (QWidget* parent = self->parentWidget()) return kv::HandleOf(parent);
+    return kv::HandleOf(self);
+}
+
+ShellFolderPtr TGXExplorerTreeView::MenuFolderOf(const TGXTreeNode* node) const {
+    // The root is never offered to the shell's verbs: deleting or renaming the folder the whole
+    // tree stands on would pull the tree from under itself.
+    return node && node->Parent() ? node->ParentFolder : nullptr;
+}
+
+void TGXExplorerTreeView::DoContextCommand(QObject* sender, const QString& command,
+                                           shellmenu::TGXCommandStatus status, bool& execute) {
+    shellmenu::TreeViewContextCommand(sender ? sender : this, OnContextCommand, command, status, execute);
+}
+
+void TGXExplorerTreeView::BeginRenameSelected() {
+    if (TGXTreeNode* node = Selected()) QAbstractItemView::edit(m_model->IndexOf(node));
+}
+
+QList<ItemIdList> TGXExplorerTreeView::FoldersChangedBy(const QString& verb, const TGXTreeNode* node) const {
+    QList<ItemIdList> folders;
+    if (!node) return folders;
+    if (verb == QLatin1String("delete")) {
+        if (node->Parent()) folders.append(node->Parent()->AbsolutePIDL);
+    } else if (verb == QLatin1String("paste") || verb == QLatin1String("newfolder")) {
+        folders.append(node->AbsolutePIDL);
+        // A cut and paste also empties the folders the items came from.
+        const auto files = kv::shellverbs::ReadClipboardFiles(QGuiApplication::clipboard()->mimeData());
+        if (verb == QLatin1String("paste") && files.operation == kv::shellverbs::ClipboardOperation::Cut) {
+            for (const QString& path : files.paths) {
+                ItemIdList source;
+                if (shell::GetPIDLFromPath(OwnerWindowHandle(), QFileInfo(path).absolutePath(), source) &&
+                    shell::IndexOfPIDL(folders, source) < 0)
+                    folders.append(source);
+            }
+        }
+    }
+    return folders;
+}
+
+void TGXExplorerTreeView::RefreshFolders(const QList<ItemIdList>& folders) {
+    SetDropTarget(nullptr);  // the highlighted node may be about to go
+    for (const ItemIdList& pidl : folders) {
+        TGXTreeNode* node = FindNodeByPIDL(pidl);
+        if (!node) continue;
+        try {
+            if (node->Count() > 0) {
+                ExpandObjectNode(node);  // existing children keep their nodes
+            } else {
+                // Not listed yet: it is listed when expanded; only its expand button may change.
+                const ULONG mask = (m_folderTypes & ftNonFolders) ? shell::SFGAO_FOLDER : shell::SFGAO_HASSUBFOLDER;
+                node->HasChildren = AttributesOf(node->ParentFolder, node->RelativePIDL, mask) & mask;
+                m_model->NodeChanged(node);
+            }
+        } catch (const shell::ShellError&) {
+            // A folder that cannot be bound any more keeps its node until it is listed again.
+        }
+    }
+}
+
+bool TGXExplorerTreeView::InvokeNodeCommand(TGXTreeNode* node, const QString& verb) {
+    const ShellFolderPtr folder = MenuFolderOf(node);
+    if (!folder) return false;
+    QList<ItemIdList> changed;
+    bool ran = false;
+    const auto onCommand = [&](QObject*, const QString& command, shellmenu::TGXCommandStatus status, bool& execute) {
+        DoContextCommand(this, command, status, execute);
+        if (status == shellmenu::csBefore && execute) changed = FoldersChangedBy(command, node);
+        if (status == shellmenu::csAfter) ran = true;
+    };
+    const ItemIdList item = node->RelativePIDL;  // the node may be gone when the command returns
+    const bool done = shellmenu::InvokeShellVerb(OwnerWindowHandle(), verb, folder, 1, &item, onCommand);
+    if (ran) RefreshFolders(changed);
+    return done;
+}
+
+void TGXExplorerTreeView::ShowNodeContextMenu(TGXTreeNode* node) {
+    const ShellFolderPtr folder = MenuFolderOf(node);
+    if (!folder) return;
+    const bool renameAllowed = node == Selected() && CanEdit(node);
+    QList<ItemIdList> changed;
+    bool ran = false;
+    const auto onCommand = [&](QObject*, const QString& command, shellmenu::TGXCommandStatus status, bool& execute) {
+        DoContextCommand(this, command, status, execute);
+        if (status == shellmenu::csBefore && execute) changed = FoldersChangedBy(command, node);
+        if (status == shellmenu::csAfter) ran = true;
+    };
+    const ItemIdList item = node->RelativePIDL;
+    shellmenu::ShowNodeContextMenu(kv::HandleOf(this), OwnerWindowHandle(), QCursor::pos(), folder, item,
+                                   renameAllowed, m_contextMenu2, [this] { BeginRenameSelected(); }, onCommand);
+    if (ran) RefreshFolders(changed);
+}
+
+TGXTreeNode* TGXExplorerTreeView::NodeAtLabel(const QPoint& viewportPos) const {
+    const QModelIndex index = indexAt(viewportPos);
+    TGXTreeNode* node = m_model->NodeOf(index);
+    if (!node) return nullptr;
+    // The check box, icon and caption count; the indentation, the expand button and the empty
+    // rest of the line do not.
+    const QRect rect = visualRect(index);
+    int width = iconSize().width() + fontMetrics().horizontalAdvance(node->Text) + 16;
+    if (m_model->Checkmarks) width += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 4;
+    return viewportPos.x() >= rect.left() && viewportPos.x() < rect.left() + width ? node : nullptr;
+}
+
+void TGXExplorerTreeView::SetDropTarget(TGXTreeNode* node) {
+    if (m_dropTarget == node) return;
+    m_dropTarget = node;
+    viewport()->update();
+}
+
+void TGXExplorerTreeView::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_options & tvoContextMenu) {
+        // The node under the mouse cursor, also when the keyboard asked for the menu.
+        const QPoint global = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : QCursor::pos();
+        if (TGXTreeNode* node = NodeAtLabel(viewport()->mapFromGlobal(global))) {
+            event->accept();
+            SetDropTarget(node);
+            InvalidateNode(Selected());
+            struct ClearHighlight {
+                TGXExplorerTreeView* tree;
+                ~ClearHighlight() {
+                    tree->SetDropTarget(nullptr);
+                    tree->InvalidateNode(tree->Selected());
+                }
+            } clear{this};
+            ShowNodeContextMenu(node);
+            return;
+        }
+    }
+    TGXCustomTreeView::contextMenuEvent(event);
+}
+
+bool TGXExplorerTreeView::event(QEvent* event) {
+    if (event->type() == kv::WindowMessageEvent::eventType()) {
+        // The messages of a node's menu while it is up: its drawing goes to the menu's handler,
+        // the highlighted command's help text becomes the application's hint.
+        shellmenu::HandleShellMenuMessage(m_contextMenu2, *static_cast<kv::WindowMessageEvent*>(event));
+        return true;
+    }
+    return TGXCustomTreeView::event(event);
+}
+
 // ---------------------------------------------------------------- icons and tips
 
 int TGXExplorerTreeView::GetImageIndex(TGXTreeNode* node) {
@@ -698,6 +868,9 @@ QVariant TGXExplorerTreeView::NodeData(TGXTreeNode* node, int role) {
         return icon;
     }
     case Qt::ToolTipRole: return m_infoTips ? QVariant(InfoTip(node)) : QVariant();
+    case Qt::BackgroundRole:
+        if (node != m_dropTarget) return {};
+        return palette().brush(QPalette::Inactive, QPalette::Highlight);
     default: return {};
     }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "explorer/listview/gx_types.h"
+#include "explorer/shellmenu/shell_context_menu.h"
 #include "explorer/treeview/custom_tree_view.h"
 #include "explorer/treeview/shell_tree_model.h"
 #include "explorer/treeview/tree_list_link.h"
@@ -74,6 +75,19 @@ public:
     // The class library's editing event: asked before a caption is edited (null allows).
     std::function<bool(TGXTreeNode*)> OnEditing;
 
+    // Shell menus and verbs on nodes. The root has no parent folder here: no menu, no verb.
+    bool InvokeNodeCommand(TGXTreeNode* node, const QString& verb);
+    void ShowNodeContextMenu(TGXTreeNode* node);
+    void DoContextCommand(QObject* sender, const QString& command, shellmenu::TGXCommandStatus status, bool& execute);
+    void BeginRenameSelected();
+    HWND OwnerWindowHandle() const;
+    // Raised before (may cancel) and after each command run on a node.
+    shellmenu::TGXContextCommand OnContextCommand;
+    // The node drawn drop-highlighted (while its menu is up); null for none.
+    TGXTreeNode* DropTarget() const { return m_dropTarget; }
+    // The menu handler while a node's shell menu is up; empty otherwise.
+    const shellmenu::ContextMenu2Ptr& ContextMenu2() const { return m_contextMenu2; }
+
     // Icons and tips as the control asks for them.
     int GetImageIndex(TGXTreeNode* node);
     int GetSelectedIndex(TGXTreeNode* node);
@@ -90,6 +104,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void Click();
@@ -104,6 +120,11 @@ private:
     QIcon IconFor(int index, int overlay);
     void ShowError(const QString& message) const;
     TGXTreeNode* NextVisible(TGXTreeNode* node, bool up) const;
+    shell::ShellFolderPtr MenuFolderOf(const TGXTreeNode* node) const;
+    TGXTreeNode* NodeAtLabel(const QPoint& viewportPos) const;
+    void SetDropTarget(TGXTreeNode* node);
+    QList<shell::ItemIdList> FoldersChangedBy(const QString& verb, const TGXTreeNode* node) const;
+    void RefreshFolders(const QList<shell::ItemIdList>& folders);
 
     TGXShellTreeModel* m_model;
     shell::ShellFolderPtr m_desktop;
@@ -120,6 +141,8 @@ private:
     bool m_changing = false;
     bool m_expanding = false;
     QHash<qint64, QIcon> m_icons;
+    shellmenu::ContextMenu2Ptr m_contextMenu2;
+    TGXTreeNode* m_dropTarget = nullptr;
 };
 
 }  // namespace kv::explorer

@@ -151,7 +151,9 @@ bool TGXShellTreeModel::setData(const QModelIndex& index, const QVariant& value,
     const QString text = value.toString();
     if (!Rename || !Rename(node, text)) return false;
     node->Text = text;
-    emit dataChanged(index, index);
+    // The rename may have moved the node among its siblings.
+    const QModelIndex moved = IndexOf(node);
+    emit dataChanged(moved, moved);
     return true;
 }
 

@@ -203,8 +203,12 @@ TEST(ExplorerTreeView, RenameGoesThroughTheNamespaceAndNeverReplaces) {
     EXPECT_FALSE(tree.CanEdit(alpha));
     tree.OnEditing = nullptr;
     EXPECT_TRUE(tree.CanEdit(alpha));
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scoped(messages);
     EXPECT_FALSE(tree.RenameNode(alpha, "beta"));
     EXPECT_EQ(alpha->Text, "alpha");
+    ASSERT_EQ(messages.shown.size(), 1u);  // the refusal names the item
+    EXPECT_TRUE(messages.shown[0].text.contains("\"alpha\"")) << messages.shown[0].text.toStdString();
     EXPECT_TRUE(QFileInfo(root + "/alpha/inside").isDir());
     EXPECT_TRUE(QFileInfo(root + "/beta").isDir());
 
