@@ -82,7 +82,11 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
         view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         QScrollBar* bar = view->verticalScrollBar();
         connect(bar, &QScrollBar::sliderPressed, this, [this] { if (m_fastScroll) SetScrollDragging(true); });
-        connect(bar, &QScrollBar::sliderReleased, this, [this] { SetScrollDragging(false); });
+        connect(bar, &QScrollBar::sliderReleased, this, [this] {
+            // The rows at the final position paint with their placeholders first.
+            QCoreApplication::processEvents();
+            SetThumbTracking(false);
+        });
     }
     IconView()->onKeyboardSearch = [this](const QString& text) { KeyboardSearch(text); };
     ReportView()->onKeyboardSearch = [this](const QString& text) { KeyboardSearch(text); };
@@ -556,7 +560,14 @@ void TGXExplorerListView::SetThumbSize(int width, int height, int spaceWidth, in
 void TGXExplorerListView::SetShowImages(bool show) {
     if (show == m_showImages) return;
     m_showImages = show;
+    if (testAttribute(Qt::WA_WState_Created)) FillView();
     CurrentView()->viewport()->update();
+}
+
+void TGXExplorerListView::SetSizeStyle(TGXSizeStyle style) {
+    if (style == m_sizeStyle) return;
+    m_sizeStyle = style;
+    if (testAttribute(Qt::WA_WState_Created)) FillView();  // the size texts are read again
 }
 
 void TGXExplorerListView::SetAlwaysShowExtension(bool show) {

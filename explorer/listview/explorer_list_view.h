@@ -94,7 +94,7 @@ public:
     TGXRefreshType AutoRefreshType() const { return m_autoRefreshType; }
     void SetAutoRefreshType(TGXRefreshType type) { m_autoRefreshType = type; }
     TGXSizeStyle SizeStyle() const { return m_sizeStyle; }
-    void SetSizeStyle(TGXSizeStyle style) { m_sizeStyle = style; }
+    void SetSizeStyle(TGXSizeStyle style);
     TGXETVOptions Options() const { return m_options; }
     void SetOptions(TGXETVOptions options) { m_options = options; }
     bool ColumnDragDrop() const { return m_columnDragDrop; }
@@ -158,7 +158,7 @@ public:
     void SetThumbTracking(bool value) { SetScrollDragging(value); }
     // The absolute ID lists of the selected rows, in row order.
     QList<shell::ItemIdList> SelectedPIDLs() const;
-    HWND OwnerWindowHandle() const;
+    virtual HWND OwnerWindowHandle() const;
     void DoContextCommand(QObject* sender, const QString& command, shellmenu::TGXCommandStatus status, bool& execute);
     void ShowSelectionContextMenu();
     const shellmenu::ContextMenu2Ptr& ContextMenu2() const { return m_contextMenu2; }

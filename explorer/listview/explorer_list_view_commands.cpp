@@ -484,8 +484,18 @@ QString TGXExplorerListView::GetItemInfoTip(int row) const {
 bool TGXExplorerListView::event(QEvent* event) {
     if (event->type() == kv::WindowMessageEvent::eventType()) {
         auto* message = static_cast<kv::WindowMessageEvent*>(event);
-        shellmenu::HandleShellMenuMessage(m_contextMenu2, *message);
-        return true;
+        switch (message->msg) {
+        case shellmenu::WM_INITMENUPOPUP:
+        case shellmenu::WM_MEASUREITEM:
+        case shellmenu::WM_DRAWITEM:
+        case shellmenu::WM_MENUCHAR:
+        case shellmenu::WM_MENUSELECT:
+            // The menu's own drawing goes to its handler while it is up; a selection sets the hint.
+            shellmenu::HandleShellMenuMessage(m_contextMenu2, *message);
+            return true;
+        default:
+            break;
+        }
     }
     return TGXCustomListView::event(event);
 }

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/tests/list_view_fixture.h"
@@ -110,18 +111,15 @@ TEST_F(ListCommands, CopyRaisesBothCallbacksAndCopyImgTwiceOnceWhenCancelledNeve
     EXPECT_EQ(copyImg, 1);
     cancel = false;
 
-    // From the menu of one item: the same protocol, and the help text of a highlighted entry as the hint.
+    // From the menu of one item: the same protocol.
     calls.clear();
     copyImg = 0;
-    runner.highlights = {QStringLiteral("copy")};
     runner.choose = QStringLiteral("copy");
     view.ShowSelectionContextMenu();
     EXPECT_EQ(calls, (QStringList{"copy:before", "copy:after"}));
     EXPECT_EQ(copyImg, 2);
     EXPECT_TRUE(runner.lastMenu.findByVerb("rename"));
     EXPECT_FALSE(view.ContextMenu2());  // cleared when the menu closed
-    const QString hint = kv::shellmenu::ApplicationHint::instance().hint();
-    EXPECT_FALSE(hint.contains(QLatin1Char('&')));
 
     // A menu of two items runs its command without either callback and offers no rename.
     calls.clear();
@@ -137,21 +135,19 @@ TEST_F(ListCommands, CopyRaisesBothCallbacksAndCopyImgTwiceOnceWhenCancelledNeve
 TEST_F(ListCommands, HighlightedMenuEntriesSetTheHintWithoutAmpersands) {
     view.SetDirectory(folder("hint", {"a.jpg"}));
     Select(view, {0});
-    kv::shellmenu::ApplicationHint::instance().setHint(QStringLiteral("stale"));
+    QStringList seen;
+    auto connection = QObject::connect(&kv::shellmenu::ApplicationHint::instance(),
+                                       &kv::shellmenu::ApplicationHint::hintChanged,
+                                       [&seen](const QString& text) { seen << text; });
     runner.highlights = {QStringLiteral("delete")};
-    view.ShowSelectionContextMenu();  // dismissed
+    view.ShowSelectionContextMenu();  // highlighted, then dismissed
+    QObject::disconnect(connection);
     const kv::shellverbs::MenuItem* item = runner.lastMenu.findByVerb("delete");
     ASSERT_TRUE(item);
-    // The runner's closing selection clears the hint after the highlighted entry set it; the
-    // entry's text reached the hint on the way, which the recording below shows.
-    QStringList seen;
-    auto connection = QObject::connect(&kv::shellmenu::ApplicationHint::instance(), &kv::shellmenu::ApplicationHint::hintChanged,
-                                       [&seen](const QString& text) { seen << text; });
-    view.ShowSelectionContextMenu();
-    QObject::disconnect(connection);
     ASSERT_FALSE(seen.isEmpty());
-    EXPECT_EQ(seen.first(), QString(item->helpText).remove(QLatin1Char('&')));
     EXPECT_FALSE(seen.first().isEmpty());
+    EXPECT_EQ(seen.first(), QString(item->helpText).remove(QLatin1Char('&')));
+    EXPECT_TRUE(QFileInfo::exists(view.GetItemPath(0)));  // nothing was chosen
 }
 
 TEST_F(ListCommands, PermissionsGateTheCommandsAndDeleteLeavesNothingSelected) {
@@ -389,9 +385,34 @@ TEST_F(ListCommands, ThumbIndexAtFollowsTheGridTheViewportWraps) {
         const QModelIndex shown = view.IconView()->indexAt(QPoint(c.x, c.y));
         if (c.expected >= 0) EXPECT_EQ(shown.row(), c.expected);
     }
+    // Scrolled down by one line of a one-cell-wide grid: the vertical origin counts.
+    withViewport(150);
+    view.IconView()->verticalScrollBar()->setValue(120);
+    EXPECT_EQ(view.ThumbIndexAt(10, 10), 1);
+    EXPECT_EQ(view.IconView()->indexAt(QPoint(10, 10)).row(), 1);
+    view.IconView()->verticalScrollBar()->setValue(0);
+
     view.RemoveItem(6);
     withViewport(501);
     EXPECT_EQ(view.ThumbIndexAt(150, 130), -1);
+}
+
+TEST_F(ListCommands, ReleasingTheScrollThumbCompletesTheVisibleRows) {
+    const QString dir = folder("tracking", {"a.jpg", "b.jpg"});
+    view.SetViewStyleEx(gvsReport);
+    view.SetDirectory(dir);
+    view.resize(300, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    view.SetThumbTracking(true);
+    for (int row = 0; row < 2; ++row) view.ItemList().Items(row)->Pending |= TGXItemData::kPendingIcon;
+    view.FetchRange(0, 1);
+    EXPECT_TRUE(view.ItemList().Items(0)->Pending & TGXItemData::kPendingIcon);  // placeholders while dragging
+    EXPECT_EQ(view.FirstVisibleIndex(), 0);
+    view.SetThumbTracking(false);
+    EXPECT_FALSE(view.ThumbTracking());
+    EXPECT_FALSE(view.ItemList().Items(0)->Pending & TGXItemData::kPendingIcon);
+    EXPECT_FALSE(view.ItemList().Items(1)->Pending & TGXItemData::kPendingIcon);
 }
 
 TEST_F(ListCommands, KeysAndClicks) {
