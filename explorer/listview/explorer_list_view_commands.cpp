@@ -30,7 +30,7 @@ using namespace kv::shell;
 using kv::shellmenu::TGXCommandStatus;
 
 namespace {
-constexpr DWORD kRenameFlags = 0x20;  // SHGDN_INFOLDER | SHGDN_FORADDRESSBAR style: a name inside its folder
+constexpr DWORD kRenameFlags = 0x20;  // the flags the list hands a folder's SetNameOf
 
 // A small mark in the icon's lower left corner: an arrow for a shortcut, a hand-like bar for a
 // shared item.
@@ -225,7 +225,7 @@ int TGXExplorerListView::CreateNewFolder(const QString& baseName) {
         view->setFocus();
     }
     const QModelIndex index = m_model->index(row, 0);
-    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     view->edit(index);
     return row;
 }
@@ -485,6 +485,9 @@ bool TGXExplorerListView::event(QEvent* event) {
     if (event->type() == kv::WindowMessageEvent::eventType()) {
         auto* message = static_cast<kv::WindowMessageEvent*>(event);
         switch (message->msg) {
+        case shellmenu::WM_CONTEXTMENU:
+            if ((m_options & tvoContextMenu) && !SelectedRows().isEmpty()) ShowSelectionContextMenu();
+            return true;
         case shellmenu::WM_INITMENUPOPUP:
         case shellmenu::WM_MEASUREITEM:
         case shellmenu::WM_DRAWITEM:

@@ -291,6 +291,16 @@ TEST_F(ListCommands, RenameNeverReplacesAndRefusesBadNames) {
     edited.clear();
     view.Edit(photo, "Photo.jpg");  // unchanged: nothing is renamed or raised
     EXPECT_TRUE(edited.isEmpty());
+
+    // A file that vanished meanwhile: refused with a message naming it, the row unchanged.
+    messages.shown.clear();
+    const int b = RowOf(view, "b.jpg");
+    ASSERT_TRUE(QFile::remove(dir + "/b.jpg"));
+    EXPECT_FALSE(view.RenameItem(b, "c.jpg"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("b.jpg")));
+    EXPECT_EQ(view.GetItemPath(b), dir + "/b.jpg");
+    EXPECT_FALSE(QFileInfo::exists(dir + "/c.jpg"));
 }
 
 TEST_F(ListCommands, NewFolderTakesTheFirstFreeNameAndOpensItsLabel) {
