@@ -681,7 +681,7 @@ QList<ItemIdList> TGXExplorerTreeView::FoldersChangedBy(const QString& verb, con
             for (const QString& path : files.paths) {
                 ItemIdList source;
                 if (shell::GetPIDLFromPath(OwnerWindowHandle(), QFileInfo(path).absolutePath(), source) &&
-                    shell::IndexOfPIDL(folders, source) < 0)
+                    !folders.contains(source))
                     folders.append(source);
             }
         }
@@ -698,7 +698,9 @@ void TGXExplorerTreeView::RefreshFolders(const QList<ItemIdList>& folders) {
             if (node->Count() > 0) {
                 ExpandObjectNode(node);  // existing children keep their nodes
             } else {
-                // Not listed yet: it is listed when expanded; only its expand button may change.
+                // Not listed (or listed empty): it lists itself when expanded, so it is shown
+                // collapsed, and only its expand button may change.
+                if (IsExpanded(node)) collapse(m_model->IndexOf(node));
                 const ULONG mask = (m_folderTypes & ftNonFolders) ? shell::SFGAO_FOLDER : shell::SFGAO_HASSUBFOLDER;
                 node->HasChildren = AttributesOf(node->ParentFolder, node->RelativePIDL, mask) & mask;
                 m_model->NodeChanged(node);
