@@ -1,4 +1,5 @@
 #include "platform/shell/file_system_folder.h"
+#include "platform/shell/no_replace_rename.h"
 
 #include <QDir>
 #include <QFile>
@@ -270,10 +271,11 @@ HRESULT FileSystemShellFolder::SetNameOf(HWND, const ItemIdList& child, const QS
     const QString from = childPath(child);
     if (from.isEmpty() || !IsPlainEntryName(newName.toUtf8())) return E_INVALIDARG;
     const QString to = m_directory + (m_directory.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + newName;
-    struct stat st {};
-    if (from != to && lstat(QFile::encodeName(to).constData(), &st) == 0) return E_ALREADY_EXISTS;
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return HResultFromErrno(errno);
+    if (from != to) {
+        // Never replace an entry that appears between a check and the rename.
+        if (const int error = RenameNoReplace(from, to); error != 0)
+            return error == EEXIST ? E_ALREADY_EXISTS : HResultFromErrno(error);
+    }
     if (newChild) *newChild = ItemIdList::fromItem(child.kind(), newName);
     return S_OK;
 }

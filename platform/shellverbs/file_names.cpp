@@ -1,5 +1,7 @@
 #include "platform/shellverbs/file_names.h"
 
+#include "platform/shell/no_replace_rename.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,29 +32,7 @@ bool EntryExists(const QString& path) {
 
 QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-int RenameNoReplace(const QString& from, const QString& to) {
-    const QByteArray src = native(from), dst = native(to);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0) return 0;
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) return error;
-
-    // The file system has no no-replace rename.
-    struct stat st{};
-    if (::lstat(src.constData(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) {
-        if (::link(src.constData(), dst.constData()) == 0) {
-            if (::unlink(src.constData()) == 0) return 0;
-            const int unlinkError = errno;
-            ::unlink(dst.constData());
-            return unlinkError;
-        }
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return errno;
-    }
-    // Folders (and files on file systems without hard links): a rename after a check. A folder
-    // cannot replace a non-empty folder or a file, so only an empty folder created in between is at risk.
-    if (::lstat(dst.constData(), &st) == 0) return EEXIST;
-    return ::rename(src.constData(), dst.constData()) == 0 ? 0 : errno;
-}
+int RenameNoReplace(const QString& from, const QString& to) { return shell::RenameNoReplace(from, to); }
 
 QString InvalidNameReason(const QString& name) {
     if (name.isEmpty()) return QStringLiteral("A file name cannot be empty.");
