@@ -205,10 +205,15 @@ TEST(ExplorerTreeView, RenameGoesThroughTheNamespaceAndNeverReplaces) {
     EXPECT_TRUE(tree.CanEdit(alpha));
     kv::RecordingMessageDialogService messages;
     kv::ScopedMessageDialogService scoped(messages);
-    EXPECT_FALSE(tree.RenameNode(alpha, "beta"));
+    // A taken name and names that are no plain entry name are refused, each with a message
+    // naming the item.
+    const QStringList refused{"beta", "", ".", "..", "../outside", "sub/name"};
+    for (const QString& name : refused) EXPECT_FALSE(tree.RenameNode(alpha, name)) << name.toStdString();
     EXPECT_EQ(alpha->Text, "alpha");
-    ASSERT_EQ(messages.shown.size(), 1u);  // the refusal names the item
-    EXPECT_TRUE(messages.shown[0].text.contains("\"alpha\"")) << messages.shown[0].text.toStdString();
+    ASSERT_EQ(messages.shown.size(), size_t(refused.size()));
+    for (const auto& message : messages.shown)
+        EXPECT_TRUE(message.text.contains("\"alpha\"")) << message.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(root).dir().filePath("outside")));
     EXPECT_TRUE(QFileInfo(root + "/alpha/inside").isDir());
     EXPECT_TRUE(QFileInfo(root + "/beta").isDir());
 

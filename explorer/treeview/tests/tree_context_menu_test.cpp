@@ -123,6 +123,7 @@ TEST_F(TreeMenus, NodeMenuCommandsCallBackBeforeAndAfterAndCanBeCancelled) {
     tree.OnContextCommand = [&, previous = tree.OnContextCommand](QObject* s, const QString& c, TGXCommandStatus st,
                                                                   bool& e) {
         highlighted = tree.DropTarget();
+        EXPECT_TRUE(tree.ContextMenu2());  // the menu's handler, while the menu is up
         previous(s, c, st, e);
     };
 
