@@ -169,7 +169,7 @@ public:
     int ThumbImageCount() const { return int(m_thumbImages.size()); }
     virtual void AddBlankThumbnail();
 
-    // Report columns (built in one place, see ReportColumns).
+    // Report columns (built by the column machinery of explorer/columns).
     virtual void BuildColumns();
     void ApplyColumnLayout();
     void SaveColumnLayout();
