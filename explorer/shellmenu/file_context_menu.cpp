@@ -146,9 +146,7 @@ HRESULT GetContextMenuOf(const ShellFolderPtr& folder, HWND owner, std::span<con
     return ContextMenuProviders().GetUIObjectOf(folder, owner, children, menu);
 }
 
-ScopedContextMenuProvider::ScopedContextMenuProvider(ContextMenuProvider& provider) : m_previous(g_current) {
-    g_current = &provider;
-}
-ScopedContextMenuProvider::~ScopedContextMenuProvider() { g_current = m_previous; }
+ScopedContextMenuProvider::ScopedContextMenuProvider(ContextMenuProvider& provider)
+    : ScopedOverride(g_current, provider) {}
 
 }  // namespace kv::shellmenu

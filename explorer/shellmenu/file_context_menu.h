@@ -9,6 +9,7 @@
 #include "explorer/shellmenu/context_menu.h"
 #include "platform/shell/shell_folder.h"
 #include "platform/shellverbs/shell_menu.h"
+#include "platform/win/scoped_override.h"
 
 namespace kv::shellmenu {
 
@@ -55,15 +56,10 @@ ContextMenuProvider& ContextMenuProviders();
 HRESULT GetContextMenuOf(const kv::shell::ShellFolderPtr& folder, HWND owner,
                          std::span<const kv::shell::ItemIdList> children, ContextMenuPtr& menu);
 
-class ScopedContextMenuProvider {
+// Installs a replacement for the current scope; restores the previous one when destroyed.
+class ScopedContextMenuProvider : public kv::ScopedOverride<ContextMenuProvider> {
 public:
     explicit ScopedContextMenuProvider(ContextMenuProvider& provider);
-    ~ScopedContextMenuProvider();
-    ScopedContextMenuProvider(const ScopedContextMenuProvider&) = delete;
-    ScopedContextMenuProvider& operator=(const ScopedContextMenuProvider&) = delete;
-
-private:
-    ContextMenuProvider* m_previous;
 };
 
 }  // namespace kv::shellmenu

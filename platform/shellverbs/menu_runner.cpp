@@ -76,7 +76,6 @@ MenuRunner& MenuRunners() {
     return g_current ? *g_current : popup;
 }
 
-ScopedMenuRunner::ScopedMenuRunner(MenuRunner& runner) : m_previous(g_current) { g_current = &runner; }
-ScopedMenuRunner::~ScopedMenuRunner() { g_current = m_previous; }
+ScopedMenuRunner::ScopedMenuRunner(MenuRunner& runner) : ScopedOverride(g_current, runner) {}
 
 }  // namespace kv::shellverbs

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/shellverbs/shell_menu.h"
+#include "platform/win/scoped_override.h"
 
 class QWidget;
 
@@ -41,15 +42,10 @@ public:
 
 MenuRunner& MenuRunners();
 
-class ScopedMenuRunner {
+// Installs a replacement for the current scope; restores the previous one when destroyed.
+class ScopedMenuRunner : public kv::ScopedOverride<MenuRunner> {
 public:
     explicit ScopedMenuRunner(MenuRunner& runner);
-    ~ScopedMenuRunner();
-    ScopedMenuRunner(const ScopedMenuRunner&) = delete;
-    ScopedMenuRunner& operator=(const ScopedMenuRunner&) = delete;
-
-private:
-    MenuRunner* m_previous;
 };
 
 }  // namespace kv::shellverbs

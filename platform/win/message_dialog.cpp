@@ -76,11 +76,7 @@ MessageDialogService& Messages() {
 }
 
 ScopedMessageDialogService::ScopedMessageDialogService(MessageDialogService& service)
-    : m_previous(g_current) {
-    g_current = &service;
-}
-
-ScopedMessageDialogService::~ScopedMessageDialogService() { g_current = m_previous; }
+    : ScopedOverride(g_current, service) {}
 
 int MessageDlg(const QString& text, MsgDlgType type, unsigned buttons, int /*helpContext*/) {
     MessageRequest request;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/win/scoped_override.h"
+
 class QWidget;
 
 namespace kv {
@@ -52,15 +54,9 @@ public:
 
 MessageDialogService& Messages();
 // Installs a replacement for the current scope; restores the previous one when destroyed.
-class ScopedMessageDialogService {
+class ScopedMessageDialogService : public ScopedOverride<MessageDialogService> {
 public:
     explicit ScopedMessageDialogService(MessageDialogService& service);
-    ~ScopedMessageDialogService();
-    ScopedMessageDialogService(const ScopedMessageDialogService&) = delete;
-    ScopedMessageDialogService& operator=(const ScopedMessageDialogService&) = delete;
-
-private:
-    MessageDialogService* m_previous;
 };
 
 // The class library's MessageDlg: text, type, buttons, help context 0.

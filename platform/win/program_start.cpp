@@ -56,10 +56,6 @@ ProgramStartService& ProgramStarter() {
 }
 
 ScopedProgramStartService::ScopedProgramStartService(ProgramStartService& service)
-    : m_previous(g_current) {
-    g_current = &service;
-}
-
-ScopedProgramStartService::~ScopedProgramStartService() { g_current = m_previous; }
+    : ScopedOverride(g_current, service) {}
 
 }  // namespace kv

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "platform/win/scoped_override.h"
+
 namespace kv {
 
 // The shell's execute results that the programs tell apart; anything above 32 is success.
@@ -42,15 +44,10 @@ public:
 
 ProgramStartService& ProgramStarter();
 
-class ScopedProgramStartService {
+// Installs a replacement for the current scope; restores the previous one when destroyed.
+class ScopedProgramStartService : public ScopedOverride<ProgramStartService> {
 public:
     explicit ScopedProgramStartService(ProgramStartService& service);
-    ~ScopedProgramStartService();
-    ScopedProgramStartService(const ScopedProgramStartService&) = delete;
-    ScopedProgramStartService& operator=(const ScopedProgramStartService&) = delete;
-
-private:
-    ProgramStartService* m_previous;
 };
 
 }  // namespace kv

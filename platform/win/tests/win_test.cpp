@@ -67,6 +67,20 @@ TEST(Services, RecordingMessagesAnswerInOrderAndRestore) {
     EXPECT_EQ(kv::DisplayText("a\rb\r\nc"), "a\nb\nc");
 }
 
+TEST(Services, NestedReplacementsRestoreInTurn) {
+    kv::ProgramStartService& builtIn = kv::ProgramStarter();
+    kv::RecordingProgramStartService outer, inner;
+    {
+        kv::ScopedProgramStartService outerScope(outer);
+        {
+            kv::ScopedProgramStartService innerScope(inner);
+            EXPECT_EQ(&kv::ProgramStarter(), &inner);
+        }
+        EXPECT_EQ(&kv::ProgramStarter(), &outer);
+    }
+    EXPECT_EQ(&kv::ProgramStarter(), &builtIn);
+}
+
 TEST(Services, ProgramStartReportsWhatFailed) {
     QTemporaryDir dir;
     kv::ProcessProgramStartService starter;
