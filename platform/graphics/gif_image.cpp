@@ -1,5 +1,7 @@
 #include "platform/graphics/gif_image.h"
 
+#include "platform/graphics/picture_file.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
@@ -15,8 +17,6 @@
 
 namespace kv {
 namespace {
-
-constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
 void setError(QString* error, const QString& text) {
     if (error) *error = text;
@@ -178,23 +178,8 @@ void TGIFImage::Clear() {
 }
 
 bool TGIFImage::LoadFromFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
-        return false;
-    }
-    if (file.size() > kMaxFileBytes) {
-        setError(error, QStringLiteral("Cannot load \"%1\": the file is too large (%2 bytes).")
-                            .arg(path)
-                            .arg(file.size()));
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-        return false;
-    }
-    return load(bytes, path, error);
+    QByteArray bytes;
+    return ReadPictureFile(path, &bytes, error) && load(bytes, path, error);
 }
 
 bool TGIFImage::LoadFromBytes(const QByteArray& bytes, QString* error) {
@@ -216,11 +201,7 @@ bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* erro
     if (width <= 0 || height <= 0) return fail(QStringLiteral("the picture has no pixels."));
     const qint64 screenPixels = qint64(width) * height;
     if (screenPixels > m_pixelLimit)
-        return fail(QStringLiteral("the picture is too large (%1 x %2 pixels; at most %3 pixels "
-                                   "are allowed).")
-                        .arg(width)
-                        .arg(height)
-                        .arg(m_pixelLimit));
+        return fail(TooManyPixelsReason(width, height, m_pixelLimit) + QLatin1Char('.'));
 
     QList<QImage> frames;
     QList<int> delays;

@@ -1,5 +1,7 @@
 #include "platform/graphics/jpeg_image.h"
 
+#include "platform/graphics/picture_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -16,8 +18,6 @@
 namespace kv {
 namespace {
 
-// Files larger than this are not JPEG pictures this system can show; refuse them before reading.
-constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 // A progressive stream needs one pass over the coefficients per scan; a crafted file with
 // thousands of tiny scans would take minutes, so it is cut off well above what encoders write.
 constexpr int kMaxScans = 1000;
@@ -149,12 +149,9 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, qint64 pixelL
 
     const qint64 pixels = qint64(cinfo->image_width) * cinfo->image_height;
     if (pixels > pixelLimit) {
-        job->message = QStringLiteral("Cannot decode %1: the picture is too large (%2 x %3 pixels; "
-                                      "at most %4 pixels are allowed).")
-                           .arg(nameOrDefault(name))
-                           .arg(cinfo->image_width)
-                           .arg(cinfo->image_height)
-                           .arg(pixelLimit);
+        job->message = QStringLiteral("Cannot decode %1: %2.")
+                           .arg(nameOrDefault(name),
+                                TooManyPixelsReason(cinfo->image_width, cinfo->image_height, pixelLimit));
         jpeg_destroy_decompress(cinfo);
         return false;
     }
@@ -256,23 +253,8 @@ bool encode(const QImage& source, int quality, QByteArray* out, QString* message
 }  // namespace
 
 bool TJPEGImage::LoadFromFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
-        return false;
-    }
-    if (file.size() > kMaxFileBytes) {
-        setError(error, QStringLiteral("Cannot load \"%1\": the file is too large (%2 bytes).")
-                            .arg(path)
-                            .arg(file.size()));
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-        return false;
-    }
-    return load(bytes, path, error);
+    QByteArray bytes;
+    return ReadPictureFile(path, &bytes, error) && load(bytes, path, error);
 }
 
 bool TJPEGImage::LoadFromBytes(const QByteArray& bytes, QString* error) {
@@ -295,12 +277,8 @@ bool TJPEGImage::load(const QByteArray& bytes, const QString& name, QString* err
         return false;
     }
     if (qint64(width) * height > m_pixelLimit) {
-        setError(error, QStringLiteral("Cannot load %1: the picture is too large (%2 x %3 pixels; "
-                                       "at most %4 pixels are allowed).")
-                            .arg(nameOrDefault(name))
-                            .arg(width)
-                            .arg(height)
-                            .arg(m_pixelLimit));
+        setError(error, QStringLiteral("Cannot load %1: %2.")
+                            .arg(nameOrDefault(name), TooManyPixelsReason(width, height, m_pixelLimit)));
         return false;
     }
     m_bytes = bytes;

@@ -6,6 +6,8 @@
 
 #include <Magick++.h>
 
+#include "platform/graphics/picture_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,8 +15,6 @@
 
 namespace kv {
 namespace {
-
-constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
 // Only the coders of the formats this layer reads or writes may run, whatever a file claims to
 // be: no delegates (external programs), no scripts or vector languages, no indirect file names.
@@ -52,22 +52,7 @@ QString magickMessage(const std::exception& e) {
 
 // The file's bytes and its format, or an error naming the file.
 bool readPictureFile(const QString& path, QByteArray* bytes, int* format, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Cannot open %1: %2").arg(quoted(path), file.errorString()));
-        return false;
-    }
-    if (file.size() > kMaxFileBytes) {
-        setError(error, QStringLiteral("Cannot load %1: the file is too large (%2 bytes).")
-                            .arg(quoted(path))
-                            .arg(file.size()));
-        return false;
-    }
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(quoted(path), file.errorString()));
-        return false;
-    }
+    if (!ReadPictureFile(path, bytes, error)) return false;
     QString why;
     *format = SniffImagingFormat(bytes->left(4096), path, &why);
     if (*format == kFormatUnknown) {
@@ -129,12 +114,9 @@ bool pingFile(const QString& path, const QByteArray& bytes, int format, int page
         } else if (image->columns == 0 || image->rows == 0) {
             setError(error, QStringLiteral("Cannot load %1: the picture has no pixels.").arg(quoted(path)));
         } else if (pixels > pixelLimit) {
-            setError(error, QStringLiteral("Cannot load %1: the picture is too large (%2 x %3 pixels; "
-                                           "at most %4 pixels are allowed).")
-                                .arg(quoted(path))
-                                .arg(image->columns)
-                                .arg(image->rows)
-                                .arg(pixelLimit));
+            setError(error, QStringLiteral("Cannot load %1: %2.")
+                                .arg(quoted(path), TooManyPixelsReason(qint64(image->columns), qint64(image->rows),
+                                                                       pixelLimit)));
         } else if (pixels * TImagingImage::kBytesPerDecodedPixel > memoryLimit) {
             setError(error, QStringLiteral("Cannot load %1: the picture would need %2 MB of memory (%3 x %4 "
                                            "pixels; at most %5 MB are allowed).")
