@@ -80,17 +80,32 @@ int bitsOf(const MagickCore::Image* image) {
     return image->matte ? 32 : 24;
 }
 
+// The decoder settings of one read, set to the format's coder (an explicit "CODER:" name makes
+// the decoder that one, whatever the bytes say), and the exception record it reports into.
+struct CoderRead {
+    explicit CoderRead(int format) {
+        MagickCore::CopyMagickString(imageInfo->filename,
+                                     (std::string(FindImagingFormat(format)->coder) + ":").c_str(), MaxTextExtent);
+        MagickCore::SetImageInfo(imageInfo, 0, exception);
+    }
+    ~CoderRead() {
+        MagickCore::DestroyExceptionInfo(exception);
+        MagickCore::DestroyImageInfo(imageInfo);
+    }
+    CoderRead(const CoderRead&) = delete;
+    CoderRead& operator=(const CoderRead&) = delete;
+
+    MagickCore::ImageInfo* imageInfo = MagickCore::CloneImageInfo(nullptr);
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+};
+
 // Reads the headers of every page without decoding pixels and fills the information of `page`.
 bool pingFile(const QString& path, const QByteArray& bytes, int format, int page, qint64 pixelLimit,
               qint64 memoryLimit, TImagingFileInfo* info, QString* error) {
     const ImagingFormatInfo* entry = FindImagingFormat(format);
-    MagickCore::ImageInfo* imageInfo = MagickCore::CloneImageInfo(nullptr);
-    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-    // An explicit "CODER:" name makes the decoder that one, whatever the bytes say.
-    MagickCore::CopyMagickString(imageInfo->filename, (std::string(entry->coder) + ":").c_str(),
-                                 MaxTextExtent);
-    MagickCore::SetImageInfo(imageInfo, 0, exception);
-    MagickCore::Image* list = MagickCore::PingBlob(imageInfo, bytes.constData(), size_t(bytes.size()), exception);
+    CoderRead read(format);
+    MagickCore::ExceptionInfo* exception = read.exception;
+    MagickCore::Image* list = MagickCore::PingBlob(read.imageInfo, bytes.constData(), size_t(bytes.size()), exception);
     bool ok = false;
     if (!list && exception->reason && std::strstr(exception->reason, "exceeds limit")) {
         setError(error, QStringLiteral("Cannot load %1: the picture is too large (its width or height "
@@ -139,23 +154,18 @@ bool pingFile(const QString& path, const QByteArray& bytes, int format, int page
         }
         MagickCore::DestroyImageList(list);
     }
-    MagickCore::DestroyExceptionInfo(exception);
-    MagickCore::DestroyImageInfo(imageInfo);
     return ok;
 }
 
 // Decodes page `page` alone. The decoders hand back placeholders for the pages they skipped,
 // so the page is picked from the list by its scene number.
 MagickCore::Image* readPage(const QByteArray& bytes, int format, int page, const QString& path, QString* error) {
-    const ImagingFormatInfo* entry = FindImagingFormat(format);
-    MagickCore::ImageInfo* imageInfo = MagickCore::CloneImageInfo(nullptr);
-    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-    MagickCore::CopyMagickString(imageInfo->filename, (std::string(entry->coder) + ":").c_str(),
-                                 MaxTextExtent);
-    MagickCore::SetImageInfo(imageInfo, 0, exception);
-    imageInfo->scene = size_t(page);
-    imageInfo->number_scenes = 1;
-    MagickCore::Image* list = MagickCore::BlobToImage(imageInfo, bytes.constData(), size_t(bytes.size()), exception);
+    CoderRead read(format);
+    MagickCore::ExceptionInfo* exception = read.exception;
+    read.imageInfo->scene = size_t(page);
+    read.imageInfo->number_scenes = 1;
+    MagickCore::Image* list =
+        MagickCore::BlobToImage(read.imageInfo, bytes.constData(), size_t(bytes.size()), exception);
     MagickCore::Image* result = nullptr;
     for (MagickCore::Image* p = list; p; p = MagickCore::GetNextImageInList(p)) {
         if (p->scene == size_t(page) && p->columns > 0 && p->rows > 0) {
@@ -176,8 +186,6 @@ MagickCore::Image* readPage(const QByteArray& bytes, int format, int page, const
         setError(error, QStringLiteral("Cannot load %1: %2").arg(quoted(path), reason));
     }
     if (list) MagickCore::DestroyImageList(list);
-    MagickCore::DestroyExceptionInfo(exception);
-    MagickCore::DestroyImageInfo(imageInfo);
     return result;
 }
 
