@@ -76,9 +76,11 @@ void TGXItemDataList::Delete(int index) {
 }
 
 void TGXItemDataList::StopWorker() {
-    m_cancel = true;
-    if (m_worker.joinable()) m_worker.join();
-    m_cancel = false;
+    if (m_thumbThread) {
+        m_thumbThread->Terminate();
+        m_thumbThread->wait();
+        m_thumbThread.reset();
+    }
     QMutexLocker lock(&m_queueLock);
     m_workerRunning = false;
 }
@@ -187,44 +189,28 @@ bool TGXItemDataList::ThumbnailWorkerRunning() const {
 
 void TGXItemDataList::StartThumbnailThread() {
     std::shared_ptr<ThumbnailSource> source;
+    QSize cell;
     {
         QMutexLocker lock(&m_queueLock);
         if (m_thumbQueue.empty() || m_workerRunning) return;
         m_workerRunning = true;
-        m_cellSize = m_owner->ThumbCellSize();
+        cell = m_owner->ThumbCellSize();
         source = m_source;
     }
     // A worker that ended has left the lock for good; collect it before starting the next.
-    if (m_worker.joinable()) m_worker.join();
-    m_worker = std::thread([this, source] { WorkerLoop(source); });
+    if (m_thumbThread) m_thumbThread->wait();
+    m_thumbThread = std::make_unique<TGXThumbThread>(*this, std::move(source), cell);
+    m_thumbThread->start();
 }
 
-void TGXItemDataList::WorkerLoop(std::shared_ptr<ThumbnailSource> source) {
-    while (true) {
-        ItemIdList pidl;
-        quint64 serial = 0;
-        QSize cell;
-        {
-            QMutexLocker lock(&m_queueLock);
-            if (m_thumbQueue.empty() && !m_cancel) source->queueEmpty();
-            if (m_thumbQueue.empty() || m_cancel) {
-                m_workerRunning = false;  // ends inside the lock: a new request starts a new worker
-                break;
-            }
-            TGXItemData* entry = m_thumbQueue.front();
-            m_thumbQueue.pop_front();  // stays in m_queued until delivered
-            pidl = entry->AbsolutePIDL;
-            serial = entry->Serial;
-            cell = m_cellSize;
-        }
-        const QString path = PathFromPIDL(pidl);
-        QImage image = source->renderCell(pidl, path, cell, m_cancel);
-        if (m_cancel) continue;
-        QMetaObject::invokeMethod(
-            this, [this, serial, image = std::move(image)] { DeliverThumbnail(serial, image); }, Qt::QueuedConnection);
-    }
-    source->workerEnded();
+TGXItemData* TGXItemDataList::TakeQueueHead() {
+    if (m_thumbQueue.empty()) return nullptr;
+    TGXItemData* head = m_thumbQueue.front();
+    m_thumbQueue.pop_front();
+    return head;
 }
+
+void TGXItemDataList::ThumbThreadEnded() { m_workerRunning = false; }
 
 void TGXItemDataList::DeliverThumbnail(quint64 serial, const QImage& cell) {
     TGXItemData* entry = FindBySerial(serial);
@@ -247,9 +233,9 @@ void TGXItemDataList::WaitForThumbnails() {
             QMutexLocker lock(&m_queueLock);
             if (!m_workerRunning) break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QThread::msleep(2);
     }
-    if (m_worker.joinable()) m_worker.join();
+    if (m_thumbThread) m_thumbThread->wait();
 }
 
 void TGXItemDataList::SetDropTarget(TGXItemData* entry) {

@@ -7,12 +7,12 @@
 #include <atomic>
 #include <deque>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "explorer/listview/gx_types.h"
 #include "explorer/listview/item_data.h"
 #include "explorer/listview/item_list_owner.h"
+#include "explorer/listview/thumb_thread.h"
 #include "explorer/listview/thumbnail_source.h"
 
 namespace kv::explorer {
@@ -72,14 +72,18 @@ signals:
     void thumbnailDelivered(int row);
 
 private:
+    friend class TGXThumbThread;
     using Comparer = int (TGXItemDataList::*)(const TGXItemData&, const TGXItemData&) const;
     using KeyCompare = int (*)(const TGXItemData&, const TGXItemData&);
     int Ordered(KeyCompare key, const TGXItemData& a, const TGXItemData& b) const;
     void QuickSort(Comparer compare, int left, int right);
     void StopWorker();
-    void WorkerLoop(std::shared_ptr<ThumbnailSource> source);
     void DeliverThumbnail(quint64 serial, const QImage& cell);
     void Unqueue(TGXItemData* entry);  // under m_queueLock
+    // The worker's steps, under m_queueLock: the head leaves the queue but stays queued until its
+    // cell is delivered (null when the queue is empty); the worker ends and the model forgets it.
+    TGXItemData* TakeQueueHead();
+    void ThumbThreadEnded();
 
     ItemListOwner* m_owner;
     std::vector<std::unique_ptr<TGXItemData>> m_entries;
@@ -95,11 +99,11 @@ private:
     std::deque<TGXItemData*> m_thumbQueue;
     QHash<TGXItemData*, bool> m_queued;  // queued or being rendered
     QHash<quint64, TGXItemData*> m_queuedBySerial;
+    // A worker serves the queue; its last locked step clears this, so at most one serves at a time.
     bool m_workerRunning = false;
-    QSize m_cellSize;
-    std::thread m_worker;
-    std::atomic_bool m_cancel{false};
     std::shared_ptr<ThumbnailSource> m_source;
+    // The latest worker, serving or ended; joined before the next starts and before entries go.
+    std::unique_ptr<TGXThumbThread> m_thumbThread;
 };
 
 }  // namespace kv::explorer

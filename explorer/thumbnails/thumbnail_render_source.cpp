@@ -2,7 +2,6 @@
 
 #include "explorer/thumbnails/logger.h"
 #include "explorer/thumbnails/thumb_renderer.h"
-#include "explorer/thumbnails/thumb_thread.h"
 
 namespace kv::explorer {
 
@@ -15,7 +14,7 @@ QImage TGXThumbnailSource::renderCell(const shell::ItemIdList& absolutePidl, con
     // A renderer holds no more than the cache folder, so each call (and each worker) has its own.
     TGXThumbRenderer renderer(m_colors);
     const QImage thumb = renderer.RenderCell(path, absolutePidl, cell, &cancel);
-    WriteLog(true, QString::fromLatin1(TGXThumbThread::kLogSource), QString::fromLatin1(TGXThumbThread::kLogRoutine),
+    WriteLog(true, QString::fromLatin1(kLogSource), QString::fromLatin1(kLogRoutine),
              QStringLiteral("renderThumb: ") + path);
     return thumb;
 }
@@ -23,12 +22,12 @@ QImage TGXThumbnailSource::renderCell(const shell::ItemIdList& absolutePidl, con
 QImage TGXThumbnailSource::blankCell(QSize cell) { return DrawBlankCell(cell.width(), cell.height(), m_colors); }
 
 void TGXThumbnailSource::queueEmpty() {
-    WriteLog(true, QString::fromLatin1(TGXThumbThread::kLogSource), QString::fromLatin1(TGXThumbThread::kLogRoutine),
+    WriteLog(true, QString::fromLatin1(kLogSource), QString::fromLatin1(kLogRoutine),
              QStringLiteral("faPIDL = nil"));
 }
 
 void TGXThumbnailSource::workerEnded() {
-    WriteLog(true, QString::fromLatin1(TGXThumbThread::kLogSource), QString::fromLatin1(TGXThumbThread::kLogRoutine),
+    WriteLog(true, QString::fromLatin1(kLogSource), QString::fromLatin1(kLogRoutine),
              QStringLiteral("terminated"));
 }
 

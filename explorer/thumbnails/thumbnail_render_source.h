@@ -9,6 +9,10 @@ namespace kv::explorer {
 
 class TGXThumbnailSource : public ThumbnailSource {
 public:
+    // Source and routine of the worker's trace lines.
+    static constexpr char kLogSource[] = "GX_SHellNew";
+    static constexpr char kLogRoutine[] = "thumb.execute";
+
     // Takes the cell colours from the application's palette: construct it on the main thread.
     TGXThumbnailSource();
     explicit TGXThumbnailSource(const TGXCellColors& colors);

@@ -393,7 +393,9 @@ TEST_F(ListCommands, ThumbIndexAtFollowsTheGridTheViewportWraps) {
         EXPECT_EQ(view.ThumbIndexAt(c.x, c.y), c.expected) << c.viewport << " " << c.x << "," << c.y;
         // The cell is where the view itself places that row.
         const QModelIndex shown = view.IconView()->indexAt(QPoint(c.x, c.y));
-        if (c.expected >= 0) EXPECT_EQ(shown.row(), c.expected);
+        if (c.expected >= 0) {
+            EXPECT_EQ(shown.row(), c.expected);
+        }
     }
     // Scrolled down by one line of a one-cell-wide grid: the vertical origin counts.
     withViewport(150);
