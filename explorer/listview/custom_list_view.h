@@ -16,40 +16,35 @@ namespace kv::explorer {
 
 // The two item views keep type-ahead search and the permission to edit a row's label for their
 // owner.
-class ExplorerIconView : public QListView {
+template <class ItemView>
+class ExplorerItemView : public ItemView {
 public:
-    using QListView::QListView;
+    using ItemView::ItemView;
     std::function<void(const QString&)> onKeyboardSearch;
     std::function<bool(const QModelIndex&)> canEdit;
-    bool IsEditing() const { return state() == EditingState; }
+    bool IsEditing() const { return this->state() == QAbstractItemView::EditingState; }
     void keyboardSearch(const QString& search) override {
         if (onKeyboardSearch) onKeyboardSearch(search);
     }
 
 protected:
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
-        if (canEdit && index.isValid() && state() != EditingState && StartsEditing(trigger) && !canEdit(index)) return false;
-        return QListView::edit(index, trigger, event);
+    bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, QEvent* event) override {
+        if (canEdit && index.isValid() && !IsEditing() && StartsEditing(trigger) && !canEdit(index)) return false;
+        return ItemView::edit(index, trigger, event);
     }
-    bool StartsEditing(EditTrigger trigger) const { return trigger == AllEditTriggers || (editTriggers() & trigger); }
+    bool StartsEditing(QAbstractItemView::EditTrigger trigger) const {
+        return trigger == QAbstractItemView::AllEditTriggers || (this->editTriggers() & trigger);
+    }
 };
 
-class ExplorerReportView : public QTreeView {
+class ExplorerIconView : public ExplorerItemView<QListView> {
 public:
-    using QTreeView::QTreeView;
-    std::function<void(const QString&)> onKeyboardSearch;
-    std::function<bool(const QModelIndex&)> canEdit;
-    bool IsEditing() const { return state() == EditingState; }
-    void keyboardSearch(const QString& search) override {
-        if (onKeyboardSearch) onKeyboardSearch(search);
-    }
+    using ExplorerItemView::ExplorerItemView;
+};
 
-protected:
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
-        if (canEdit && index.isValid() && state() != EditingState && StartsEditing(trigger) && !canEdit(index)) return false;
-        return QTreeView::edit(index, trigger, event);
-    }
-    bool StartsEditing(EditTrigger trigger) const { return trigger == AllEditTriggers || (editTriggers() & trigger); }
+class ExplorerReportView : public ExplorerItemView<QTreeView> {
+public:
+    using ExplorerItemView::ExplorerItemView;
 };
 
 class TGXCustomListView : public QWidget {
