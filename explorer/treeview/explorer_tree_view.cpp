@@ -425,7 +425,11 @@ void TGXExplorerTreeView::SelectPath(const QString& path) {
     // Parsed from the desktop, so the absolute list also finds nodes below a custom root.
     ItemIdList pidl;
     if (!shell::GetItemIDFromPath(kv::HandleOf(parentWidget()), m_desktop, path, pidl)) return;
-    TGXTreeNode* node = GetNodeFromPIDL(pidl, false);
+    SelectListedNode(pidl);
+}
+
+void TGXExplorerTreeView::SelectListedNode(const ItemIdList& absolutePidl) {
+    TGXTreeNode* node = GetNodeFromPIDL(absolutePidl, false);
     if (!node) return;
     SetSelected(node);
     scrollTo(m_model->IndexOf(node), QAbstractItemView::PositionAtTop);
@@ -440,11 +444,8 @@ void TGXExplorerTreeView::SelectPIDLText(const QString& text) {
     if (text.isEmpty()) return;
     ItemIdList pidl = shell::StringToPIDL(text);
     if (pidl.isNull()) return;
-    TGXTreeNode* node = GetNodeFromPIDL(pidl, false);
+    SelectListedNode(pidl);
     shell::PidlManager().FreePIDL(pidl);
-    if (!node) return;
-    SetSelected(node);
-    scrollTo(m_model->IndexOf(node), QAbstractItemView::PositionAtTop);
 }
 
 void TGXExplorerTreeView::SelectedPIDLText(QString& text) const {
@@ -714,34 +715,33 @@ void TGXExplorerTreeView::RefreshFolders(const QList<ItemIdList>& folders) {
 bool TGXExplorerTreeView::InvokeNodeCommand(TGXTreeNode* node, const QString& verb) {
     const ShellFolderPtr folder = MenuFolderOf(node);
     if (!folder) return false;
-    QList<ItemIdList> changed;
-    bool ran = false;
-    const auto onCommand = [&](QObject*, const QString& command, shellmenu::TGXCommandStatus status, bool& execute) {
-        DoContextCommand(this, command, status, execute);
-        if (status == shellmenu::csBefore && execute) changed = FoldersChangedBy(command, node);
-        if (status == shellmenu::csAfter) ran = true;
-    };
+    CommandEffect effect;
     const ItemIdList item = node->RelativePIDL;  // the node may be gone when the command returns
-    const bool done = shellmenu::InvokeShellVerb(OwnerWindowHandle(), verb, folder, 1, &item, onCommand);
-    if (ran) RefreshFolders(changed);
+    const bool done =
+        shellmenu::InvokeShellVerb(OwnerWindowHandle(), verb, folder, 1, &item, WatchedCommand(node, effect));
+    if (effect.ran) RefreshFolders(effect.changed);
     return done;
+}
+
+shellmenu::TGXContextCommand TGXExplorerTreeView::WatchedCommand(TGXTreeNode* node, CommandEffect& effect) {
+    return [this, node, &effect](QObject*, const QString& command, shellmenu::TGXCommandStatus status,
+                                 bool& execute) {
+        DoContextCommand(this, command, status, execute);
+        if (status == shellmenu::csBefore && execute) effect.changed = FoldersChangedBy(command, node);
+        if (status == shellmenu::csAfter) effect.ran = true;
+    };
 }
 
 void TGXExplorerTreeView::ShowNodeContextMenu(TGXTreeNode* node) {
     const ShellFolderPtr folder = MenuFolderOf(node);
     if (!folder) return;
     const bool renameAllowed = node == Selected() && CanEdit(node);
-    QList<ItemIdList> changed;
-    bool ran = false;
-    const auto onCommand = [&](QObject*, const QString& command, shellmenu::TGXCommandStatus status, bool& execute) {
-        DoContextCommand(this, command, status, execute);
-        if (status == shellmenu::csBefore && execute) changed = FoldersChangedBy(command, node);
-        if (status == shellmenu::csAfter) ran = true;
-    };
+    CommandEffect effect;
     const ItemIdList item = node->RelativePIDL;
     shellmenu::ShowNodeContextMenu(kv::HandleOf(this), OwnerWindowHandle(), QCursor::pos(), folder, item,
-                                   renameAllowed, m_contextMenu2, [this] { BeginRenameSelected(); }, onCommand);
-    if (ran) RefreshFolders(changed);
+                                   renameAllowed, m_contextMenu2, [this] { BeginRenameSelected(); },
+                                   WatchedCommand(node, effect));
+    if (effect.ran) RefreshFolders(effect.changed);
 }
 
 TGXTreeNode* TGXExplorerTreeView::NodeAtLabel(const QPoint& viewportPos) const {

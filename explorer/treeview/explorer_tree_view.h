@@ -112,6 +112,8 @@ private:
     void Change(TGXTreeNode* node);
     void Expanded(const QModelIndex& index);
     void GetParentFolder(TGXTreeNode* node);
+    // Selects the node of an absolute list when the tree has it already, scrolled to the top.
+    void SelectListedNode(const shell::ItemIdList& absolutePidl);
     DWORD EnumerationFlags() const;
     bool Listed(const shell::ItemIdList& absolutePidl) const;  // the ftIncludeSystem rule
     bool IsDriveNode(TGXTreeNode* node) const;
@@ -124,6 +126,14 @@ private:
     TGXTreeNode* NodeAtLabel(const QPoint& viewportPos) const;
     void SetDropTarget(TGXTreeNode* node);
     QList<shell::ItemIdList> FoldersChangedBy(const QString& verb, const TGXTreeNode* node) const;
+    // What a node's command changes: the folders it will change, noted before it runs, and
+    // whether it ran; the caller relists them afterwards.
+    struct CommandEffect {
+        QList<shell::ItemIdList> changed;
+        bool ran = false;
+    };
+    // The view's own callbacks for a command on the node, filling `effect` as the command runs.
+    shellmenu::TGXContextCommand WatchedCommand(TGXTreeNode* node, CommandEffect& effect);
     void RefreshFolders(const QList<shell::ItemIdList>& folders);
 
     TGXShellTreeModel* m_model;
