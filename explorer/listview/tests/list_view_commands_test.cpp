@@ -18,6 +18,8 @@
 #include "platform/shellverbs/menu_runner.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_files.h"
 
 #include <QHeaderView>
 #include <unistd.h>
@@ -31,12 +33,6 @@ namespace {
 
 constexpr TGXETVOptions kAllButExecute = TGXETVOptions(tvoContextMenu | tvoAllowRename | tvoAllowDelete | tvoAllowCopy |
                                                        tvoAllowCut | tvoAllowPaste | tvoDragDrop);
-
-void WriteText(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(text);
-}
 
 QByteArray ReadText(const QString& path) {
     QFile file(path);
@@ -53,8 +49,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("cmd-") + QString::fromUtf8(info->name()));
-        m_oldData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", (root + QStringLiteral("/xdg-data")).toUtf8());
+        environment.set("XDG_DATA_HOME", root + QStringLiteral("/xdg-data"));
         QGuiApplication::clipboard()->clear();
         view.SetOptions(kAllButExecute);
         view.OnContextCommand = [this](QObject* sender, const QString& command, TGXCommandStatus status, bool& execute) {
@@ -67,19 +62,17 @@ protected:
             ++copyImg;
         };
     }
-    void TearDown() override {
-        QGuiApplication::clipboard()->clear();
-        qputenv("XDG_DATA_HOME", m_oldData);
-    }
+    void TearDown() override { QGuiApplication::clipboard()->clear(); }
     QString folder(const QString& name, const QStringList& files, const QStringList& folders = {}) {
         const QString dir = root + QLatin1Char('/') + name;
         QDir().mkpath(dir);
-        for (const QString& f : files) WriteText(dir + QLatin1Char('/') + f, (name + QLatin1Char('/') + f).toUtf8());
+        for (const QString& f : files) kv::test::WriteFile(dir + QLatin1Char('/') + f, (name + QLatin1Char('/') + f).toUtf8());
         for (const QString& d : folders) QDir().mkpath(dir + QLatin1Char('/') + d);
         return dir;
     }
 
     QString root;
+    kv::test::ScopedEnvironment environment;  // put back after the view has gone
     TGXExplorerListView view;
     QStringList calls;
     int copyImg = 0;
@@ -88,9 +81,6 @@ protected:
     kv::ScopedMessageDialogService scopedMessages{messages};
     kv::shellverbs::ScriptedMenuRunner runner;
     kv::shellverbs::ScopedMenuRunner scopedRunner{runner};
-
-private:
-    QByteArray m_oldData;
 };
 
 TEST_F(ListCommands, CopyRaisesBothCallbacksAndCopyImgTwiceOnceWhenCancelledNeverFromAMultiItemMenu) {

@@ -20,6 +20,8 @@
 #include "platform/shellverbs/menu_runner.h"
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_files.h"
 
 namespace kv::shellmenu {
 namespace {
@@ -54,20 +56,13 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = kv::test::Sandbox::instance().makeFolder(QString::fromUtf8(info->name()));
-        m_oldData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", (root + QStringLiteral("/xdg-data")).toUtf8());
+        environment.set("XDG_DATA_HOME", root + QStringLiteral("/xdg-data"));
         for (const char* name : {"pics/a.jpg", "pics/b.jpg", "pics/c.jpg", "other/x.jpg", "pics/x.jpg"}) write(name);
         QGuiApplication::clipboard()->clear();
     }
-    void TearDown() override {
-        QGuiApplication::clipboard()->clear();
-        qputenv("XDG_DATA_HOME", m_oldData);
-    }
+    void TearDown() override { QGuiApplication::clipboard()->clear(); }
     void write(const QString& relative, const QByteArray& bytes = "data") {
-        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
-        QFile file(path(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.isEmpty() ? relative.toUtf8() : bytes);
+        kv::test::WriteFile(path(relative), bytes.isEmpty() ? relative.toUtf8() : bytes);
     }
     QString path(const QString& relative) const { return root + QLatin1Char('/') + relative; }
     ItemIdList absolute(const QString& relative) const {
@@ -92,6 +87,7 @@ protected:
     }
 
     QString root;
+    kv::test::ScopedEnvironment environment;
     ShellFolderPtr folder;
     QList<ItemIdList> children;
     std::vector<Call> calls;
@@ -99,9 +95,6 @@ protected:
     kv::ScopedMessageDialogService scopedMessages{messages};
     kv::shellverbs::ScriptedMenuRunner runner;
     kv::shellverbs::ScopedMenuRunner scopedRunner{runner};
-
-private:
-    QByteArray m_oldData;
 };
 
 TEST_F(ShellMenus, CopyRunsBetweenTheTwoCallbacksAndPutsTheItemsOnTheClipboard) {

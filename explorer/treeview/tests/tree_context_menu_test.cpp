@@ -13,6 +13,7 @@
 #include "platform/shellverbs/menu_runner.h"
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
 
 // Readable texts in failure messages.
 QT_BEGIN_NAMESPACE
@@ -55,8 +56,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_sandbox = kv::test::Sandbox::instance().makeFolder(QStringLiteral("treemenu-") + info->name());
-        m_oldData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", (m_sandbox + QStringLiteral("/xdg-data")).toUtf8());
+        environment.set("XDG_DATA_HOME", m_sandbox + QStringLiteral("/xdg-data"));
         root = m_sandbox + QStringLiteral("/tree");
         for (const char* folder : {"alpha/inside", "beta", "gamma"}) ASSERT_TRUE(QDir(root).mkpath(folder));
         QGuiApplication::clipboard()->clear();
@@ -73,10 +73,7 @@ protected:
         tree.resize(300, 300);
         tree.show();
     }
-    void TearDown() override {
-        QGuiApplication::clipboard()->clear();
-        qputenv("XDG_DATA_HOME", m_oldData);
-    }
+    void TearDown() override { QGuiApplication::clipboard()->clear(); }
 
     QString trashFolder() const { return m_sandbox + QStringLiteral("/xdg-data/Trash"); }
     TGXTreeNode* node(const QString& caption) const { return Child(tree.RootNode(), caption); }
@@ -99,6 +96,7 @@ protected:
     }
 
     QString root;
+    kv::test::ScopedEnvironment environment;  // put back after the tree has gone
     TGXExplorerTreeView tree;
     std::vector<Call> calls;
     bool cancel = false;
@@ -109,7 +107,6 @@ protected:
 
 private:
     QString m_sandbox;
-    QByteArray m_oldData;
 };
 
 TEST_F(TreeMenus, NodeMenuCommandsCallBackBeforeAndAfterAndCanBeCancelled) {

@@ -22,8 +22,10 @@
 #include "platform/win/program_start.h"
 #include "platform/win/window_handles.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 
 using namespace kv::flyer;
+using kv::test::WriteFile;
 
 namespace {
 
@@ -99,12 +101,6 @@ QByteArray ReadAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
 }
 
 QString StubPath() { return QDir(kv::ProgramFolder()).filePath(QStringLiteral("Rivuz.dat")); }

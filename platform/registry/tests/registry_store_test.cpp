@@ -10,6 +10,7 @@
 
 #include "platform/registry/tests/registry_test_fixture.h"
 #include "platform/registry/winreg.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -17,14 +18,9 @@ using kv::RegistryKeyPath;
 using kv::RegistryRoot;
 using kv::RegistryStore;
 using kv::test::RegistryFixture;
+using kv::test::WriteFile;
 
 using RegistryStoreTest = RegistryFixture;
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArray ReadFile(const QString& path) {
     QFile file(path);

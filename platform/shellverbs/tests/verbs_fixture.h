@@ -7,15 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_files.h"
 
 namespace kv::shellverbs::test {
 
-inline void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
+using kv::test::WriteFile;
 
 inline QByteArray ReadFile(const QString& path) {
     QFile file(path);
@@ -41,15 +38,9 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("%1_%2").arg(info->test_suite_name(),
                                                                                     info->name()));
-        m_oldData = qgetenv("XDG_DATA_HOME");
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_DATA_HOME", (root + QStringLiteral("/xdg-data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/xdg-config")).toUtf8());
+        m_environment.set("XDG_DATA_HOME", root + QStringLiteral("/xdg-data"));
+        m_environment.set("XDG_CONFIG_HOME", root + QStringLiteral("/xdg-config"));
         QDir().mkpath(root + QStringLiteral("/xdg-data"));
-    }
-    void TearDown() override {
-        qputenv("XDG_DATA_HOME", m_oldData);
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
     QString path(const QString& relative) const { return root + QLatin1Char('/') + relative; }
     QString folder(const QString& relative) const {
@@ -61,7 +52,7 @@ protected:
     QString root;
 
 private:
-    QByteArray m_oldData, m_oldConfig;
+    kv::test::ScopedEnvironment m_environment;
 };
 
 }  // namespace kv::shellverbs::test
