@@ -4,18 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "explorer/treeview/explorer_tree_view.h"
+#include "explorer/treeview/tests/tree_nodes.h"
 #include "platform/shell/fake_shell_folder.h"
 #include "platform/shell/shell_error.h"
 #include "platform/shell/shell_namespace.h"
+#include "platform/shell/tests/qstring_printer.h"
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
 
-// Readable texts in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 using namespace kv::explorer;
+using kv::explorer::test::Captions;
+using kv::explorer::test::Child;
 using namespace kv::shell;
 
 namespace {
@@ -38,18 +37,6 @@ public:
         SetDesktopDirectoryOverride({});
     }
 };
-
-QStringList Captions(const TGXTreeNode* node) {
-    QStringList captions;
-    for (int i = 0; i < node->Count(); ++i) captions << node->Item(i)->Text;
-    return captions;
-}
-
-TGXTreeNode* Child(const TGXTreeNode* node, const QString& caption) {
-    for (int i = 0; i < node->Count(); ++i)
-        if (node->Item(i)->Text == caption) return node->Item(i);
-    return nullptr;
-}
 
 void Type(QWidget& widget, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);

@@ -9,18 +9,17 @@
 
 #include "explorer/shellmenu/application_hint.h"
 #include "explorer/treeview/explorer_tree_view.h"
+#include "explorer/treeview/tests/tree_nodes.h"
+#include "platform/shell/tests/qstring_printer.h"
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/menu_runner.h"
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 
-// Readable texts in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 using namespace kv::explorer;
+using kv::explorer::test::Captions;
+using kv::explorer::test::Child;
 using kv::shellmenu::csAfter;
 using kv::shellmenu::csBefore;
 using kv::shellmenu::TGXCommandStatus;
@@ -35,18 +34,6 @@ struct Call {
 
 void PrintTo(const Call& call, std::ostream* os) {
     *os << call.command.toStdString() << (call.status == csBefore ? "/before" : "/after");
-}
-
-QStringList Captions(const TGXTreeNode* node) {
-    QStringList captions;
-    for (int i = 0; i < node->Count(); ++i) captions << node->Item(i)->Text;
-    return captions;
-}
-
-TGXTreeNode* Child(const TGXTreeNode* node, const QString& caption) {
-    for (int i = 0; i < node->Count(); ++i)
-        if (node->Item(i)->Text == caption) return node->Item(i);
-    return nullptr;
 }
 
 // A tree rooted at a sandbox folder, with the trash, the clipboard, the message dialogs and the
