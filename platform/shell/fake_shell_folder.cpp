@@ -1,29 +1,10 @@
 #include "platform/shell/fake_shell_folder.h"
 
+#include "platform/shell/item_list_enum.h"
 #include "platform/shell/shell_malloc.h"
 #include "platform/shell/system_image_list.h"
 
 namespace kv::shell {
-
-namespace {
-
-class FakeEnum : public IEnumIDList {
-public:
-    explicit FakeEnum(QList<std::pair<ItemIdList, FindData>> items) : m_items(std::move(items)) {}
-    HRESULT Next(ItemIdList& item, FindData* findData) override {
-        if (m_next >= m_items.size()) return S_FALSE;
-        item = m_items[m_next].first;
-        if (findData) *findData = m_items[m_next].second;
-        ++m_next;
-        return S_OK;
-    }
-
-private:
-    QList<std::pair<ItemIdList, FindData>> m_items;
-    qsizetype m_next = 0;
-};
-
-}  // namespace
 
 FakeShellFolder::FakeShellFolder(ItemIdList absolutePidl) : m_absolutePidl(std::move(absolutePidl)) {}
 
@@ -78,16 +59,16 @@ HRESULT FakeShellFolder::EnumObjects(HWND, DWORD flags, std::unique_ptr<IEnumIDL
     ++enumCalls;
     enumerator.reset();
     if (failEnumObjects) return E_ACCESSDENIED;
-    QList<std::pair<ItemIdList, FindData>> items;
+    std::vector<ItemListEnum::Child> items;
     for (const Item& item : m_items) {
         if ((item.hidden || item.name.startsWith(QLatin1Char('.'))) && !(flags & SHCONTF_INCLUDEHIDDEN)) continue;
         if (item.folder ? !(flags & SHCONTF_FOLDERS) : !(flags & SHCONTF_NONFOLDERS)) continue;
         FindData data{INVALID_FILE_ATTRIBUTES, 0, 0};
         if (item.fileSystem)
             data = FindData{item.fileAttributes | (item.folder ? FILE_ATTRIBUTE_DIRECTORY : 0), item.size, item.lastWrite};
-        items.append({idFor(item), data});
+        items.push_back({idFor(item), data});
     }
-    enumerator = std::make_unique<FakeEnum>(std::move(items));
+    enumerator = std::make_unique<ItemListEnum>(std::move(items));
     return S_OK;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/shell/item_list_enum.h"
 #include "platform/shell/shell_malloc.h"
 #include "platform/shell/system_image_list.h"
 
@@ -39,26 +40,6 @@ FindData FindDataOf(bool hidden, const struct stat& own, const struct stat* targ
     data.ftLastWriteTime = MillisOf(st);
     return data;
 }
-
-class VectorEnum : public IEnumIDList {
-public:
-    struct Child {
-        ItemIdList id;
-        FindData data;
-    };
-    explicit VectorEnum(std::vector<Child> children) : m_children(std::move(children)) {}
-    HRESULT Next(ItemIdList& item, FindData* findData) override {
-        if (m_next >= m_children.size()) return S_FALSE;
-        item = m_children[m_next].id;
-        if (findData) *findData = m_children[m_next].data;
-        ++m_next;
-        return S_OK;
-    }
-
-private:
-    std::vector<Child> m_children;
-    size_t m_next = 0;
-};
 
 // Case-insensitive comparison of two UTF-8 names; ASCII is compared byte by byte.
 int CompareNamesNoCase(QByteArrayView a, QByteArrayView b) {
@@ -121,13 +102,13 @@ HRESULT FileSystemShellFolder::EnumObjects(HWND, DWORD flags, std::unique_ptr<IE
         const int error = errno;
         if (error == ENOENT) {
             const HRESULT hr = missingDirectoryResult();
-            if (SUCCEEDED(hr)) enumerator = std::make_unique<VectorEnum>(std::vector<VectorEnum::Child>{});
+            if (SUCCEEDED(hr)) enumerator = std::make_unique<ItemListEnum>(std::vector<ItemListEnum::Child>{});
             return hr;
         }
         return HResultFromErrno(error);
     }
     const int fd = dirfd(dir.get());
-    std::vector<VectorEnum::Child> children;
+    std::vector<ItemListEnum::Child> children;
     errno = 0;
     while (dirent* entry = readdir(dir.get())) {
         const char* raw = entry->d_name;
@@ -145,7 +126,7 @@ HRESULT FileSystemShellFolder::EnumObjects(HWND, DWORD flags, std::unique_ptr<IE
         children.push_back({ItemIdList::fromItemUtf8(isFolder ? kKindFolder : kKindFile, QByteArrayView(raw)),
                             FindDataOf(hidden, own, resolves ? &target : nullptr)});
     }
-    enumerator = std::make_unique<VectorEnum>(std::move(children));
+    enumerator = std::make_unique<ItemListEnum>(std::move(children));
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <QStorageInfo>
 
 #include "platform/shell/file_system_folder.h"
+#include "platform/shell/item_list_enum.h"
 #include "platform/shell/shell_malloc.h"
 #include "platform/shell/system_image_list.h"
 
@@ -38,25 +39,6 @@ HRESULT ReturnName(STRRET& name, const QString& text) {
     name.pOleStr = ShellStrDup(text);
     return name.pOleStr ? S_OK : E_OUTOFMEMORY;
 }
-
-class ListEnum : public IEnumIDList {
-public:
-    explicit ListEnum(std::vector<ItemIdList> items, std::unique_ptr<IEnumIDList> then = {})
-        : m_items(std::move(items)), m_then(std::move(then)) {}
-    HRESULT Next(ItemIdList& item, FindData* findData) override {
-        if (m_next < m_items.size()) {
-            item = m_items[m_next++];
-            if (findData) *findData = FindData{INVALID_FILE_ATTRIBUTES, 0, 0};
-            return S_OK;
-        }
-        return m_then ? m_then->Next(item, findData) : S_FALSE;
-    }
-
-private:
-    std::vector<ItemIdList> m_items;
-    size_t m_next = 0;
-    std::unique_ptr<IEnumIDList> m_then;
-};
 
 // The trash lists its files folder; a trash never used yet is an empty folder, not a failure.
 class RecycleBinFolder : public FileSystemShellFolder {
@@ -101,7 +83,7 @@ public:
         std::vector<ItemIdList> items;
         if (flags & SHCONTF_FOLDERS)
             for (const QString& mount : MountPoints()) items.push_back(ItemIdList::fromItem(kKindVolume, mount));
-        enumerator = std::make_unique<ListEnum>(std::move(items));
+        enumerator = std::make_unique<ItemListEnum>(items);
         return S_OK;
     }
     HRESULT BindToObject(const ItemIdList& pidl, ShellFolderPtr& folder) override {
@@ -201,7 +183,7 @@ public:
         std::unique_ptr<IEnumIDList> files;
         FileSystemShellFolder desktopDir(DesktopDirectory(), ItemIdList::desktop());
         if (FAILED(desktopDir.EnumObjects(owner, flags, files))) files.reset();
-        enumerator = std::make_unique<ListEnum>(std::move(items), std::move(files));
+        enumerator = std::make_unique<ItemListEnum>(items, std::move(files));
         return S_OK;
     }
     HRESULT BindToObject(const ItemIdList& pidl, ShellFolderPtr& folder) override {
