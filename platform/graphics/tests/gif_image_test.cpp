@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 
 namespace kv {
 namespace {
@@ -120,10 +121,7 @@ TEST(GifImage, BadInputIsRefusedWithTheFileName) {
     };
     for (const Case& c : cases) {
         const QString path = QDir(folder).filePath(c.name);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.bytes);
-        file.close();
+        test::WriteFile(path, c.bytes);
         TGIFImage gif;
         QString error;
         EXPECT_FALSE(gif.LoadFromFile(path, &error)) << c.name;

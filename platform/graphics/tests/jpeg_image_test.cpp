@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 
 namespace kv {
 namespace {
@@ -50,9 +51,7 @@ QByteArray WithClaimedSize(QByteArray bytes, int width, int height) {
 
 QString WriteFile(const QString& folder, const QString& name, const QByteArray& bytes) {
     const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    test::WriteFile(path, bytes);
     return path;
 }
 

@@ -10,6 +10,7 @@
 #include <list>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 
 namespace kv {
 namespace {
@@ -26,9 +27,7 @@ QString Folder(const char* name) { return test::Sandbox::instance().makeFolder(n
 
 QString WriteBytes(const QString& folder, const QString& name, const QByteArray& bytes) {
     const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    test::WriteFile(path, bytes);
     return path;
 }
 

@@ -12,16 +12,13 @@
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/shell_new.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 
 using namespace kv::shell;
 
 namespace {
 
-void WriteFile(const QString& path, qint64 size) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(QByteArray(size, 'x'));
-}
+void WriteFile(const QString& path, qint64 size) { kv::test::WriteFile(path, QByteArray(size, 'x')); }
 
 ShellFolderPtr BindPath(const QString& path, ItemIdList* pidlOut = nullptr) {
     ItemIdList pidl;

@@ -11,6 +11,7 @@
 #include "platform/translation/dictionary_file.h"
 #include "platform/translation/dictionary_source.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -29,17 +30,11 @@ text "Say \"hi\"\r\tnow\\"
 text "Only native"
 )";
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QString mldc() { return QDir(qEnvironmentVariable("KV_BUILD_BIN")).filePath("mldc"); }
 
 TEST(DictionaryTool, CompiledDictionaryReadsBackAsTheSource) {
     const QDir dir(kv::test::Sandbox::instance().makeFolder("tool-roundtrip"));
-    writeFile(dir.filePath("searcher.txt"), kSource);
+    kv::test::WriteFile(dir.filePath("searcher.txt"), kSource);
 
     QProcess tool;
     tool.start(mldc(), {dir.filePath("searcher.txt"), dir.filePath("Searcher.mld")});
@@ -64,7 +59,7 @@ TEST(DictionaryTool, CompiledDictionaryReadsBackAsTheSource) {
 
 TEST(DictionaryTool, BadSourceIsReportedWithItsLineAndWritesNothing) {
     const QDir dir(kv::test::Sandbox::instance().makeFolder("tool-bad"));
-    writeFile(dir.filePath("bad.txt"), "native 1 \"English\"\ntext \"Search\"\n  4 \"Suchen\"\n");
+    kv::test::WriteFile(dir.filePath("bad.txt"), "native 1 \"English\"\ntext \"Search\"\n  4 \"Suchen\"\n");
 
     QProcess tool;
     tool.start(mldc(), {dir.filePath("bad.txt"), dir.filePath("bad.mld")});
@@ -155,7 +150,7 @@ TEST(DictionaryFile, DamagedFilesAreRefusedNamingTheFile) {
     const QDir dir(kv::test::Sandbox::instance().makeFolder("damaged"));
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name) + ".mld");
-        writeFile(path, c.bytes);
+        kv::test::WriteFile(path, c.bytes);
         try {
             kv::ReadDictionary(path);
             ADD_FAILURE() << "accepted: " << c.name;
