@@ -194,17 +194,22 @@ Magick::Color colorFromColorRef(std::uint32_t colorRef) {
                             ((colorRef >> 16) & 0xFF) / 255.0);
 }
 
+// Reduces a picture to a palette of at most `colors` entries.
+void quantizeTo(Magick::Image& image, size_t colors, bool dither) {
+    image.quantizeColors(colors);
+    image.quantizeDither(dither);
+    image.quantizeDitherMethod(MagickCore::FloydSteinbergDitherMethod);
+    image.quantize();
+    image.classType(MagickCore::PseudoClass);
+}
+
 // Converts a picture to one of the depths the programs name.
 void convertTo(Magick::Image& image, int bitsPerPixel, bool dither) {
     switch (bitsPerPixel) {
     case 1:
     case 4:
     case 8:
-        image.quantizeColors(size_t(1) << bitsPerPixel);
-        image.quantizeDither(dither);
-        image.quantizeDitherMethod(MagickCore::FloydSteinbergDitherMethod);
-        image.quantize();
-        image.classType(MagickCore::PseudoClass);
+        quantizeTo(image, size_t(1) << bitsPerPixel, dither);
         break;
     case 32:
         image.type(MagickCore::TrueColorMatteType);
@@ -369,11 +374,7 @@ bool TImagingImage::ColorRes(int bitsPerPixel, int /*paletteFlags*/, int ditherF
             convertTo(*m_image, bitsPerPixel, false);
         } else {
             const int count = colors > 0 ? std::min(colors, 256) : 1 << std::clamp(bitsPerPixel, 1, 8);
-            m_image->quantizeColors(size_t(count));
-            m_image->quantizeDither(ditherFlags != 0);
-            m_image->quantizeDitherMethod(MagickCore::FloydSteinbergDitherMethod);
-            m_image->quantize();
-            m_image->classType(MagickCore::PseudoClass);
+            quantizeTo(*m_image, size_t(count), ditherFlags != 0);
         }
         m_bitsPerPixel = bitsPerPixel;
         return true;
