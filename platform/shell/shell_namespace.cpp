@@ -34,6 +34,15 @@ ItemIdList Rest(const ItemIdList& pidl, int skip) {
     return rest.isNull() ? ItemIdList::desktop() : rest;
 }
 
+// `top` itself for a list of one item ID, else the folder that the rest of the list names below it.
+HRESULT BindItselfOrBelow(const ShellFolderPtr& top, const ItemIdList& pidl, ShellFolderPtr& folder) {
+    if (pidl.count() == 1) {
+        folder = top;
+        return S_OK;
+    }
+    return top->BindToObject(Rest(pidl, 1), folder);
+}
+
 HRESULT ReturnName(STRRET& name, const QString& text) {
     name.uType = STRRET_WSTR;
     name.pOleStr = ShellStrDup(text);
@@ -92,12 +101,8 @@ public:
         const QString mount = pidl.nameAt(0);
         if (!mount.startsWith(QLatin1Char('/')) || QDir::cleanPath(mount) != mount) return E_INVALIDARG;
         if (!QFileInfo(mount).isDir()) return E_NOT_READY;
-        auto volume = std::make_shared<FileSystemShellFolder>(mount, MyComputerId() + pidl.first());
-        if (pidl.count() == 1) {
-            folder = volume;
-            return S_OK;
-        }
-        return volume->BindToObject(Rest(pidl, 1), folder);
+        return BindItselfOrBelow(std::make_shared<FileSystemShellFolder>(mount, MyComputerId() + pidl.first()), pidl,
+                                 folder);
     }
     HRESULT CompareIDs(LPARAM, const ItemIdList& a, const ItemIdList& b) override {
         if (a.isNull() || b.isNull()) return E_INVALIDARG;
@@ -189,22 +194,8 @@ public:
     HRESULT BindToObject(const ItemIdList& pidl, ShellFolderPtr& folder) override {
         folder.reset();
         if (pidl.isNull() || pidl.isEmpty()) return E_INVALIDARG;
-        if (IsVirtual(pidl, kMyComputerId)) {
-            auto computer = std::make_shared<MyComputerFolder>();
-            if (pidl.count() == 1) {
-                folder = computer;
-                return S_OK;
-            }
-            return computer->BindToObject(Rest(pidl, 1), folder);
-        }
-        if (IsVirtual(pidl, kRecycleBinId)) {
-            auto trash = std::make_shared<RecycleBinFolder>();
-            if (pidl.count() == 1) {
-                folder = trash;
-                return S_OK;
-            }
-            return trash->BindToObject(Rest(pidl, 1), folder);
-        }
+        if (IsVirtual(pidl, kMyComputerId)) return BindItselfOrBelow(std::make_shared<MyComputerFolder>(), pidl, folder);
+        if (IsVirtual(pidl, kRecycleBinId)) return BindItselfOrBelow(std::make_shared<RecycleBinFolder>(), pidl, folder);
         FileSystemShellFolder desktopDir(DesktopDirectory(), ItemIdList::desktop());
         return desktopDir.BindToObject(pidl, folder);
     }
