@@ -73,6 +73,8 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
     auto* delegate = new ExplorerItemDelegate(this);
     IconView()->setModel(m_model);
     ReportView()->setModel(m_model);
+    // The own columns stand from the start, so the first folder keeps them: they need their widths now.
+    for (int i = 0; i < m_columns.size(); ++i) ReportView()->header()->resizeSection(i, m_columns[i].width);
     ReportView()->setSelectionModel(IconView()->selectionModel());
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(IconView()), static_cast<QAbstractItemView*>(ReportView())}) {
         view->setItemDelegate(delegate);

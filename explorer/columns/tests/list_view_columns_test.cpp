@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "explorer/columns/column_size_manager.h"
+#include "explorer/columns/own_columns.h"
 #include "explorer/listview/explorer_list_view.h"
 #include "platform/shell/fake_shell_folder.h"
 #include "platform/shell/shell_common.h"
@@ -118,5 +119,14 @@ TEST(ListViewColumns, AutoSizeFitsEveryColumnToItsWidestText) {
     EXPECT_EQ(Header(view).sectionSize(0), metrics.horizontalAdvance("a much longer file name.xyz") + 24);
     EXPECT_EQ(Header(view).sectionSize(2), metrics.horizontalAdvance("xyz File") + 20);
     EXPECT_EQ(Header(view).sectionSize(1), metrics.horizontalAdvance("1KB") + 20);
+    ColumnSizeManager().Clear();
+}
+
+TEST(ListViewColumns, TheFirstFolderShowsTheOwnColumnWidths) {
+    ColumnSizeManager().Clear();
+    const QString dir = FolderWith("lv-first-widths", {"a.xyz"});
+    TGXExplorerListView view;
+    view.SetDirectory(dir);
+    for (int i = 0; i < int(kOwnColumns.size()); ++i) EXPECT_EQ(Header(view).sectionSize(i), kOwnColumns[i].width) << i;
     ColumnSizeManager().Clear();
 }
