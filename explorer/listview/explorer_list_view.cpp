@@ -207,8 +207,10 @@ DWORD TGXExplorerListView::EnumerationFlags() const {
 }
 
 bool TGXExplorerListView::ChildHasPath(const ItemIdList& child) const {
+    // A folder without a path can still hold children with one (My Computer's volumes, the trash's files).
+    if (!m_folderHasPath) return !m_folderPidl.isNull() && !PathFromPIDL(m_folderPidl + child).isEmpty();
     // The same answer as PathFromPIDL of the combined list, without building the path.
-    if (!m_folderHasPath || !child.isSingle()) return false;
+    if (!child.isSingle()) return false;
     const BYTE kind = child.kind();
     if (kind != kKindFolder && kind != kKindFile) return false;
     const QByteArrayView name = child.firstIdPayload().sliced(1);
@@ -216,6 +218,7 @@ bool TGXExplorerListView::ChildHasPath(const ItemIdList& child) const {
 }
 
 QString TGXExplorerListView::ChildPath(const ItemIdList& child) const {
+    if (!m_folderHasPath) return m_folderPidl.isNull() ? QString() : PathFromPIDL(m_folderPidl + child);
     if (!ChildHasPath(child)) return {};
     const QByteArray name = child.nameUtf8At(0);
     return m_folderPath.endsWith(QLatin1Char('/')) ? m_folderPath + QString::fromUtf8(name)

@@ -8,6 +8,7 @@
 #include "platform/shell/shell_error.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/tests/qstring_printer.h"
+#include "tests/support/scoped_environment.h"
 
 using namespace kv::explorer;
 using namespace kv::explorer::test;
@@ -61,6 +62,28 @@ TEST(ListFilters, FolderTypesDecideWhichChildrenAreKept) {
     view.SetFolderTypes(ftFolders | ftNonFolders | ftIncludeHidden);
     view.RefreshList();
     EXPECT_EQ(Sorted(RowNames(view)), (QStringList{".hidden.jpg", "photo.jpg"}));
+}
+
+// Folders without a path of their own hold children that have one: those stay without system items.
+TEST(ListFilters, ChildrenWithAPathAreKeptInVirtualFolders) {
+    kv::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", kv::test::Sandbox::instance().makeFolder("virtual-data"));
+    QDir().mkpath(TrashFilesDirectory());
+    WriteFile(TrashFilesDirectory() + "/thrown away.jpg");
+    ShellFolderPtr desktop;
+    SHGetDesktopFolder(desktop);
+    TGXExplorerListView view;
+    view.SetFolderTypes(ftFolders | ftNonFolders);
+    for (const char* id : {kMyComputerId, kRecycleBinId}) {
+        const ItemIdList pidl = ItemIdList::fromItemUtf8(kKindVirtualFolder, id);
+        ShellFolderPtr folder;
+        ASSERT_EQ(desktop->BindToObject(pidl, folder), S_OK) << id;
+        view.SetFolderandPIDL(folder, pidl);
+        QStringList paths;
+        for (int i = 0; i < view.ItemList().Count(); ++i) paths << view.ItemList().Items(i)->EntryPath();
+        EXPECT_TRUE(paths.contains(QString(id) == kMyComputerId ? "/" : TrashFilesDirectory() + "/thrown away.jpg"))
+            << id << paths.join(", ").toStdString();
+    }
 }
 
 TEST(ListFilters, EveryChangeOfFiltersRelistsTheFolder) {
