@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 #include "flyer/player/flyer_file.h"
 #include "flyer/player/player_window.h"
@@ -42,12 +43,9 @@ int ListPictures(kv::flyer::FlyerFile& flyer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Rivuz"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Plays the pictures of a flyer."));
-    parser.addHelpOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption listOption(QStringLiteral("list"),
                                         QStringLiteral("Print the pictures the flyer holds and exit."));
     const QCommandLineOption flyerOption(QStringLiteral("flyer"),
@@ -55,7 +53,17 @@ int main(int argc, char** argv) {
                                          QStringLiteral("file"));
     parser.addOption(listOption);
     parser.addOption(flyerOption);
-    parser.process(app);
+
+    // Listing, help and usage errors print and end: they need no screen, so they also run
+    // where no display is reachable (a terminal over ssh, a script).
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const bool console = !parser.parse(arguments) || parser.isSet(listOption) || parser.isSet(helpOption) ||
+                         parser.isSet(QStringLiteral("help-all"));
+    const std::unique_ptr<QCoreApplication> app =
+        console ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Rivuz"));
+    parser.process(*app);
     const bool listOnly = parser.isSet(listOption);
 
     kv::flyer::FlyerFile flyer;
@@ -73,5 +81,5 @@ int main(int argc, char** argv) {
 
     kv::flyer::PlayerWindow window(flyer);
     window.showFullScreen();
-    return app.exec();
+    return QCoreApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,41 @@ TEST(PlayerWindowTest, KeysStepThroughThePicturesInALoopAndEscQuits) {
     }
     PressKey(window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+// Listing and help only print, so they work where no display can be reached.
+TEST(PlayerProgramTest, ListingAndHelpNeedNoDisplay) {
+    const QString player = QDir(qEnvironmentVariable("KV_BUILD_BIN")).filePath(QStringLiteral("Rivuz.dat"));
+    const QString random = QDir(kv::test::Sandbox::instance().makeFolder("player-console")).filePath("random.bin");
+    QFile file(random);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '\x5a'));
+    file.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString text;
+    };
+    const Case cases[] = {
+        {{"--list", "--flyer", random}, 2, random + " is not a complete flyer"},
+        {{"--help"}, 0, "--list"},
+        {{"--flyer"}, 1, "Missing value after '--flyer'"},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(player, c.arguments);
+        ASSERT_TRUE(process.waitForFinished(60000)) << c.arguments.join(' ').toStdString();
+        const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(process.exitCode(), c.exitCode) << output.toStdString();
+        EXPECT_TRUE(output.contains(c.text)) << output.toStdString();
+    }
 }
 
 }  // namespace
