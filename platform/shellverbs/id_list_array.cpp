@@ -46,12 +46,16 @@ std::optional<IdListArray> DecodeIdListArray(QByteArrayView bytes) {
     const qsizetype header = 4 + 4 * (qsizetype(count) + 1);
     if (count > 0xFFFFFF || header > bytes.size()) return std::nullopt;
 
+    // The lists lie one after another behind the offsets, so together they fit in the block;
+    // offsets that share one long list would let a small block claim gigabytes of copies.
+    qsizetype unclaimed = bytes.size() - header;
     auto listAt = [&](quint32 index) -> std::optional<QByteArray> {
         const quint32 offset = qFromLittleEndian<quint32>(bytes.data() + 4 + 4 * index);
         if (offset < header || offset >= bytes.size()) return std::nullopt;
         const QByteArrayView rest = bytes.sliced(offset);
         const int length = IdListLength(rest);
-        if (length < 0) return std::nullopt;
+        if (length < 0 || length > unclaimed) return std::nullopt;
+        unclaimed -= length;
         return rest.first(length).toByteArray();
     };
     IdListArray array;

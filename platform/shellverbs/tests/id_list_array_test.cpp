@@ -55,5 +55,13 @@ TEST(IdListArray, MalformedInputIsRefused) {
     EXPECT_TRUE(EncodeIdListArray({list({"p"}).chopped(2), {}}).isEmpty());
 }
 
+TEST(IdListArray, OffsetsSharingOneListAreRefused) {
+    // Three children and the parent all point at the one list behind the header: a block that
+    // claims more list bytes than it holds, the way a small block could claim gigabytes.
+    const QByteArray shared = QByteArray::fromHex("03000000" "14000000" "14000000" "14000000" "14000000"
+                                                  "040031780000");
+    EXPECT_FALSE(DecodeIdListArray(shared));
+}
+
 }  // namespace
 }  // namespace kv::shellverbs
