@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 
 namespace kv::explorer {
 namespace {
@@ -67,10 +68,10 @@ QImage DrawThumbCell(const QImage& Picture, int W, int H, const TGXCellColors& c
             const double ry = double(H - 2) / ph;
             QRect target;
             if (rx > ry) {
-                const int w = int(pw * ry);
+                const int w = std::max(1, int(pw * ry));  // a thin picture keeps a line rather than vanishing
                 target = QRect(QPoint((W - 2 - w) / 2, 0), QPoint((W - 2 - w) / 2 + w - 1, H - 2 - 1));
             } else {
-                const int h = int(ph * rx);
+                const int h = std::max(1, int(ph * rx));
                 target = QRect(QPoint(0, (H - 2 - h) / 2), QPoint(W - 2 - 1, (H - 2 - h) / 2 + h - 1));
             }
             if (target.isValid()) painter.drawImage(target, Picture);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,12 @@ TEST(ThumbRenderer, CellDrawing) {
     EXPECT_EQ(iconCell.pixel(44, 54), red);
     EXPECT_EQ(iconCell.pixel(12, 23), colors.BtnFace);
     EXPECT_EQ(iconCell.pixel(45, 54), colors.BtnFace);
+
+    // A panorama thinner than a pixel once fitted still shows as one line, across or down.
+    QImage strip(150, 1, QImage::Format_RGB32);
+    strip.fill(red);
+    EXPECT_EQ(DrawThumbCell(strip, 60, 80, colors).pixel(30, 38), red);
+    EXPECT_EQ(DrawThumbCell(strip.transformed(QTransform().rotate(90)), 80, 60, colors).pixel(38, 30), red);
 
     const QImage blank = DrawBlankCell(60, 80, colors);
     EXPECT_EQ(blank.pixel(30, 40), colors.BtnFace);
