@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -117,7 +118,10 @@ void KestrovaHostWindow::listChanged() {
 bool KestrovaHostWindow::openFolder(const QString& path) {
     try {
         m_listView->ClearBeforeFill = true;
-        m_listView->SetDirectory(path);  // a missing folder leaves the shown one as it is
+        // The shell parses absolute paths only; a relative one (from the command line) starts at the
+        // current folder.
+        const QString absolute = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+        m_listView->SetDirectory(absolute);  // a missing folder leaves the shown one as it is
     } catch (const ShellError& e) {
         kv::MessageDlg(QStringLiteral("%1: %2").arg(e.message(), path), kv::MsgDlgType::Error, kv::mbOK);
         updatePath();

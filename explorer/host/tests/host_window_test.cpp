@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -28,6 +29,14 @@ TEST(KestrovaHostWindow, OpensFoldersAndTellsWhenOneIsMissing) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Directory does not exist")));
     EXPECT_EQ(window.listView()->Directory(), dir);
+
+    // A relative path is taken from the current folder.
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir));
+    const bool opened = window.openFolder("inner");
+    QDir::setCurrent(current);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(window.listView()->Directory(), dir + "/inner");
 
     window.findChild<QComboBox*>("cbViewStyle")->setCurrentIndex(int(gvsReport));
     EXPECT_EQ(window.listView()->ViewStyleEx(), gvsReport);
