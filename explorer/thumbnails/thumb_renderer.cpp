@@ -68,8 +68,9 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
     LastError.clear();
     LastOutcome = Outcome::ShellIcon;
 
+    // Only regular files are read: a named pipe would wait for a writer forever, a device never ends.
     const QFileInfo info(FileName);
-    if (FileName.isEmpty() || !info.exists() || info.isDir()) {
+    if (FileName.isEmpty() || !info.isFile()) {
         ShellIcon(ItemPIDL);
         return;
     }

@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/graphics/gif_image.h"
@@ -142,6 +143,7 @@ TEST(ThumbRenderer, NonPicturesAndBrokenPicturesGetTheirShellIconAndNoEntry) {
     bomb[sof + 7] = char(0xEA);
     bomb[sof + 8] = char(0x60);
     WriteFile(folder + "/bomb.jpg", bomb);
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/pipe.jpg").constData(), 0600), 0);
 
     TGXThumbRenderer renderer;
     struct Case {
@@ -151,6 +153,7 @@ TEST(ThumbRenderer, NonPicturesAndBrokenPicturesGetTheirShellIconAndNoEntry) {
         {folder + "/noextension", nullptr},
         {folder + "/notes.txt", nullptr},
         {folder, nullptr},  // a folder
+        {folder + "/pipe.jpg", nullptr},  // no writer: reading it would never return
         {folder + "/broken.jpg", "broken.jpg"},
         {folder + "/bomb.jpg", "too large"},
     };
