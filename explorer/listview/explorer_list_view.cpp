@@ -70,14 +70,14 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
     setObjectName(QStringLiteral("TGXExplorerListView"));
     InitShellIcons();
     for (const ColumnSpec& own : OwnColumnSpecs()) m_columns.append({own.caption, own.width, own.rightAligned});
-    auto* delegate = new ExplorerItemDelegate(this);
     IconView()->setModel(m_model);
     ReportView()->setModel(m_model);
     // The own columns stand from the start, so the first folder keeps them: they need their widths now.
     for (int i = 0; i < m_columns.size(); ++i) ReportView()->header()->resizeSection(i, m_columns[i].width);
     ReportView()->setSelectionModel(IconView()->selectionModel());
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(IconView()), static_cast<QAbstractItemView*>(ReportView())}) {
-        view->setItemDelegate(delegate);
+        // One delegate per view: a shared one would hand each view the other's editor to commit and close.
+        view->setItemDelegate(new ExplorerItemDelegate(this));
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -291,6 +292,38 @@ TEST_F(ListCommands, RenameNeverReplacesAndRefusesBadNames) {
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("b.jpg")));
     EXPECT_EQ(view.GetItemPath(b), dir + "/b.jpg");
     EXPECT_FALSE(QFileInfo::exists(dir + "/c.jpg"));
+}
+
+// The in-place editor of either style commits to its own view only: no view is handed an editor
+// of the other.
+TEST_F(ListCommands, TheLabelEditorRenamesInEveryStyle) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings << text;
+    });
+    const QString dir = folder("label-editor", {"a.jpg", "b.jpg"});
+    view.SetDirectory(dir);
+    view.show();
+    const struct {
+        TGXViewStyle style;
+        const char* from;
+        const char* to;
+    } cases[] = {{gvsReport, "a.jpg", "c.jpg"}, {gvsThumb, "b.jpg", "d.jpg"}};
+    for (const auto& c : cases) {
+        view.SetViewStyleEx(c.style);
+        Select(view, {RowOf(view, c.from)});
+        view.BeginRenameSelected();
+        auto* editor = view.CurrentView()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << c.from;
+        editor->setText(c.to);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QFileInfo::exists(dir + "/" + c.to)) << c.to;
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter("does not belong to this view").isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(ListCommands, NewFolderTakesTheFirstFreeNameAndOpensItsLabel) {
