@@ -3,6 +3,8 @@
 // small icon, list and thumbnail styles and a report view with a header), sharing one model and
 // one selection; the sort column and direction with the header arrows; a background picture
 // tiled from the first row's corner; the scroll bar style.
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QListView>
 #include <QStackedLayout>
@@ -20,11 +22,19 @@ template <class ItemView>
 class ExplorerItemView : public ItemView {
 public:
     using ItemView::ItemView;
-    std::function<void(const QString&)> onKeyboardSearch;
+    // The search text and whether the search starts after the current row (else at it).
+    std::function<void(const QString&, bool)> onKeyboardSearch;
     std::function<bool(const QModelIndex&)> canEdit;
     bool IsEditing() const { return this->state() == QAbstractItemView::EditingState; }
+    // The control's type-ahead: keys typed within the keyboard input interval make one search
+    // text; a new search, or one key typed again and again, moves on past the current row.
     void keyboardSearch(const QString& search) override {
-        if (onKeyboardSearch) onKeyboardSearch(search);
+        if (!onKeyboardSearch || search.isEmpty()) return;
+        const bool continues = m_typing.isValid() && !m_typing.hasExpired(QApplication::keyboardInputInterval());
+        m_typed = continues ? m_typed + search : search;
+        m_typing.start();
+        const bool sameKey = m_typed.count(m_typed.front()) == m_typed.size();
+        onKeyboardSearch(sameKey ? m_typed.left(1) : m_typed, sameKey);
     }
 
 protected:
@@ -35,6 +45,10 @@ protected:
     bool StartsEditing(QAbstractItemView::EditTrigger trigger) const {
         return trigger == QAbstractItemView::AllEditTriggers || (this->editTriggers() & trigger);
     }
+
+private:
+    QString m_typed;
+    QElapsedTimer m_typing;
 };
 
 class ExplorerIconView : public ExplorerItemView<QListView> {

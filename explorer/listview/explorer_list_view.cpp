@@ -90,8 +90,8 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
             SetThumbTracking(false);
         });
     }
-    IconView()->onKeyboardSearch = [this](const QString& text) { KeyboardSearch(text); };
-    ReportView()->onKeyboardSearch = [this](const QString& text) { KeyboardSearch(text); };
+    IconView()->onKeyboardSearch = [this](const QString& text, bool fromNext) { KeyboardSearch(text, fromNext); };
+    ReportView()->onKeyboardSearch = [this](const QString& text, bool fromNext) { KeyboardSearch(text, fromNext); };
     IconView()->canEdit = [this](const QModelIndex& index) { return CanEdit(index.row()); };
     ReportView()->canEdit = [this](const QModelIndex& index) { return CanEdit(index.row()); };
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(IconView()), static_cast<QAbstractItemView*>(ReportView())}) {
@@ -500,10 +500,11 @@ int TGXExplorerListView::OwnerDataFind(const QString& findString, int startIndex
     return -1;
 }
 
-void TGXExplorerListView::KeyboardSearch(const QString& text) {
+void TGXExplorerListView::KeyboardSearch(const QString& text, bool fromNext) {
     if (text.isEmpty()) return;
     const QModelIndex current = CurrentView()->currentIndex();
-    const int row = OwnerDataFind(text, current.isValid() ? current.row() : 0, true);
+    const int start = current.isValid() ? current.row() + (fromNext ? 1 : 0) : 0;  // past the end wraps to 0
+    const int row = OwnerDataFind(text, start, true);
     if (row < 0) return;
     const QModelIndex target = m_model->index(row, 0);
     CurrentView()->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -221,7 +221,7 @@ private:
     bool ChildHasPath(const shell::ItemIdList& child) const;
     void ApplyViewStyle();
     void StopIteration();
-    void KeyboardSearch(const QString& text);
+    void KeyboardSearch(const QString& text, bool fromNext);
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool ViewKeyPress(QKeyEvent* key);
     bool ViewportMouse(QAbstractItemView* view, QMouseEvent* mouse);

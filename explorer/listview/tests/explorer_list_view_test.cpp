@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <unistd.h>
 
 #include "explorer/listview/explorer_list_model.h"
@@ -210,6 +211,28 @@ TEST(ListFind, TypeAheadWrapsAndFetchesMissingNames) {
     EXPECT_EQ(view.OwnerDataFind("a", 2, false), -1);
     EXPECT_EQ(view.OwnerDataFind("q", 0, true), -1);
     EXPECT_EQ(view.OwnerDataFind("BAN", 0, true), 1);
+}
+
+// Keys typed one after the other search for the whole text; one key typed again moves on to the
+// next name with that letter.
+TEST(ListFind, TypedKeysMakeOneSearchText) {
+    const QString dir = MakeFolder("find-typed", {"apple.txt", "banana.txt", "blue.txt", "garden.txt", "grape.txt"});
+    const struct {
+        const char* keys;
+        const char* found;
+    } cases[] = {{"gr", "grape.txt"}, {"gar", "garden.txt"}, {"bb", "blue.txt"}, {"bbb", "banana.txt"}, {"q", ""}};
+    for (const auto& c : cases) {
+        TGXExplorerListView view;
+        view.SetDirectory(dir);
+        view.show();
+        for (const char* key = c.keys; *key; ++key) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (*key - 'a'), Qt::NoModifier, QString(QChar(*key)));
+            QCoreApplication::sendEvent(view.CurrentView(), &press);
+        }
+        const QModelIndex current = view.CurrentView()->currentIndex();
+        const QString found = current.isValid() ? RowNames(view).value(current.row()) : QString();
+        EXPECT_EQ(found, QString(c.found)) << c.keys;
+    }
 }
 
 TEST(ListRows, OnlyShownRowsAreFetched) {
