@@ -169,5 +169,9 @@ void KestrovaHostWindow::updatePath() {
 void KestrovaHostWindow::updateStatus() {
     QString total;
     InsertThousandSeparators(QString::number(m_listView->TotalSize()), total);
-    m_status->setText(QStringLiteral("%1 objects, %2 KB").arg(m_listView->ItemList().Count()).arg(total));
+    const int count = m_listView->ItemList().Count();
+    m_status->setText(QStringLiteral("%1 %2, %3 KB")
+                          .arg(count)
+                          .arg(count == 1 ? QStringLiteral("object") : QStringLiteral("objects"))
+                          .arg(total));
 }
