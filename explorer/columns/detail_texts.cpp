@@ -1,7 +1,6 @@
 #include "explorer/columns/detail_texts.h"
 
 #include <QFile>
-#include <QMimeType>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -89,13 +88,8 @@ QString DateTimeText(const QDateTime& local, const QLocale& locale) {
 
 QString ItemTypeName(const shell::ItemIdList& absolutePidl) {
     if (absolutePidl.isNull()) return {};
-    if (!absolutePidl.isEmpty() && absolutePidl.kindAt(absolutePidl.count() - 1) == shell::kKindFile) {
-        const QMimeType type = shell::MimeTypeOfName(absolutePidl.nameAt(absolutePidl.count() - 1));
-        if (!type.isValid() || type.isDefault()) return {};
-        QString name = type.comment();
-        if (!name.isEmpty()) name[0] = name[0].toUpper();
-        return name.left(80);
-    }
+    if (!absolutePidl.isEmpty() && absolutePidl.kindAt(absolutePidl.count() - 1) == shell::kKindFile)
+        return shell::MimeTypeComment(absolutePidl.nameAt(absolutePidl.count() - 1));
     QString name;
     shell::FileTypeName(absolutePidl, name);
     return name;

@@ -1,8 +1,9 @@
 #include "platform/shell/system_image_list.h"
+#include "platform/shell/mime_type_names.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
@@ -133,8 +134,7 @@ int SystemImageList::indexForFileName(const QString& fileName) {
         QMutexLocker lock(&m_mutex);
         if (auto it = m_byExtension.constFind(suffix); it != m_byExtension.constEnd()) return *it;
     }
-    static const QMimeDatabase db;
-    const int index = indexForMimeType(db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension));
+    const int index = indexForMimeType(MimeTypeOfName(fileName));
     QMutexLocker lock(&m_mutex);
     m_byExtension.insert(suffix, index);
     return index;
