@@ -228,13 +228,8 @@ void TGXItemDataList::DeliverThumbnail(quint64 serial, const QImage& cell) {
 }
 
 void TGXItemDataList::WaitForThumbnails() {
-    while (true) {
-        {
-            QMutexLocker lock(&m_queueLock);
-            if (!m_workerRunning) break;
-        }
-        QThread::msleep(2);
-    }
+    // Only the main thread starts workers, and a worker runs until it finds the queue empty:
+    // waiting for the current one is waiting for the queue to drain.
     if (m_thumbThread) m_thumbThread->wait();
 }
 
