@@ -459,9 +459,9 @@ bool TGXExplorerTreeView::RenameNode(TGXTreeNode* node, const QString& newName) 
     const BYTE kind = node->RelativePIDL.count() == 1 ? node->RelativePIDL.kind() : 0;
     const QString path = shell::PathFromPIDL(node->AbsolutePIDL);
     if ((kind == shell::kKindFolder || kind == shell::kKindFile) && !path.isEmpty()) {
-        // An entry of the file system is renamed in one step that never replaces an existing
-        // entry (a check before a plain rename could lose a file created in between); a refusal
-        // names the file, as the shell's own rename would.
+        // An entry of the file system goes through the file verbs: they never replace an
+        // existing entry, handle a case-only rename on file systems that fold case, and a
+        // refusal names the file, as the shell's own rename would.
         if (!kv::shellverbs::FileVerbs::rename(path, newName).ok()) return false;
         newRelative = ItemIdList::fromItem(kind, newName);
     } else {
