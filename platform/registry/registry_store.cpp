@@ -44,9 +44,18 @@ QString PathText(const RegistryKeyPath& key) {
     return text;
 }
 
-bool HasControlCharacter(const QString& name) {
-    for (const QChar c : name) {
+// Key names hold printable text only: no control characters, and no half of a surrogate
+// pair, which UTF-8 cannot carry.
+bool IsUnfitKeyName(const QString& name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
         if (c.category() == QChar::Other_Control)
+            return true;
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
             return true;
     }
     return false;
@@ -690,7 +699,7 @@ LONG RegistryStore::createKey(const RegistryKeyPath& base, const QStringList& su
         return existing;
     for (const QString& component : sub) {
         if (component.isEmpty() || component.size() > kMaxKeyNameLength ||
-            HasControlCharacter(component))
+            IsUnfitKeyName(component))
             return ERROR_INVALID_PARAMETER;
     }
     bool madeNew = false;
@@ -899,7 +908,7 @@ LONG RegistryStore::setKeyAccess(const RegistryKeyPath& key, KeyAccess access) {
     if (key.components.size() > kMaxKeyDepth)
         return ERROR_INVALID_PARAMETER;
     for (const QString& component : key.components) {
-        if (HasControlCharacter(component))
+        if (IsUnfitKeyName(component))
             return ERROR_INVALID_PARAMETER;
     }
     return write([&]() -> LONG {

@@ -238,6 +238,8 @@ TEST_F(RegistryStoreTest, KeysPastTheRegistryLimitsAreRefused) {
         {"256 characters", QString(256, 'n'), ERROR_INVALID_PARAMETER},
         {"a line break", "two\nlines", ERROR_INVALID_PARAMETER},
         {"a control character", QString("bell") + QChar(7), ERROR_INVALID_PARAMETER},
+        {"half a surrogate pair", QString("half") + QChar(0xd83d), ERROR_INVALID_PARAMETER},
+        {"a whole surrogate pair", QString::fromUtf8("smile \xf0\x9f\x99\x82"), ERROR_SUCCESS},
     };
     for (const auto& c : names) {
         SCOPED_TRACE(c.what);
