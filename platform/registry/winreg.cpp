@@ -242,6 +242,13 @@ LONG RegReadValues(HKEY key, QList<kv::RegistryValue>* values) {
     return Remember(RegistryStore::global().values(open.path, values));
 }
 
+LONG RegReadValueNames(HKEY key, QStringList* names) {
+    OpenKey open;
+    if (const LONG rc = ResolveHandle(key, KEY_QUERY_VALUE, &open); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().valueNames(open.path, names));
+}
+
 LONG RegReadSubKeyNames(HKEY key, QStringList* names) {
     OpenKey open;
     if (const LONG rc = ResolveHandle(key, KEY_ENUMERATE_SUB_KEYS, &open); rc != ERROR_SUCCESS)
