@@ -9,6 +9,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kv::rerozed {
 namespace {
 constexpr int kPreviewSide = 220;
@@ -21,6 +24,7 @@ ProcessDialog::ProcessDialog(Effect effect, const QImage& picture, int strength,
     setWindowTitle(range.caption);
     m_sample = picture.isNull() ? picture
                                 : picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_sampleScale = picture.isNull() || picture.width() <= m_sample.width() ? 1.0 : double(m_sample.width()) / picture.width();
 
     imBefore = new QLabel(this);
     imAfter = new QLabel(this);
@@ -65,7 +69,11 @@ ProcessDialog::ProcessDialog(Effect effect, const QImage& picture, int strength,
 int ProcessDialog::strength() const { return slStrength->value(); }
 
 void ProcessDialog::updatePreview() {
-    imAfter->setPixmap(QPixmap::fromImage(ApplyEffect(m_sample, m_effect, slStrength->value())));
+    // Effects measured in pixels shrink with the sample, so the preview looks as the result will.
+    int strength = slStrength->value();
+    if (m_effect == Effect::Mosaic || m_effect == Effect::Blur || m_effect == Effect::Oilify)
+        strength = std::max(RangeOf(m_effect).minimum, int(std::lround(strength * m_sampleScale)));
+    imAfter->setPixmap(QPixmap::fromImage(ApplyEffect(m_sample, m_effect, strength)));
 }
 
 }  // namespace kv::rerozed

@@ -27,6 +27,7 @@ private:
 
     Effect m_effect;
     QImage m_sample;  // the picture shrunk to preview size, so the preview follows the slider
+    double m_sampleScale = 1.0;
 };
 
 }  // namespace kv::rerozed
