@@ -67,7 +67,10 @@ int main(int argc, char** argv) {
             return 1;
         file.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Imported]\r\n");
         for (int i = 0; i < kImportValues; ++i)
-            file.write(QString("\"value %1\"=\"%2\"\r\n").arg(i).arg(QString(80, QChar('a' + i % 26))).toUtf8());
+            file.write(QString("\"value %1\"=\"%2\"\r\n")
+                           .arg(i)
+                           .arg(QString(80, QChar('a' + i % 26)))
+                           .toUtf8());
         file.write("\"one long line\"=\"" + QByteArray(900000, 'L') + "\"\r\n");
     }
     if (!onlyEnumeration) {
@@ -75,9 +78,10 @@ int main(int argc, char** argv) {
         const long before = PeakKilobytes();
         const double importTime = Seconds([&] { Reg({"import", importFile}); });
         const long grown = PeakKilobytes() - before;
-        std::printf("reg import of %.1f MB (%d values): %.2f s, peak memory grew by %.1f MB "
-                    "(%.1fx the file)\n",
-                    importMb, kImportValues, importTime, grown / 1024.0, grown / 1024.0 / importMb);
+        std::printf(
+            "reg import of %.1f MB (%d values): %.2f s, peak memory grew by %.1f MB "
+            "(%.1fx the file)\n",
+            importMb, kImportValues, importTime, grown / 1024.0, grown / 1024.0 / importMb);
     }
 
     constexpr int kValues = 100000;
@@ -103,7 +107,8 @@ int main(int argc, char** argv) {
         return 0;
     QList<kv::RegistryValue> values;
     const double readTime = Seconds([&] { RegReadValues(key, &values); });
-    std::printf("whole-key read of %lld values with data: %.3f s\n", qlonglong(values.size()), readTime);
+    std::printf("whole-key read of %lld values with data: %.3f s\n", qlonglong(values.size()),
+                readTime);
     const double namesTime = Seconds([&] {
         TRegistry registry(KEY_READ);
         registry.OpenKeyReadOnly("Big");
@@ -112,8 +117,9 @@ int main(int argc, char** argv) {
     std::printf("TRegistry::GetValueNames of %d values: %.3f s\n", seen, namesTime);
     RegCloseKey(key);
     std::printf("reg query of the key: %.3f s\n", Seconds([&] { Reg({"query", "HKCU\\Big"}); }));
-    std::printf("reg export of the key: %.3f s\n",
-                Seconds([&] { Reg({"export", "HKCU\\Big", dir.filePath("big-out.reg"), "/y"}); }));
+    std::printf("reg export of the key: %.3f s\n", Seconds([&] {
+                    Reg({"export", "HKCU\\Big", dir.filePath("big-out.reg"), "/y"});
+                }));
 
     constexpr int kSubkeys = 20000;
     {
@@ -142,10 +148,15 @@ int main(int argc, char** argv) {
         RegCloseKey(key);
     });
     std::printf("creating a %d-level chain: %.3f s\n", kv::kMaxKeyDepth, createDeep);
-    std::printf("reg query /s of the chain: %.3f s\n", Seconds([&] { Reg({"query", "HKCU\\Deep", "/s"}); }));
-    std::printf("reg export of the chain: %.3f s\n",
-                Seconds([&] { Reg({"export", "HKCU\\Deep", dir.filePath("deep.reg"), "/y"}); }));
+    std::printf("reg query /s of the chain: %.3f s\n", Seconds([&] {
+                    Reg({"query", "HKCU\\Deep", "/s"});
+                }));
+    std::printf("reg export of the chain: %.3f s\n", Seconds([&] {
+                    Reg({"export", "HKCU\\Deep", dir.filePath("deep.reg"), "/y"});
+                }));
     RegDeleteKey(HKEY_CURRENT_USER, "Deep");
-    std::printf("reg import of the chain: %.3f s\n", Seconds([&] { Reg({"import", dir.filePath("deep.reg")}); }));
+    std::printf("reg import of the chain: %.3f s\n", Seconds([&] {
+                    Reg({"import", dir.filePath("deep.reg")});
+                }));
     return 0;
 }

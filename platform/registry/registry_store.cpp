@@ -280,15 +280,16 @@ LONG RegistryStore::openPlaceholder(const QString& path) {
     if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         closeDatabase();
-        setLastError(QString("The registry database \"%1\" cannot be read: out of memory").arg(path));
+        setLastError(
+            QString("The registry database \"%1\" cannot be read: out of memory").arg(path));
         return ERROR_CANTOPEN;
     }
     try {
         createSchema();
     } catch (const SqlFailure& failure) {
         closeDatabase();
-        setLastError(QString("The registry database \"%1\" cannot be read: %2")
-                         .arg(path, failure.message));
+        setLastError(
+            QString("The registry database \"%1\" cannot be read: %2").arg(path, failure.message));
         return ERROR_CANTOPEN;
     }
     m_placeholder = true;
@@ -301,7 +302,8 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
     if (create && !info.exists()) {
         // Only the default location is set up on first use; a folder the user named is used
         // as it is, so a mistyped name does not leave new folders behind.
-        const bool isDefault = m_fixedPath.isEmpty() && qEnvironmentVariableIsEmpty("KESTROVA_REGISTRY");
+        const bool isDefault =
+            m_fixedPath.isEmpty() && qEnvironmentVariableIsEmpty("KESTROVA_REGISTRY");
         const QString folder = info.absolutePath();
         if (isDefault && !QDir().mkpath(folder)) {
             setLastError(QString("The registry database \"%1\" cannot be created: cannot create "
@@ -316,7 +318,8 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
             return ERROR_CANTOPEN;
         }
     }
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
@@ -723,8 +726,9 @@ LONG RegistryStore::createKey(const RegistryKeyPath& base, const QStringList& su
     bool madeNew = false;
     const LONG result = write([&]() -> LONG {
         Key reached;
-        if (const LONG rc = walkAndCreate(base, sub, mayCreate ? CreateRule::UnderFullKeys : CreateRule::Never,
-                          &madeNew, &reached);
+        if (const LONG rc =
+                walkAndCreate(base, sub, mayCreate ? CreateRule::UnderFullKeys : CreateRule::Never,
+                              &madeNew, &reached);
             rc != ERROR_SUCCESS)
             return rc;
         if (!AccessGrants(reached.access, sam))
@@ -870,7 +874,8 @@ LONG RegistryStore::enumKey(const RegistryKeyPath& key, DWORD index, QString* na
                         " ON c.parent = k.id AND c.folded > ?2 WHERE k.path = ?1"
                         " ORDER BY c.folded LIMIT 1");
             query.bind(1, path).bind(2, m_keyCursor.folded);
-            if (!query.next() || !unchangedSince(m_keyCursor) || query.integer(0) != m_keyCursor.key)
+            if (!query.next() || !unchangedSince(m_keyCursor) ||
+                query.integer(0) != m_keyCursor.key)
                 return kNotServed;
             if (key.id != 0 && query.integer(0) != key.id)
                 return ERROR_KEY_DELETED;

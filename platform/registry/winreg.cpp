@@ -24,7 +24,8 @@ public:
 
     bool find(HKEY key, OpenKey* found) {
         if (key >= HKEY_CLASSES_ROOT && key <= HKEY_LOCAL_MACHINE) {
-            found->path = RegistryKeyPath{static_cast<RegistryRoot>(key - HKEY_CLASSES_ROOT), {}, 0};
+            found->path =
+                RegistryKeyPath{static_cast<RegistryRoot>(key - HKEY_CLASSES_ROOT), {}, 0};
             found->sam = KEY_ALL_ACCESS;
             return true;
         }

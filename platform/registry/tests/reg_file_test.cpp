@@ -136,10 +136,12 @@ TEST(RegFileTest, LargeFilesReadTheSameAcrossChunkEdges) {
     RegFileKey key;
     key.path = QString::fromUtf8("HKEY_CURRENT_USER\\Software\\Gro\xc3\x9f");
     for (int i = 0; i < 3000; ++i) {
-        const QString text = QString::fromUtf8("\xe2\x82\xac\xf0\x9f\x99\x82 %1 ").arg(i).repeated(i % 7 + 1);
+        const QString text =
+            QString::fromUtf8("\xe2\x82\xac\xf0\x9f\x99\x82 %1 ").arg(i).repeated(i % 7 + 1);
         key.values.append({QString("v%1").arg(i), false, REG_SZ, text.toUtf8()});
         if (i % 100 == 0)
-            key.values.append({QString("b%1").arg(i), false, REG_BINARY, QByteArray(i % 300, char(i))});
+            key.values.append(
+                {QString("b%1").arg(i), false, REG_BINARY, QByteArray(i % 300, char(i))});
     }
     file.keys << key;
     const QByteArray utf8 = file.serialize();
