@@ -498,8 +498,8 @@ void RegistryStore::closeDatabase() {
     }
     m_placeholder = false;
     m_appliedBusyTimeout = -1;
-    m_valueCursor = Cursor{};
-    m_keyCursor = Cursor{};
+    m_valueCursors.clear();
+    m_keyCursors.clear();
 }
 
 LONG RegistryStore::fail(int sqliteCode, const QString& what, bool writing) {
@@ -828,6 +828,14 @@ constexpr LONG kNotServed = -1;
 
 }  // namespace
 
+// Each thread's loop keeps its own place, so loops on two threads do not undo each other's.
+RegistryStore::Cursor& RegistryStore::threadCursor(QHash<Qt::HANDLE, Cursor>& cursors) {
+    const Qt::HANDLE thread = QThread::currentThreadId();
+    if (cursors.size() >= 64 && !cursors.contains(thread))
+        cursors.clear();  // threads come and go; their places need not outlive them
+    return cursors[thread];
+}
+
 // Must run while a statement of the current read holds its snapshot.
 bool RegistryStore::unchangedSince(const Cursor& cursor) {
     unsigned int version = 0;
@@ -867,28 +875,28 @@ LONG RegistryStore::enumKey(const RegistryKeyPath& key, DWORD index, QString* na
     const QString path = PathText(key);
     if (index > 0) {
         const LONG served = readInOneStatement([&]() -> LONG {
-            if (m_keyCursor.path != path || m_keyCursor.index + 1 != index)
+            Cursor& keyCursor = threadCursor(m_keyCursors);
+            if (keyCursor.path != path || keyCursor.index + 1 != index)
                 return kNotServed;
             Query query(*this,
                         "SELECT k.id, k.access, c.name, c.folded FROM keys k LEFT JOIN keys c"
                         " ON c.parent = k.id AND c.folded > ?2 WHERE k.path = ?1"
                         " ORDER BY c.folded LIMIT 1");
-            query.bind(1, path).bind(2, m_keyCursor.folded);
-            if (!query.next() || !unchangedSince(m_keyCursor) ||
-                query.integer(0) != m_keyCursor.key)
+            query.bind(1, path).bind(2, keyCursor.folded);
+            if (!query.next() || !unchangedSince(keyCursor) || query.integer(0) != keyCursor.key)
                 return kNotServed;
             if (key.id != 0 && query.integer(0) != key.id)
                 return ERROR_KEY_DELETED;
             if (!AccessGrants(static_cast<KeyAccess>(query.integer(1)), KEY_ENUMERATE_SUB_KEYS))
                 return ERROR_ACCESS_DENIED;
             if (query.isNull(2)) {
-                m_keyCursor = Cursor{};
+                keyCursor = Cursor{};
                 return ERROR_NO_MORE_ITEMS;
             }
             if (name)
                 *name = query.text(2);
-            m_keyCursor.folded = query.text(3);
-            m_keyCursor.index = index;
+            keyCursor.folded = query.text(3);
+            keyCursor.index = index;
             return ERROR_SUCCESS;
         });
         if (served != kNotServed)
@@ -898,18 +906,19 @@ LONG RegistryStore::enumKey(const RegistryKeyPath& key, DWORD index, QString* na
         Key found;
         if (const LONG rc = findKeyFor(key, KEY_ENUMERATE_SUB_KEYS, &found); rc != ERROR_SUCCESS)
             return rc;
+        Cursor& keyCursor = threadCursor(m_keyCursors);
         Query query(*this,
                     "SELECT name, folded FROM keys WHERE parent = ?1"
                     " ORDER BY folded LIMIT 1 OFFSET ?2");
         query.bind(1, found.id).bind(2, int64_t(index));
         if (!query.next()) {
-            m_keyCursor = Cursor{};
+            keyCursor = Cursor{};
             return ERROR_NO_MORE_ITEMS;
         }
         if (name)
             *name = query.text(0);
-        m_keyCursor.folded = query.text(1);
-        keepCursor(&m_keyCursor, path, found.id, index);
+        keyCursor.folded = query.text(1);
+        keepCursor(&keyCursor, path, found.id, index);
         return ERROR_SUCCESS;
     });
 }
@@ -918,30 +927,31 @@ LONG RegistryStore::enumValue(const RegistryKeyPath& key, DWORD index, QString* 
     const QString path = PathText(key);
     if (index > 0) {
         const LONG served = readInOneStatement([&]() -> LONG {
-            if (m_valueCursor.path != path || m_valueCursor.index + 1 != index)
+            Cursor& valueCursor = threadCursor(m_valueCursors);
+            if (valueCursor.path != path || valueCursor.index + 1 != index)
                 return kNotServed;
             Query query(*this,
                         "SELECT k.id, k.access, v.name, v.type, v.rowid FROM keys k"
                         " LEFT JOIN key_values v ON v.key = k.id AND v.rowid > ?2"
                         " WHERE k.path = ?1 ORDER BY v.rowid LIMIT 1");
-            query.bind(1, path).bind(2, m_valueCursor.rowid);
-            if (!query.next() || !unchangedSince(m_valueCursor) ||
-                query.integer(0) != m_valueCursor.key)
+            query.bind(1, path).bind(2, valueCursor.rowid);
+            if (!query.next() || !unchangedSince(valueCursor) ||
+                query.integer(0) != valueCursor.key)
                 return kNotServed;
             if (key.id != 0 && query.integer(0) != key.id)
                 return ERROR_KEY_DELETED;
             if (!AccessGrants(static_cast<KeyAccess>(query.integer(1)), KEY_QUERY_VALUE))
                 return ERROR_ACCESS_DENIED;
             if (query.isNull(2)) {
-                m_valueCursor = Cursor{};
+                valueCursor = Cursor{};
                 return ERROR_NO_MORE_ITEMS;
             }
             if (name)
                 *name = query.text(2);
             if (type)
                 *type = DWORD(query.integer(3));
-            m_valueCursor.rowid = query.integer(4);
-            m_valueCursor.index = index;
+            valueCursor.rowid = query.integer(4);
+            valueCursor.index = index;
             return ERROR_SUCCESS;
         });
         if (served != kNotServed)
@@ -951,20 +961,21 @@ LONG RegistryStore::enumValue(const RegistryKeyPath& key, DWORD index, QString* 
         Key found;
         if (const LONG rc = findKeyFor(key, KEY_QUERY_VALUE, &found); rc != ERROR_SUCCESS)
             return rc;
+        Cursor& valueCursor = threadCursor(m_valueCursors);
         Query query(*this,
                     "SELECT name, type, rowid FROM key_values WHERE key = ?1 ORDER BY rowid"
                     " LIMIT 1 OFFSET ?2");
         query.bind(1, found.id).bind(2, int64_t(index));
         if (!query.next()) {
-            m_valueCursor = Cursor{};
+            valueCursor = Cursor{};
             return ERROR_NO_MORE_ITEMS;
         }
         if (name)
             *name = query.text(0);
         if (type)
             *type = DWORD(query.integer(1));
-        m_valueCursor.rowid = query.integer(2);
-        keepCursor(&m_valueCursor, path, found.id, index);
+        valueCursor.rowid = query.integer(2);
+        keepCursor(&valueCursor, path, found.id, index);
         return ERROR_SUCCESS;
     });
 }

@@ -151,6 +151,7 @@ private:
     void applyBusyTimeout();
     LONG lockFailure();
     void setLastError(const QString& text);
+    Cursor& threadCursor(QHash<Qt::HANDLE, Cursor>& cursors);
     bool unchangedSince(const Cursor& cursor);
     void keepCursor(Cursor* cursor, const QString& path, int64_t key, DWORD index);
     template <typename F>
@@ -190,8 +191,8 @@ private:
     int m_transactionDepth = 0;
     sqlite3* m_db = nullptr;
     QHash<const char*, sqlite3_stmt*> m_statements;
-    Cursor m_valueCursor;
-    Cursor m_keyCursor;
+    QHash<Qt::HANDLE, Cursor> m_valueCursors;  // per thread
+    QHash<Qt::HANDLE, Cursor> m_keyCursors;
     mutable QRecursiveMutex m_mutex;
 };
 
