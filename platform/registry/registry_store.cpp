@@ -339,6 +339,9 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
         checkSchemaMarks(applicationId, version, tables);
         enableWal();
         exec("PRAGMA synchronous=NORMAL");
+        // A large import leaves a large write-ahead log; once it is checkpointed, give the
+        // space back instead of keeping the file at its largest.
+        exec("PRAGMA journal_size_limit=4194304");
         if (applicationId != kApplicationId || version < kSchemaVersion) {
             exec("BEGIN IMMEDIATE");
             try {
