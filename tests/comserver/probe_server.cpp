@@ -39,6 +39,7 @@ KV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID, REFIID, void** object) {
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
+// Idle at once; as a server that did not opt in to unloading it stays loaded all the same.
 KV_COM_EXPORT HRESULT DllCanUnloadNow() {
-    return S_FALSE;
+    return S_OK;
 }
