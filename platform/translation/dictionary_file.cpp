@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include "platform/files/regular_file_reader.h"
 #include "platform/translation/crc32.h"
 #include "platform/translation/dictionary_error.h"
 
@@ -146,16 +147,18 @@ Dictionary DecodeDictionary(const QByteArray& bytes, const QString& fileName) {
 }
 
 QByteArray ReadDictionaryBytes(const QString& path, const QString& kind) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DictionaryError(QStringLiteral("Cannot open %1 '%2': %3").arg(kind, path, file.errorString()));
-    if (file.size() > kMaxDictionaryFileBytes) {
-        const QString capitalized = kind.left(1).toUpper() + kind.mid(1);
-        throw DictionaryError(QStringLiteral("%1 '%2' is larger than %3 bytes").arg(capitalized, path).arg(kMaxDictionaryFileBytes));
+    files::RegularFileReader file;
+    if (!file.open(path, kMaxDictionaryFileBytes)) {
+        const QString reason = file.reason();
+        if (file.failure() == files::RegularFileReader::Failure::TooLarge) {
+            const QString capitalized = kind.left(1).toUpper() + kind.mid(1);
+            throw DictionaryError(QStringLiteral("%1 '%2' is larger than %3 bytes").arg(capitalized, path).arg(kMaxDictionaryFileBytes));
+        }
+        throw DictionaryError(QStringLiteral("Cannot open %1 '%2': %3").arg(kind, path, reason));
     }
-    QByteArray bytes = file.read(kMaxDictionaryFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw DictionaryError(QStringLiteral("Cannot read %1 '%2': %3").arg(kind, path, file.errorString()));
+    QByteArray bytes;
+    if (!file.readAll(&bytes))
+        throw DictionaryError(QStringLiteral("Cannot read %1 '%2': %3").arg(kind, path, file.reason()));
     return bytes;
 }
 
