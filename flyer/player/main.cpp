@@ -78,11 +78,12 @@ int main(int argc, char** argv) {
     const QString path = ownFile ? OwnFile() : parser.value(flyerOption);
     if (!flyer.Open(path, &error)) {
         // Started by itself rather than as the head of a flyer: say what this program is.
-        if (ownFile && !flyer.HasTrailer()) error = StartedOnItsOwnText();
+        const bool startedOnItsOwn = ownFile && !flyer.HasTrailer();
+        if (startedOnItsOwn) error = StartedOnItsOwnText();
         if (listOnly) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
         } else {
-            kv::MessageDlg(error, kv::MsgDlgType::Error, kv::mbOK);
+            kv::MessageDlg(error, startedOnItsOwn ? kv::MsgDlgType::Information : kv::MsgDlgType::Error, kv::mbOK);
         }
         return 2;
     }
