@@ -125,9 +125,10 @@ void GetFileTypeName(const QString& Extension, QString& Name) {
     // A name from a file must not reach other keys through the key separator.
     if (Extension.isEmpty() || Extension.contains(QLatin1Char('\\'))) return;
     try {
-        TRegistry registry;  // full access, as asked by default
+        TRegistry registry;
         registry.SetRootKey(HKEY_CLASSES_ROOT);
-        if (registry.OpenKey(Extension, false)) Name = registry.ReadString(QString());
+        // Only read: a class key the user may not write still names its type.
+        if (registry.OpenKeyReadOnly(Extension)) Name = registry.ReadString(QString());
     } catch (const ERegistryException&) {
         Name.clear();  // a default value that is not text names no class
     }
@@ -139,6 +140,8 @@ void GetTempDirectory(QString& Path) {
 }
 
 qint64 FileSizeOf(const QString& FileName) {
+    // An empty name would resolve to the current folder itself; it names no file.
+    if (FileName.isEmpty()) return -1;
     const QFileInfo info(QDir::current().absoluteFilePath(FileName));
     if (!info.exists()) return -1;
     return info.isDir() ? 0 : info.size();

@@ -1,7 +1,9 @@
 #include "platform/shell/file_system_folder.h"
 #include "platform/shell/no_replace_rename.h"
 
+#include <QCollator>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <cerrno>
 #include <dirent.h>
@@ -41,18 +43,28 @@ FindData FindDataOf(bool hidden, const struct stat& own, const struct stat* targ
     return data;
 }
 
-// Case-insensitive comparison of two UTF-8 names; ASCII is compared byte by byte.
-int CompareNamesNoCase(QByteArrayView a, QByteArrayView b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        unsigned char ca = uchar(a[i]), cb = uchar(b[i]);
-        if (ca >= 0x80 || cb >= 0x80)
-            return QString::compare(QString::fromUtf8(a.sliced(i)), QString::fromUtf8(b.sliced(i)), Qt::CaseInsensitive);
-        if (ca >= 'A' && ca <= 'Z') ca += 32;
-        if (cb >= 'A' && cb <= 'Z') cb += 32;
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+// The order of the desktop's file managers: without regard to case, digit runs by their value
+// (p1 p2 p10). ICU's collator for the C locale compares code points only, so that locale sorts as
+// English does. A collator serves one thread at a time, hence one per thread.
+const QCollator& NameCollator() {
+    thread_local const QCollator collator = [] {
+        QLocale locale;
+        if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c(locale);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    return collator;
+}
+
+// Names the collator ranks alike ("a" and "A", "01" and "1") keep a fixed order by their bytes, so
+// distinct entries never compare equal.
+int CompareNames(QByteArrayView a, QByteArrayView b) {
+    if (a == b) return 0;
+    const int order = NameCollator().compare(QString::fromUtf8(a), QString::fromUtf8(b));
+    if (order != 0) return order < 0 ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : 1;
 }
 
 }  // namespace
@@ -175,7 +187,7 @@ int FileSystemShellFolder::CompareChildren(const ItemIdList& a, const ItemIdList
     const bool aFolder = a.kind() != kKindFile, bFolder = b.kind() != kKindFile;
     if (aFolder != bFolder) return aFolder ? -1 : 1;
     const QByteArrayView pa = a.firstIdPayload(), pb = b.firstIdPayload();
-    const int order = CompareNamesNoCase(pa.isEmpty() ? pa : pa.sliced(1), pb.isEmpty() ? pb : pb.sliced(1));
+    const int order = CompareNames(pa.isEmpty() ? pa : pa.sliced(1), pb.isEmpty() ? pb : pb.sliced(1));
     if (order != 0) return order;
     if (a.isSingle() && b.isSingle()) return 0;
     // Deeper lists follow the same rule level by level.

@@ -55,6 +55,7 @@ TEST(OrvantaRoutines, FileSizeOf) {
     EXPECT_EQ(FileSizeOf(QDir(folder).filePath("empty.bin")), 0);
     EXPECT_EQ(FileSizeOf(QDir(folder).filePath("missing.bin")), -1);
     EXPECT_EQ(FileSizeOf(folder), 0);
+    EXPECT_EQ(FileSizeOf(""), -1);  // not the current folder
     EXPECT_EQ(FileSizeOf(QDir(folder).filePath("big.bin")), qint64(5) << 30);
 
     const QString previous = QDir::currentPath();
@@ -153,7 +154,7 @@ TEST(OrvantaRoutines, FileTypeNameIsTheExtensionKeysDefaultValue) {
     } cases[] = {
         {".jpg", "jpegfile"},
         {".none", ""},
-        {".png", ""},  // readable, but not with full access
+        {".png", "pngfile"},  // read-only to this user, still readable
         {".bin", ""},  // the default value is no text
         {".jpg\\sub", ""},
         {"", ""},
