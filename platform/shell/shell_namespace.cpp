@@ -1,5 +1,6 @@
 #include "platform/shell/shell_namespace.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -10,6 +11,7 @@
 #include "platform/shell/item_list_enum.h"
 #include "platform/shell/shell_malloc.h"
 #include "platform/shell/system_image_list.h"
+#include "platform/shell/volume_table.h"
 
 namespace kv::shell {
 
@@ -18,6 +20,14 @@ namespace {
 QMutex g_overrideMutex;
 QString g_desktopOverride;
 QStringList g_mountOverride;
+
+// The desktop folder as last worked out, and for which environment.
+struct DesktopCache {
+    QString home, configHome, desktop;
+    QDeadlineTimer fresh;
+};
+DesktopCache g_desktopCache;
+constexpr int kDesktopRecheckMs = 5000;
 
 ItemIdList MyComputerId() { return ItemIdList::fromItemUtf8(kKindVirtualFolder, kMyComputerId); }
 ItemIdList RecycleBinId() { return ItemIdList::fromItemUtf8(kKindVirtualFolder, kRecycleBinId); }
@@ -331,17 +341,28 @@ HRESULT SHGetDesktopFolder(ShellFolderPtr& desktop) {
 }
 
 QString DesktopDirectory() {
+    // Asked for every path of the namespace: the answer is kept for the environment it came from
+    // and looked at again only after a while, in case the user moved their desktop folder.
+    DesktopCache& cached = g_desktopCache;
+    const QString home = QDir::homePath();
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     {
         QMutexLocker lock(&g_overrideMutex);
         if (!g_desktopOverride.isEmpty()) return g_desktopOverride;
+        if (!cached.desktop.isEmpty() && cached.home == home && cached.configHome == configHome &&
+            !cached.fresh.hasExpired())
+            return cached.desktop;
     }
-    const QString desktop = ExistingDir(XdgUserDir("XDG_DESKTOP_DIR", QDir::homePath() + QStringLiteral("/Desktop")));
-    if (!desktop.isEmpty() && desktop != QDir::homePath()) return desktop;
-    return QDir::cleanPath(QDir::homePath());
+    QString desktop = ExistingDir(XdgUserDir("XDG_DESKTOP_DIR", home + QStringLiteral("/Desktop")));
+    if (desktop.isEmpty() || desktop == home) desktop = QDir::cleanPath(home);
+    QMutexLocker lock(&g_overrideMutex);
+    cached = {home, configHome, desktop, QDeadlineTimer(kDesktopRecheckMs)};
+    return desktop;
 }
 
 void SetDesktopDirectoryOverride(const QString& path) {
     QMutexLocker lock(&g_overrideMutex);
+    g_desktopCache = {};
     g_desktopOverride = path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
 
@@ -358,14 +379,18 @@ QStringList MountPoints() {
     QStringList mounts{QStringLiteral("/")};
     static const QStringList systemPrefixes = {QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"),
                                                QStringLiteral("/run"), QStringLiteral("/boot"), QStringLiteral("/snap")};
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const QString root = volume.rootPath();
-        if (!volume.isValid() || !volume.isReady() || mounts.contains(root)) continue;
+    static const QList<QByteArray> hiddenTypes = {"tmpfs", "overlay", "proc", "sysfs", "devtmpfs", "devpts",
+                                                  "cgroup", "cgroup2", "autofs", "mqueue", "debugfs", "tracefs",
+                                                  "securityfs", "pstore", "bpf", "fusectl", "configfs", "hugetlbfs",
+                                                  "binfmt_misc", "efivarfs", "nsfs", "rpc_pipefs", "squashfs"};
+    // From the cached mount table: listing My Computer never asks a volume anything.
+    for (const Volume& volume : VolumeTable::instance().volumes()) {
+        const QString& root = volume.mountPoint;
+        if (mounts.contains(root) || hiddenTypes.contains(volume.fileSystemType)) continue;
         bool system = false;
         for (const QString& prefix : systemPrefixes)
             if (root == prefix || root.startsWith(prefix + QLatin1Char('/'))) system = true;
-        if (system || volume.fileSystemType() == "tmpfs" || volume.fileSystemType() == "overlay") continue;
-        mounts << root;
+        if (!system) mounts << root;
     }
     return mounts;
 }
@@ -376,8 +401,19 @@ void SetMountPointsOverride(const QStringList& mounts) {
 }
 
 QString MountPointOf(const QString& absolutePath) {
+    const QStringList mounts = MountPoints();
+    bool overridden = false;
+    {
+        QMutexLocker lock(&g_overrideMutex);
+        overridden = !g_mountOverride.isEmpty();
+    }
+    // The path's own volume, found by its device, when My Computer lists it.
+    if (!overridden) {
+        const QString own = VolumeTable::instance().volumeOf(absolutePath).mountPoint;
+        if (mounts.contains(own)) return own;
+    }
     QString best = QStringLiteral("/");
-    for (const QString& mount : MountPoints()) {
+    for (const QString& mount : mounts) {
         if (mount == QLatin1String("/")) continue;
         if ((absolutePath == mount || absolutePath.startsWith(mount + QLatin1Char('/'))) && mount.size() > best.size())
             best = mount;
@@ -388,8 +424,9 @@ QString MountPointOf(const QString& absolutePath) {
 bool IsNetworkMount(const QString& mountPoint) {
     static const QList<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "sshfs",
                                               "9p", "afs", "ceph", "glusterfs", "fuse.rclone", "davfs"};
-    const QStorageInfo info(mountPoint);
-    return info.isValid() && info.rootPath() == mountPoint && network.contains(info.fileSystemType());
+    for (const Volume& volume : VolumeTable::instance().volumes())
+        if (volume.mountPoint == mountPoint) return network.contains(volume.fileSystemType);
+    return false;
 }
 
 QString SpecialFolderPath(int csidl) {
