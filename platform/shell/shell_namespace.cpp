@@ -9,6 +9,7 @@
 
 #include "platform/shell/file_system_folder.h"
 #include "platform/shell/item_list_enum.h"
+#include "platform/shell/native_path.h"
 #include "platform/shell/shell_malloc.h"
 #include "platform/shell/system_image_list.h"
 #include "platform/shell/volume_table.h"
@@ -108,7 +109,7 @@ public:
     HRESULT BindToObject(const ItemIdList& pidl, ShellFolderPtr& folder) override {
         folder.reset();
         if (pidl.isNull() || pidl.isEmpty() || pidl.kindAt(0) != kKindVolume) return E_INVALIDARG;
-        const QString mount = pidl.nameAt(0);
+        const QString mount = pidl.pathNameAt(0);
         if (!mount.startsWith(QLatin1Char('/')) || QDir::cleanPath(mount) != mount) return E_INVALIDARG;
         if (!QFileInfo(mount).isDir()) return E_NOT_READY;
         return BindItselfOrBelow(std::make_shared<FileSystemShellFolder>(mount, MyComputerId() + pidl.first()), pidl,
@@ -126,7 +127,7 @@ public:
         ULONG common = ~0u;
         for (const ItemIdList& child : children) {
             if (child.kindAt(0) != kKindVolume) return E_INVALIDARG;
-            const QString mount = child.nameAt(0);
+            const QString mount = child.pathNameAt(0);
             if (child.count() > 1) {
                 FileSystemShellFolder volume(mount, MyComputerId() + child.first());
                 ULONG mask = inOut;
@@ -145,10 +146,10 @@ public:
     HRESULT GetDisplayNameOf(const ItemIdList& child, DWORD flags, STRRET& name) override {
         if (child.kindAt(0) != kKindVolume) return E_INVALIDARG;
         if (child.count() > 1) {
-            FileSystemShellFolder volume(child.nameAt(0), MyComputerId() + child.first());
+            FileSystemShellFolder volume(child.pathNameAt(0), MyComputerId() + child.first());
             return volume.GetDisplayNameOf(Rest(child, 1), flags, name);
         }
-        return ReturnName(name, (flags & SHGDN_FORPARSING) ? child.nameAt(0) : VolumeDisplayName(child.nameAt(0)));
+        return ReturnName(name, (flags & SHGDN_FORPARSING) ? child.pathNameAt(0) : VolumeDisplayName(child.nameAt(0)));
     }
     HRESULT SetNameOf(HWND, const ItemIdList&, const QString&, DWORD, ItemIdList* newChild) override {
         if (newChild) *newChild = {};
@@ -165,7 +166,7 @@ public:
             iconIndex = SystemImageList::kDrive;
             return S_OK;
         }
-        FileSystemShellFolder volume(child.nameAt(0), MyComputerId() + child.first());
+        FileSystemShellFolder volume(child.pathNameAt(0), MyComputerId() + child.first());
         return volume.GetIconOf(Rest(child, 1), flags, iconIndex);
     }
 };
@@ -477,7 +478,7 @@ bool SHGetPathFromIDList(const ItemIdList& pidl, QString& path) {
     int next = 0;
     if (IsVirtual(pidl, kMyComputerId)) {
         if (n < 2 || pidl.kindAt(1) != kKindVolume) return false;
-        result = pidl.nameAt(1);
+        result = pidl.pathNameAt(1);
         if (!result.startsWith(QLatin1Char('/')) || QDir::cleanPath(result) != result) return false;
         next = 2;
     } else if (IsVirtual(pidl, kRecycleBinId)) {
@@ -492,7 +493,7 @@ bool SHGetPathFromIDList(const ItemIdList& pidl, QString& path) {
         const QByteArray name = pidl.nameUtf8At(i);
         if ((kind != kKindFolder && kind != kKindFile) || !IsPlainEntryName(name)) return false;
         if (!result.endsWith(QLatin1Char('/'))) result += QLatin1Char('/');
-        result += QString::fromUtf8(name);
+        result += PathFromBytes(name);
     }
     path = result;
     return true;

@@ -1,6 +1,8 @@
 #include "platform/shell/volume_table.h"
 
 #include <QFile>
+
+#include "platform/shell/native_path.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -48,7 +50,7 @@ bool ParseMountInfoLine(const QByteArray& line, Volume& volume) {
     const uint major = numbers[0].toUInt(&majorOk), minor = numbers[1].toUInt(&minorOk);
     if (!majorOk || !minorOk) return false;
     volume.device = makedev(major, minor);
-    volume.mountPoint = QFile::decodeName(unescape(fields[4]));
+    volume.mountPoint = PathFromBytes(unescape(fields[4]));
     volume.fileSystemType = fields[separator + 1];
     return volume.mountPoint.startsWith(QLatin1Char('/'));
 }
@@ -115,7 +117,7 @@ std::vector<Volume> VolumeTable::volumes() {
 
 Volume VolumeTable::volumeOf(const QString& absolutePath) {
     struct stat st{};
-    const bool known = ::stat(QFile::encodeName(absolutePath).constData(), &st) == 0;
+    const bool known = StatPath(absolutePath, st);
     QMutexLocker lock(&m_mutex);
     refreshIfChanged();
     const Volume* best = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/shellverbs/file_transfer.h"
+#include "platform/shell/native_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +17,11 @@
 
 namespace kv::shellverbs {
 namespace {
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) { return kv::shell::PathToBytes(path); }
 
 bool lstatOf(const QString& path, struct stat& st) { return ::lstat(native(path).constData(), &st) == 0; }
 
-QStringList childrenOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
+QStringList childrenOf(const QString& folder) { return kv::shell::DirectoryEntries(folder); }
 
 qint64 bytesBelow(const QString& path) {
     struct stat st{};
@@ -43,7 +41,7 @@ QString normalised(const QString& path) { return QDir::cleanPath(QDir::current()
 
 // The real path of an entry itself (its folder resolved, a link kept as the link).
 QString realEntryPath(const QString& path) {
-    const QString folder = QFileInfo(folderOf(path)).canonicalFilePath();
+    const QString folder = kv::shell::CanonicalPath(folderOf(path));
     if (folder.isEmpty()) return path;
     if (path == QLatin1String("/")) return path;
     return QDir::cleanPath(folder + QLatin1Char('/') + QFileInfo(path).fileName());
@@ -136,7 +134,7 @@ QString FileTransfer::copyName(const QString& source) const {
     const QFileInfo info(source);
     QString stem = info.fileName(), extension;
     const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
-    if (!info.isDir() && dot > 0) {
+    if (!kv::shell::IsDirectoryPath(source) && dot > 0) {
         extension = stem.mid(dot);
         stem.truncate(dot);
     }
@@ -149,7 +147,7 @@ QString FileTransfer::copyName(const QString& source) const {
 TransferReport FileTransfer::run(const QStringList& sources) {
     m_report = {};
     m_state = {};
-    if (!QFileInfo(m_target).isDir()) {
+    if (!kv::shell::IsDirectoryPath(m_target)) {
         fail(QStringLiteral("Cannot paste into \"%1\": it is not a folder.").arg(m_target));
         return m_report;
     }
@@ -204,7 +202,7 @@ bool FileTransfer::transferTop(const QString& given) {
         return false;
     }
     // Compared through the real paths, so a folder reached by a link is not copied into itself.
-    const QString realTarget = QFileInfo(m_target).canonicalFilePath();
+    const QString realTarget = kv::shell::CanonicalPath(m_target);
     const QString realSource = realEntryPath(source);
     if (S_ISDIR(st.st_mode) && isSameOrInside(realTarget, realSource)) {
         fail(QStringLiteral("Cannot %1 \"%2\" into \"%3\": the destination folder is inside the source folder.")
@@ -212,7 +210,7 @@ bool FileTransfer::transferTop(const QString& given) {
         return false;
     }
     QString destination = m_target + QLatin1Char('/') + QFileInfo(source).fileName();
-    if (QFileInfo(folderOf(source)).canonicalFilePath() == realTarget) {
+    if (kv::shell::CanonicalPath(folderOf(source)) == realTarget) {
         if (moving) {  // already there
             m_report.destinations.append(source);
             return true;

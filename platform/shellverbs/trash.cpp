@@ -1,4 +1,5 @@
 #include "platform/shellverbs/trash.h"
+#include "platform/shell/native_path.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,7 +21,7 @@
 
 namespace kv::shellverbs {
 namespace {
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) { return kv::shell::PathToBytes(path); }
 
 bool statOf(const QString& path, struct stat& st, bool follow = true) {
     const QByteArray p = native(path);
@@ -69,14 +70,14 @@ constexpr qsizetype kTrashNameBytes = NAME_MAX - qsizetype(sizeof(".trashinfo") 
 
 // The name cut to `limit` UTF-8 bytes at a character boundary, keeping a short extension.
 QString shortenedName(const QString& name, qsizetype limit) {
-    QByteArray bytes = name.toUtf8();
+    QByteArray bytes = kv::shell::PathToBytes(name);
     if (bytes.size() <= limit) return name;
     QByteArray extension;
     const qsizetype dot = bytes.lastIndexOf('.');
     if (dot > 0 && bytes.size() - dot <= 16) extension = bytes.mid(dot);
     qsizetype keep = limit - extension.size();
     while (keep > 0 && (uchar(bytes[keep]) & 0xC0) == 0x80) --keep;  // not inside a character
-    return QString::fromUtf8(bytes.left(keep) + extension);
+    return kv::shell::PathFromBytes(bytes.left(keep) + extension);
 }
 }  // namespace
 
@@ -157,7 +158,7 @@ TrashResult Trash::moveToTrash(const QString& givenPath) {
     // Path= is absolute in the home trash and relative to the mount's top in a top-folder trash.
     QString recorded = path;
     if (!top.isEmpty()) recorded = QDir(top).relativeFilePath(path);
-    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recorded, "/") + "\nDeletionDate=" +
+    const QByteArray info = "[Trash Info]\nPath=" + kv::shell::PathToBytes(recorded).toPercentEncoding("/") + "\nDeletionDate=" +
                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
                             "\n";
     for (int n = 1; n < 10000; ++n) {
@@ -223,7 +224,7 @@ int removeAt(int parent, const QByteArray& name, const QString& path, QString* f
         if (child != "." && child != "..") children.push_back(child);
     }
     for (const QByteArray& child : children)
-        if (const int error = removeAt(fd, child, path + QLatin1Char('/') + QFile::decodeName(child), failedPath))
+        if (const int error = removeAt(fd, child, path + QLatin1Char('/') + kv::shell::PathFromBytes(child), failedPath))
             return error;
     closer.reset();
     return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 ? 0 : failed(errno, path);
