@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/files/safe_file_writer.h"
 #include "platform/shellverbs/file_names.h"
 
 namespace kv::shellverbs {
@@ -408,6 +409,9 @@ bool FileTransfer::copyFile(const QString& source, const QString& destination, b
         return false;
     }
     const Identity identity = Identity::of(opened);
+    struct stat existing{};
+    if (replacing && ::stat(native(destination).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        return replaceFile(in, source, identity, destination, st, undo);
     const QString temporary = temporaryPath(destination);
     const QByteArray temp = native(temporary);
     const int out = openNewFile(temp, 0600);
@@ -463,6 +467,45 @@ bool FileTransfer::copyFile(const QString& source, const QString& destination, b
         return false;
     }
     return placeTemporary(temporary, source, identity, destination, replacing, undo);
+}
+
+bool FileTransfer::replaceFile(int in, const QString& source, const Identity& identity, const QString& destination,
+                               const struct stat& st, Undo& undo) {
+    // The old file stays whole until the new one is complete and on the disk; a file with other
+    // hard links is refused rather than split from them.
+    files::SafeFileWriter writer(destination);
+    auto abandon = [&](const QString& message) {
+        ::close(in);
+        writer.discard();
+        if (!message.isEmpty()) fail(message);
+        return false;
+    };
+    if (!writer.open()) return abandon(QStringLiteral("Cannot replace \"%1\" with \"%2\": %3").arg(destination, source, writer.error()));
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return abandon(QStringLiteral("Cannot read \"%1\": %2.").arg(source, ErrorText(errno)));
+        }
+        if (got == 0) break;
+        if (!writer.write(QByteArrayView(buffer.data(), got)))
+            return abandon(QStringLiteral("Cannot replace \"%1\" with \"%2\": %3").arg(destination, source, writer.error()));
+        m_state.bytesDone += got;
+        if (!reportProgress(source)) return abandon({});
+    }
+    ::close(in);
+    if (auto* file = qobject_cast<QFile*>(writer.device())) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(file->handle(), times);
+    }
+    if (!writer.commit()) {
+        fail(QStringLiteral("Cannot replace \"%1\" with \"%2\": %3").arg(destination, source, writer.error()));
+        return false;
+    }
+    undo.copiedSources.emplace_back(source, identity);
+    undo.changedFolders.push_back(folderOf(destination));
+    return true;
 }
 
 bool FileTransfer::copyLink(const QString& source, const QString& destination, bool replacing, Undo& undo) {

@@ -64,6 +64,9 @@ private:
     Copied copyEntry(const QString& source, const QString& destination, bool replacing, Undo& undo);
     bool copyFile(const QString& source, const QString& destination, bool replacing, const struct stat& st,
                   Undo& undo);
+    // Writes the open source over an existing regular file through the safe writer.
+    bool replaceFile(int in, const QString& source, const Identity& identity, const QString& destination,
+                     const struct stat& st, Undo& undo);
     bool copyLink(const QString& source, const QString& destination, bool replacing, Undo& undo);
     // Renames a finished temporary file or link into place and records the copy for undo; false
     // (temporary removed) on failure.

@@ -182,6 +182,37 @@ TEST_F(Transfer, SameFolderAndOwnSubfolder) {
     EXPECT_TRUE(QFileInfo(path("src/album/b.jpg")).exists());
 }
 
+TEST_F(Transfer, ReplacingAFileIsWholeOrNothing) {
+    auto replaceAll = [](FileTransfer& transfer) {
+        transfer.setConflictHandler([](const QString&, const QString&) { return ConflictAnswer::Replace; });
+    };
+    // Cancelled halfway: the old file is untouched and no temporary file is left.
+    WriteFile(path("dst/b.jpg"), "old b");
+    FileTransfer cancelled(TransferMode::Copy, target);
+    replaceAll(cancelled);
+    cancelled.setProgressHandler([](const TransferProgress& p) { return p.bytesDone < (1 << 20); });
+    EXPECT_TRUE(cancelled.run({path("src/album/b.jpg")}).cancelled);
+    EXPECT_EQ(ReadFile(path("dst/b.jpg")), "old b");
+    EXPECT_EQ(Listing(target), QStringList{QStringLiteral("b.jpg")});
+
+    // A file with another hard link is not split from it silently.
+    WriteFile(path("dst/a.jpg"), "old a");
+    ASSERT_EQ(::link(QFile::encodeName(path("dst/a.jpg")).constData(), QFile::encodeName(path("alias.jpg")).constData()), 0);
+    FileTransfer linked(TransferMode::Copy, target);
+    replaceAll(linked);
+    const TransferReport refused = linked.run({path("src/a.jpg")});
+    ASSERT_EQ(refused.errors.size(), 1);
+    EXPECT_TRUE(refused.errors[0].contains(path("dst/a.jpg")) && refused.errors[0].contains(QStringLiteral("hard link")))
+        << refused.errors[0].toStdString();
+    EXPECT_EQ(ReadFile(path("dst/a.jpg")), "old a");
+    EXPECT_EQ(ReadFile(path("alias.jpg")), "old a");
+
+    FileTransfer replace(TransferMode::Copy, target);
+    replaceAll(replace);
+    ASSERT_TRUE(replace.run({path("src/album/b.jpg")}).ok());
+    EXPECT_EQ(ReadFile(path("dst/b.jpg")).size(), 3 << 20);
+}
+
 TEST_F(Transfer, AMoveAcrossFileSystemsSyncsTheCopiesBeforeDeletingTheSources) {
     FaultyTransfer move(TransferMode::Move, target);
     move.otherFileSystem = true;
