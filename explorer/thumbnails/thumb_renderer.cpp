@@ -17,8 +17,6 @@
 namespace kv::explorer {
 namespace {
 
-bool Cancelled(const std::atomic_bool* cancel) { return cancel && cancel->load(); }
-
 // Transparent parts show white in the cached JPEG, as they would on a page.
 QImage Flattened(const QImage& picture) {
     if (!picture.hasAlphaChannel()) return picture;
@@ -62,7 +60,7 @@ QSize TGXThumbRenderer::FittedSize(int Width, int Height) {
 }
 
 void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdList& ItemPIDL,
-                                   const std::atomic_bool* cancel) {
+                                   std::stop_token stop) {
     Thumb = QImage();
     Picture = QImage();
     LastError.clear();
@@ -93,7 +91,7 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
         // An entry that does not decode is worth nothing: drop it and make it again.
         Cache.Remove(FileName);
     }
-    if (Cancelled(cancel)) return;
+    if (stop.stop_requested()) return;
 
     QString error;
     if (!DecodePicture(FileName, &error)) {
@@ -162,8 +160,8 @@ void TGXThumbRenderer::ShellIcon(const shell::ItemIdList& ItemPIDL) {
 void TGXThumbRenderer::DrawThumb(int W, int H) { Thumb = DrawThumbCell(Picture, W, H, m_colors); }
 
 QImage TGXThumbRenderer::RenderCell(const QString& FileName, const shell::ItemIdList& ItemPIDL, QSize cell,
-                                    const std::atomic_bool* cancel) {
-    RenderThumb(FileName, ItemPIDL, cancel);
+                                    std::stop_token stop) {
+    RenderThumb(FileName, ItemPIDL, stop);
     DrawThumb(cell.width(), cell.height());
     return Thumb;
 }
