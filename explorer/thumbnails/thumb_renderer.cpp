@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 
 #include "explorer/routines/orvanta_routines.h"
@@ -33,11 +37,16 @@ QImage Fitted(const QImage& picture, int width, int height) {
     return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// Reads the first bytes only of a regular file, without waiting on a pipe swapped in meanwhile.
 bool StartsLikeJpeg(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(3);
-    return head == QByteArray("\xFF\xD8\xFF", 3);
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    unsigned char head[3] = {};
+    const bool jpeg = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, head, 3) == 3 &&
+                      head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    ::close(fd);
+    return jpeg;
 }
 
 }  // namespace
