@@ -464,6 +464,7 @@ void TGXExplorerListView::ViewportAboutToPaint(QAbstractItemView* view) {
     int first = 0, last = -1;
     VisibleRange(first, last);
     if (first >= 0 && last <= m_itemList->Count() - 1 && first <= last) FetchRange(first, last);
+    if (m_viewStyle == gvsThumb) m_itemList->SetVisibleThumbnailRows(first, last);
 }
 
 void TGXExplorerListView::ViewportPainted(QAbstractItemView* view) {
@@ -642,7 +643,12 @@ const QImage& TGXExplorerListView::ThumbImage(int index) const {
 
 void TGXExplorerListView::AddBlankThumbnail() { m_thumbImages.push_back(m_thumbSource->blankCell(ThumbCellSize())); }
 
-int TGXExplorerListView::AddThumbnail(const QImage& cell) {
+int TGXExplorerListView::SetThumbnail(int index, const QImage& cell) {
+    if (cell.isNull()) return 0;
+    if (index > 0 && index < int(m_thumbImages.size())) {
+        m_thumbImages[size_t(index)] = cell;
+        return index;
+    }
     m_thumbImages.push_back(cell);
     return int(m_thumbImages.size()) - 1;
 }

@@ -199,7 +199,7 @@ public:
     void RedrawRows(int first, int last) override;
     void EntriesReordered() override;
     void FetchDetails(TGXItemData& entry) override;
-    int AddThumbnail(const QImage& cell) override;
+    int SetThumbnail(int index, const QImage& cell) override;
 
 signals:
     void totalSizeChange();

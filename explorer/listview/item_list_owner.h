@@ -32,8 +32,9 @@ public:
     virtual void EntriesReordered() = 0;
     // The detail texts of one entry (report columns).
     virtual void FetchDetails(TGXItemData& entry) = 0;
-    // Adds a delivered thumbnail cell and answers its index in the thumbnail images.
-    virtual int AddThumbnail(const QImage& cell) = 0;
+    // Stores a delivered thumbnail cell and answers its index in the thumbnail images: over the
+    // row's own image when it has one (index > 0), else appended; 0 (the blank) for an empty cell.
+    virtual int SetThumbnail(int index, const QImage& cell) = 0;
 };
 
 }  // namespace kv::explorer
