@@ -82,20 +82,24 @@ void SetHeaderWidths(QHeaderView& header, const QList<int>& widths) {
 
 EntryDetails FetchEntryDetails(const DetailRequest& request, const QLocale& locale) {
     EntryDetails details;
-    const ShellDetailsPtr handler = GetColumnHandler(request.listFolder, request.listFolderPidl);
-    if (handler && !request.fileSystemFolder) {
+    const ShellDetailsPtr handler =
+        request.fileSystemFolder ? ShellDetailsPtr() : GetColumnHandler(request.listFolder, request.listFolderPidl);
+    if (handler) {
         details.texts = ShellDetailTexts(*handler, request.relativePidl, request.columnCount);
         return details;
     }
     const shell::ShellFolderPtr& folder = request.parentFolder ? request.parentFolder : request.listFolder;
     FileDetailRequest file;
     file.path = shell::PathFromPIDL(request.absolutePidl);
-    file.showSize = request.kind == 1 && shell::HasAttributes(shell::SFGAO_FILESYSTEM, folder, request.relativePidl);
+    // Find data comes with file-system items only.
+    file.showSize = request.kind == 1 &&
+                    (request.listed || shell::HasAttributes(shell::SFGAO_FILESYSTEM, folder, request.relativePidl));
     file.sizeStyle = request.sizeStyle;
     file.typeName = ItemTypeName(request.absolutePidl);
     file.compressed = request.compressed;
     file.folder = folder;
     file.relativePidl = request.relativePidl;
+    file.listed = request.listed;
     const FileDetails read = ReadFileDetails(file, locale);
     details.texts = read.texts;
     details.modified = read.modified;

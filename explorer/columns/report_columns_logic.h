@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "explorer/columns/column_sizes.h"
 #include "explorer/listview/gx_types.h"
@@ -55,6 +56,8 @@ struct DetailRequest {
     bool compressed = false;
     int columnCount = 5;
     TGXSizeStyle sizeStyle = ssAbbreviated;
+    // What the listing read of a file-system item; when set, the file is not read again.
+    std::optional<shell::FindData> listed;
 };
 
 struct EntryDetails {

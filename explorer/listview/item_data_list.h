@@ -25,7 +25,7 @@ public:
 
     int Count() const { return int(m_entries.size()); }
     TGXItemData* Items(int index) const;
-    int IndexOf(const TGXItemData* entry) const;
+    int IndexOf(const TGXItemData* entry) const;  // -1 for an entry not in the list
     TGXItemData* Add();
     void Delete(int index);
     void Clear();
@@ -77,6 +77,8 @@ private:
     using KeyCompare = int (*)(const TGXItemData&, const TGXItemData&);
     int Ordered(KeyCompare key, const TGXItemData& a, const TGXItemData& b) const;
     void QuickSort(Comparer compare, int left, int right);
+    void FetchSortDetails(Comparer compare);
+    void NumberRows() const;
     void StopWorker();
     void DeliverThumbnail(quint64 serial, const QImage& cell);
     void Unqueue(TGXItemData* entry);  // under m_queueLock
@@ -87,6 +89,7 @@ private:
 
     ItemListOwner* m_owner;
     std::vector<std::unique_ptr<TGXItemData>> m_entries;
+    mutable int m_rowsNumbered = 0;  // the leading entries whose own row number is right
     quint64 m_nextSerial = 1;
     int m_sortColumn = 0;
     TGXSortDirection m_sortDirection = sdAsc;

@@ -213,12 +213,10 @@ TEST_F(ListCommands, OverlaysAreDrawnOnlyForSharedItemsAndShortcuts) {
 TEST_F(ListCommands, CommandsOnAMultiFolderListingReachTheRightFiles) {
     const QString one = folder("one", {"x.jpg"});
     const QString two = folder("two", {"x.jpg", "y.jpg"});
-    view.ClearBeforeFill = false;
-    view.Iterating = true;
+    view.BeginMultiFolderListing();
     view.SetDirectory(one);
     view.SetDirectory(two);  // the list stays bound to the last folder listed
-    view.Iterating = false;
-    view.ClearBeforeFill = true;
+    view.EndMultiFolderListing();
     ASSERT_EQ(RowNames(view), (QStringList{"x.jpg", "x.jpg", "y.jpg"}));
     const int inOne = 0;
     ASSERT_EQ(view.GetItemPath(inOne), one + "/x.jpg");
