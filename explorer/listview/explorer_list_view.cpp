@@ -427,7 +427,11 @@ void TGXExplorerListView::RemoveItem(int index) {
 }
 
 void TGXExplorerListView::RefreshDetails() {
-    for (int i = 0; i < m_itemList->Count(); ++i) m_itemList->Items(i)->Pending |= TGXItemData::kPendingDetails;
+    // What the listing read is stale now: the files are read again.
+    for (int i = 0; i < m_itemList->Count(); ++i) {
+        m_itemList->Items(i)->Pending |= TGXItemData::kPendingDetails;
+        m_itemList->Items(i)->Listed = false;
+    }
     if (m_itemList->Count() == 0 || m_viewStyle != gvsReport) return;
     int first = 0, last = -1;
     VisibleRange(first, last);
@@ -754,6 +758,7 @@ void TGXExplorerListView::FetchDetails(TGXItemData& entry) {
     request.compressed = entry.Compressed;
     request.columnCount = int(m_columns.size());
     request.sizeStyle = m_sizeStyle;
+    if (entry.Listed) request.listed = FindData{entry.ListedAttributes, entry.ListedBytes, entry.ListedModified};
     const EntryDetails details = FetchEntryDetails(request);
     entry.Details = details.texts;
     entry.DetailDate = details.modified;
