@@ -69,7 +69,9 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
       m_thumbSource(std::make_shared<ShellIconThumbnailSource>()) {
     setObjectName(QStringLiteral("TGXExplorerListView"));
     InitShellIcons();
-    for (const ColumnSpec& own : OwnColumnSpecs()) m_columns.append({own.caption, own.width, own.rightAligned});
+    const QFontMetrics metrics(ReportView()->font());
+    const TextWidth textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    for (const ColumnSpec& own : OwnColumnSpecs(textWidth)) m_columns.append({own.caption, own.width, own.rightAligned});
     m_model->SetColumns(m_columns);
     UpdateLook();
     connect(m_model, &ExplorerListModel::nameEdited, this, [this](int row, const QString& text) { Edit(row, text); });
@@ -701,7 +703,9 @@ void TGXExplorerListView::BuildColumns() {
     QList<ColumnSpec> columns;
     for (const ReportColumn& column : m_columns) columns.append({column.caption, column.width, column.rightAligned});
     const int charWidth = ReportView()->fontMetrics().horizontalAdvance(QLatin1Char('e'));
-    if (BuildFolderColumns(m_folder, m_folderPidl, m_fileSystemFolder, charWidth, columns, m_shellColumns)) {
+    const QFontMetrics metrics(ReportView()->font());
+    const TextWidth textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    if (BuildFolderColumns(m_folder, m_folderPidl, m_fileSystemFolder, charWidth, columns, m_shellColumns, textWidth)) {
         m_columns.clear();
         for (const ColumnSpec& column : columns) m_columns.append({column.caption, column.width, column.rightAligned});
         m_model->SetColumns(m_columns);
