@@ -14,7 +14,7 @@ namespace {
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS Albums(AlbumId INTEGER PRIMARY KEY, Name TEXT, ParentId INTEGER);"
-    "CREATE TABLE IF NOT EXISTS Keywords(KeywordId INTEGER PRIMARY KEY, Keyword TEXT, KeyParent INTEGER);"
+    "CREATE TABLE IF NOT EXISTS Keywords(KeywordId INTEGER, Keyword TEXT, KeyParent INTEGER);"
     "CREATE TABLE IF NOT EXISTS Pictures(PictureId INTEGER PRIMARY KEY, AlbumId INTEGER, PhotoName TEXT,"
     " ImagePath TEXT, PhotographerName TEXT, Label TEXT, Location TEXT, OwnerName TEXT, Description TEXT,"
     " FileSize INTEGER, PictureDate REAL);"

@@ -57,6 +57,8 @@ public:
     void addAlbum(int32_t id, const QString& name);
     void addTag(const Tag& tag);
     void addPicture(const Picture& picture);
+    // Any other change to the database, for data the add calls cannot make (repeated ids).
+    void runSql(const QString& sql) { exec(sql, {}); }
 
     // Scripted failures. A result code answered through the out value, with the text GetLastError
     // gives; or a failed HRESULT of the call itself.
