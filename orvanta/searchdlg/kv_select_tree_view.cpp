@@ -60,13 +60,25 @@ int KvSelectTreeView::stateIndex(const QTreeWidgetItem* node) {
 
 void KvSelectTreeView::setImageIndex(QTreeWidgetItem* node, int image) {
     node->setData(0, kImageRole, image);
-    node->setIcon(0, MarkerIcon(stateIndex(node), image));
+    auto* tree = qobject_cast<KvSelectTreeView*>(node->treeWidget());
+    node->setIcon(0, tree ? tree->iconFor(stateIndex(node), image) : MarkerIcon(stateIndex(node), image));
+}
+
+void KvSelectTreeView::setShowsStateBoxes(bool shows) {
+    m_showsStateBoxes = shows;
+    setIconSize(shows ? QSize(34, 16) : QSize(16, 16));
+}
+
+QIcon KvSelectTreeView::iconFor(int state, int image) const {
+    if (m_showsStateBoxes)
+        return MarkerIcon(state, image);
+    return image >= 0 ? QIcon(MarkerImage(image)) : QIcon();
 }
 
 void KvSelectTreeView::setRawState(QTreeWidgetItem* node, int state) {
     node->setData(0, kStateRole, state);
     const QVariant image = node->data(0, kImageRole);
-    node->setIcon(0, MarkerIcon(state, image.isValid() ? image.toInt() : 0));
+    node->setIcon(0, iconFor(state, image.isValid() ? image.toInt() : 0));
 }
 
 void KvSelectTreeView::setStateIndex(QTreeWidgetItem* node, int state) {

@@ -31,6 +31,9 @@ public:
     int stateIgnore() const { return m_stateIgnore; }
     void setStateIgnore(int state) { m_stateIgnore = state; }
 
+    // A tree that only lists tags (no boxes at all) gives its icons no room for a box.
+    void setShowsStateBoxes(bool shows);
+
     // The box of the node under a left-button press: where clicks toggle it.
     bool isOnStateBox(QTreeWidgetItem* node, const QPoint& point) const;
 
@@ -44,6 +47,9 @@ private:
     void updateParentState(QTreeWidgetItem* node);
     void applyStates(QTreeWidgetItem* first);
 
+    QIcon iconFor(int state, int image) const;
+
+    bool m_showsStateBoxes = true;
     bool m_stateRecursion = false;
     bool m_rulesSuspended = false;
     int m_stateIgnore = 0;

@@ -184,6 +184,7 @@ void SearcherDlg::buildForm() {
     m_trvSelectedTags = named(new KvSelectTreeView(m_grbTags), "m_trvSelectedTags");
     m_trvSelectedTags->setGeometry(12, 42, 238, 152);
     m_trvSelectedTags->setSelectionMode(QAbstractItemView::NoSelection);
+    m_trvSelectedTags->setShowsStateBoxes(false);
     connect(m_trvSelectedTags, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* expanded) {
         if (expanded->parent())
             return;
