@@ -18,6 +18,7 @@
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 #include "tests/albumserver/album_server.h"
+#include "tests/support/wait_until.h"
 
 namespace kv::test {
 
@@ -88,14 +89,6 @@ void WhenModal(std::function<void(W*)> action) {
         }
     });
     timer->start(10);
-}
-
-// Processes events until the condition holds or five seconds pass.
-inline bool WaitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
 }
 
 // The states of a tree as "text=state" in tree order.

@@ -316,7 +316,7 @@ protected:
     kv::test::MessageSink sink;
     HWND notify() { return kv::HandleOf(&sink); }
     bool received(std::vector<UINT> messages) {
-        return kv::test::WaitFor([&] { return sink.received == messages; });
+        return kv::test::WaitUntil([&] { return sink.received == messages; });
     }
 };
 
