@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -311,6 +312,56 @@ TEST_F(SearcherTest, TextsFollowTheLanguageSetting) {
     }
 }
 
+TEST_F(SearcherTest, StartPageTwoOpensThePickerFirst) {
+    PickTags({"Zoo"});
+    WhenModal<SearcherDlg>([](SearcherDlg* shown) {
+        EXPECT_EQ(Texts(Child<QTreeWidget>(shown, "m_trvSelectedTags")), QStringList({"Zoo"}));
+        Child<QPushButton>(shown, "m_btnAdvancedSearch")->click();
+    });
+    EXPECT_EQ(ShowPageSearchModal(5, unknown(server.get()), 0, false, 2), 0);
+    EXPECT_EQ(lastCriteria(), Rows({{"KeywordId", "8"}}));
+
+    server->keywordsCallFailure = E_FAIL;
+    EXPECT_EQ(ShowPageSearchModal(5, unknown(server.get()), 0, false, 2), E_FAIL)
+        << "a picker that cannot load stops the showing";
+}
+
+TEST_F(SearcherTest, ConditionEditsKeepTheirValuesUsable) {
+    SearcherDlg dialog;
+    openOn(dialog);
+    dialog.StartPage = 1;
+    dialog.Show();
+    Child<QCheckBox>(&dialog, "m_chkSize")->setChecked(true);
+    auto* from = Child<QLineEdit>(&dialog, "m_edtSizeFrom");
+    from->setFocus();
+    from->end(false);
+    for (const char* typed : {"1", "x", "2", "-", " "}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(typed));
+        QApplication::sendEvent(from, &key);
+    }
+    EXPECT_EQ(from->text(), "012") << "only digits are typed in";
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, "\b");
+        QApplication::sendEvent(from, &backspace);
+    }
+    EXPECT_EQ(from->text(), "0") << "an emptied size edit gets its 0 back";
+    EXPECT_EQ(from->selectedText(), "0");
+
+    // Leaving a date picker of a "between" condition puts the two dates in order.
+    Child<QCheckBox>(&dialog, "m_chkDate")->setChecked(true);
+    Child<QComboBox>(&dialog, "m_cmbDateType")->setCurrentIndex(3);
+    EXPECT_TRUE(Child<QDateTimeEdit>(&dialog, "m_dpDateTo")->isVisibleTo(&dialog));
+    const QDateTime early(QDate(2024, 1, 1), QTime(8, 0)), late(QDate(2024, 1, 1), QTime(9, 0));
+    Child<QDateTimeEdit>(&dialog, "m_dpDateFrom")->setDateTime(late);
+    Child<QDateTimeEdit>(&dialog, "m_dpDateTo")->setDateTime(early);
+    LoseFocus(Child<QDateTimeEdit>(&dialog, "m_dpDateFrom"));
+    EXPECT_EQ(Child<QDateTimeEdit>(&dialog, "m_dpDateFrom")->dateTime(), early);
+    EXPECT_EQ(Child<QDateTimeEdit>(&dialog, "m_dpDateTo")->dateTime(), late);
+    Child<QComboBox>(&dialog, "m_cmbDateType")->setCurrentIndex(0);
+    EXPECT_FALSE(Child<QDateTimeEdit>(&dialog, "m_dpDateTo")->isVisibleTo(&dialog));
+    dialog.reject();
+}
+
 class ModelessSearch : public SearcherTest {
 protected:
     kv::test::MessageSink sink;
@@ -324,8 +375,12 @@ TEST_F(ModelessSearch, ASuccessfulSearchPostsDoneThenClosed) {
     ModelessPageSearch page;
     ASSERT_EQ(page.ShowNM(5, unknown(server.get()), notify(), false), 0);
     ASSERT_TRUE(page.dialog() && page.dialog()->isVisible());
-    Child<QLineEdit>(page.dialog(), "m_edtFSS")->setText("John");
-    Child<QToolButton>(page.dialog(), "m_btnSimpleSearch")->click();
+    auto* text = Child<QLineEdit>(page.dialog(), "m_edtFSS");
+    text->setText("John");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(text, &enter);  // Enter in the text runs the simple search
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(lastCriteria(), Rows({{"9", "John"}}));
     EXPECT_TRUE(received({WM_SEARCHDONE, WM_SEARCHCLOSED}));
     EXPECT_FALSE(page.dialog()->isVisible()) << "closing only hides it";
     EXPECT_TRUE(savedSearchExists());
@@ -362,6 +417,14 @@ TEST_F(ModelessSearch, OpeningAgainClosesTheFirstAndABadServerFailsCleanly) {
     EXPECT_EQ(page.dialog(), nullptr);
     EXPECT_EQ(page.CloseNM(), 0);
     EXPECT_TRUE(received({WM_SEARCHCLOSED, WM_SEARCHCLOSED}));
+}
+
+TEST_F(ModelessSearch, ReleasingTheObjectClosesAVisibleDialog) {
+    {
+        ModelessPageSearch page;
+        ASSERT_EQ(page.ShowNM(5, unknown(server.get()), notify(), false), 0);
+    }
+    EXPECT_TRUE(received({WM_SEARCHCLOSED}));
 }
 
 TEST_F(SearcherTest, ModalShowAnswersOneWhenClosedAndZeroAfterASearch) {
