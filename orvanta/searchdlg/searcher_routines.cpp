@@ -28,8 +28,9 @@ int32_t GetLanguageNumber() { return RegGetLanguageNumber(); }
 
 QString GetSearcherDictionary() {
     const QString program = RegGetLocation(appManager);
-    const QString folder = program.isEmpty() ? QString() : QFileInfo(program).path();
-    return folder + QStringLiteral("/languages/Searcher.mld");
+    const QString file = QStringLiteral("languages/Searcher.mld");
+    // Without a Manager path the name stays relative, as the path's empty folder leaves it.
+    return program.isEmpty() ? file : QFileInfo(program).path() + QLatin1Char('/') + file;
 }
 
 }  // namespace kv::orvanta
