@@ -246,8 +246,12 @@ QWidget* TfrmPreferences::BuildDisplayPage() {
 
 void TfrmPreferences::SetBackColor(const QColor& color) {
     m_backColor = color;
-    // The caption stays readable on any colour: the bitwise complement of the panel's colour.
-    const QColor text(~color.rgb() & 0xFFFFFF);
+    // The caption in the bitwise complement of the panel's colour; a mid grey is its own
+    // complement near enough to hide the text, so there it is black or white.
+    QColor text(~color.rgb() & 0xFFFFFF);
+    const int distance = qAbs(text.red() - color.red()) + qAbs(text.green() - color.green()) +
+                         qAbs(text.blue() - color.blue());
+    if (distance < 192) text = color.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
     panBackColor->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid gray; }")
                                     .arg(color.name(), text.name()));
 }

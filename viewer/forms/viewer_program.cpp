@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QStandardPaths>
 #include <memory>
 
 #include "platform/com/com_runtime.h"
@@ -28,10 +29,19 @@ private:
 
 }  // namespace
 
+void UseProgramIconTheme() {
+    // Desktops without a theme of their own get the one the install script brings.
+    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != QLatin1String("hicolor")) return;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        if (!paths.contains(data + QStringLiteral("/icons"))) paths.append(data + QStringLiteral("/icons"));
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
 int RunViewer(QApplication& app) {
     ComApartment com;
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    UseProgramIconTheme();
     std::unique_ptr<TfmViewer> window;
     {
         TSplash splash;

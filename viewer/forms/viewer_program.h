@@ -12,4 +12,7 @@ extern TfmViewer* fmViewer;
 
 int RunViewer(QApplication& app);
 
+// The icon theme the program's toolbar and tabs take their pictures from.
+void UseProgramIconTheme();
+
 }  // namespace kv::viewer

@@ -60,6 +60,9 @@ QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
     return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
 }
 
+// The style's own arrows and play sign: the theme's are drawn pale, like disabled buttons.
+QIcon StyleIcon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
+
 QFrame* MakePanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
@@ -149,10 +152,10 @@ void TfmViewer::BuildToolbar() {
         return tool;
     };
     btBack = button("btBack", QStringLiteral("Back"), QStringLiteral("Open the last visited folder"),
-                    ThemeIcon("go-previous", QStyle::SP_ArrowBack), [] {});
+                    StyleIcon(QStyle::SP_ArrowBack), [] {});
     btBack->setProperty("Tag", 1);
     btForward = button("btForward", QStringLiteral("Forward"), QStringLiteral("Open the next visited folder"),
-                       ThemeIcon("go-next", QStyle::SP_ArrowForward), [] {});
+                       StyleIcon(QStyle::SP_ArrowForward), [] {});
     btForward->setProperty("Tag", 2);
     btCorvane = button("btCorvane", QStringLiteral("Wizards"), QStringLiteral("Find the files you need!"),
                        ThemeIcon("system-search", QStyle::SP_FileDialogContentsView), [] {});
@@ -166,7 +169,7 @@ void TfmViewer::BuildToolbar() {
                       ThemeIcon("object-rotate-right", QStyle::SP_BrowserReload), [] {});
     tbMainMenu->addSeparator();
     btSlideshow = button("btSlideshow", QStringLiteral("&Play"), QStringLiteral("Play selected files in a sequence"),
-                         ThemeIcon("media-playback-start", QStyle::SP_MediaPlay), [] {});
+                         StyleIcon(QStyle::SP_MediaPlay), [] {});
     // The drop-down menus of Back, Wizards and Print are filled by BuildMenus.
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setPopupMode(QToolButton::MenuButtonPopup);
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setFixedSize(65, 52);
@@ -693,7 +696,7 @@ void TfmViewer::pgTagMenuChange(int index) {
     QWidget* page = pgTagMenu->widget(index);
     if (!page) return;
     // The caption strip moves onto the active page.
-    if (pnTreeCaption->parentWidget() != page) {
+    if (page->layout()->indexOf(pnTreeCaption) < 0) {
         if (QWidget* old = pnTreeCaption->parentWidget()) old->layout()->removeWidget(pnTreeCaption);
         pnTreeCaption->setParent(page);
         static_cast<QVBoxLayout*>(page->layout())->insertWidget(0, pnTreeCaption);

@@ -13,6 +13,7 @@
 #include "viewer/forms/add_file_type_dialog.h"
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/forms/splash.h"
+#include "viewer/forms/viewer_program.h"
 #include "viewer/forms/viewer_window.h"
 #include "viewer/tests/viewer_test_support.h"
 
@@ -23,6 +24,7 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR");
     if (out.isEmpty()) GTEST_SKIP() << "set KV_VIEWER_GRAB_DIR to write the pictures";
     QDir().mkpath(out);
+    UseProgramIconTheme();
     ServicesFixture services;
     const QString folder = kv::test::Sandbox::instance().makeFolder("Holiday pictures");
     for (int i = 0; i < 14; ++i) {
