@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Registers the in-process servers that are built, then starts Viewer (or the host window until Viewer exists).
+# Registers the in-process servers that are built, then starts Viewer.
 set -euo pipefail
 # Without a display Qt aborts deep inside its platform plugin with a misleading hint; say what
 # is missing before registering or starting anything.
@@ -16,10 +16,8 @@ for lib in "$BIN"/Rivuz.so "$BIN"/Orvanta.so "$BIN"/libRivuz.so "$BIN"/libOrvant
     "$BIN/regsvr" "$lib" || echo "warning: could not register $lib" >&2
   fi
 done
-for prog in Viewer KestrovaHost; do
-  if [[ -x "$BIN/$prog" ]]; then
-    exec "$BIN/$prog"
-  fi
-done
-echo "Nothing to start: no program was built in $BIN" >&2
+if [[ -x "$BIN/Viewer" ]]; then
+  exec "$BIN/Viewer"
+fi
+echo "Viewer was not built in $BIN" >&2
 exit 1
