@@ -10,6 +10,7 @@
 #include "platform/shell/shell_new.h"
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/file_verbs.h"
+#include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 
 namespace kv::shellmenu {
@@ -103,10 +104,15 @@ HRESULT FileContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO& info) {
     } else {
         verb = QString::fromUtf8(info.lpVerb);
     }
+    kv::shellverbs::MessageVerbPrompts prompts;
     kv::shellverbs::VerbContext context;
     context.owner = kv::WidgetFromHandle(info.hwnd);
     context.idListArray = m_idListArray;
+    context.prompts = &prompts;
     const kv::shellverbs::VerbOutcome outcome = kv::shellverbs::FileVerbs::invoke(verb, m_paths, context);
+    // The verbs only report; as the shell's own handler, this shows what failed.
+    if (outcome.status == kv::shellverbs::VerbStatus::Failed && !outcome.message.isEmpty())
+        kv::MessageDlg(outcome.message, kv::MsgDlgType::Error, kv::mbOK);
     switch (outcome.status) {
     case kv::shellverbs::VerbStatus::Done: return S_OK;
     case kv::shellverbs::VerbStatus::Cancelled: return HRESULT_CANCELLED;
