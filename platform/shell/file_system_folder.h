@@ -35,7 +35,8 @@ public:
     static ULONG AttributesOfPath(const QString& path, const QByteArray& name);
     // Find data of a path; false when it does not exist.
     static bool FindDataOfPath(const QString& path, FindData& data);
-    // Folders before files, then the names without regard to case.
+    // Folders before files, then the names without regard to case and with numbers by value
+    // (p1 p2 p10); names that differ only in case keep a fixed order by their bytes.
     static int CompareChildren(const ItemIdList& a, const ItemIdList& b);
 
 protected:
