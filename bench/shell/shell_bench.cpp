@@ -50,5 +50,14 @@ int main(int argc, char** argv) {
         return CompareOrder(folder.CompareIDs(0, a, b)) < 0;
     });
     std::printf("sort of %d names through CompareIDs: %.0f ms\n", kNames, timer.nsecsElapsed() / 1e6);
+
+    std::shuffle(names.begin(), names.end(), random);
+    timer.restart();
+    std::vector<std::pair<NameSortKey, int>> keys;
+    keys.reserve(names.size());
+    for (int i = 0; i < kNames; ++i) keys.emplace_back(FileSystemShellFolder::SortKeyOf(names[size_t(i)]), i);
+    const double keyMs = timer.nsecsElapsed() / 1e6;
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return NameSortKey::Compare(a.first, b.first) < 0; });
+    std::printf("the same sort by keys made once per name: %.0f ms (keys %.0f ms)\n", timer.nsecsElapsed() / 1e6, keyMs);
     return 0;
 }
