@@ -12,6 +12,7 @@
 #include "platform/shellverbs/menu_runner.h"
 #include "platform/shellverbs/properties_dialog.h"
 #include "platform/shellverbs/shell_menu.h"
+#include "platform/shellverbs/trash.h"
 #include "platform/shellverbs/verb_prompts.h"
 #include "platform/shellverbs/tests/verbs_fixture.h"
 #include "platform/win/message_dialog.h"
@@ -219,6 +220,8 @@ TEST_F(Verbs, ANameThatIsNotUtf8IsReachedByEveryVerb) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
     ::close(fd);
     EXPECT_TRUE(QByteArray(buffer, int(got)).contains("/pics/caf%E9.jpg\n")) << buffer;
+    // Qt's own removal of the sandbox cannot reach such names.
+    for (const QString& left : {trash(), path("other")}) EXPECT_EQ(RemoveRecursively(left), 0);
 }
 
 }  // namespace
