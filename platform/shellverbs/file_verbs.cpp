@@ -22,7 +22,8 @@
 
 namespace kv::shellverbs {
 namespace {
-VerbOutcome failed(const QString& message) { return {VerbStatus::Failed, message, {}}; }
+// Messages are for showing: a name that is not UTF-8 shows replacement characters.
+VerbOutcome failed(const QString& message) { return {VerbStatus::Failed, kv::shell::DisplayTextOfPath(message), {}}; }
 
 QString startFailure(int code, const QString& file) {
     switch (code) {
@@ -154,7 +155,7 @@ VerbOutcome FileVerbs::paste(const QString& folder, const VerbContext& context) 
     outcome.results = report.destinations;
     if (!report.errors.isEmpty()) {
         outcome.status = VerbStatus::Failed;
-        outcome.message = report.errors.join(QLatin1Char('\r'));
+        outcome.message = kv::shell::DisplayTextOfPath(report.errors.join(QLatin1Char('\r')));
     } else if (report.cancelled) {
         outcome.status = VerbStatus::Cancelled;
     }
@@ -190,7 +191,7 @@ VerbOutcome FileVerbs::moveToTrash(const QStringList& paths, VerbPrompts* prompt
     }
     if (!errors.isEmpty()) {
         outcome.status = VerbStatus::Failed;
-        outcome.message = errors.join(QLatin1Char('\r'));
+        outcome.message = kv::shell::DisplayTextOfPath(errors.join(QLatin1Char('\r')));
     }
     return outcome;
 }

@@ -13,14 +13,14 @@ bool MessageVerbPrompts::confirmTrash(const QStringList& paths) {
         paths.size() == 1
             ? QStringLiteral("Are you sure you want to move \"%1\" to the Trash?").arg(QFileInfo(paths.first()).fileName())
             : QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(paths.size());
-    return MessageDlg(question, MsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
+    return MessageDlg(kv::shell::DisplayTextOfPath(question), MsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
 }
 
 bool MessageVerbPrompts::confirmPermanentDelete(const QString& path, const QString& reason) {
     QString question = QStringLiteral("\"%1\" cannot be moved to the Trash.").arg(path);
     if (!reason.isEmpty()) question += QLatin1Char('\r') + reason;
     question += QStringLiteral("\r\rDo you want to delete it permanently? It cannot be restored.");
-    return MessageDlg(question, MsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
+    return MessageDlg(kv::shell::DisplayTextOfPath(question), MsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
 }
 
 ConflictAnswer MessageVerbPrompts::askReplace(const QString& source, const QString& existing) {
@@ -34,7 +34,7 @@ ConflictAnswer MessageVerbPrompts::askReplace(const QString& source, const QStri
             : QStringLiteral("This folder already contains a file named \"%1\".\r\rDo you want to replace the "
                              "existing file with \"%2\"?")
                   .arg(name, source);
-    switch (MessageDlg(text, MsgDlgType::Confirmation, mbYes | mbNo | mbCancel)) {
+    switch (MessageDlg(kv::shell::DisplayTextOfPath(text), MsgDlgType::Confirmation, mbYes | mbNo | mbCancel)) {
     case mrYes: return ConflictAnswer::Replace;
     case mrNo: return ConflictAnswer::Skip;
     default: return ConflictAnswer::Cancel;

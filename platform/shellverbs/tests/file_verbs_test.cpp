@@ -211,6 +211,7 @@ TEST_F(Verbs, ANameThatIsNotUtf8IsReachedByEveryVerb) {
     messages.answers = {mrYes};
     const VerbOutcome trashed = FileVerbs::invoke("delete", {raw}, context);
     ASSERT_TRUE(trashed.ok()) << trashed.message.toStdString();
+    EXPECT_TRUE(messages.shown.back().text.contains(QStringLiteral("\"caf\ufffd.jpg\""))) << messages.shown.back().text.toStdString();
     EXPECT_FALSE(kv::shell::PathExists(raw));
     const QStringList records = kv::shell::DirectoryEntries(trash() + QStringLiteral("/info"));
     ASSERT_EQ(records.size(), 1);
