@@ -1,11 +1,15 @@
 #include "platform/shellverbs/paste_job.h"
 
+#include <QElapsedTimer>
 #include <chrono>
 #include <future>
 
 #include "platform/shellverbs/verb_prompts.h"
 
 namespace kv::shellverbs {
+namespace {
+constexpr qint64 kReportIntervalMs = 40;
+}  // namespace
 
 struct PasteJob::Event {
     TransferProgress progress;
@@ -27,8 +31,13 @@ void PasteJob::start() {
                     std::stop_token stop, const auto& report) {
         auto stopped = [&] { return stop.stop_requested() || cancel->load(); };
         FileTransfer transfer(mode, target);
+        // Thousands of small files would flood the window with steps it cannot show anyway.
+        QElapsedTimer sinceReport;
         transfer.setProgressHandler([&](const TransferProgress& progress) {
-            report(Event{progress, {}, {}, {}});
+            if (!sinceReport.isValid() || sinceReport.elapsed() >= kReportIntervalMs) {
+                report(Event{progress, {}, {}, {}});
+                sinceReport.start();
+            }
             return !stopped();
         });
         // Without anyone to ask, the transfer itself refuses what is in the way and says so.
