@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <chrono>
+#include <exception>
 #include <future>
 
 #include "platform/shellverbs/verb_prompts.h"
@@ -54,7 +55,14 @@ void PasteJob::start() {
                 return ConflictAnswer::Cancel;
             }
         });
-        return transfer.run(sources);
+        // Nothing may leave a pool thread: a failure becomes the report's error.
+        try {
+            return transfer.run(sources);
+        } catch (const std::exception& e) {
+            TransferReport failed;
+            failed.errors.append(QStringLiteral("The paste into \"%1\" stopped: %2.").arg(target, QString::fromLocal8Bit(e.what())));
+            return failed;
+        }
     };
     m_job = std::make_unique<kv::BackgroundJob<TransferReport, Event>>(
         this, std::move(work),
