@@ -94,12 +94,22 @@ HRESULT FileContextMenu::GetCommandString(uintptr_t idCmd, UINT type, UINT*, cha
     }
 }
 
+QString FileContextMenu::itemsText() const {
+    if (m_paths.isEmpty()) return {};
+    const QString first = QStringLiteral("\"%1\"").arg(m_paths.first());
+    return m_paths.size() == 1 ? first : QStringLiteral("%1 and %2 more items").arg(first).arg(m_paths.size() - 1);
+}
+
 HRESULT FileContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO& info) {
     QString verb;
-    if (!info.lpVerb) return E_INVALIDARG;
+    // A command offset of 0 (the first entry, "Open") is a null pointer, as on the platform.
     if (IS_INTRESOURCE(info.lpVerb)) {
         const MenuItem* item = itemAt(ResourceValue(info.lpVerb));
-        if (!item || !item->enabled) return E_INVALIDARG;
+        if (!item || !item->enabled) {
+            kv::MessageDlg(QStringLiteral("The command chosen is not available for %1.").arg(itemsText()),
+                           kv::MsgDlgType::Error, kv::mbOK);
+            return E_INVALIDARG;
+        }
         verb = item->verb;
     } else {
         verb = QString::fromUtf8(info.lpVerb);
@@ -110,14 +120,21 @@ HRESULT FileContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO& info) {
     context.idListArray = m_idListArray;
     context.prompts = &prompts;
     const kv::shellverbs::VerbOutcome outcome = kv::shellverbs::FileVerbs::invoke(verb, m_paths, context);
-    // The verbs only report; as the shell's own handler, this shows what failed.
-    if (outcome.status == kv::shellverbs::VerbStatus::Failed && !outcome.message.isEmpty())
-        kv::MessageDlg(outcome.message, kv::MsgDlgType::Error, kv::mbOK);
+    // The verbs only report; as the shell's own handler, this shows every failure, with the verb's
+    // own text when it has one, so none passes in silence.
     switch (outcome.status) {
     case kv::shellverbs::VerbStatus::Done: return S_OK;
     case kv::shellverbs::VerbStatus::Cancelled: return HRESULT_CANCELLED;
-    case kv::shellverbs::VerbStatus::UnknownVerb: return E_INVALIDARG;
-    case kv::shellverbs::VerbStatus::Failed: return E_FAIL;
+    case kv::shellverbs::VerbStatus::UnknownVerb:
+        kv::MessageDlg(QStringLiteral("\"%1\" is not a command for %2.").arg(verb, itemsText()), kv::MsgDlgType::Error,
+                       kv::mbOK);
+        return E_INVALIDARG;
+    case kv::shellverbs::VerbStatus::Failed:
+        kv::MessageDlg(outcome.message.isEmpty()
+                           ? QStringLiteral("The command \"%1\" failed for %2.").arg(verb, itemsText())
+                           : outcome.message,
+                       kv::MsgDlgType::Error, kv::mbOK);
+        return E_FAIL;
     }
     return E_FAIL;
 }
