@@ -550,6 +550,13 @@ void TfmViewer::BuildMenus() {
     AddAction(printPopup, "pmiPrintThumbnails1", QStringLiteral("Thumbnails...\tCtrl+Alt+P"),
               QStringLiteral("Many images|Print many small images"), none, {});
     btPrint->setMenu(printPopup);
+    // The file commands' keys act on the file list only: Del or Ctrl+X pressed in the folder tree
+    // must not delete or cut the files selected in the list.
+    for (const char* name : {"DeleteMnu", "mnuRename", "CutMnu", "mmiEditCopy", "PasteMnu", "mmiSelectAll"}) {
+        QAction* action = Action(QString::fromLatin1(name));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        ExplorerListView->addAction(action);
+    }
     m_historyPopup = new QMenu(this);
     m_historyPopup->setObjectName(QStringLiteral("HistoryPopMnu"));
     btBack->setMenu(m_historyPopup);

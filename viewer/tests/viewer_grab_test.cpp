@@ -44,10 +44,10 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     window.show();
     window.ExplorerTreeView->SelectPath(folder);
     auto* list = window.ExplorerListView;
-    ASSERT_TRUE(WaitFor([&] { return list->Directory() == folder; }));
+    ASSERT_TRUE(WaitUntil([&] { return list->Directory() == folder; }));
     list->SetSelectedRows({1});
     window.grab();  // the first paint queues the thumbnails
-    WaitFor([&] {
+    WaitUntil([&] {
         window.grab();
         for (int row = 0; row < list->ItemList().Count(); ++row)
             if (list->GetItemPath(row).endsWith(".jpg") && list->ItemList().Items(row)->ThumbIndex == 0) return false;
@@ -55,7 +55,7 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     });
     window.grab().save(out + "/viewer-thumbnails.png");
     window.ThumbnailsMnuClick(4);
-    WaitFor([] { return false; }, 300);
+    window.grab();
     window.grab().save(out + "/viewer-report.png");
     window.pgTagMenu->setCurrentIndex(2);
     window.grab().save(out + "/viewer-info.png");

@@ -71,7 +71,7 @@ protected:
         window.FlyerPauseMs = 0;
         window.show();
         window.ExplorerTreeView->SelectPath(folder);
-        ASSERT_TRUE(WaitFor([&] { return window.ExplorerListView->Directory() == folder; }));
+        ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == folder; }));
     }
 };
 
@@ -183,7 +183,7 @@ TEST_F(ViewerWindowTest, TheHistoryLoadsAndIsKeptWhateverTheStoredTypeListsSay) 
             TfmViewer window;
             window.SetHistory(&history);
             window.show();
-            ASSERT_TRUE(WaitFor([&] { return history.loads == 1; }));
+            ASSERT_TRUE(WaitUntil([&] { return history.loads == 1; }));
             EXPECT_TRUE(messages.shown.empty());
             EXPECT_EQ(window.ExplorerListView->Filters().lines(), QStringList({"*.JPG", "*.GIF"}));
             window.close();
