@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
@@ -46,10 +47,10 @@ double StartAndShow(const QString& folder, int& rows) {
     limit.start();
     while (!(list->Directory() == folder && FirstPageShowsThumbnails(list))) {
         if (limit.elapsed() > 60000) return -1;
-        list->viewport()->repaint();  // paint as the screen would; painting queues the thumbnails
+        list->CurrentView()->viewport()->repaint();  // paint as the screen would; painting queues the thumbnails
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    list->viewport()->repaint();
+    list->CurrentView()->viewport()->repaint();
     const double ms = timer.nsecsElapsed() / 1e6;
     rows = list->ItemList().Count();
     return ms;
