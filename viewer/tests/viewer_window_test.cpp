@@ -85,6 +85,9 @@ TEST_F(ViewerWindowTest, AFolderChosenInTheTreeIsListedAndCountedWithItsFolders)
     Open(window, folder);
     EXPECT_EQ(window.lFolder->text(), "Folder: " + folder);
     EXPECT_EQ(window.lCount->text(), "Files: 4");
+    // The list never runs an item itself: double-clicks come to the window.
+    EXPECT_FALSE(window.ExplorerListView->Options().testFlag(kv::explorer::tvoAllowExecute));
+    EXPECT_TRUE(window.ExplorerListView->Options().testFlag(kv::explorer::tvoAllowDelete));
     EXPECT_TRUE(history.added.contains(folder));
 
     // My Computer has no file-system path: an empty list and an empty folder name.
@@ -176,6 +179,8 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
 TEST_F(ViewerWindowTest, TheHistoryLoadsAndIsKeptWhateverTheStoredTypeListsSay) {
     WritePlayerString("ImageFilter", "*.GIF;");
     WritePlayerString("ImageSel", "*.JPG;*.GIF;");  // JPG is not in the type list
+    WritePlayerString("ThumbWidth", "100");
+    WritePlayerDword("ProcessingMethod", 2);
     for (const bool readable : {true, false}) {
         FakeHistory history;
         history.loadResult = readable;
@@ -185,7 +190,10 @@ TEST_F(ViewerWindowTest, TheHistoryLoadsAndIsKeptWhateverTheStoredTypeListsSay) 
             window.show();
             ASSERT_TRUE(WaitUntil([&] { return history.loads == 1; }));
             EXPECT_TRUE(messages.shown.empty());
+            // The rest of the options still apply.
             EXPECT_EQ(window.ExplorerListView->Filters().lines(), QStringList({"*.JPG", "*.GIF"}));
+            EXPECT_EQ(window.ExplorerListView->ThumbWidth(), 100);
+            EXPECT_FALSE(window.ExplorerListView->FastScroll());
             window.close();
         }
         // A history that could not be read is never written back over History.txt.
@@ -249,4 +257,16 @@ TEST_F(ViewerWindowTest, TheStatusLineShowsTheLongPartOfAHint) {
     QApplication::sendEvent(&window, &tip);
     EXPECT_EQ(window.lHint->text(), "Print one image pr. page");
     EXPECT_EQ(window.panHint->width(), window.lHint->fontMetrics().horizontalAdvance(window.lHint->text()) + 15);
+}
+
+TEST_F(ViewerWindowTest, HelpOpensTheHelpFileWithTheDesktopsOpenerAndSaysWhenItCannot) {
+    TfmViewer window;
+    window.show();
+    starter.result = kv::SE_ERR_FNF;
+    window.Action("mmiHelpContents")->trigger();
+    ASSERT_EQ(starter.started.size(), 1u);
+    EXPECT_TRUE(starter.started[0].openDocument);
+    EXPECT_TRUE(starter.started[0].file.endsWith("/HELP/CORVANE.HLP"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(starter.started[0].file));
 }
