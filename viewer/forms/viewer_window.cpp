@@ -857,7 +857,7 @@ void TfmViewer::btOptionsClick(QObject* sender) {
     TfrmPreferences dialog(Filters, this);
     dialog.PresetSizes(ExplorerListView->ThumbWidth(), ExplorerListView->ThumbHeight(),
                        ExplorerListView->ThumbSpaceWidth(), ExplorerListView->ThumbSpaceHeight());
-    dialog.SetBackColor(sbPreview->palette().color(QPalette::Window));
+    dialog.SetBackColor(sbPreview->palette().color(sbPreview->backgroundRole()));
     if (auto* label = qobject_cast<QLabel*>(sender)) dialog.StartPage = label->property("Tag").toInt();
     if (dialog.exec() != QDialog::Accepted) return;
 

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -208,12 +209,15 @@ TEST_F(ViewerWindowTest, OptionsOpenOnThePageOfTheClickedLabelAndApplyConfirmedT
     const std::pair<QLabel*, int> labels[] = {{window.lbFileFormats, 1}, {window.lbThumbnailSize, 0}};
     for (const auto& [label, page] : labels) {
         int shownPage = -1;
+        QColor shownColor;
         WhenModal<TfrmPreferences>([&](TfrmPreferences& dialog) {
             shownPage = dialog.PageControl1->currentIndex();
+            shownColor = dialog.BackColor();
             dialog.reject();
         });
         window.lbFileFormatsClick(label);
         EXPECT_EQ(shownPage, page) << label->objectName().toStdString();
+        EXPECT_EQ(shownColor, window.sbPreview->palette().color(window.sbPreview->backgroundRole()));
     }
 
     // Only JPG left checked: the list holds the subfolder and the picture.
@@ -230,6 +234,7 @@ TEST_F(ViewerWindowTest, OptionsOpenOnThePageOfTheClickedLabelAndApplyConfirmedT
 
     // Only the spacing changed: the list view takes it.
     WhenModal<TfrmPreferences>([](TfrmPreferences& dialog) {
+        dialog.SetBackColor(QColor(Qt::yellow));  // as chosen in the colour dialog
         dialog.cbSpaceTraceMode->setChecked(false);
         dialog.edThumbSpaceWidth->setText("25");
         dialog.btnOk->click();
@@ -237,6 +242,7 @@ TEST_F(ViewerWindowTest, OptionsOpenOnThePageOfTheClickedLabelAndApplyConfirmedT
     window.btOptionsClick(nullptr);
     EXPECT_EQ(window.ExplorerListView->ThumbSpaceWidth(), 25);
     EXPECT_EQ(window.ExplorerListView->ThumbSpaceHeight(), 20);
+    EXPECT_EQ(window.sbPreview->palette().color(window.sbPreview->backgroundRole()), QColor(Qt::yellow));
     EXPECT_EQ(window.ExplorerListView->Filters().lines(), QStringList({"*.JPG"}));
 }
 
