@@ -2,6 +2,7 @@
 // (for looking at them; nothing is compared).
 #include <QDir>
 #include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,12 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     QDir(folder).mkpath("Beach");
     kv::test::WriteFile(folder + "/notes.txt", "a text file");
 
+    {  // the options confirmed once, as after a first start
+        KindFilters confirmed;
+        TfrmPreferences first(confirmed);
+        first.show();
+        first.btnOk->click();
+    }
     TfmViewer window;
     window.resize(1100, 760);
     window.show();
