@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
@@ -141,24 +143,30 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
     Open(window, folder);
     auto* list = window.ExplorerListView;
 
-    // Without a selection: the message, and no builder is looked for.
-    window.pmiFlyerClick();
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Select files before you execute this command");
-    EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Information);
-    EXPECT_FALSE(window.Rivuz.Holding());
-
     // Not registered: the system's text, as the window's error display shows it.
     list->SetSelectedRows({RowOf(list, folder + "/a.jpg")});
     window.Action("FlyerWizard1")->trigger();
-    ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].text, "Class not registered");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Class not registered");
+    EXPECT_FALSE(window.Rivuz.Holding());
 
     QProcess regsvr;
     const QString server = QFileInfo(QStringLiteral(KV_FLYER_PROBE_SERVER)).absoluteFilePath();
     regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {server});
     ASSERT_TRUE(regsvr.waitForFinished(60000));
     ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
+
+    // Without a selection: the message, and the registered builder is not even loaded.
+    list->UnselectAllItems();
+    window.pmiFlyerClick();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, "Select files before you execute this command");
+    EXPECT_EQ(messages.shown[1].type, kv::MsgDlgType::Information);
+    EXPECT_FALSE(window.Rivuz.Holding());
+    void* loaded = dlopen(QFile::encodeName(server).constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(loaded, nullptr);
+    if (loaded) dlclose(loaded);
+    EXPECT_FALSE(QFile::exists(probeOut));
 
     const int picture = RowOf(list, folder + "/a.jpg"), text = RowOf(list, folder + "/c.txt");
     list->SetSelectedRows({text, picture});
