@@ -5,7 +5,9 @@
 #include <QStandardPaths>
 #include <memory>
 
+#include "explorer/columns/column_size_manager.h"
 #include "platform/com/com_runtime.h"
+#include "platform/shell/pidl_manager.h"
 #include "viewer/forms/splash.h"
 #include "viewer/forms/viewer_window.h"
 
@@ -15,11 +17,15 @@ TfmViewer* fmViewer = nullptr;
 
 namespace {
 
-// Module start-up and clean-up: COM for the flyer builder's object, around the whole program.
-class ComApartment {
+// Module start-up and clean-up: the explorer's process-wide helpers before any view exists, and
+// COM (for the flyer builder's object) around the whole program.
+class ModuleStartUp {
 public:
-    ComApartment() : m_result(CoInitialize(nullptr)) {}
-    ~ComApartment() {
+    ModuleStartUp() : m_result(CoInitialize(nullptr)) {
+        shell::PidlManager();
+        explorer::ColumnSizeManager();
+    }
+    ~ModuleStartUp() {
         if (SUCCEEDED(m_result)) CoUninitialize();
     }
 
@@ -40,7 +46,7 @@ void UseProgramIconTheme() {
 }
 
 int RunViewer(QApplication& app) {
-    ComApartment com;
+    ModuleStartUp module;
     UseProgramIconTheme();
     std::unique_ptr<TfmViewer> window;
     {
