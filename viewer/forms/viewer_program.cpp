@@ -8,6 +8,7 @@
 #include "explorer/columns/column_size_manager.h"
 #include "platform/com/com_runtime.h"
 #include "platform/shell/pidl_manager.h"
+#include "viewer/forms/add_file_type_dialog.h"
 #include "viewer/forms/splash.h"
 #include "viewer/forms/viewer_window.h"
 
@@ -49,6 +50,7 @@ int RunViewer(QApplication& app) {
     ModuleStartUp module;
     UseProgramIconTheme();
     std::unique_ptr<TfmViewer> window;
+    std::unique_ptr<TfrmAddFileType> addFileType;
     {
         TSplash splash;
         ShowSplash(splash, false);
@@ -57,12 +59,16 @@ int RunViewer(QApplication& app) {
         QApplication::setApplicationDisplayName(QStringLiteral("Tavolin Corvane"));
         window = std::make_unique<TfmViewer>();
         fmViewer = window.get();
+        addFileType = std::make_unique<TfrmAddFileType>();
+        frmAddFileType = addFileType.get();
         // The splash stays until its timer has fired, however fast the window was made.
         while (!splash.CanClose()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     window->showMaximized();
     const int result = app.exec();
     fmViewer = nullptr;
+    frmAddFileType = nullptr;
+    addFileType.reset();
     window.reset();  // before COM is shut down: it releases the flyer builder's object
     return result;
 }
