@@ -693,7 +693,9 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
     Guarded([this] {
         QString path;
         ExplorerTreeView->GetSelectedPath(path);
-        sbScanSubFolders->setToolTip(QStringLiteral("Click to scan the subfolders of ") + path);
+        const QString scanHint = QStringLiteral("Click to scan the subfolders of ") + path;
+        sbScanSubFolders->setToolTip(scanHint);
+        sbScanSubFolders->setStatusTip(scanHint);
         ClearPreview();
         if (FiltersDisabled) {
             ExplorerListView->Filters().Clear();
