@@ -93,6 +93,15 @@ TEST_F(ViewerWindowTest, AFolderChosenInTheTreeIsListedAndCountedWithItsFolders)
     EXPECT_TRUE(window.ExplorerListView->Options().testFlag(kv::explorer::tvoAllowDelete));
     EXPECT_TRUE(history.added.contains(folder));
 
+    // A click on the selected folder lists it again once the list shows something else (as after
+    // a scan); while the list shows it, the click changes nothing.
+    window.ExplorerListView->SetDirectory(folder + "/sub");
+    window.ExplorerTreeViewClick();
+    EXPECT_EQ(window.ExplorerListView->Directory(), folder);
+    EXPECT_EQ(history.added.count(folder), 2);
+    window.ExplorerTreeViewClick();
+    EXPECT_EQ(history.added.count(folder), 2);
+
     // My Computer has no file-system path: an empty list and an empty folder name.
     kv::explorer::TGXTreeNode* root = window.ExplorerTreeView->RootNode();
     kv::explorer::TGXTreeNode* computer = nullptr;
