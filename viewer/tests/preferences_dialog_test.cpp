@@ -221,3 +221,17 @@ TEST_F(PreferencesTest, TheAddDialogStartsEmptyAndEnterAddsWhatWasTyped) {
     EXPECT_EQ(shownText, "");
     EXPECT_TRUE(dialog.Types(mkImages).contains("TIFF"));
 }
+
+TEST_F(PreferencesTest, AUserWhoCannotWriteTheKeySeesTheStoredOptionsAndIsToldTheSaveFailed) {
+    WritePlayerString("ThumbWidth", "120");
+    ASSERT_EQ(RegSetKeyAccess(HKEY_LOCAL_MACHINE, kPlayerSubKey, KeyAccess::Read), ERROR_SUCCESS);
+    TfrmPreferences dialog(filters);
+    dialog.show();
+    EXPECT_EQ(dialog.edWidth->text(), "120");
+    dialog.edHeight->setText("60");
+    dialog.btnOk->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains("SOFTWARE\\Kestrova\\Player"));
+    EXPECT_EQ(ReadPlayerValue("ThumbHeight"), std::nullopt);
+}
