@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Registers the in-process servers that are built, then starts Viewer.
 set -euo pipefail
+# Without a display Qt aborts deep inside its platform plugin with a misleading hint; say what
+# is missing before registering or starting anything.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "make run needs a graphical display (X11 or Wayland), and neither DISPLAY nor" \
+       "WAYLAND_DISPLAY is set. Run it from a desktop session; 'make test' runs without one." >&2
+  exit 1
+fi
 BIN="$(cd "$1" && pwd)"
 for lib in "$BIN"/libRivuz.so "$BIN"/libOrvanta.so; do
   if [[ -f "$lib" && -x "$BIN/regsvr" ]]; then

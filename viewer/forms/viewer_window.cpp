@@ -705,7 +705,7 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
         }
         {
             BusySwitch::Off busy(PreviewEvents);
-            ExplorerListView->ClearBeforeFill = true;
+            ExplorerListView->SetClearBeforeFill(true);
             ExplorerListView->ReleaseFolder(true);
             ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
         }
