@@ -68,6 +68,7 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
       m_filters([this] { FillView(); }),
       m_thumbSource(std::make_shared<ShellIconThumbnailSource>()) {
     setObjectName(QStringLiteral("TGXExplorerListView"));
+    SetupChangeNotification();
     InitShellIcons();
     const QFontMetrics metrics(ReportView()->font());
     const TextWidth textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
@@ -183,6 +184,7 @@ void TGXExplorerListView::SetFolderandPIDL(const ShellFolderPtr& folder, const I
     DetectFileSystemFolder();
     BuildColumns();
     FillView();
+    WatchBoundFolder();
     emit folderChanged();
 }
 
@@ -199,6 +201,7 @@ void TGXExplorerListView::DetectFileSystemFolder() {
 
 void TGXExplorerListView::ReleaseFolder(bool clear) {
     SaveColumnLayout();
+    if (m_folderHasPath) m_watcher->UnwatchFolder(m_folderPath);
     if (clear) ClearItems();
     m_totalSize = 0;
     PidlManager().FreePIDL(m_folderPidl);

@@ -15,6 +15,8 @@
 #include "explorer/listview/notifying_string_list.h"
 #include "explorer/listview/report_columns.h"
 #include "explorer/shellmenu/shell_context_menu.h"
+#include "platform/shell/file_notifier.h"
+#include "platform/shell/folder_watcher.h"
 #include "platform/shell/shell_folder.h"
 #include "platform/win/wintypes.h"
 
@@ -25,6 +27,7 @@ class QPainter;
 namespace kv::explorer {
 
 class ExplorerListModel;
+class WindowEventRelay;
 
 class TGXExplorerListView : public TGXCustomListView, public ItemListOwner {
     Q_OBJECT
@@ -94,7 +97,7 @@ public:
     bool SortByExtension() const override { return m_sortByExtension; }
     void SetSortByExtension(bool on);
     TGXRefreshType AutoRefreshType() const { return m_autoRefreshType; }
-    void SetAutoRefreshType(TGXRefreshType type) { m_autoRefreshType = type; }
+    void SetAutoRefreshType(TGXRefreshType type);
     TGXSizeStyle SizeStyle() const { return m_sizeStyle; }
     void SetSizeStyle(TGXSizeStyle style);
     TGXETVOptions Options() const { return m_options; }
@@ -209,7 +212,24 @@ public:
     void FetchDetails(TGXItemData& entry) override;
     int SetThumbnail(int index, const QImage& cell) override;
 
+    // Change notification (explorer_list_view_notify.cpp): the shell's events and the watcher of
+    // the bound folder keep the rows in step with the disk.
+    void FileChange(shell::TGXFileEvents events, const shell::ItemIdList& pidl1, const shell::ItemIdList& pidl2);
+    void WatchedFolderChanged(QObject* sender, shell::TGXFolderChanges changes, const QString& path);
+    void WatchedFolderGone(QObject* sender, shell::TGXFolderChanges changes, const QString& path);
+    void SetWatcherActive(bool active);
+    int WatchCount() const { return m_watcher->WatchCount(); }
+    shell::TGXFileNotifier& ShellNotifier() const { return *m_shellNotifier; }
+    shell::TGXThreadFileNotifier& Watcher() const { return *m_watcher; }
+    // Whether a child of the bound folder would be listed (types, hidden, masks, path rule).
+    bool AdmitsChild(const shell::ItemIdList& child) const;
+    // Why the bound folder is not watched, for the status bar; empty while it is.
+    QString WatchStatusText() const { return m_watchStatus; }
+    // How many re-listings change notification caused.
+    int ChangeRefreshCount() const { return m_changeRefreshes; }
+
 signals:
+    void watchStatusChanged(const QString& text);
     void totalSizeChange();
     void columnCreate();
     void folderChanged();  // another folder is bound (also by a double-click on a folder)
@@ -239,6 +259,15 @@ private:
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool ViewKeyPress(QKeyEvent* key);
     bool ViewportMouse(QAbstractItemView* view, QMouseEvent* mouse);
+    void SetupChangeNotification();
+    void WatchBoundFolder();
+    void PauseWatcher();
+    void RestoreWatcher(bool always);
+    bool OwnerBlocked() const;
+    void ApplyHeldChanges();
+    void ApplyFolderChanges(shell::TGXFolderChanges changes);
+    void RemoveEntryOfEvent(TGXItemData* entry);
+    void SetWatchStatus(const QString& text);
     // The folder and child lists through which a shell call reaches exactly these items.
     bool ItemsOf(const QList<int>& rows, shell::ShellFolderPtr& folder, QList<shell::ItemIdList>& children) const;
 
@@ -277,6 +306,13 @@ private:
     int m_selectionMark = -1;
     bool m_busy = false;  // guards against re-entry while listing
     shellmenu::ContextMenu2Ptr m_contextMenu2;  // set only while a shell menu of the list is up
+    shell::TGXFileNotifier* m_shellNotifier = nullptr;        // a child
+    shell::TGXThreadFileNotifier* m_watcher = nullptr;       // a child
+    WindowEventRelay* m_ownerWindowRelay = nullptr;          // a child
+    shell::TGXFolderChanges m_heldChanges = 0;  // reports that came while the owner was blocked
+    bool m_refreshOnActivate = false;           // the folder could not be watched
+    QString m_watchStatus;
+    int m_changeRefreshes = 0;
 };
 
 }  // namespace kv::explorer

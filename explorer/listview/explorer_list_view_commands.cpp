@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -200,6 +201,9 @@ void TGXExplorerListView::ShowSelectionContextMenu() {
 int TGXExplorerListView::CreateNewFolder(const QString& baseName) {
     const QString parent = m_folderPidl.isNull() ? QString() : PathFromPIDL(m_folderPidl);
     if (parent.isEmpty()) return -1;
+    // Our own new folder must not raise a watcher refresh while its row is being placed.
+    PauseWatcher();
+    auto restore = qScopeGuard([this] { RestoreWatcher(false); });
     // The first name no entry uses, file or folder: a file of the base name is passed over.
     const shellverbs::FileResult made = shellverbs::MakeNewFolder(parent, baseName);
     if (!made.ok()) throw ShellError(made.message);
@@ -294,6 +298,8 @@ bool TGXExplorerListView::RenameItem(int row, const QString& newName) {
     TGXItemData* entry = m_itemList->Items(row);
     if (!entry || !entry->ParentFolder) return false;
     ItemIdList renamed;
+    PauseWatcher();
+    auto restore = qScopeGuard([this] { RestoreWatcher(true); });
     const QString path = entry->EntryPath();
     if (!path.isEmpty() && entry->RelativePIDL.isSingle()) {
         // A file-system item: renamed in its own folder without ever replacing another entry.

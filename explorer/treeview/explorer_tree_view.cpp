@@ -74,6 +74,7 @@ TGXExplorerTreeView::TGXExplorerTreeView(QWidget* parent)
     : TGXCustomTreeView(parent), m_model(new TGXShellTreeModel(this)) {
     setObjectName(QStringLiteral("TGXExplorerTreeView"));
     shell::SHGetDesktopFolder(m_desktop);
+    SetupChangeNotification();
     m_model->CompressedColor = palette().color(QPalette::WindowText);
     m_model->ExtraData = [this](TGXTreeNode* node, int role) { return NodeData(node, role); };
     // The edit is applied only when the namespace renamed the item; the new name takes its place

@@ -9,6 +9,7 @@
 #include "explorer/treeview/custom_tree_view.h"
 #include "explorer/treeview/shell_tree_model.h"
 #include "explorer/treeview/tree_list_link.h"
+#include "platform/shell/file_notifier.h"
 #include "platform/shell/shell_common.h"
 
 namespace kv::explorer {
@@ -37,7 +38,11 @@ public:
     bool InfoTips() const { return m_infoTips; }
     void SetInfoTips(bool on) { m_infoTips = on; }
     bool AutoRefresh() const { return m_autoRefresh; }
-    void SetAutoRefresh(bool on) { m_autoRefresh = on; }
+    void SetAutoRefresh(bool on);
+    // The shell's change notification (explorer_tree_view_notify.cpp); its notifier merges the
+    // events of one folder, so a burst there arrives as one folder update.
+    void FileChange(shell::TGXFileEvents events, const shell::ItemIdList& pidl1, const shell::ItemIdList& pidl2);
+    shell::TGXFileNotifier& ShellNotifier() const { return *m_shellNotifier; }
     TreeLinkedList* ListView() const { return m_listView; }
     void SetListView(TreeLinkedList* list);
 
@@ -135,6 +140,8 @@ private:
     // The view's own callbacks for a command on the node, filling `effect` as the command runs.
     shellmenu::TGXContextCommand WatchedCommand(TGXTreeNode* node, CommandEffect& effect);
     void RefreshFolders(const QList<shell::ItemIdList>& folders);
+    void SetupChangeNotification();
+    void DeleteNodeOfEvent(TGXTreeNode* node);
 
     TGXShellTreeModel* m_model;
     shell::ShellFolderPtr m_desktop;
@@ -153,6 +160,7 @@ private:
     QHash<qint64, QIcon> m_icons;
     shellmenu::ContextMenu2Ptr m_contextMenu2;
     TGXTreeNode* m_dropTarget = nullptr;
+    shell::TGXFileNotifier* m_shellNotifier = nullptr;  // a child
 };
 
 }  // namespace kv::explorer

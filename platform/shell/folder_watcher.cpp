@@ -212,7 +212,8 @@ void TGXThreadFileNotifier::Report(FolderWatchThread* thread, quint64 serial, TG
     }
     if (serial <= thread->handledUpTo) return;
     if (changes & (fcDirName | fcFileName)) thread->handledUpTo = thread->LastPosted();
-    if (OnFolderChange) OnFolderChange(this, changes, thread->Path);
+    const QString path = thread->Path;  // the handler may end this watch
+    if (OnFolderChange) OnFolderChange(this, changes, path);
 }
 
 }  // namespace kv::shell

@@ -1,3 +1,5 @@
+#include "platform/shell/shell_change_notify.h"
+#include "platform/shell/shell_common.h"
 #include "platform/shellverbs/file_names.h"
 #include "platform/shell/native_path.h"
 
@@ -75,6 +77,10 @@ FileResult RenameFile(const QString& path, const QString& newName) {
         }
     }
     result.error = error;
+    if (error == 0) {
+        const ULONG event = kv::shell::IsDirectory(target) ? kv::shell::SHCNE_RENAMEFOLDER : kv::shell::SHCNE_RENAMEITEM;
+        kv::shell::SHChangeNotifyPath(event, path, target);
+    }
     if (error == EEXIST)
         result.message = QStringLiteral("Cannot rename \"%1\" to \"%2\": a file or folder with that name already exists.")
                              .arg(oldName, newName);
@@ -104,6 +110,7 @@ FileResult MakeNewFolder(const QString& folder, const QString& baseName) {
         const QString path = dir.filePath(NewFolderName(folder, baseName));
         if (::mkdir(native(path).constData(), 0777) == 0) {
             result.path = path;
+            kv::shell::SHChangeNotifyPath(kv::shell::SHCNE_MKDIR, path);
             return result;
         }
         if (errno != EEXIST) {

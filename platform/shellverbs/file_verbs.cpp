@@ -1,3 +1,4 @@
+#include "platform/shell/shell_change_notify.h"
 #include "platform/shellverbs/file_verbs.h"
 
 #include <QApplication>
@@ -49,6 +50,19 @@ bool anyMissing(const QStringList& paths, QString& message) {
 // Waits for a paste while serving the window's events: progress, questions and repaints. User
 // input reaches the window only once the (window-modal) progress dialog is up, so no other
 // command can start in the middle of this one.
+// Tells the views what a paste placed and, for a move, which sources left (their kinds were
+// taken before the move).
+void NotifyTransfer(const QStringList& sources, const QList<bool>& sourceIsFolder, const QStringList& destinations,
+                    bool moved) {
+    for (const QString& destination : destinations)
+        kv::shell::SHChangeNotifyPath(
+            kv::shell::IsDirectoryPath(destination) ? kv::shell::SHCNE_MKDIR : kv::shell::SHCNE_CREATE, destination);
+    if (!moved) return;
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        if (!EntryExists(sources[i]))
+            kv::shell::SHChangeNotifyPath(sourceIsFolder[i] ? kv::shell::SHCNE_RMDIR : kv::shell::SHCNE_DELETE, sources[i]);
+}
+
 void WaitFor(const PasteJob& job, const PasteProgressDialog& dialog) {
     QEventLoop loop;
     QObject::connect(&job, &PasteJob::finished, &loop, &QEventLoop::quit);
@@ -137,6 +151,8 @@ VerbOutcome FileVerbs::paste(const QString& folder, const VerbContext& context) 
         return failed(QStringLiteral("Cannot paste into \"%1\": it is not a folder.").arg(folder));
 
     const bool cut = files.operation == ClipboardOperation::Cut;
+    QList<bool> sourceIsFolder;
+    for (const QString& source : files.paths) sourceIsFolder.append(kv::shell::IsDirectoryPath(source));
     PasteJob job(files.paths, cut ? TransferMode::Move : TransferMode::Copy, folder);
     job.setPrompts(context.prompts);
     PasteProgressDialog dialog(context.owner);
@@ -148,6 +164,7 @@ VerbOutcome FileVerbs::paste(const QString& folder, const VerbContext& context) 
     job.start();
     WaitFor(job, dialog);
     const TransferReport& report = job.report();
+    NotifyTransfer(files.paths, sourceIsFolder, report.destinations, cut);
 
     // Once every cut file is gone from where the clipboard says it is, the clipboard is stale.
     if (cut && std::none_of(files.paths.begin(), files.paths.end(), EntryExists)) clipboard->clear();
@@ -170,9 +187,11 @@ VerbOutcome FileVerbs::moveToTrash(const QStringList& paths, VerbPrompts* prompt
     VerbOutcome outcome;
     QStringList errors;
     for (const QString& path : paths) {
+        const ULONG removal = kv::shell::IsDirectoryPath(path) ? kv::shell::SHCNE_RMDIR : kv::shell::SHCNE_DELETE;
         const TrashResult trashed = Trash::moveToTrash(path);
         if (trashed.ok()) {
             outcome.results.append(trashed.trashedPath);
+            kv::shell::SHChangeNotifyPath(removal, path);
             continue;
         }
         if (!trashed.unavailable) {
@@ -188,6 +207,8 @@ VerbOutcome FileVerbs::moveToTrash(const QStringList& paths, VerbPrompts* prompt
         QString failedPath;
         if (const int error = RemoveRecursively(path, &failedPath))
             errors.append(QStringLiteral("Cannot delete \"%1\": %2.").arg(failedPath, ErrorText(error)));
+        else
+            kv::shell::SHChangeNotifyPath(removal, path);
     }
     if (!errors.isEmpty()) {
         outcome.status = VerbStatus::Failed;

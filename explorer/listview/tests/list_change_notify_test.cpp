@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <QDialog>
+#include <QDir>
+#include <QProcess>
+
+#include "explorer/listview/explorer_list_view.h"
+#include "explorer/listview/tests/list_view_fixture.h"
+#include "platform/shell/shell_change_notify.h"
+#include "platform/shellverbs/file_names.h"
+#include "tests/support/wait_until.h"
+
+namespace kv::explorer {
+namespace {
+
+using namespace kv::explorer::test;
+using kv::test::WaitUntil;
+
+void RunShell(const QString& folder, const QString& script) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cd '%1' && %2").arg(folder, script)}), 0)
+        << script.toStdString();
+}
+
+bool Lists(TGXExplorerListView& view, const QString& name) { return RowNames(view).contains(name); }
+
+// Lets queued reports arrive, with nothing expected to happen.
+void Settle(int ms) {
+    WaitUntil([] { return false; }, ms);
+}
+
+TEST(ListChangeNotify, FollowsChangesByAnotherProcessInItsWatchedFolder) {
+    const QString dir = MakeFolder("notify-follow", {QStringLiteral("old.jpg")});
+    TGXExplorerListView view;
+    view.SetDirectory(dir);
+    ASSERT_EQ(view.WatchCount(), 1);
+    EXPECT_TRUE(view.WatchStatusText().isEmpty());
+
+    RunShell(dir, QStringLiteral("touch new.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return Lists(view, QStringLiteral("new.jpg")); }, 5000));
+    EXPECT_EQ(RowNames(view).last(), QStringLiteral("new.jpg"));  // a new last row
+
+    RunShell(dir, QStringLiteral("mv new.jpg moved.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return Lists(view, QStringLiteral("moved.jpg")) && !Lists(view, QStringLiteral("new.jpg")); }, 5000));
+
+    // A change of contents reads the details again and adds or removes no row.
+    const int rows = view.ItemList().Count();
+    view.ItemList().Items(0)->Pending &= ~TGXItemData::kPendingDetails;
+    RunShell(dir, QStringLiteral("printf 1234 >> old.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return view.ItemList().Items(0)->Pending & TGXItemData::kPendingDetails; }, 5000));
+    EXPECT_EQ(view.ItemList().Count(), rows);
+
+    RunShell(dir, QStringLiteral("rm moved.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return !Lists(view, QStringLiteral("moved.jpg")); }, 5000));
+    // Our own rename reaches the list once, by the watcher: the shell's event for it is left alone.
+    ASSERT_TRUE(shellverbs::RenameFile(dir + QStringLiteral("/old.jpg"), QStringLiteral("kept.jpg")).ok());
+    ASSERT_TRUE(WaitUntil([&] { return Lists(view, QStringLiteral("kept.jpg")); }, 5000));
+    Settle(400);
+    EXPECT_EQ(RowNames(view), QStringList{QStringLiteral("kept.jpg")});
+
+    // The watched folder deleted by another program: the list empties and forgets it.
+    RunShell(dir, QStringLiteral("rm -rf '%1'").arg(dir));
+    ASSERT_TRUE(WaitUntil([&] { return !view.Folder(); }, 5000));
+    EXPECT_EQ(view.ItemList().Count(), 0);
+    EXPECT_EQ(view.WatchCount(), 0);
+}
+
+TEST(ListChangeNotify, TenThousandFilesAtOnceSettleInOneMergedRefresh) {
+    const QString dir = MakeFolder("notify-burst", {});
+    TGXExplorerListView view;
+    view.SetDirectory(dir);
+    RunShell(dir, QStringLiteral("i=0; while [ $i -lt 10000 ]; do : > f$i.jpg; i=$((i+1)); done"));
+    ASSERT_TRUE(WaitUntil([&] { return view.ItemList().Count() == 10000; }, 60000));
+    Settle(600);
+    // One re-listing, and at most one more for changes that came while the first was read.
+    EXPECT_LE(view.ChangeRefreshCount(), 2);
+    EXPECT_EQ(view.ItemList().Count(), 10000);
+}
+
+TEST(ListChangeNotify, AReportUnderAModalDialogIsAppliedWhenItCloses) {
+    const QString dir = MakeFolder("notify-modal", {});
+    TGXExplorerListView view;
+    view.show();
+    view.SetDirectory(dir);
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeModalWidget() == &dialog; }));
+
+    RunShell(dir, QStringLiteral("touch later.jpg"));
+    Settle(1200);
+    EXPECT_FALSE(Lists(view, QStringLiteral("later.jpg")));
+    dialog.close();
+    EXPECT_TRUE(WaitUntil([&] { return Lists(view, QStringLiteral("later.jpg")); }, 5000));
+}
+
+TEST(ListChangeNotify, AnUnwatchedFolderFollowsTheShellsEventsThroughTheListsRules) {
+    const QString dir = MakeFolder("notify-unwatched", {QStringLiteral("first.jpg")});
+    TGXExplorerListView view;
+    QStringList statuses;
+    QObject::connect(&view, &TGXExplorerListView::watchStatusChanged, [&](const QString& text) { statuses << text; });
+    view.SetFilters({QStringLiteral("*.jpg")});
+    shell::SetWatchLimitReachedForTests(true);
+    view.SetDirectory(dir);
+    shell::SetWatchLimitReachedForTests(false);
+    // A watch that did not start does not count, so the shell's events drive the list.
+    ASSERT_EQ(view.WatchCount(), 0);
+    ASSERT_EQ(statuses.size(), 1);
+    EXPECT_TRUE(view.WatchStatusText().contains(QStringLiteral("not being watched")));
+
+    for (const char* name : {"masked.txt", ".hidden.jpg", "shown.jpg"}) {
+        const QString path = dir + QLatin1Char('/') + QString::fromUtf8(name);
+        WriteFile(path);
+        shell::SHChangeNotifyPath(shell::SHCNE_CREATE, path);
+    }
+    QDir(dir).mkdir(QStringLiteral("sub"));
+    shell::SHChangeNotifyPath(shell::SHCNE_MKDIR, dir + QStringLiteral("/sub"));
+    ASSERT_TRUE(WaitUntil([&] { return Lists(view, QStringLiteral("shown.jpg")); }));
+    ASSERT_TRUE(WaitUntil([&] { return Lists(view, QStringLiteral("sub")); }));
+    EXPECT_FALSE(Lists(view, QStringLiteral("masked.txt")));
+    EXPECT_FALSE(Lists(view, QStringLiteral(".hidden.jpg")));
+
+    // A rename keeps the row's place; a deletion removes it.
+    const int row = RowNames(view).indexOf(QStringLiteral("first.jpg"));
+    ASSERT_TRUE(shellverbs::RenameFile(dir + QStringLiteral("/first.jpg"), QStringLiteral("renamed.jpg")).ok());
+    ASSERT_TRUE(WaitUntil([&] { return Lists(view, QStringLiteral("renamed.jpg")); }));
+    EXPECT_EQ(RowNames(view).indexOf(QStringLiteral("renamed.jpg")), row);
+    QFile::remove(dir + QStringLiteral("/shown.jpg"));
+    shell::SHChangeNotifyPath(shell::SHCNE_DELETE, dir + QStringLiteral("/shown.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return !Lists(view, QStringLiteral("shown.jpg")); }));
+    EXPECT_EQ(view.ItemList().Count(), 2);
+}
+
+}  // namespace
+}  // namespace kv::explorer
