@@ -81,7 +81,8 @@ FrmSearcher::~FrmSearcher() = default;
 
 void FrmSearcher::buildForm() {
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(374, 308);
+    // Wider than designed (374): the controls' texts need more room in this platform's fonts.
+    setFixedSize(430, 308);
     auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
         return widget;
@@ -92,7 +93,7 @@ void FrmSearcher::buildForm() {
     cmbFields->installEventFilter(this);
 
     sgrSearchCriteria = named(new KvStringGrid(this), "sgrSearchCriteria");
-    sgrSearchCriteria->setGeometry(8, 8, 358, 150);
+    sgrSearchCriteria->setGeometry(8, 8, 414, 140);
     sgrSearchCriteria->setColumnCount(2);
     sgrSearchCriteria->setRowCount(1);
     sgrSearchCriteria->verticalHeader()->hide();
@@ -113,31 +114,31 @@ void FrmSearcher::buildForm() {
     connect(btnMarker, &QPushButton::clicked, this, [this] { guarded([this] { BrowseTags(); }); });
 
     chkAllFields = named(new QCheckBox(QStringLiteral("Advanced search"), this), "chkAllFields");
-    chkAllFields->setGeometry(8, 164, 120, 18);
+    chkAllFields->setGeometry(8, 156, 140, 18);
     chkSubFolders = named(new QCheckBox(QStringLiteral("Include subalbums"), this), "chkSubFolders");
-    chkSubFolders->setGeometry(130, 164, 122, 18);
+    chkSubFolders->setGeometry(150, 156, 140, 18);
     chkSubFolders->setChecked(true);
     chkExcatMatch = named(new QCheckBox(QStringLiteral("Exact text match"), this), "chkExcatMatch");
-    chkExcatMatch->setGeometry(256, 164, 114, 18);
+    chkExcatMatch->setGeometry(292, 156, 130, 18);
 
     const QStringList conditions = {QStringLiteral("less than"), QStringLiteral("greater than"),
                                     QStringLiteral("equal to"), QStringLiteral("between")};
     chkFileSize = named(new QCheckBox(QStringLiteral("FileSize"), this), "chkFileSize");
-    chkFileSize->setGeometry(8, 194, 70, 18);
+    chkFileSize->setGeometry(8, 188, 74, 18);
     cmbFileCondition = named(new QComboBox(this), "cmbFileCondition");
-    cmbFileCondition->setGeometry(80, 192, 92, 22);
+    cmbFileCondition->setGeometry(84, 186, 96, 22);
     edtFromFileSize = named(new AlignedEdit(this), "edtFromFileSize");
-    edtFromFileSize->setGeometry(176, 192, 44, 22);
+    edtFromFileSize->setGeometry(186, 186, 50, 22);
     upFromFile = named(new KvUpDown(edtFromFileSize, 0, 32000, this), "upFromFile");
-    upFromFile->setGeometry(220, 192, 16, 22);
+    upFromFile->setGeometry(236, 186, 16, 22);
     labFileCaption = named(new QLabel(QStringLiteral("Kb"), this), "labFileCaption");
-    labFileCaption->setGeometry(246, 195, 26, 16);
+    labFileCaption->setGeometry(284, 189, 26, 16);
     edtToFileSize = named(new AlignedEdit(this), "edtToFileSize");
-    edtToFileSize->setGeometry(284, 192, 44, 22);
+    edtToFileSize->setGeometry(324, 186, 50, 22);
     upToFile = named(new KvUpDown(edtToFileSize, 0, 32000, this), "upToFile");
-    upToFile->setGeometry(328, 192, 16, 22);
+    upToFile->setGeometry(374, 186, 16, 22);
     labKB = named(new QLabel(QStringLiteral("Kb"), this), "labKB");
-    labKB->setGeometry(348, 195, 20, 16);
+    labKB->setGeometry(396, 189, 24, 16);
     for (AlignedEdit* edit : {edtFromFileSize, edtToFileSize}) {
         edit->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->setMaxLength(6);
@@ -149,16 +150,16 @@ void FrmSearcher::buildForm() {
         upDown->setIncrement(10);
 
     chkDate = named(new QCheckBox(QStringLiteral("Date"), this), "chkDate");
-    chkDate->setGeometry(8, 224, 70, 18);
+    chkDate->setGeometry(8, 218, 74, 18);
     cmbDateCondition = named(new QComboBox(this), "cmbDateCondition");
-    cmbDateCondition->setGeometry(80, 222, 92, 22);
+    cmbDateCondition->setGeometry(84, 216, 96, 22);
     const QString shortDate = QLocale().dateFormat(QLocale::ShortFormat);
     dtpFrom = named(new QDateTimeEdit(this), "dtpFrom");
-    dtpFrom->setGeometry(176, 222, 80, 22);
+    dtpFrom->setGeometry(186, 216, 106, 22);
     labAnd = named(new QLabel(QStringLiteral("and"), this), "labAnd");
-    labAnd->setGeometry(260, 225, 22, 16);
+    labAnd->setGeometry(298, 219, 24, 16);
     dtpTo = named(new QDateTimeEdit(this), "dtpTo");
-    dtpTo->setGeometry(284, 222, 82, 22);
+    dtpTo->setGeometry(324, 216, 98, 22);
     for (QDateTimeEdit* picker : {dtpFrom, dtpTo}) {
         picker->setDisplayFormat(shortDate);
         picker->setCalendarPopup(true);
@@ -167,10 +168,10 @@ void FrmSearcher::buildForm() {
         list->addItems(conditions);
 
     btnSearch = named(new QPushButton(QStringLiteral("Search"), this), "btnSearch");
-    btnSearch->setGeometry(206, 274, 75, 25);
+    btnSearch->setGeometry(258, 274, 80, 25);
     btnSearch->setAutoDefault(false);
     btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
-    btnCancel->setGeometry(291, 274, 75, 25);
+    btnCancel->setGeometry(342, 274, 80, 25);
     btnCancel->setAutoDefault(false);
 
     connect(btnSearch, &QPushButton::clicked, this, &FrmSearcher::SearchClick);
@@ -503,15 +504,22 @@ void FrmSearcher::ResolveTagsText(int row) {
         int32_t result = 0;
         OleCheck(SearchServer->FindKeywords(words.get(), chkExcatMatch->isChecked() ? 0 : -1, recordset.put(), &result));
         if (result == 0 && recordset) {
-            TagNames->Clear();
-            TagIds->Clear();
             ado::RecordsetReader tags(recordset);
             QStringList names;
+            std::vector<int32_t> ids;
             while (!tags.eof()) {
                 names << tags.field(QStringLiteral("Keyword")).toString();
-                TagNames->Add(names.back());
-                TagIds->Add(tags.field(QStringLiteral("KeywordId")).toInt());
+                ids.push_back(tags.field(QStringLiteral("KeywordId")).toInt());
                 tags.moveNext();
+            }
+            // Words that found no tag keep the earlier choice, so a search still sends its ids.
+            if (!names.isEmpty()) {
+                TagNames->Clear();
+                TagIds->Clear();
+                for (size_t i = 0; i < ids.size(); ++i) {
+                    TagNames->Add(names[qsizetype(i)]);
+                    TagIds->Add(ids[i]);
+                }
             }
             display = TagsDisplayText(names);
         }
