@@ -77,7 +77,7 @@ void FrmMarkerTree::FormShow() {
 void FrmMarkerTree::LoadTags() {
     try {
         ComPtr<IKvRecordset> recordset;
-        OleCheck(Marker->GetKeywords(-1, recordset.put()));
+        OleCheck(Marker->GetKeywords(-1, recordset.put()), Marker.get(), IID_IMarker1);
         ado::RecordsetReader tags(recordset);
         tags.moveFirst();
         struct Closer {

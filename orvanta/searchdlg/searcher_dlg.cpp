@@ -355,7 +355,7 @@ void SearcherDlg::FormShow() {
 QString SearcherDlg::AlbumName(int32_t albumId) {
     Bstr name;
     int32_t result = 0;
-    OleCheck(m_server->GetAlbumName(albumId, name.out(), &result));
+    OleCheck(m_server->GetAlbumName(albumId, name.out(), &result), m_server.get(), IID_ISearch2);
     return name.toQString();
 }
 
@@ -584,7 +584,7 @@ void SearcherDlg::SimpleSearch() {
 void SearcherDlg::RunSearch(const SearchCriteria& criteria, int32_t subAlbums) {
     const Variant array = criteria.GetAsVariant();
     int32_t result = 0;
-    OleCheck(m_server->Search(array.get(), -1, -1, subAlbums, SearchedAlbum(), -1, &result));
+    OleCheck(m_server->Search(array.get(), -1, -1, subAlbums, SearchedAlbum(), -1, &result), m_server.get(), IID_ISearch2);
     Outcome(result);
     StoreState();
     if (NotifyWindow == 0 && isVisible())
@@ -605,7 +605,7 @@ void SearcherDlg::Outcome(int32_t result) {
     Bstr serverText;
     const HRESULT hr = m_server->GetLastError(serverText.out());
     StopTranslation();
-    OleCheck(hr);
+    OleCheck(hr, m_server.get(), IID_ISearch2);
     ShowErrorBox(unable + QLatin1Char('\r') + returned + QStringLiteral("\r\r") + serverText.toQString());
     if (NotifyWindow != 0)
         close();
@@ -700,11 +700,11 @@ void SearcherDlg::RestoreState() {
         bool reported = true;
         if (SUCCEEDED(m_server.queryInterface(IID_IMarker2, &marker2)) && marker2) {
             int32_t result = 0;
-            OleCheck(marker2->GetKeywords(recordset.put(), &result));
+            OleCheck(marker2->GetKeywords(recordset.put(), &result), marker2.get(), IID_IMarker2);
             reported = result >= 0;
         } else if (SUCCEEDED(m_server.queryInterface(IID_IMarker1, &marker1)) && marker1) {
             // A server without the newer tag interface still lists its tags through the older one.
-            OleCheck(marker1->GetKeywords(-1, recordset.put()));
+            OleCheck(marker1->GetKeywords(-1, recordset.put()), marker1.get(), IID_IMarker1);
         } else {
             throw EOleError(QStringLiteral("Interface not supported"), E_NOINTERFACE);
         }

@@ -153,15 +153,15 @@ void SelectMarkersDlg::LoadTags() {
     ComPtr<IKvRecordset> recordset;
     if (Marker2) {
         int32_t result = 0;
-        OleCheck(Marker2->GetKeywords(recordset.put(), &result));
+        OleCheck(Marker2->GetKeywords(recordset.put(), &result), Marker2.get(), IID_IMarker2);
         if (result < 0) {
             Bstr text;
-            OleCheck(Marker2->GetLastError(text.out()));
+            OleCheck(Marker2->GetLastError(text.out()), Marker2.get(), IID_IMarker2);
             ShowErrorBox(text.toQString());
             return;
         }
     } else if (Marker1) {
-        OleCheck(Marker1->GetKeywords(-1, recordset.put()));
+        OleCheck(Marker1->GetKeywords(-1, recordset.put()), Marker1.get(), IID_IMarker1);
     } else {
         throw EOleError(QStringLiteral("Interface not supported"), E_NOINTERFACE);
     }

@@ -32,8 +32,17 @@ HRESULT MemoryRecordset::QueryInterface(REFIID iid, void** object) {
         AddRef();
         return S_OK;
     }
+    if (iid == IID_ISupportErrorInfo) {
+        *object = static_cast<ISupportErrorInfo*>(this);
+        AddRef();
+        return S_OK;
+    }
     *object = nullptr;
     return E_NOINTERFACE;
+}
+
+HRESULT MemoryRecordset::InterfaceSupportsErrorInfo(REFIID iid) {
+    return iid == IID_IKvRecordset ? S_OK : S_FALSE;
 }
 
 ULONG MemoryRecordset::Release() {

@@ -2,6 +2,7 @@
 // A recordset over rows held in memory: what servers fill from their query results.
 #include "platform/ado/recordset.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/oaidl.h"
 #include "platform/com/ole_variant.h"
 
 #include <QStringList>
@@ -13,7 +14,7 @@ namespace kv::ado {
 
 using Row = std::vector<kv::Variant>;
 
-class MemoryRecordset final : public IKvRecordset {
+class MemoryRecordset final : public IKvRecordset, public ISupportErrorInfo {
 public:
     // Every row has one value per column.
     static ComPtr<IKvRecordset> create(QStringList columns, std::vector<Row> rows);
@@ -21,6 +22,8 @@ public:
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override;
+    // Its failures carry error information, so callers read the reason.
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
 
     HRESULT put_Filter(BSTR criteria) override;
     HRESULT get_Filter(BSTR* criteria) override;

@@ -145,10 +145,16 @@ HRESULT AlbumServer::QueryInterface(REFIID iid, void** object) {
         *object = static_cast<IMarker1*>(this);
     else if (iid == IID_IMarker2 && m_offers.marker2)
         *object = static_cast<IMarker2*>(this);
+    else if (iid == IID_ISupportErrorInfo)
+        *object = static_cast<ISupportErrorInfo*>(this);
     else
         return E_NOINTERFACE;
     AddRef();
     return S_OK;
+}
+
+HRESULT AlbumServer::InterfaceSupportsErrorInfo(REFIID iid) {
+    return iid == IID_ISearch1 || iid == IID_ISearch2 || iid == IID_IMarker1 || iid == IID_IMarker2 ? S_OK : S_FALSE;
 }
 
 HRESULT AlbumServer::GetTypeInfoCount(UINT* count) {

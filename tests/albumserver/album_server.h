@@ -45,8 +45,11 @@ struct SearchCall {
     int32_t notExact, reserved1, subAlbums, albumId, reserved2;
 };
 
-class AlbumServer final : public ISearch1, public ISearch2, public IMarker1, public IMarker2 {
+class AlbumServer final : public ISearch1, public ISearch2, public IMarker1, public IMarker2, public ISupportErrorInfo {
 public:
+    // Every interface of the server reports its failures as error information.
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;
+
     // Which interfaces QueryInterface hands out.
     struct Offers {
         bool search1 = true, search2 = true, marker1 = true, marker2 = true;
