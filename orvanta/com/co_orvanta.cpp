@@ -11,8 +11,8 @@ namespace kv::orvanta {
 
 namespace {
 
-kv::DispatchTable MakeTable(const IID&, std::initializer_list<kv::DispatchMember> members) {
-    return kv::DispatchTable(members);
+kv::DispatchTable MakeTable(const IID& iid, std::initializer_list<kv::DispatchMember> members) {
+    return kv::DispatchTable(iid, members);
 }
 
 // The album server a dialog method was handed: the reference read through the caller's

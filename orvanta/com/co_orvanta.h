@@ -159,9 +159,10 @@ public:
     SearcherDlg* pageDialog() const { return m_page.dialog(); }
 
 private:
+    // The method body on the object's own apartment thread, inside the exception guard.
     template <class Body>
     HRESULT guard(const IID& iid, Body&& body) {
-        return kv::SafeCall(std::forward<Body>(body), iid);
+        return call(std::forward<Body>(body), iid);
     }
 
     ModelessGridSearch m_grid;      // FSearcher

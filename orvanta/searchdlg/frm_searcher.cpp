@@ -263,7 +263,7 @@ void FrmSearcher::FormShow() {
         } else {
             Bstr albumName;
             int32_t result = 0;
-            OleCheck(SearchServer->GetAlbumName(AlbumId, albumName.out(), &result));
+            OleCheck(SearchServer->GetAlbumName(AlbumId, albumName.out(), &result), SearchServer.get(), IID_ISearch1);
             if (result != 0)
                 ShowMessage(ServerErrorText(SearchServer.get()));
             name = albumName.toQString();
@@ -502,7 +502,8 @@ void FrmSearcher::ResolveTagsText(int row) {
         Variant words = Variant::fromStringList(SplitRowWords(Text(row, 1)));
         ComPtr<IKvRecordset> recordset;
         int32_t result = 0;
-        OleCheck(SearchServer->FindKeywords(words.get(), chkExcatMatch->isChecked() ? 0 : -1, recordset.put(), &result));
+        OleCheck(SearchServer->FindKeywords(words.get(), chkExcatMatch->isChecked() ? 0 : -1, recordset.put(), &result),
+                 SearchServer.get(), IID_ISearch1);
         if (result == 0 && recordset) {
             ado::RecordsetReader tags(recordset);
             QStringList names;
@@ -615,7 +616,8 @@ void FrmSearcher::SearchClick() {
         const Variant criteria = CriteriaArrayFromLines(CriteriaLines);
         int32_t result = 0;
         OleCheck(SearchServer->Search(criteria.get(), chkExcatMatch->isChecked() ? 0 : -1, -1,
-                                      chkSubFolders->isChecked() ? -1 : 0, AlbumId, -1, &result));
+                                      chkSubFolders->isChecked() ? -1 : 0, AlbumId, -1, &result),
+                 SearchServer.get(), IID_ISearch1);
         Outcome(result);
     });
 }

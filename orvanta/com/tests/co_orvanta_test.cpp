@@ -326,81 +326,73 @@ TEST_F(OrvantaServer, TheModalGridDialogAnswersOneForCancelAndZeroAfterASearch) 
     release(grid);
 }
 
-// The modeless dialogs post to the caller's window; this object lives in the test itself, so the
-// dialogs and the caller share one window table.
-class OrvantaModeless : public kv::test::DialogTest {
+// The visible top-level windows of a class, by their object name.
+QList<QWidget*> Visible(const QString& name) {
+    QList<QWidget*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name && widget->isVisible())
+            found << widget;
+    return found;
+}
+
+class OrvantaModeless : public OrvantaServer {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        object = new CoOrvanta(module);  // ends itself with its last reference
-    }
-    void TearDown() override {
-        if (object)
-            static_cast<IRegistry1*>(object)->Release();
-        EXPECT_TRUE(module.canUnload());
-        DialogTest::TearDown();
-    }
-    void* as(const IID& iid) {
-        void* itf = nullptr;
-        EXPECT_EQ(static_cast<IRegistry1*>(object)->QueryInterface(iid, &itf), S_OK);
-        static_cast<IUnknown*>(itf)->Release();  // the test's own reference keeps it alive
-        return itf;
-    }
     bool receivedInTime(size_t count) {
         return kv::test::WaitUntil([&] { return sink.received.size() >= count; });
     }
-
-    kv::ServerModule module;
-    CoOrvanta* object = nullptr;
     MessageSink sink;
 };
 
 TEST_F(OrvantaModeless, ShowingAgainClosesThePreviousDialogFirst) {
     IUnknown* albums = unknown(server.get());
     const int32_t parent = int32_t(kv::HandleOf(&sink));
-    void* page = as(IID_ISearchDlgNM1);
-    void* grid = as(IID_ISearchDlg2);
+    void* page = create(IID_ISearchDlgNM1);
     HRESULT result = -1;
 
     ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_FALSE, &result), S_OK);
     ASSERT_EQ(result, 0);
-    QPointer<QWidget> first = object->pageDialog();
-    ASSERT_TRUE(first && first->isVisible());
-    bool secondShownWhenFirstWent = true;
-    QObject::connect(first, &QObject::destroyed, [&] {
-        secondShownWhenFirstWent = object->pageDialog() && object->pageDialog()->isVisible();
-    });
+    ASSERT_EQ(Visible("SearcherDlg").size(), 1);
+    QPointer<QWidget> first = Visible("SearcherDlg").front();
+    qsizetype shownWhenFirstWent = -1;
+    QObject::connect(first, &QObject::destroyed, [&] { shownWhenFirstWent = Visible("SearcherDlg").size(); });
     ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_FALSE, &result), S_OK);
     ASSERT_EQ(result, 0);
     EXPECT_TRUE(first.isNull());
-    EXPECT_FALSE(secondShownWhenFirstWent);
-    EXPECT_TRUE(object->pageDialog()->isVisible());
+    EXPECT_EQ(shownWhenFirstWent, 0) << "the first dialog is gone before the second shows";
+    EXPECT_EQ(Visible("SearcherDlg").size(), 1);
     ASSERT_TRUE(receivedInTime(1));
     EXPECT_EQ(sink.received, std::vector<UINT>{WM_SEARCHCLOSED});
 
+    void* grid = create(IID_ISearchDlg2);
     ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, parent, &result), S_OK);
     ASSERT_EQ(result, 0);
-    first = object->gridDialog();
-    kv::test::Grab(object->gridDialog(), "grid_search_modeless");
+    ASSERT_EQ(Visible("FrmSearcher").size(), 1);
+    first = Visible("FrmSearcher").front();
+    kv::test::Grab(first, "grid_search_modeless");
     ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, parent, &result), S_OK);
     EXPECT_TRUE(first.isNull());
-    EXPECT_TRUE(object->gridDialog()->isVisible());
+    EXPECT_EQ(Visible("FrmSearcher").size(), 1);
     ASSERT_TRUE(receivedInTime(2));
     EXPECT_EQ(sink.received.back(), WM_SEARCHCLOSED);
+    release(grid);
+    release(page);
 }
 
 TEST_F(OrvantaModeless, ReleasingTheObjectClosesItsOpenDialogs) {
     IUnknown* albums = unknown(server.get());
     const int32_t parent = int32_t(kv::HandleOf(&sink));
     HRESULT result = -1;
-    void* grid = as(IID_ISearchDlg2);
+    void* grid = create(IID_ISearchDlg2);
     ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, parent, &result), S_OK);
-    void* page = as(IID_ISearchDlgNM1);
+    void* page = nullptr;
+    ASSERT_EQ(static_cast<IUnknown*>(grid)->QueryInterface(IID_ISearchDlgNM1, &page), S_OK);
+    release(grid);
     ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_TRUE, &result), S_OK);
-    QPointer<QWidget> gridDialog = object->gridDialog();
-    QPointer<QWidget> pageDialog = object->pageDialog();
-    static_cast<IRegistry1*>(object)->Release();
-    object = nullptr;
+    ASSERT_EQ(Visible("FrmSearcher").size(), 1);
+    ASSERT_EQ(Visible("SearcherDlg").size(), 1);
+    QPointer<QWidget> gridDialog = Visible("FrmSearcher").front();
+    QPointer<QWidget> pageDialog = Visible("SearcherDlg").front();
+    release(page);  // the last reference
     EXPECT_TRUE(gridDialog.isNull());
     EXPECT_TRUE(pageDialog.isNull());
     ASSERT_TRUE(receivedInTime(2));
