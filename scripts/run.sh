@@ -9,7 +9,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   exit 1
 fi
 BIN="$(cd "$1" && pwd)"
-for lib in "$BIN"/libRivuz.so "$BIN"/libOrvanta.so; do
+for lib in "$BIN"/libRivuz.so "$BIN"/Orvanta.so; do
   if [[ -f "$lib" && -x "$BIN/regsvr" ]]; then
     "$BIN/regsvr" "$lib" || echo "warning: could not register $lib" >&2
   fi
