@@ -666,7 +666,8 @@ void FrmSearcher::FileConditionChange() {
     upToFile->setVisible(between);
     labKB->setVisible(between);
     labFileCaption->setText(Tr(between ? QStringLiteral("and") : QStringLiteral("Kb")));
-    labFileCaption->move(between ? labAnd->x() : labAnd->x() - 14, labFileCaption->y());
+    // "and" stands where the date row's "and" does; "Kb" right behind the first size.
+    labFileCaption->move(between ? labAnd->x() : upFromFile->geometry().right() + 6, labFileCaption->y());
 }
 
 void FrmSearcher::DateConditionChange() {

@@ -307,6 +307,22 @@ TEST_F(OrvantaServer, DialogMethodsAnswerEFailForAMissingOrLackingServer) {
     release(grid);
 }
 
+TEST_F(OrvantaServer, AGridDialogThatFailsToShowIsFreedAgain) {
+    server->albumNameCallFailure = E_FAIL;  // the caption's album name cannot be read
+    IUnknown* albums = unknown(server.get());
+    void* grid = create(IID_ISearchDlg2);
+    HRESULT result = 0;
+    ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, 0, &result), S_OK);
+    EXPECT_EQ(result, E_FAIL);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_NE(widget->objectName(), QStringLiteral("FrmSearcher")) << "no dialog is left behind";
+    result = 1;
+    ASSERT_EQ(SlotOf<ResultOnly>(grid, 8)(grid, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    release(grid);
+    EXPECT_EQ(server->refCount(), 1);
+}
+
 TEST_F(OrvantaServer, TheModalGridDialogAnswersOneForCancelAndZeroAfterASearch) {
     using SearchDlg = HRESULT (*)(void*, int32_t, IUnknown**, int32_t, HRESULT*);
     void* grid = create(IID_ISearchDlg1);
