@@ -189,6 +189,7 @@ TEST_F(GridSearchTest, DeletingACaptionedRowReturnsItsCaptionOnce) {
     EXPECT_EQ(dialog->grid()->rowCount(), 3);
 
     dialog->ChooseFieldAt(0);  // the caption cell: its caption goes back to the list, selected
+    kv::test::Grab(dialog.get(), "grid_search_advanced");
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(fields, &del);
     int artists = 0;
