@@ -202,6 +202,22 @@ TEST_F(GridSearchTest, DeletingACaptionedRowReturnsItsCaptionOnce) {
     EXPECT_EQ(lastCall().criteria, Rows({{"Label", "Summer"}}));
 }
 
+TEST_F(GridSearchTest, EmptyingAValueInAdvancedModeTakesItsRowAway) {
+    auto dialog = open();
+    Child<QCheckBox>(dialog.get(), "chkAllFields")->click();
+    auto* fields = Child<QComboBox>(dialog.get(), "cmbFields");
+    chooseField(*dialog, 0, "Owner");
+    type(*dialog, 0, "Mia");
+    chooseField(*dialog, 1, "Memo");
+    type(*dialog, 1, "beach");
+    type(*dialog, 1, "");
+    EXPECT_EQ(dialog->grid()->rowCount(), 2);
+    EXPECT_NE(fields->findText("Memo"), -1) << "the caption goes back to the list";
+    EXPECT_EQ(dialog->grid()->currentRow(), 0);
+    dialog->SearchClick();
+    EXPECT_EQ(lastCall().criteria, Rows({{"OwnerName", "Mia"}}));
+}
+
 TEST_F(GridSearchTest, TheAlbumDecidesCaptionAndSubAlbums) {
     struct Case {
         int32_t album;
