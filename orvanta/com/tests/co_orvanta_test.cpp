@@ -2,6 +2,7 @@
 // through raw vtable slots as the family's callers make them, and the dialog methods.
 #include <QApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 
 #include <dlfcn.h>
@@ -321,6 +322,17 @@ TEST_F(OrvantaServer, AGridDialogThatFailsToShowIsFreedAgain) {
     EXPECT_EQ(result, 0);
     release(grid);
     EXPECT_EQ(server->refCount(), 1);
+}
+
+TEST_F(OrvantaServer, WithoutAQApplicationEveryDialogMethodAnswersEFail) {
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral(ORVANTA_HEADLESS_PROBE), QStringList());
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(probe.readAll());
+    ASSERT_EQ(probe.exitCode(), 0) << output.toStdString();
+    // Each line: the method's return value, then its out value.
+    EXPECT_EQ(output.count(QStringLiteral("00000000 80004005\n")), 5) << output.toStdString();
 }
 
 TEST_F(OrvantaServer, TheModalGridDialogAnswersOneForCancelAndZeroAfterASearch) {
