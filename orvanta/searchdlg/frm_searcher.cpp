@@ -377,6 +377,8 @@ void FrmSearcher::ChooseFieldAt(int row) {
     cmbFields->raise();
     cmbFields->setFocus();
     FieldChoiceChanged();
+    if (isActiveWindow())
+        cmbFields->showPopup();  // the list drops down for the user's choice
 }
 
 void FrmSearcher::FieldChoiceChanged() {
@@ -684,6 +686,19 @@ void FrmSearcher::SizeEditChanged(QLineEdit* edit) {
         text = QStringLiteral("0");
     if (text != edit->text())
         edit->setText(text);
+}
+
+void FrmSearcher::mousePressEvent(QMouseEvent* event) {
+    // A click on the form's background ends cell editing.
+    sgrSearchCriteria->closeEditorCommitting();
+    QDialog::mousePressEvent(event);
+}
+
+void FrmSearcher::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    sgrSearchCriteria->setFocus();
+    if (!advanced())
+        sgrSearchCriteria->openEditor();
 }
 
 void FrmSearcher::keyPressEvent(QKeyEvent* event) {
