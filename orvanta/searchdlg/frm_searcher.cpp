@@ -465,11 +465,6 @@ void FrmSearcher::DeleteCurrentRow() {
     DeleteCapturedRow(row);
 }
 
-void FrmSearcher::SetCellValue(int row, const QString& value) {
-    SetText(row, 1, value);
-    EditorExit(row, 1);
-}
-
 void FrmSearcher::EditorExit(int row, int column) {
     if (m_updating || column != 1 || row < 0 || row >= placeholderRow())
         return;
@@ -542,14 +537,17 @@ void FrmSearcher::ResolveTagsText(int row) {
 }
 
 void FrmSearcher::BrowseTags() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    if (!MarkerTree)
-        MarkerTree = new FrmMarkerTree(this, MarkerServer);  // child of the form
-    MarkerTree->TagNames = TagNames;
-    MarkerTree->TagIds = TagIds;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        if (!MarkerTree)
+            MarkerTree = new FrmMarkerTree(this, MarkerServer);  // child of the form
+        MarkerTree->TagNames = TagNames;
+        MarkerTree->TagIds = TagIds;
+    }
+    // The tag tree only borrows the lists while it shows.
     struct TakeBack {
         FrmMarkerTree* tree;
         ~TakeBack() {
@@ -557,8 +555,6 @@ void FrmSearcher::BrowseTags() {
             tree->TagIds.reset();
         }
     } takeBack{MarkerTree};
-    QApplication::restoreOverrideCursor();
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
     if (MarkerTree->ShowModal() != QDialog::Accepted)
         return;
     QStringList names;

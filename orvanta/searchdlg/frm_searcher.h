@@ -86,7 +86,6 @@ public:
     void ChooseFieldAt(int row);  // a caption cell selected in advanced mode
     void FinishFieldChoice();     // the field list lost the focus
     void DeleteCurrentRow();
-    void SetCellValue(int row, const QString& value);  // as typed and the editor closed
     void SearchClick();
     void BrowseTags();
 
