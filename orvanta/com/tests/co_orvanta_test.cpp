@@ -340,13 +340,15 @@ TEST_F(OrvantaServer, TheModalGridDialogAnswersOneForCancelAndZeroAfterASearch) 
     void* grid = create(IID_ISearchDlg1);
     IUnknown* albums = unknown(server.get());
     const std::pair<const char*, HRESULT> endings[] = {{"btnCancel", 1}, {"btnSearch", 0}};
+    QWidget caller;  // the dialog is owned by the caller's window
     for (const auto& [button, expected] : endings) {
-        WhenModal<QDialog>([button = button](QDialog* dialog) {
+        WhenModal<QDialog>([button = button, &caller](QDialog* dialog) {
             EXPECT_EQ(dialog->objectName(), QStringLiteral("FrmSearcher"));
+            EXPECT_EQ(dialog->parentWidget(), &caller);
             dialog->findChild<QPushButton*>(QLatin1String(button))->click();
         });
         HRESULT result = -1;
-        ASSERT_EQ(SlotOf<SearchDlg>(grid, 7)(grid, -1, &albums, 0, &result), S_OK);
+        ASSERT_EQ(SlotOf<SearchDlg>(grid, 7)(grid, -1, &albums, int32_t(kv::HandleOf(&caller)), &result), S_OK);
         EXPECT_EQ(result, expected) << button;
     }
     ASSERT_EQ(server->searches.size(), 1u);

@@ -218,6 +218,23 @@ TEST_F(GridSearchTest, EmptyingAValueInAdvancedModeTakesItsRowAway) {
     EXPECT_EQ(lastCall().criteria, Rows({{"OwnerName", "Mia"}}));
 }
 
+TEST_F(GridSearchTest, EnterInTheGridSearchesAndEscapeCloses) {
+    auto dialog = open();
+    dialog->grid()->setCurrentCell(0, 1);
+    dialog->grid()->openEditor();
+    qobject_cast<QLineEdit*>(dialog->grid()->editor())->setText("Ansel");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog->grid(), &enter);
+    ASSERT_EQ(server->searches.size(), 1u);
+    EXPECT_EQ(lastCall().criteria, Rows({{"9", "Ansel"}})) << "the open editor's text counts";
+
+    auto second = open();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(second->grid(), &escape);
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(server->searches.size(), 1u);
+}
+
 TEST_F(GridSearchTest, TheAlbumDecidesCaptionAndSubAlbums) {
     struct Case {
         int32_t album;
