@@ -32,6 +32,28 @@ public:
     static const kv::DispatchTable& Table();
 };
 
+// Each interface's members (co_orvanta.cpp).
+template <>
+const kv::DispatchTable& DualInterface<IRegistry1>::Table();
+template <>
+const kv::DispatchTable& DualInterface<IRegistry2>::Table();
+template <>
+const kv::DispatchTable& DualInterface<IDialogs1>::Table();
+template <>
+const kv::DispatchTable& DualInterface<IOleUtils1>::Table();
+template <>
+const kv::DispatchTable& DualInterface<ISearchDlg1>::Table();
+template <>
+const kv::DispatchTable& DualInterface<ITranslator1>::Table();
+template <>
+const kv::DispatchTable& DualInterface<ISearchDlg2>::Table();
+template <>
+const kv::DispatchTable& DualInterface<ISearchDlgModal1>::Table();
+template <>
+const kv::DispatchTable& DualInterface<ISearchDlgNM1>::Table();
+template <>
+const kv::DispatchTable& DualInterface<ISearchDlgModal2>::Table();
+
 class CoOrvanta final : public DualInterface<IRegistry1>,
                         public DualInterface<IRegistry2>,
                         public DualInterface<IDialogs1>,
