@@ -262,6 +262,25 @@ TEST_F(OrvantaServer, EachInterfaceDispatchesItsOwnNames) {
     ASSERT_EQ(registry->Invoke(47, GUID_NULL, 0, DISPATCH_METHOD, &none, result.out(), nullptr, nullptr), S_OK);
     EXPECT_EQ(result.toString(), QStringLiteral("4"));
     registry->Release();
+
+    // ShowNM late-bound, the server handed by reference: one without ISearch2 answers E_FAIL.
+    auto lacking = makeServer(AlbumServer::Offers{true, false, true, true});
+    IUnknown* lackingServer = unknown(lacking.get());
+    auto* page = static_cast<IDispatch*>(create(IID_ISearchDlgNM1));
+    VARIANT arguments[4];  // last first: bContinuedSearch, hwndParent, pTessaly, iAlbumId
+    for (VARIANT& argument : arguments)
+        VariantInit(&argument);
+    arguments[0].vt = VT_BOOL;
+    arguments[0].boolVal = VARIANT_FALSE;
+    arguments[1].vt = VT_I4;
+    arguments[2].vt = VT_UNKNOWN | VT_BYREF;
+    arguments[2].ppunkVal = &lackingServer;
+    arguments[3].vt = VT_I4;
+    arguments[3].lVal = 5;
+    DISPPARAMS params{arguments, nullptr, 4, 0};
+    ASSERT_EQ(page->Invoke(456, GUID_NULL, 0, DISPATCH_METHOD, &params, result.out(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(result.toInt(), E_FAIL);
+    page->Release();
 }
 
 TEST_F(OrvantaServer, TheLibraryMayUnloadOnlyWithoutObjectsAndLocks) {
