@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <Magick++.h>
 
+#include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/picture_file.h"
@@ -355,14 +355,8 @@ bool TImagingImage::Save(const QString& path, int format, int bitsPerPixel, int 
         image.magick(entry->coder);
         Magick::Blob blob;
         image.write(&blob, entry->coder);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(static_cast<const char*>(blob.data()), qint64(blob.length())) != qint64(blob.length()) ||
-            !file.commit()) {
-            setError(error, QStringLiteral("Cannot write %1: %2").arg(quoted(path), file.errorString()));
-            return false;
-        }
-        return true;
+        return files::WriteFileSafely(
+            path, QByteArrayView(static_cast<const char*>(blob.data()), qsizetype(blob.length())), error);
     } catch (const std::exception& e) {
         setError(error, QStringLiteral("Cannot save %1: %2").arg(quoted(path), magickMessage(e)));
         return false;
