@@ -356,6 +356,18 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
 
 bool TImagingImage::Save(const QString& path, int format, int bitsPerPixel, int qualityFactor,
                          QString* error) const {
+    QByteArray bytes;
+    if (!Encode(format, bitsPerPixel, qualityFactor, &bytes, error, path)) return false;
+    QString writeError;
+    if (!files::WriteFileSafely(path, bytes, &writeError)) {
+        setError(error, writeError);
+        return false;
+    }
+    return true;
+}
+
+bool TImagingImage::Encode(int format, int bitsPerPixel, int qualityFactor, QByteArray* bytes, QString* error,
+                           const QString& path) const {
     const ImagingFormatInfo* entry = FindImagingFormat(format);
     if (Empty()) {
         setError(error, QStringLiteral("Cannot save %1: there is no picture.").arg(quoted(path)));
@@ -381,8 +393,8 @@ bool TImagingImage::Save(const QString& path, int format, int bitsPerPixel, int 
         image.magick(entry->coder);
         Magick::Blob blob;
         image.write(&blob, entry->coder);
-        return files::WriteFileSafely(
-            path, QByteArrayView(static_cast<const char*>(blob.data()), qsizetype(blob.length())), error);
+        *bytes = QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+        return true;
     } catch (const std::exception& e) {
         setError(error, QStringLiteral("Cannot save %1: %2").arg(quoted(path), magickMessage(e)));
         return false;
