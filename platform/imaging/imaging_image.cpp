@@ -328,6 +328,10 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
     TImagingFileInfo info;
     if (!readPictureFile(path, &bytes, &format, error)) return false;
     if (!pingFile(path, bytes, format, page, m_pixelLimit, m_memoryLimit, false, &info, error)) return false;
+    if (stop.stop_requested()) {
+        setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), DecodeBudget::StoppedReason()));
+        return false;
+    }
     // The decoded page, and for a JPEG the coefficients a progressive stream keeps of the whole
     // picture while it is read.
     const qint64 pixels = qint64(info.Width) * info.Height;
