@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <malloc.h>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -21,18 +20,6 @@ struct BudgetState {
 BudgetState& state() {
     static BudgetState budget;
     return budget;
-}
-
-// A decode allocates and frees buffers of megabytes (output rows, libjpeg's coefficient arrays,
-// frame canvases). Above glibc's default thresholds each one is a fresh mapping that the kernel
-// faults in and clears again, picture after picture, which costs as much as the decoding; kept
-// in the heap between pictures, the same memory serves the next one.
-void keepDecodeMemoryBetweenPictures() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);   // the largest value glibc takes on 64-bit systems
-        ::mallopt(M_TRIM_THRESHOLD, 128 << 20);  // free memory above this goes back to the system
-    });
 }
 
 QString amount(qint64 bytes) {
@@ -67,7 +54,6 @@ qint64 DecodeBudget::InUse() {
 QString DecodeBudget::StoppedReason() { return QStringLiteral("decoding was stopped"); }
 
 bool DecodeBudget::Reserve(qint64 bytes, Reservation* reservation, QString* reason, std::stop_token stop) {
-    keepDecodeMemoryBetweenPictures();
     reservation->Release();
     bytes = std::max<qint64>(bytes, 0);
     BudgetState& budget = state();

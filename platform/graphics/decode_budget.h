@@ -3,8 +3,7 @@
 // layer, and whatever calls them: thumbnails, the flyer writer). A decode works out what it will
 // allocate from the picture's header before allocating any of it, and reserves that much here;
 // a picture that needs more than the whole budget is refused, one that fits waits (stoppably)
-// while other decodes hold the memory it needs. The first reservation also keeps freed decode
-// buffers of up to 32 MB in the process's heap, so the next picture reuses them.
+// while other decodes hold the memory it needs.
 #include <QString>
 #include <QtGlobal>
 
