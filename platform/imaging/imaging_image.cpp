@@ -254,6 +254,9 @@ MagickCore::Image* readPage(const QByteArray& bytes, int format, int page, const
         setError(error, QStringLiteral("Cannot load %1: %2").arg(quoted(path), reason));
     }
     if (list) MagickCore::DestroyImageList(list);
+    // The page keeps the read's progress monitor, which points at this call's stop token: later
+    // work on the picture (rotate, resize, save) must not call into it.
+    if (result) MagickCore::SetImageProgressMonitor(result, nullptr, nullptr);
     return result;
 }
 

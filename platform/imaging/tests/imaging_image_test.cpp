@@ -148,6 +148,20 @@ TEST(ImagingImage, RotationIsClockwiseInHundredthsOfADegree) {
     EXPECT_EQ(QSize(kept.Width(), kept.Height()), QSize(80, 40));
 }
 
+// A loaded picture carries nothing of its load's call: turning, resizing and saving it later
+// (the sanitizers, watching for use of returned stack frames, catch a reach back into the load).
+TEST(ImagingImage, WorkOnALoadedPictureOutlivesItsLoad) {
+    const QString folder = Folder("after-load");
+    ASSERT_TRUE(Halves(80, 40).save(folder + QStringLiteral("/halves.png")));
+    TImagingImage image;
+    QString error;
+    ASSERT_TRUE(image.Load(folder + QStringLiteral("/halves.png"), 0, 0, 1, &error)) << error.toStdString();
+    ASSERT_TRUE(image.Rotate(9000, TImagingImage::kRotateResize, 0, &error)) << error.toStdString();
+    ASSERT_TRUE(image.Size(20, 40, TImagingImage::kResizeResample, &error)) << error.toStdString();
+    ASSERT_TRUE(image.Save(folder + QStringLiteral("/turned.png"), kFormatPng, 0, 2, &error)) << error.toStdString();
+    EXPECT_EQ(QImage(folder + QStringLiteral("/turned.png")).size(), QSize(20, 40));
+}
+
 TEST(ImagingImage, ResizeAndColourReduction) {
     TImagingImage image;
     image.SetImage(Halves(80, 40));
