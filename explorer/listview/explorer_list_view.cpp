@@ -750,7 +750,7 @@ QString TGXExplorerListView::ColumnCaption(int column) const {
     return column >= 0 && column < m_columns.size() ? m_columns[column].caption : QString();
 }
 
-void TGXExplorerListView::FetchDetails(TGXItemData& entry) {
+DetailRequest TGXExplorerListView::DetailRequestOf(const TGXItemData& entry) const {
     DetailRequest request;
     request.listFolder = m_folder;
     request.listFolderPidl = m_folderPidl;
@@ -763,13 +763,34 @@ void TGXExplorerListView::FetchDetails(TGXItemData& entry) {
     request.columnCount = int(m_columns.size());
     request.sizeStyle = m_sizeStyle;
     if (entry.Listed) request.listed = FindData{entry.ListedAttributes, entry.ListedBytes, entry.ListedModified};
-    const EntryDetails details = FetchEntryDetails(request);
+    return request;
+}
+
+void TGXExplorerListView::FetchDetails(TGXItemData& entry) {
+    const EntryDetails details = FetchEntryDetails(DetailRequestOf(entry));
     entry.Details = details.texts;
     entry.DetailDate = details.modified;
     if (details.sizeRead) {
         entry.SizeKB = details.size;
         if (details.cut) entry.Cut = true;
     }
+}
+
+QString TGXExplorerListView::SortText(TGXItemData& entry, int column) {
+    const int index = column - 1;
+    if (entry.Pending & TGXItemData::kPendingDetails) {
+        // An own column other than the date of a file the listing read: that text alone, without
+        // reading the file or writing its date (the row's details stay pending for its display).
+        if (!m_shellColumns && entry.Listed && index != 2) {
+            DetailRequest request = DetailRequestOf(entry);
+            request.dateText = false;
+            const QStringList texts = FetchEntryDetails(request).texts;
+            return index >= 0 && index < texts.size() ? texts[index] : QString();
+        }
+        entry.Pending &= ~TGXItemData::kPendingDetails;
+        FetchDetails(entry);
+    }
+    return index >= 0 && index < entry.Details.size() ? entry.Details[index] : QString();
 }
 
 // ---- selection -------------------------------------------------------------------------------

@@ -46,6 +46,7 @@ public:
 private:
     friend class TGXItemDataList;
     int m_row = -1;  // the row as of the item list's last count; see TGXItemDataList::IndexOf
+    int m_sortRank = 0;  // during a sort by text: the rank of the entry's text among all texts
 };
 
 }  // namespace kv::explorer

@@ -324,7 +324,32 @@ void TGXItemDataList::Sort() {
         RestoreSelection();  // also when a comparer threw; the exception reaches the caller
     });
     FetchSortDetails(compare);
+    RankSortTexts(compare);
+    auto unranked = qScopeGuard([this] { m_ranked = false; });
     QuickSort(compare, 0, Count() - 1);
+}
+
+void TGXItemDataList::RankSortTexts(Comparer compare) {
+    std::vector<QString> texts(m_entries.size());
+    if (compare == &TGXItemDataList::CompareDetails) {
+        for (size_t i = 0; i < m_entries.size(); ++i) texts[i] = m_owner->SortText(*m_entries[i], m_sortColumn);
+    } else if (compare == &TGXItemDataList::CompareTypes) {
+        for (size_t i = 0; i < m_entries.size(); ++i) texts[i] = ExtractFileExt(m_entries[i]->EntryPath());
+    } else {
+        return;
+    }
+    // A folder holds few distinct types or attribute sets: they are put in order once.
+    QHash<QString, int> rankOf;
+    for (const QString& text : texts) rankOf.insert(text, 0);
+    QStringList distinct = rankOf.keys();
+    std::sort(distinct.begin(), distinct.end(), [](const QString& a, const QString& b) { return LocaleCompare(a, b) < 0; });
+    int rank = 0;
+    for (qsizetype i = 0; i < distinct.size(); ++i) {
+        if (i > 0 && LocaleCompare(distinct[i - 1], distinct[i]) != 0) ++rank;
+        rankOf[distinct[i]] = rank;
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i]->m_sortRank = rankOf.value(texts[i]);
+    m_ranked = true;
 }
 
 void TGXItemDataList::FetchSortDetails(Comparer compare) {
@@ -335,6 +360,7 @@ void TGXItemDataList::FetchSortDetails(Comparer compare) {
         if (!(entry->Pending & TGXItemData::kPendingDetails)) continue;
         if (compare == &TGXItemDataList::CompareSizes) continue;
         if (compare == &TGXItemDataList::CompareTypes) continue;
+        if (compare == &TGXItemDataList::CompareDetails) continue;  // SortText fetches what it needs
         if (compare == &TGXItemDataList::CompareDates && entry->Listed) continue;
         entry->Pending &= ~TGXItemData::kPendingDetails;
         m_owner->FetchDetails(*entry);
@@ -397,18 +423,25 @@ int TGXItemDataList::CompareDates(const TGXItemData& a, const TGXItemData& b) co
 }
 
 int TGXItemDataList::CompareDetails(const TGXItemData& a, const TGXItemData& b) const {
-    const int index = m_sortColumn - 1;
-    // A missing detail reads as empty text.
-    const QString da = index >= 0 && index < a.Details.size() ? a.Details[index] : QString();
-    const QString db = index >= 0 && index < b.Details.size() ? b.Details[index] : QString();
     int r = CompareFoldersFirst(a, b);
-    if (r == 0) r = LocaleCompare(da, db);
+    if (r == 0) {
+        if (m_ranked) {
+            r = Sign(a.m_sortRank - b.m_sortRank);
+        } else {
+            const int index = m_sortColumn - 1;
+            // A missing detail reads as empty text.
+            const QString da = index >= 0 && index < a.Details.size() ? a.Details[index] : QString();
+            const QString db = index >= 0 && index < b.Details.size() ? b.Details[index] : QString();
+            r = LocaleCompare(da, db);
+        }
+    }
     if (m_sortDirection == sdDesc) r = -r;
     if (r == 0) r = CompareNames(a, b);
     return r;
 }
 
 int TGXItemDataList::CompareTypes(const TGXItemData& a, const TGXItemData& b) const {
+    if (m_ranked) return Ordered([](const TGXItemData& x, const TGXItemData& y) { return Sign(x.m_sortRank - y.m_sortRank); }, a, b);
     return Ordered([](const TGXItemData& x, const TGXItemData& y) {
         return LocaleCompare(ExtractFileExt(x.EntryPath()), ExtractFileExt(y.EntryPath()));
     }, a, b);

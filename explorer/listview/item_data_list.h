@@ -78,6 +78,8 @@ private:
     int Ordered(KeyCompare key, const TGXItemData& a, const TGXItemData& b) const;
     void QuickSort(Comparer compare, int left, int right);
     void FetchSortDetails(Comparer compare);
+    // Ranks every entry's text for the comparer once, so the sort compares numbers.
+    void RankSortTexts(Comparer compare);
     void NumberRows() const;
     void StopWorker();
     void DeliverThumbnail(quint64 serial, const QImage& cell);
@@ -90,6 +92,7 @@ private:
     ItemListOwner* m_owner;
     std::vector<std::unique_ptr<TGXItemData>> m_entries;
     mutable int m_rowsNumbered = 0;  // the leading entries whose own row number is right
+    bool m_ranked = false;           // the entries' sort ranks stand for their texts (during a sort)
     quint64 m_nextSerial = 1;
     int m_sortColumn = 0;
     TGXSortDirection m_sortDirection = sdAsc;
