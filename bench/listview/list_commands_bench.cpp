@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "explorer/listview/explorer_list_view.h"
+#include "platform/shellverbs/file_transfer.h"
 #include "platform/shellverbs/trash.h"
 #include "platform/win/message_dialog.h"
 
@@ -42,10 +43,21 @@ double Ms(const std::function<void()>& work) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-int Report(const char* what, double total, double fileWork, double goalMs) {
-    const double own = total - fileWork;
-    std::printf("%-44s %8.1f ms, of which file work %8.1f ms: list's own %7.1f ms (goal < %.0f)\n", what, total, fileWork,
-                own, goalMs);
+// The shell verb's own run (its file work and its dialogs), between the list's before and after
+// calls of each command.
+struct VerbClock {
+    QElapsedTimer running;
+    double ms = 0;
+    void Command(kv::shellmenu::TGXCommandStatus status) {
+        if (status == kv::shellmenu::csBefore) running.start();
+        else ms += running.nsecsElapsed() / 1e6;
+    }
+};
+
+int Report(const char* what, double total, double verb, double goalMs) {
+    const double own = total - verb;
+    std::printf("%-40s %8.1f ms; the shell verb %8.1f ms; the list's own %7.1f ms (goal < %.0f)\n", what, total, verb, own,
+                goalMs);
     return own < goalMs ? 0 : 1;
 }
 
@@ -77,39 +89,52 @@ int main(int argc, char** argv) {
         view.show();
         view.SetDirectory(source);
         QCoreApplication::processEvents();
+        VerbClock verb;
+        view.OnContextCommand = [&verb](QObject*, const QString&, kv::shellmenu::TGXCommandStatus status, bool&) {
+            verb.Command(status);
+        };
 
         const double selectAll = Ms([&] { view.SelectAllItems(); });
         status |= Report("Select All, 10,000 rows", selectAll, 0, 500);
 
         const double cut = Ms([&] { view.CutSelected(); });
-        status |= Report("Cut, 10,000 rows", cut, 0, 500);
+        status |= Report("Cut, 10,000 rows", cut, verb.ms, 500);
 
         // Paste moves the files (a rename each on one file system); the direct moves do the same.
         view.SetDirectory(target);
+        double refresh = 0;
+        verb.ms = 0;
         const double paste = Ms([&] {
             view.PasteIntoFolder();
-            view.RefreshView();  // what the folder's change notification runs
+            refresh = Ms([&] { view.RefreshView(); });  // what the folder's change notification runs
         });
+        // The file work: the same move of as many files by the platform's transfer alone.
+        QStringList sources;
+        for (const QString& name : QDir(directMoves).entryList(QDir::Files)) sources << directMoves + QLatin1Char('/') + name;
         const double renames = Ms([&] {
-            for (const QString& name : QDir(directMoves).entryList(QDir::Files))
-                QFile::rename(directMoves + QLatin1Char('/') + name, directMoved + QLatin1Char('/') + name);
+            kv::shellverbs::FileTransfer transfer(kv::shellverbs::TransferMode::Move, directMoved);
+            transfer.setProgressHandler([](const kv::shellverbs::TransferProgress&) { return true; });
+            transfer.run(sources);
         });
-        status |= Report("Paste (move) of 10,000 files", paste, renames, 500);
-        std::printf("  rows after paste: %d\n", view.ItemList().Count());
+        status |= Report("Paste (move) of 10,000 files", paste, verb.ms, 500);
+        std::printf("  rows after paste: %d; the list's refresh %.1f ms; the same move by the transfer alone %.1f ms\n",
+                    view.ItemList().Count(), refresh, renames);
 
         // Delete: all to the trash, then the list drops the rows.
         view.SelectAllItems();
         messages.answers = {kv::mrYes};
+        verb.ms = 0;
         const double del = Ms([&] {
             view.DeleteSelected();
-            view.RefreshView();
+            refresh = Ms([&] { view.RefreshView(); });
         });
         const double trash = Ms([&] {
             for (const QString& name : QDir(directMoved).entryList(QDir::Files))
                 kv::shellverbs::Trash::moveToTrash(directMoved + QLatin1Char('/') + name);
         });
-        status |= Report("Delete to the trash of 10,000 files", del, trash, 500);
-        std::printf("  rows after delete: %d\n", view.ItemList().Count());
+        status |= Report("Delete to the trash of 10,000 files", del, verb.ms, 500);
+        std::printf("  rows after delete: %d; the list's refresh %.1f ms; the same files to the trash directly %.1f ms\n",
+                    view.ItemList().Count(), refresh, trash);
     }
     QGuiApplication::clipboard()->clear();
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QScopeGuard>
+#include <algorithm>
 
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_new.h"
@@ -14,6 +15,41 @@ using namespace kv::shell;
 namespace {
 
 int Sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// Candidate sort keys of a file-system child's name, compared bytewise: the folder's own order is
+// then confirmed pair by pair, so a key that does not match it costs time, never a wrong order.
+// Folders first, then the name with ASCII letters folded.
+QByteArray FoldedNameKey(const shell::ItemIdList& child) {
+    const QByteArrayView payload = child.firstIdPayload();
+    const QByteArrayView name = payload.isEmpty() ? payload : payload.sliced(1);
+    QByteArray key;
+    key.reserve(name.size() + 1);
+    key.append(child.kind() == shell::kKindFile ? '\x02' : '\x01');
+    for (const char c : name) key.append(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+    return key;
+}
+
+// The same with runs of digits ordered by their value (no leading zeros, length first).
+QByteArray NaturalNameKey(const shell::ItemIdList& child) {
+    const QByteArray folded = FoldedNameKey(child);
+    QByteArray key;
+    key.reserve(folded.size() + 8);
+    for (qsizetype i = 0; i < folded.size();) {
+        if (i > 0 && folded[i] >= '0' && folded[i] <= '9') {
+            qsizetype end = i;
+            while (end < folded.size() && folded[end] >= '0' && folded[end] <= '9') ++end;
+            qsizetype first = i;
+            while (first + 1 < end && folded[first] == '0') ++first;
+            key.append('0');
+            key.append(char(std::min<qsizetype>(end - first, 0x7F)));
+            key.append(folded.constData() + first, end - first);
+            i = end;
+        } else {
+            key.append(folded[i++]);
+        }
+    }
+    return key;
+}
 
 // The locale-aware, case-sensitive comparison of the platform.
 int LocaleCompare(const QString& a, const QString& b) { return Sign(QString::localeAwareCompare(a, b)); }
@@ -324,9 +360,61 @@ void TGXItemDataList::Sort() {
         RestoreSelection();  // also when a comparer threw; the exception reaches the caller
     });
     FetchSortDetails(compare);
+    auto unranked = qScopeGuard([this] { m_ranked = m_namesRanked = false; });
+    RankNames();
     RankSortTexts(compare);
-    auto unranked = qScopeGuard([this] { m_ranked = false; });
+    if (compare == &TGXItemDataList::CompareNames && m_namesRanked) {
+        // The names' order is known: the entries take it (reversed for descending).
+        std::stable_sort(m_entries.begin(), m_entries.end(), [this](const auto& a, const auto& b) {
+            return m_sortDirection == sdDesc ? a->m_nameRank > b->m_nameRank : a->m_nameRank < b->m_nameRank;
+        });
+        return;
+    }
     QuickSort(compare, 0, Count() - 1);
+}
+
+int TGXItemDataList::CompareNamesAscending(const TGXItemData& a, const TGXItemData& b) const {
+    const int r = CompareNames(a, b);
+    return m_sortDirection == sdDesc ? -r : r;
+}
+
+void TGXItemDataList::RankNames() {
+    const size_t n = m_entries.size();
+    std::vector<TGXItemData*> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = m_entries[i].get();
+    // Ranks along an order that is ascending by CompareNames; false as soon as a pair is not.
+    auto rankAlong = [this, &order] {
+        int rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0) {
+                const int r = CompareNamesAscending(*order[i - 1], *order[i]);
+                if (r > 0) return false;
+                if (r < 0) ++rank;
+            }
+            order[i]->m_nameRank = rank;
+        }
+        return true;
+    };
+    const bool fileSystemNames = std::all_of(order.begin(), order.end(), [](const TGXItemData* entry) {
+        const BYTE kind = entry->RelativePIDL.isSingle() ? entry->RelativePIDL.kind() : 0;
+        return kind == shell::kKindFile || kind == shell::kKindFolder;
+    });
+    if (fileSystemNames) {
+        for (auto keyOf : {&FoldedNameKey, &NaturalNameKey}) {
+            std::vector<std::pair<QByteArray, TGXItemData*>> keyed(n);
+            for (size_t i = 0; i < n; ++i) keyed[i] = {keyOf(order[i]->RelativePIDL), order[i]};
+            std::sort(keyed.begin(), keyed.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+            if (rankAlong()) {
+                m_namesRanked = true;
+                return;
+            }
+        }
+    }
+    std::sort(order.begin(), order.end(),
+              [this](const TGXItemData* a, const TGXItemData* b) { return CompareNamesAscending(*a, *b) < 0; });
+    m_namesRanked = rankAlong();
 }
 
 void TGXItemDataList::RankSortTexts(Comparer compare) {
@@ -397,6 +485,10 @@ int TGXItemDataList::Ordered(KeyCompare key, const TGXItemData& a, const TGXItem
 }
 
 int TGXItemDataList::CompareNames(const TGXItemData& a, const TGXItemData& b) const {
+    if (m_namesRanked) {
+        const int r = Sign(a.m_nameRank - b.m_nameRank);
+        return m_sortDirection == sdDesc ? -r : r;
+    }
     int r = 0;
     IShellFolder* folder = a.ParentFolder ? a.ParentFolder.get() : b.ParentFolder.get();
     if (folder) {
