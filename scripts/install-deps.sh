@@ -15,7 +15,7 @@ PACKAGES=(
   xdg-utils
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  PACKAGES+=(libvips-tools hyperfine)
+  PACKAGES+=(libvips-tools hyperfine libjpeg-turbo-progs)
 fi
 
 missing=()

@@ -1,0 +1,78 @@
+#include "rerozed/core/display_picture.h"
+
+#include <QFileInfo>
+
+#include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/imaging/imaging_image.h"
+
+namespace kv::rerozed {
+namespace {
+
+bool IsJpegName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe");
+}
+
+QImage Shrunk(const QImage& image, QSize shown) {
+    if (shown.isEmpty() || (image.width() <= shown.width() && image.height() <= shown.height())) return image;
+    return image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+bool LoadJpeg(const QString& path, const std::function<QSize(QSize)>& shownSize, DisplayPicture* picture,
+              QString* error) {
+    TJPEGImage jpeg;
+    if (!jpeg.LoadFromFile(path, error)) return false;
+    picture->width = jpeg.Width();
+    picture->height = jpeg.Height();
+    picture->bitsPerPixel = 24;
+    const QSize shown = shownSize ? shownSize(QSize(jpeg.Width(), jpeg.Height())) : QSize();
+    // The DCT does most of the shrinking; a smooth pass takes it the rest of the way.
+    if (!shown.isEmpty()) jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), shown.width(), shown.height()));
+    const QImage image = jpeg.ToImage(error);
+    if (image.isNull()) return false;
+    picture->image = Shrunk(image, shown);
+    return true;
+}
+
+}  // namespace
+
+bool TakesGifPath(const QString& path) {
+    return QFileInfo(path).fileName().toLower().contains(QLatin1String(".gif"));
+}
+
+bool LoadDisplayPicture(const QString& path, const std::function<QSize(QSize)>& shownSize,
+                        DisplayPicture* picture, QString* error) {
+    *picture = DisplayPicture();
+    if (TakesGifPath(path)) {
+        TGIFImage gif;
+        if (!gif.LoadFromFile(path, error)) return false;
+        picture->width = gif.Width();
+        picture->height = gif.Height();
+        picture->bitsPerPixel = gif.BitsPerPixel();
+        picture->animated = gif.FrameCount() > 1;
+        for (int i = 0; i < gif.FrameCount(); ++i) {
+            picture->frames.append(gif.Frame(i));
+            picture->delays.append(gif.FrameDelay(i));
+        }
+        picture->image = gif.FrameCount() > 0 ? gif.Frame(0) : QImage();
+        return true;
+    }
+    if (IsJpegName(path)) {
+        QString jpegError;
+        if (LoadJpeg(path, shownSize, picture, &jpegError)) return true;
+        // A file named .jpg may hold another format: the imaging layer reads it by content.
+    }
+    TImagingFileInfo info;
+    if (!TImagingImage::GetFileInfo(path, &info, 0, error)) return false;
+    picture->width = info.Width;
+    picture->height = info.Height;
+    picture->bitsPerPixel = info.BitsPerPixel;
+    TImagingImage image;
+    if (!image.Load(path, 0, 0, 1, error)) return false;
+    const QSize shown = shownSize ? shownSize(QSize(info.Width, info.Height)) : QSize();
+    picture->image = Shrunk(image.ToImage(), shown);
+    return true;
+}
+
+}  // namespace kv::rerozed

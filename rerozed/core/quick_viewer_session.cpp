@@ -1,0 +1,119 @@
+#include "rerozed/core/quick_viewer_session.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <dirent.h>
+#include <memory>
+
+#include "explorer/routines/orvanta_routines.h"
+#include "rerozed/core/playlist_reader.h"
+
+namespace kv::rerozed {
+
+QString FolderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral("./") : path.left(slash + 1);
+}
+
+StartPlan QuickViewerSession::readCommandLine(const QStringList& arguments,
+                                              const std::function<void(const QString&)>& scanning) {
+    StartPlan plan;
+    const QString first = arguments.value(0);
+    if (first == QLatin1String("/RUN") && arguments.size() > 1 && QFileInfo(arguments.at(1)).isFile()) {
+        ListFile = arguments.at(1);
+        Pictures.clear();
+        Loop = false;
+        Playlist list;
+        const bool ok = ReadPlaylist(ListFile, arguments.value(2), &list, &plan.error);
+        Location = list.location;
+        Loop = list.loop;
+        if (list.hasDelay) {
+            Delay = list.delay;
+            FullScreen = Delay > 0;
+        }
+        Pictures = list.pictures;
+        if (scanning)
+            for (const QString& picture : std::as_const(Pictures)) scanning(picture);
+        ListReady = true;
+        if (!ok) return plan;
+        if (list.startIndex >= 0) {
+            CurrentIndex = list.startIndex;
+            plan.startFile = Pictures.at(CurrentIndex);
+        }
+    } else {
+        plan.startFile = first;
+        Pictures = QStringList{first};
+        CurrentIndex = 0;
+    }
+    if (FullScreen) {
+        if (!QFileInfo::exists(plan.startFile) && CurrentIndex < Pictures.size())
+            plan.startFile = Pictures.at(CurrentIndex);
+        plan.openSlideshow = true;
+    }
+    return plan;
+}
+
+void QuickViewerSession::scanFolder(const QString& folder, const std::function<void(const QString&)>& scanning) {
+    Pictures.clear();
+    int k = 0;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
+    while (dir && !StopScan) {
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) break;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+        const QString path = folder + name;
+        const bool isFolder = entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && QFileInfo(path).isDir());
+        if (isFolder || !OrvantaRoutines::IsImageFile(name)) continue;
+        if (scanning) scanning(name);
+        Pictures.append(path);
+        if (path == CurrentFile) CurrentIndex = k;
+        ++k;
+    }
+    ListReady = true;
+}
+
+void QuickViewerSession::ensureListReady(const std::function<void(const QString&)>& scanning) {
+    if (ListReady) return;
+    const QString folder = FolderOf(CurrentFile);
+    scanFolder(folder, scanning);
+    Location = folder;
+}
+
+StepResult QuickViewerSession::next() {
+    StepResult step;
+    if (Pictures.isEmpty()) return step;
+    if (CurrentIndex < Pictures.size() - 1)
+        ++CurrentIndex;
+    else if (Loop)
+        CurrentIndex = 0;
+    else if (FullScreen)
+        step.stopSlideshow = true;
+    CurrentIndex = qBound(0, CurrentIndex, int(Pictures.size()) - 1);
+    step.moved = true;
+    step.index = CurrentIndex;
+    return step;
+}
+
+StepResult QuickViewerSession::previous() {
+    StepResult step;
+    if (Pictures.isEmpty()) return step;
+    if (CurrentIndex > 0) --CurrentIndex;
+    CurrentIndex = qBound(0, CurrentIndex, int(Pictures.size()) - 1);
+    step.moved = true;
+    step.index = CurrentIndex;
+    return step;
+}
+
+void QuickViewerSession::setSlideshowSettings(int delay, bool loop) {
+    Delay = delay;
+    Loop = loop;
+}
+
+void QuickViewerSession::rewindIfAtEnd() {
+    // The next tick increments (or wraps) the index; -1 makes it land on the first picture.
+    if (!Pictures.isEmpty() && CurrentIndex == Pictures.size() - 1) CurrentIndex = -1;
+}
+
+}  // namespace kv::rerozed

@@ -1,0 +1,104 @@
+#include "rerozed/forms/slideshow_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/win/message_dialog.h"
+#include "rerozed/core/quick_viewer_texts.h"
+
+namespace kv::rerozed {
+
+TfmSlideshow::TfmSlideshow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfmSlideshow"));
+    setWindowTitle(QStringLiteral("Slideshow"));
+    QPalette silver = palette();
+    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(silver);
+    setAutoFillBackground(true);
+
+    auto* heading = new QLabel(QStringLiteral("You're about to start a slideshow!"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    heading->setFont(bold);
+
+    lbLocation = new QLabel(this);
+    lbLocation->setObjectName(QStringLiteral("lbLocation"));
+    lbLocation->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbLocation->setWordWrap(true);
+    lbFiles = new QLabel(this);
+    lbFiles->setObjectName(QStringLiteral("lbFiles"));
+    edDelay = new QLineEdit(this);
+    edDelay->setObjectName(QStringLiteral("edDelay"));
+    edDelay->setMaximumWidth(60);
+    cbLoop = new QCheckBox(QStringLiteral("Loop (Start over again when finished)"), this);
+    cbLoop->setObjectName(QStringLiteral("cbLoop"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Location:"), this), 0, 0, Qt::AlignTop);
+    grid->addWidget(lbLocation, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Files:"), this), 1, 0);
+    grid->addWidget(lbFiles, 1, 1);
+    auto* delayRow = new QHBoxLayout;
+    delayRow->addWidget(new QLabel(QStringLiteral("Image Delay"), this));
+    delayRow->addWidget(edDelay);
+    delayRow->addWidget(new QLabel(QStringLiteral("(in seconds)"), this));
+    delayRow->addStretch();
+
+    btPlay = new QPushButton(QStringLiteral("&Play"), this);
+    btPlay->setObjectName(QStringLiteral("btPlay"));
+    btPlay->setToolTip(QStringLiteral("Close this window and start the slideshow"));
+    btPlay->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("C&lose"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCancel->setToolTip(QStringLiteral("Close this window and cancel the slideshow"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btPlay);
+    buttons->addWidget(btCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(grid);
+    layout->addLayout(delayRow);
+    layout->addWidget(cbLoop);
+    layout->addWidget(new QLabel(QStringLiteral("NOTE: Use the [Esc] key to close the slideshow."), this));
+    layout->addWidget(new QLabel(QStringLiteral("Use the right mouse button to display this window again."), this));
+    layout->addLayout(buttons);
+
+    connect(btPlay, &QPushButton::clicked, this, &TfmSlideshow::btPlayClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfmSlideshow::showEvent(QShowEvent* event) {
+    edDelay->setText(QString::number(Delay));
+    cbLoop->setChecked(Loop);
+    QDialog::showEvent(event);
+}
+
+void TfmSlideshow::btPlayClick() {
+    const DelayCheck check = CheckSlideshowDelay(edDelay->text());
+    switch (check.outcome) {
+    case DelayCheck::Accepted:
+        Delay = check.delay;
+        Loop = cbLoop->isChecked();
+        accept();
+        return;
+    case DelayCheck::NotANumber:
+        MessageDlg(check.message, MsgDlgType::Information, mbOK);
+        edDelay->setText(QStringLiteral("2"));
+        break;
+    case DelayCheck::TooSmall:
+    case DelayCheck::TooLarge:
+        MessageDlg(check.message, MsgDlgType::Error, mbOK);
+        break;
+    }
+    edDelay->setFocus();
+}
+
+}  // namespace kv::rerozed

@@ -1,0 +1,140 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "explorer/routines/orvanta_routines.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/win/message_dialog.h"
+#include "rerozed/forms/picture_view.h"
+#include "rerozed/forms/quick_viewer_window.h"
+#include "rerozed/forms/slideshow_dialog.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
+
+namespace {
+
+using namespace kv::rerozed;
+
+QString WriteJpeg(const QString& path, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 128));
+    kv::test::WriteFile(path, kv::TJPEGImage::Encode(image, 85));
+    return path;
+}
+
+QString TemporaryFolder() {
+    QString folder;
+    kv::OrvantaRoutines::GetTempDirectory(folder);
+    return folder;
+}
+
+class QuickViewerWindowTest : public ::testing::Test {
+protected:
+    // Failures to open a picture; the language message (no settings server here) is not one.
+    size_t openErrors() const {
+        return size_t(std::count_if(messages.shown.begin(), messages.shown.end(), [](const kv::MessageRequest& m) {
+            return m.text.startsWith(QStringLiteral("Error opening file"));
+        }));
+    }
+
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope{messages};
+};
+
+TEST_F(QuickViewerWindowTest, AMissingPictureIsReportedAndClosesTheViewer) {
+    TfrmViewer window;
+    window.show();
+    window.start({QStringLiteral("/no/such/picture.jpg")});
+    ASSERT_EQ(openErrors(), 1u);
+    EXPECT_EQ(messages.shown.back().text, QStringLiteral("Error opening file: /no/such/picture.jpg.\rReason: File not found."));
+    EXPECT_EQ(messages.shown.back().type, kv::MsgDlgType::Error);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(QuickViewerWindowTest, ShowsAListedPictureDecodedForTheScreenAndDeletesOnlyViewersListFile) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-list"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {3000, 2000});
+    const QString b = WriteJpeg(folder + QStringLiteral("/b.jpg"), {300, 200});
+    const QString viewerList = TemporaryFolder() + QStringLiteral("TempRz1.tmp");
+    const QString userList = folder + QStringLiteral("/Temp-kept.txt");
+    for (const QString& list : {viewerList, userList}) kv::test::WriteFile(list, (">" + folder + "\r\n" + a + "\r\n" + b + "\r\n").toUtf8());
+
+    for (const QString& list : {viewerList, userList}) {
+        TfrmViewer window;
+        window.setScreenSizeForTesting({1024, 768});
+        window.show();
+        window.start({QStringLiteral("/RUN"), list, a});
+        EXPECT_EQ(openErrors(), 0u);
+        EXPECT_EQ(window.windowTitle(), a);
+        EXPECT_TRUE(window.lbSlogan->text().startsWith(QStringLiteral("a.jpg / 3000 x 2000 x 24 (")));
+        // Shown at 1024/3000 of its size: decoded no larger than the window shows it.
+        EXPECT_EQ(window.geometry().size(), QSize(1024, 738));
+        EXPECT_LE(window.shownPicture().width(), 1024);
+        EXPECT_GE(window.shownPicture().width(), 1000);
+
+        window.PreviousThumbnailMnuClick(TfrmViewer::kNextTag);
+        EXPECT_EQ(window.windowTitle(), b);
+        EXPECT_EQ(window.shownPicture().size(), QSize(300, 200));
+        window.PreviousThumbnailMnuClick(TfrmViewer::kNextTag);  // the end without loop stays
+        EXPECT_EQ(window.session().CurrentIndex, 1);
+        window.close();
+    }
+    EXPECT_FALSE(QFile::exists(viewerList));
+    EXPECT_TRUE(QFile::exists(userList));
+}
+
+TEST_F(QuickViewerWindowTest, PlayOnTheLastPictureStartsOverAtTheFirstTick) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-play"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {64, 48});
+    const QString b = WriteJpeg(folder + QStringLiteral("/b.jpg"), {64, 48});
+    const QString list = folder + QStringLiteral("/list.txt");
+    kv::test::WriteFile(list, ("+5\r\n#\r\n" + a + "\r\n" + b + "\r\n").toUtf8());
+
+    TfrmViewer window;
+    window.setScreenSizeForTesting({1024, 768});
+    window.show();
+    int shownDelay = 0;
+    bool shownLoop = false;
+    QTimer::singleShot(0, window.fmSlideshow, [&] {
+        shownDelay = window.fmSlideshow->edDelay->text().toInt();
+        shownLoop = window.fmSlideshow->cbLoop->isChecked();
+        window.fmSlideshow->btPlay->click();
+    });
+    window.start({QStringLiteral("/RUN"), list, b});
+    EXPECT_EQ(shownDelay, 5);
+    EXPECT_TRUE(shownLoop);
+    EXPECT_TRUE(window.Slideshow->isActive());
+    EXPECT_EQ(window.Slideshow->interval(), 5000);
+    EXPECT_TRUE(window.pnBanner->isHidden());
+    window.SlideshowTimer();
+    EXPECT_EQ(window.windowTitle(), a);
+    EXPECT_EQ(openErrors(), 0u);
+}
+
+TEST_F(QuickViewerWindowTest, TheLanguageMessageComesOncePerRealActivationWithoutOrvanta) {
+    TfrmViewer window;
+    window.FormActivate();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        QStringLiteral("Translation error in file  or file not found.\rNative language will be used.\rError: ")))
+        << messages.shown[0].text.toStdString();
+    window.FormActivate();  // the echo of our own message box closing
+    EXPECT_EQ(messages.shown.size(), 1u);
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return since.elapsed() > 600; }));
+    window.FormActivate();
+    EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+}  // namespace
