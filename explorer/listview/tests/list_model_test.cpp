@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/tests/list_view_fixture.h"
 #include "explorer/listview/thumbnail_source.h"
 #include "platform/shell/tests/qstring_printer.h"
+#include "tests/support/wait_until.h"
 
 using namespace kv::explorer;
 using namespace kv::explorer::test;
 using namespace kv::shell;
+using kv::test::WaitUntil;
 
 namespace {
 
@@ -21,12 +22,6 @@ class BatchSender : public QObject {
 signals:
     void found(const kv::explorer::ListedItems& items);
 };
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Cells of the size asked for, in one colour.
 class PlainSource : public ThumbnailSource {
