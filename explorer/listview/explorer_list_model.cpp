@@ -116,6 +116,12 @@ int ExplorerListModel::AddThumbnail(const QImage& cell) {
     return int(m_thumbImages.size()) - 1;
 }
 
+int ExplorerListModel::ReplaceThumbnail(int index, const QImage& cell) {
+    if (index <= 0 || index >= int(m_thumbImages.size())) return AddThumbnail(cell);
+    m_thumbImages[size_t(index)] = cell;
+    return index;
+}
+
 void ExplorerListModel::ResetThumbnails(const QImage& blank) {
     m_thumbImages.clear();
     m_thumbImages.push_back(blank);

@@ -54,6 +54,7 @@ public:
     const QImage& ThumbImage(int index) const;
     int ThumbImageCount() const { return int(m_thumbImages.size()); }
     int AddThumbnail(const QImage& cell);
+    int ReplaceThumbnail(int index, const QImage& cell);  // appends when image `index` is gone
     void ResetThumbnails(const QImage& blank);
     void SetBlankThumbnail(const QImage& blank);
 

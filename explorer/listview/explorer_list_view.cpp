@@ -607,11 +607,13 @@ void TGXExplorerListView::SetViewStyleEx(TGXViewStyle style) {
 }
 
 void TGXExplorerListView::SetThumbSize(int width, int height, int spaceWidth, int spaceHeight) {
+    const bool resized = std::max(1, width) != m_thumbWidth || std::max(1, height) != m_thumbHeight;
     m_thumbWidth = std::max(1, width);
     m_thumbHeight = std::max(1, height);
     m_thumbSpaceWidth = std::max(0, spaceWidth);
     m_thumbSpaceHeight = std::max(0, spaceHeight);
     if (m_viewStyle == gvsThumb) ApplyViewStyle();
+    if (!resized) return;  // spacing alone changes no cell
     // Cells rendered at the old size are no use: the folder is listed again at the new size, so
     // every row renders anew when it shows (now or after coming back to the thumbnail view).
     m_model->ResetThumbnails(m_thumbSource->blankCell(ThumbCellSize()));
@@ -697,6 +699,8 @@ int TGXExplorerListView::ThumbImageCount() const { return m_model->ThumbImageCou
 void TGXExplorerListView::AddBlankThumbnail() { m_model->AddThumbnail(m_thumbSource->blankCell(ThumbCellSize())); }
 
 int TGXExplorerListView::AddThumbnail(const QImage& cell) { return m_model->AddThumbnail(cell); }
+
+int TGXExplorerListView::ReplaceThumbnail(int index, const QImage& cell) { return m_model->ReplaceThumbnail(index, cell); }
 
 void TGXExplorerListView::BuildColumns() {
     if (!m_folder) return;

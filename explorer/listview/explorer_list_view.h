@@ -210,6 +210,7 @@ public:
     void FetchDetails(TGXItemData& entry) override;
     QString SortText(TGXItemData& entry, int column) override;
     int AddThumbnail(const QImage& cell) override;
+    int ReplaceThumbnail(int index, const QImage& cell) override;
 
 signals:
     void totalSizeChange();

@@ -269,7 +269,7 @@ void TGXItemDataList::DeliverThumbnail(quint64 serial, const QImage& cell) {
         m_queued.remove(entry);
         m_queuedBySerial.remove(serial);
     }
-    entry->ThumbIndex = m_owner->AddThumbnail(cell);
+    entry->ThumbIndex = entry->ThumbIndex > 0 ? m_owner->ReplaceThumbnail(entry->ThumbIndex, cell) : m_owner->AddThumbnail(cell);
     entry->Pending &= ~TGXItemData::kPendingThumbnail;
     const int row = IndexOf(entry);
     m_owner->RedrawRows(row, row);

@@ -40,6 +40,9 @@ public:
     virtual QString SortText(TGXItemData& entry, int column) = 0;
     // Adds a delivered thumbnail cell and answers its index in the thumbnail images.
     virtual int AddThumbnail(const QImage& cell) = 0;
+    // A cell rendered again: it takes the place of image `index` (when that still stands) and
+    // answers the index it holds, so re-rendering does not grow the thumbnail images.
+    virtual int ReplaceThumbnail(int index, const QImage& cell) = 0;
 };
 
 }  // namespace kv::explorer

@@ -129,6 +129,23 @@ TEST(ListModel, AnotherThumbnailSizeRendersEveryCellAgainAtThatSize) {
     ASSERT_TRUE(renderAll());
     EXPECT_EQ(cellSizes(), QList<QSize>(3, QSize(60, 80)));
 
+    // A row rendered again keeps its image slot.
+    const int images = view.ThumbImageCount();
+    const int slot = view.ItemList().Items(0)->ThumbIndex;
+    view.ItemList().Items(0)->Pending |= TGXItemData::kPendingThumbnail;
+    view.FetchRange(0, 0);
+    view.ItemList().StartThumbnailThread();
+    view.ItemList().WaitForThumbnails();
+    ASSERT_TRUE(WaitUntil([&] { return !(view.ItemList().Items(0)->Pending & TGXItemData::kPendingThumbnail); }));
+    EXPECT_EQ(view.ItemList().Items(0)->ThumbIndex, slot);
+    EXPECT_EQ(view.ThumbImageCount(), images);
+
+    // Spacing alone keeps the cells.
+    const int second = view.ItemList().Items(1)->ThumbIndex;
+    ASSERT_GT(second, 0);
+    view.SetThumbSize(60, 80, 20, 20);
+    EXPECT_EQ(view.ItemList().Items(1)->ThumbIndex, second);
+
     // In the thumbnail view, and changed while another view shows.
     for (const bool away : {false, true}) {
         const QSize cell = away ? QSize(90, 70) : QSize(120, 100);
