@@ -211,9 +211,8 @@ void TGXExplorerListView::ClearItems() {
     if (!m_clearBeforeFill) return;
     if (IconView()->selectionModel()) IconView()->selectionModel()->clear();
     m_selectionMark = -1;
-    m_model->SetItemCount(0);
+    m_model->SetItemCount(0);  // the views let go of the rows before the entries go
     m_itemList->Clear();
-    m_model->SetItemCount(0);
     m_totalSize = 0;
     if (m_viewStyle == gvsThumb || m_model->ThumbImageCount() != 1) m_model->ResetThumbnails(m_thumbSource->blankCell(ThumbCellSize()));
 }
