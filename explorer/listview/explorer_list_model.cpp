@@ -116,10 +116,14 @@ int ExplorerListModel::AddThumbnail(const QImage& cell) {
     return int(m_thumbImages.size()) - 1;
 }
 
-int ExplorerListModel::ReplaceThumbnail(int index, const QImage& cell) {
-    if (index <= 0 || index >= int(m_thumbImages.size())) return AddThumbnail(cell);
-    m_thumbImages[size_t(index)] = cell;
-    return index;
+int ExplorerListModel::SetThumbnail(int index, const QImage& cell) {
+    if (cell.isNull()) return 0;
+    // A row rendered again keeps its slot; slot 0 is the shared blank cell.
+    if (index > 0 && index < int(m_thumbImages.size())) {
+        m_thumbImages[size_t(index)] = cell;
+        return index;
+    }
+    return AddThumbnail(cell);
 }
 
 void ExplorerListModel::ResetThumbnails(const QImage& blank) {

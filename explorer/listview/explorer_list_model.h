@@ -54,7 +54,8 @@ public:
     const QImage& ThumbImage(int index) const;
     int ThumbImageCount() const { return int(m_thumbImages.size()); }
     int AddThumbnail(const QImage& cell);
-    int ReplaceThumbnail(int index, const QImage& cell);  // appends when image `index` is gone
+    // Puts a row's rendered cell in its slot (a new one when it has none); answers the slot.
+    int SetThumbnail(int index, const QImage& cell);
     void ResetThumbnails(const QImage& blank);
     void SetBlankThumbnail(const QImage& blank);
 

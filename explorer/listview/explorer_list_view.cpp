@@ -505,6 +505,7 @@ void TGXExplorerListView::ViewportAboutToPaint(QAbstractItemView* view) {
     int first = 0, last = -1;
     VisibleRange(first, last);
     if (first >= 0 && last <= m_itemList->Count() - 1 && first <= last) FetchRange(first, last);
+    if (m_viewStyle == gvsThumb) m_itemList->SetVisibleThumbnailRows(first, last);
 }
 
 void TGXExplorerListView::ViewportPainted(QAbstractItemView* view) {
@@ -697,9 +698,7 @@ int TGXExplorerListView::ThumbImageCount() const { return m_model->ThumbImageCou
 
 void TGXExplorerListView::AddBlankThumbnail() { m_model->AddThumbnail(m_thumbSource->blankCell(ThumbCellSize())); }
 
-int TGXExplorerListView::AddThumbnail(const QImage& cell) { return m_model->AddThumbnail(cell); }
-
-int TGXExplorerListView::ReplaceThumbnail(int index, const QImage& cell) { return m_model->ReplaceThumbnail(index, cell); }
+int TGXExplorerListView::SetThumbnail(int index, const QImage& cell) { return m_model->SetThumbnail(index, cell); }
 
 void TGXExplorerListView::BuildColumns() {
     if (!m_folder) return;

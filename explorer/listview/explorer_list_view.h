@@ -209,8 +209,7 @@ public:
     void EntriesReordered(const std::vector<int>& newRowOfOld) override;
     void FetchDetails(TGXItemData& entry) override;
     QString SortText(TGXItemData& entry, int column) override;
-    int AddThumbnail(const QImage& cell) override;
-    int ReplaceThumbnail(int index, const QImage& cell) override;
+    int SetThumbnail(int index, const QImage& cell) override;
 
 signals:
     void totalSizeChange();

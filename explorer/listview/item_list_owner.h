@@ -38,11 +38,9 @@ public:
     // The text of detail column `column` (1 onward) that a sort compares; the entry's details
     // are fetched when that is the only way to it.
     virtual QString SortText(TGXItemData& entry, int column) = 0;
-    // Adds a delivered thumbnail cell and answers its index in the thumbnail images.
-    virtual int AddThumbnail(const QImage& cell) = 0;
-    // A cell rendered again: it takes the place of image `index` (when that still stands) and
-    // answers the index it holds, so re-rendering does not grow the thumbnail images.
-    virtual int ReplaceThumbnail(int index, const QImage& cell) = 0;
+    // Stores a delivered thumbnail cell and answers its index in the thumbnail images: over the
+    // row's own image when it has one (index > 0), else appended; 0 (the blank) for an empty cell.
+    virtual int SetThumbnail(int index, const QImage& cell) = 0;
 };
 
 }  // namespace kv::explorer

@@ -26,7 +26,7 @@ signals:
 // Cells of the size asked for, in one colour.
 class PlainSource : public ThumbnailSource {
 public:
-    QImage renderCell(const ItemIdList&, const QString&, QSize cell, std::atomic_bool&) override {
+    QImage renderCell(const ItemIdList&, const QString&, QSize cell, std::stop_token) override {
         QImage image(cell, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         return image;
