@@ -74,9 +74,12 @@ int main(int argc, char** argv) {
     kv::ScopedMessageDialogService scopedMessages{messages};
     int status = 0;
 
+    // "commands" or "sort" runs that part alone.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     constexpr int kRows = 10000;
     const QString source = root + QStringLiteral("/source"), target = root + QStringLiteral("/target");
     const QString directMoves = root + QStringLiteral("/direct"), directMoved = root + QStringLiteral("/direct-moved");
+    if (only != QLatin1String("sort")) {
     std::printf("making %d files (twice)...\n", kRows);
     if (!MakeFiles(source, kRows, "p") || !MakeFiles(directMoves, kRows, "d")) return 1;
     QDir().mkpath(target);
@@ -137,6 +140,11 @@ int main(int argc, char** argv) {
                     view.ItemList().Count(), refresh, trash);
     }
     QGuiApplication::clipboard()->clear();
+    }
+    if (only == QLatin1String("commands")) {
+        QDir(root).removeRecursively();
+        return status;
+    }
 
     constexpr int kBig = 100000;
     const QString big = root + QStringLiteral("/big");

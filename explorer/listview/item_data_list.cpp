@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_new.h"
@@ -19,36 +20,56 @@ int Sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 // Candidate sort keys of a file-system child's name, compared bytewise: the folder's own order is
 // then confirmed pair by pair, so a key that does not match it costs time, never a wrong order.
-// Folders first, then the name with ASCII letters folded.
-QByteArray FoldedNameKey(const shell::ItemIdList& child) {
+// Each key puts folders first and ends with the name's own bytes, which order names the rule
+// ranks alike.
+QByteArrayView NameOf(const shell::ItemIdList& child) {
     const QByteArrayView payload = child.firstIdPayload();
-    const QByteArrayView name = payload.isEmpty() ? payload : payload.sliced(1);
+    return payload.isEmpty() ? payload : payload.sliced(1);
+}
+
+void AppendTieBreak(QByteArray& key, QByteArrayView name) {
+    key.append('\0');
+    key.append(name.data(), name.size());
+}
+
+// The name with ASCII letters folded.
+QByteArray FoldedNameKey(const shell::ItemIdList& child) {
+    const QByteArrayView name = NameOf(child);
     QByteArray key;
-    key.reserve(name.size() + 1);
+    key.reserve(2 * name.size() + 2);
     key.append(child.kind() == shell::kKindFile ? '\x02' : '\x01');
     for (const char c : name) key.append(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+    AppendTieBreak(key, name);
     return key;
 }
 
-// The same with runs of digits ordered by their value (no leading zeros, length first).
+// As the desktop's file managers order names: punctuation and symbols before digits, runs of
+// digits by their value (no leading zeros, length first), letters without case.
 QByteArray NaturalNameKey(const shell::ItemIdList& child) {
-    const QByteArray folded = FoldedNameKey(child);
+    static constexpr char kPunctuation[] = " _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$";
+    const QByteArrayView name = NameOf(child);
     QByteArray key;
-    key.reserve(folded.size() + 8);
-    for (qsizetype i = 0; i < folded.size();) {
-        if (i > 0 && folded[i] >= '0' && folded[i] <= '9') {
+    key.reserve(2 * name.size() + 8);
+    key.append(child.kind() == shell::kKindFile ? '\x02' : '\x01');
+    for (qsizetype i = 0; i < name.size();) {
+        const char c = name[i];
+        if (c >= '0' && c <= '9') {
             qsizetype end = i;
-            while (end < folded.size() && folded[end] >= '0' && folded[end] <= '9') ++end;
+            while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
             qsizetype first = i;
-            while (first + 1 < end && folded[first] == '0') ++first;
+            while (first + 1 < end && name[first] == '0') ++first;
             key.append('0');
             key.append(char(std::min<qsizetype>(end - first, 0x7F)));
-            key.append(folded.constData() + first, end - first);
+            key.append(name.data() + first, end - first);
             i = end;
-        } else {
-            key.append(folded[i++]);
+            continue;
         }
+        const char* punctuation = c > 0 ? std::strchr(kPunctuation, c) : nullptr;
+        if (punctuation) key.append(char(0x03 + (punctuation - kPunctuation)));
+        else key.append(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+        ++i;
     }
+    AppendTieBreak(key, name);
     return key;
 }
 
@@ -397,7 +418,7 @@ void TGXItemDataList::RankNames() {
         return kind == shell::kKindFile || kind == shell::kKindFolder;
     });
     if (fileSystemNames) {
-        for (auto keyOf : {&FoldedNameKey, &NaturalNameKey}) {
+        for (auto keyOf : {&NaturalNameKey, &FoldedNameKey}) {
             std::vector<std::pair<QByteArray, TGXItemData*>> keyed(n);
             for (size_t i = 0; i < n; ++i) keyed[i] = {keyOf(order[i]->RelativePIDL), order[i]};
             std::sort(keyed.begin(), keyed.end(),
