@@ -67,6 +67,16 @@ KestrovaHostWindow::KestrovaHostWindow(QWidget* parent)
         updatePath();
         updateStatus();
     });
+    // Says when the bound folder cannot be watched (the list then reads it again on activation).
+    auto* watchStatus = new QLabel(this);
+    watchStatus->setObjectName(QStringLiteral("lbWatch"));
+    watchStatus->hide();
+    statusBar()->addPermanentWidget(watchStatus);
+    connect(m_listView, &TGXExplorerListView::watchStatusChanged, watchStatus, [watchStatus](const QString& text) {
+        watchStatus->setText(text);
+        watchStatus->setToolTip(text.isEmpty() ? QString() : QStringLiteral("Changes made by other programs show when the window is activated again."));
+        watchStatus->setVisible(!text.isEmpty());
+    });
     connect(&kv::shellmenu::ApplicationHint::instance(), &kv::shellmenu::ApplicationHint::hintChanged, this,
             [this](const QString& hint) {
                 if (hint.isEmpty()) statusBar()->clearMessage();

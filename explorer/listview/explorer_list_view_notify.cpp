@@ -19,10 +19,9 @@ namespace {
 const char* WatchStatusOf(WatchFailure failure) {
     switch (failure) {
     case WatchFailure::WatchLimit:
-        return "This folder is not being watched: the system's limit of watched folders is reached. It is "
-               "read again when the window is activated.";
+        return "This folder is not being watched (the limit of watched folders is reached).";
     case WatchFailure::CannotWatch:
-        return "This folder is not being watched. It is read again when the window is activated.";
+        return "This folder is not being watched.";
     case WatchFailure::None:
     case WatchFailure::NotLocal:
         break;

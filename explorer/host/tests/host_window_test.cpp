@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 
@@ -62,4 +63,23 @@ TEST(KestrovaHostWindow, EditCommandsDoubleClickAndMenuHelpInTheStatusBar) {
     window.listView()->SetSelectedRows({int(test::RowNames(*window.listView()).indexOf("inner"))});
     window.listView()->DblClick();
     EXPECT_EQ(window.findChild<QLineEdit*>("edPath")->text(), dir + "/inner");
+}
+
+TEST(KestrovaHostWindow, TheStatusBarSaysWhenTheFolderIsNotWatched) {
+    const QString dir = test::MakeFolder("host-unwatched", {"a.jpg"});
+    KestrovaHostWindow window;
+    window.resize(640, 360);
+    auto* label = window.findChild<QLabel*>("lbWatch");
+    ASSERT_NE(label, nullptr);
+    kv::shell::SetWatchLimitReachedForTests(true);
+    ASSERT_TRUE(window.openFolder(dir));
+    kv::shell::SetWatchLimitReachedForTests(false);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_TRUE(label->text().contains(QStringLiteral("not being watched")));
+    if (const QByteArray shots = qgetenv("KV_SHOT_DIR"); !shots.isEmpty())
+        window.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/host_unwatched.png"));
+
+    // A folder that can be watched clears the note.
+    ASSERT_TRUE(window.openFolder(test::MakeFolder("host-watched", {})));
+    EXPECT_TRUE(label->isHidden());
 }
