@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <array>
 
+#include "platform/shell/mount_table_watcher.h"
 #include "platform/shell/shell_change_notify.h"
 
 namespace kv::shell {
@@ -44,11 +45,13 @@ void TGXFileNotifier::Register() {
     m_registration = SHChangeNotifyRegister(this, [this](ULONG word, const ItemIdList& p1, const ItemIdList& p2) {
         Receive(word, p1, p2);
     });
+    m_mounts = SharedMountTableWatcher();
 }
 
 void TGXFileNotifier::Deregister() {
     if (m_registration) SHChangeNotifyDeregister(m_registration);
     m_registration = 0;
+    m_mounts.reset();
 }
 
 void TGXFileNotifier::SetActive(bool active) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include "platform/shell/item_id_list.h"
 #include "platform/win/wintypes.h"
@@ -42,6 +43,8 @@ TGXFileEvents EventsFromFlags(ULONG eventWord);
 // True for a non-empty set made only of item and folder-update kinds.
 bool IsConcatenable(TGXFileEvents events);
 
+class MountTableWatcher;
+
 struct TGXBufferedEvent {
     ItemIdList PIDL1;
     ItemIdList PIDL2;
@@ -73,6 +76,7 @@ private:
     void Deregister();
 
     std::deque<TGXBufferedEvent> m_buffer;
+    std::shared_ptr<MountTableWatcher> m_mounts;  // held while registered
     ULONG m_registration = 0;
     bool m_concatenate = false;
     bool m_active = true;

@@ -6,6 +6,8 @@
 
 #include "platform/shell/file_notifier.h"
 #include "platform/shell/folder_watcher.h"
+#include "platform/shell/mount_table_watcher.h"
+#include "platform/shell/shell_namespace.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shell/tests/qstring_printer.h"
@@ -131,6 +133,27 @@ TEST(ShellChangeNotify, NamesADeletedItemAsItWasWhileItExisted) {
     ASSERT_TRUE(GetPIDLFromPath(0, folder + QStringLiteral("/sub"), before));
     QDir(folder).rmdir(QStringLiteral("sub"));
     EXPECT_EQ(PidlOfPathForEvent(SHCNE_RMDIR, folder + QStringLiteral("/sub")), before);
+}
+
+TEST(MountTableWatcher, AnnouncesVolumesThatComeAndGo) {
+    SetMountPointsOverride({QStringLiteral("/")});
+    TGXFileNotifier notifier;
+    std::vector<Delivered> got;
+    notifier.OnFileChange = [&](TGXFileEvents e, const ItemIdList& a, const ItemIdList& b) { got.push_back({e, a, b}); };
+    const std::shared_ptr<MountTableWatcher> mounts = SharedMountTableWatcher();
+    mounts->Poll();  // the baseline
+    SetMountPointsOverride({QStringLiteral("/"), QStringLiteral("/media/card")});
+    mounts->Poll();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return got.size() == 2; }));
+    EXPECT_TRUE(got[0].events == TGXFileEvents{feDriveAdd});
+    EXPECT_TRUE(got[1].events == TGXFileEvents{feDriveAddGUI});
+    EXPECT_EQ(got[1].pidl1.last(), ItemIdList::fromItem(kKindVolume, QStringLiteral("/media/card")));
+    SetMountPointsOverride({QStringLiteral("/")});
+    mounts->Poll();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return got.size() == 3; }));
+    EXPECT_TRUE(got[2].events == TGXFileEvents{feDriveRemoved});
+    EXPECT_EQ(got[2].pidl1, got[1].pidl1);
+    SetMountPointsOverride({});
 }
 
 // ---- folder watcher over real folders --------------------------------------------------------
