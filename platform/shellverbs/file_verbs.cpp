@@ -169,8 +169,10 @@ VerbOutcome FileVerbs::moveToTrash(const QStringList& paths, VerbPrompts* prompt
 
     VerbOutcome outcome;
     QStringList errors;
-    for (const QString& path : paths) {
-        const TrashResult trashed = Trash::moveToTrash(path);
+    const std::vector<TrashResult> results = Trash::moveToTrash(paths);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths.at(i);
+        const TrashResult& trashed = results[size_t(i)];
         if (trashed.ok()) {
             outcome.results.append(trashed.trashedPath);
             continue;
