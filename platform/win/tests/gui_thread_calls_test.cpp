@@ -9,8 +9,10 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/win/gui_thread_calls.h"
+#include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 #include "platform/win/worker_thread.h"
 #include "tests/support/wait_until.h"
@@ -156,6 +158,33 @@ TEST(WorkerJoin, SynchronizeIsCancelledOnceTheWorkerIsAskedToStop) {
     stopped.join();
     EXPECT_EQ(sent, 0);
     EXPECT_EQ(window.received, 0);
+}
+
+// Records on which thread each message is shown.
+class ThreadRecordingMessages : public kv::RecordingMessageDialogService {
+public:
+    int show(const kv::MessageRequest& request) override {
+        threads.push_back(QThread::currentThread());
+        return RecordingMessageDialogService::show(request);
+    }
+    std::vector<QThread*> threads;
+};
+
+TEST(WorkerJoin, AWorkersMessageIsShownByTheGuiThread) {
+    ThreadRecordingMessages messages;
+    messages.answers = {kv::mrNo};
+    kv::ScopedMessageDialogService scope(messages);
+    std::atomic<bool> joining{false};
+    int answer = -1;
+    kv::WorkerThread worker([&](std::stop_token) {
+        while (!joining) std::this_thread::yield();
+        answer = kv::MessageDlg(QStringLiteral("Replace the file?"), kv::MsgDlgType::Confirmation, kv::mbYes | kv::mbNo);
+    });
+    joining = true;
+    worker.join();
+    EXPECT_EQ(answer, kv::mrNo);
+    ASSERT_EQ(messages.threads.size(), 1u);
+    EXPECT_EQ(messages.threads[0], QThread::currentThread());
 }
 
 TEST(WindowHandles, NumbersThatWrapSkipThoseInUse) {
