@@ -2,6 +2,8 @@
 
 #include "platform/win/gui_thread_calls.h"
 
+#include <utility>
+
 namespace kv {
 namespace {
 thread_local std::stop_token t_stopToken;
@@ -39,5 +41,14 @@ void WorkerThread::join() {
 std::stop_token WorkerThread::currentStopToken() {
     return t_stopToken;
 }
+
+namespace detail {
+ScopedCurrentStopToken::ScopedCurrentStopToken(std::stop_token stop)
+    : m_previous(std::exchange(t_stopToken, std::move(stop))) {}
+
+ScopedCurrentStopToken::~ScopedCurrentStopToken() {
+    t_stopToken = std::move(m_previous);
+}
+}  // namespace detail
 
 }  // namespace kv

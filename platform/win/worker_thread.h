@@ -24,12 +24,28 @@ public:
     // Waits for the work to end, serving its calls into the GUI thread meanwhile.
     void join();
 
-    // The stop token of the WorkerThread that runs the caller; a token that never stops elsewhere.
+    // The stop token of the WorkerThread (or background job) that runs the caller; a token that
+    // never stops elsewhere.
     static std::stop_token currentStopToken();
 
 private:
     std::stop_source m_stop;
     std::unique_ptr<QThread> m_thread;
 };
+
+namespace detail {
+// Makes `stop` the calling thread's current stop token for its lifetime, for threads that are no
+// WorkerThread (the background jobs' pool threads).
+class ScopedCurrentStopToken {
+public:
+    explicit ScopedCurrentStopToken(std::stop_token stop);
+    ~ScopedCurrentStopToken();
+    ScopedCurrentStopToken(const ScopedCurrentStopToken&) = delete;
+    ScopedCurrentStopToken& operator=(const ScopedCurrentStopToken&) = delete;
+
+private:
+    std::stop_token m_previous;
+};
+}  // namespace detail
 
 }  // namespace kv

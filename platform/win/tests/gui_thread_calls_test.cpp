@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/background_job.h"
 #include "platform/win/gui_thread_calls.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
@@ -158,6 +159,25 @@ TEST(WorkerJoin, SynchronizeIsCancelledOnceTheWorkerIsAskedToStop) {
     stopped.join();
     EXPECT_EQ(sent, 0);
     EXPECT_EQ(window.received, 0);
+}
+
+TEST(WorkerJoin, ACancelledJobsCallsIntoTheGuiThreadGiveUp) {
+    QObject context;
+    std::atomic<int> result{-1};
+    std::atomic<bool> ran{false};
+    kv::BackgroundJob<int> job(
+        &context,
+        [&](std::stop_token stop, const kv::BackgroundJob<int>::Report&) {
+            while (!stop.stop_requested()) std::this_thread::yield();
+            result = kv::Synchronize([&] { ran = true; });
+            return 0;
+        },
+        [](int) {});
+    job.start();
+    job.cancel();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return result != -1; }));
+    EXPECT_EQ(result, kv::kSynchronizeCancelled);
+    EXPECT_FALSE(ran);
 }
 
 // Records on which thread each message is shown.
