@@ -1,9 +1,11 @@
 // Rerozed: the quick viewer that Viewer starts for a picture or a list of pictures.
 #include <QApplication>
 
+#include "platform/win/process_memory.h"
 #include "rerozed/forms/quick_viewer_window.h"
 
 int main(int argc, char** argv) {
+    kv::PrepareProcessMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavolin Vistrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavolin Vistrel"));

@@ -1,31 +1,39 @@
-// Thumbnails of a folder of large JPEG pictures (40 of 4000 x 3000, made here with photo-like
-// content: smooth gradients, soft shapes and sensor-like grain, quality 90): cold (empty cache),
-// warm (every entry cached), and `vipsthumbnail -s 150x150` over the same files in the same run.
-// Each figure is the best of three runs. Goals: cold / vipsthumbnail <= 1.0, cold / warm >= 20.
+// Thumbnails of a folder of camera-like photos (60 progressive JPEGs of 3000 x 2000, made here:
+// smooth gradients, soft shapes and sensor-like grain, quality 92), through the list view's own
+// worker in thumbnail style, as a user sees them: cold (empty cache), warm (every entry cached),
+// and `vipsthumbnail -s 150x150` (one process) over the same files in the same run. The renderer
+// alone on one thread is shown for comparison. Each figure is the best of three runs.
+// Goals: cold / vipsthumbnail <= 0.5, cold / warm >= 20.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
 #include <QRadialGradient>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "explorer/listview/explorer_list_view.h"
+#include "explorer/listview/thumb_thread.h"
 #include "explorer/thumbnails/thumb_renderer.h"
-#include "platform/graphics/jpeg_image.h"
+#include "explorer/thumbnails/thumbnail_render_source.h"
 #include "platform/shell/shell_common.h"
+#include "platform/win/process_memory.h"
 #include "platform/win/program_folder.h"
 
 namespace {
 
-constexpr int kPictures = 40;
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
+constexpr int kPictures = 60;
+constexpr int kWidth = 3000;
+constexpr int kHeight = 2000;
 constexpr int kRuns = 3;
 
 QImage Photo(int seed) {
@@ -75,16 +83,37 @@ QStringList MakePictures(const QString& folder) {
     for (int i = 0; i < kPictures; ++i) {
         const QString path = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
         if (!QFileInfo::exists(path)) {
-            const QByteArray jpeg = kv::TJPEGImage::Encode(Photo(i), 90);
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) return {};
+            // Cameras and photo editors often write progressive files: the costly kind to decode.
+            QImageWriter writer(path, "jpeg");
+            writer.setQuality(92);
+            writer.setProgressiveScanWrite(true);
+            if (!writer.write(Photo(i))) return {};
         }
         bytes += QFileInfo(path).size();
         paths << path;
     }
-    std::printf("pictures: %d of %d x %d in %s, %.1f MB on average\n", kPictures, kWidth, kHeight,
+    std::printf("pictures: %d progressive JPEGs of %d x %d in %s, %.1f MB on average\n", kPictures, kWidth, kHeight,
                 qPrintable(folder), bytes / 1e6 / kPictures);
     return paths;
+}
+
+// The whole folder through a list view in thumbnail style: every row fetched and queued, the
+// worker started, the time until the last cell has reached its row.
+double ListViewAll(const QString& folder, int* delivered) {
+    kv::explorer::TGXExplorerListView view;
+    view.SetThumbnailSource(std::make_shared<kv::explorer::TGXThumbnailSource>());
+    view.SetViewStyleEx(kv::explorer::gvsThumb);
+    view.SetDirectory(folder);
+    *delivered = 0;
+    QObject::connect(&view.ItemList(), &kv::explorer::TGXItemDataList::thumbnailDelivered, [&](int) { ++*delivered; });
+    QElapsedTimer timer;
+    timer.start();
+    view.FetchRange(0, view.ItemList().Count() - 1);
+    view.ItemList().StartThumbnailThread();
+    QDeadlineTimer deadline(600000);
+    while (*delivered < view.ItemList().Count() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return timer.nsecsElapsed() / 1e6;
 }
 
 double RenderAll(const QStringList& paths, const QList<kv::shell::ItemIdList>& pidls, int* decoded, int* hits) {
@@ -103,10 +132,12 @@ double RenderAll(const QStringList& paths, const QList<kv::shell::ItemIdList>& p
 }  // namespace
 
 int main(int argc, char** argv) {
+    kv::PrepareProcessMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString root = QDir::tempPath() + QStringLiteral("/kv-thumbnails-bench");
-    const QStringList paths = MakePictures(root + QStringLiteral("/pictures"));
+    const QString pictures = root + QStringLiteral("/pictures-%1x%2-progressive").arg(kWidth).arg(kHeight);
+    const QStringList paths = MakePictures(pictures);
     if (paths.size() != kPictures) {
         std::fprintf(stderr, "cannot write the pictures under %s\n", qPrintable(root));
         return 1;
@@ -121,24 +152,42 @@ int main(int argc, char** argv) {
     QDir().mkpath(program);
     kv::SetProgramFolderOverride(program);
 
-    double cold = 1e300, warm = 1e300;
-    int decoded = 0, hits = 0;
+    const QString log = root + QStringLiteral("/log");
+    QDir().mkpath(log);
+    QDir::setCurrent(log);  // the worker's trace log goes here
+
+    double single = 1e300, cold = 1e300, warm = 1e300;
+    int decoded = 0, hits = 0, delivered = 0;
     for (int run = 0; run < kRuns; ++run) {
         QDir(program + QStringLiteral("/Thumbnails")).removeRecursively();
-        cold = std::min(cold, RenderAll(paths, pidls, &decoded, &hits));
+        single = std::min(single, RenderAll(paths, pidls, &decoded, &hits));
         if (decoded != kPictures) {
-            std::fprintf(stderr, "cold run decoded %d of %d pictures\n", decoded, kPictures);
+            std::fprintf(stderr, "one-thread cold run decoded %d of %d pictures\n", decoded, kPictures);
             return 1;
         }
-        warm = std::min(warm, RenderAll(paths, pidls, &decoded, &hits));
-        if (hits != kPictures) {
-            std::fprintf(stderr, "warm run found %d of %d in the cache\n", hits, kPictures);
+        QDir(program + QStringLiteral("/Thumbnails")).removeRecursively();
+        cold = std::min(cold, ListViewAll(pictures, &delivered));
+        if (delivered != kPictures) {
+            std::fprintf(stderr, "cold run delivered %d of %d cells\n", delivered, kPictures);
+            return 1;
+        }
+        warm = std::min(warm, ListViewAll(pictures, &delivered));
+        if (delivered != kPictures) {
+            std::fprintf(stderr, "warm run delivered %d of %d cells\n", delivered, kPictures);
             return 1;
         }
     }
-    std::printf("cold (empty cache): %8.1f ms  (%.1f ms a picture)\n", cold, cold / kPictures);
-    std::printf("warm (full cache):  %8.1f ms  (%.2f ms a picture)\n", warm, warm / kPictures);
-    std::printf("cold / warm:        %8.1f   (goal >= 20)\n", cold / warm);
+    // The warm run must have been served from the cache.
+    RenderAll(paths, pidls, &decoded, &hits);
+    if (hits != kPictures) {
+        std::fprintf(stderr, "warm run found %d of %d in the cache\n", hits, kPictures);
+        return 1;
+    }
+    std::printf("decode threads: %d\n", kv::explorer::TGXThumbThread::DecodePool().maxThreadCount());
+    std::printf("renderer alone, one thread, cold: %8.1f ms  (%.1f ms a picture)\n", single, single / kPictures);
+    std::printf("list view cold (empty cache):     %8.1f ms  (%.1f ms a picture)\n", cold, cold / kPictures);
+    std::printf("list view warm (full cache):      %8.1f ms  (%.2f ms a picture)\n", warm, warm / kPictures);
+    std::printf("cold / warm:                      %8.1f   (goal >= 20)\n", cold / warm);
 
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
     if (vips.isEmpty()) {
@@ -162,6 +211,6 @@ int main(int argc, char** argv) {
         vipsTime = std::min(vipsTime, timer.nsecsElapsed() / 1e6);
     }
     std::printf("vipsthumbnail -s 150x150: %8.1f ms  (%.1f ms a picture)\n", vipsTime, vipsTime / kPictures);
-    std::printf("cold / vipsthumbnail:     %8.2f   (goal <= 1.0)\n", cold / vipsTime);
+    std::printf("cold / vipsthumbnail:     %8.2f   (goal <= 0.5)\n", cold / vipsTime);
     return 0;
 }

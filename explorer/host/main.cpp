@@ -3,8 +3,10 @@
 #include <QDir>
 
 #include "explorer/host/host_window.h"
+#include "platform/win/process_memory.h"
 
 int main(int argc, char** argv) {
+    kv::PrepareProcessMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     KestrovaHostWindow window;

@@ -1,7 +1,10 @@
 #include "explorer/listview/item_data_list.h"
 
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QScopeGuard>
+#include <algorithm>
 
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_new.h"
@@ -26,7 +29,10 @@ QString ExtractFileExt(const QString& path) {
 }  // namespace
 
 TGXItemDataList::TGXItemDataList(ItemListOwner* owner, QObject* parent)
-    : QObject(parent), m_owner(owner), m_source(std::make_shared<ShellIconThumbnailSource>()) {}
+    : QObject(parent), m_owner(owner), m_source(std::make_shared<ShellIconThumbnailSource>()),
+      m_queue(std::make_shared<ThumbQueue>()) {
+    m_queue->Receiver = this;
+}
 
 TGXItemDataList::~TGXItemDataList() { Clear(); }
 
@@ -35,67 +41,69 @@ TGXItemData* TGXItemDataList::Items(int index) const {
 }
 
 int TGXItemDataList::IndexOf(const TGXItemData* entry) const {
-    for (int i = 0; i < Count(); ++i)
-        if (m_entries[size_t(i)].get() == entry) return i;
-    return -1;
+    if (!entry) return -1;
+    // Each entry knows its row; rows from the first deleted one on are renumbered on demand, so
+    // deleting many rows in a row costs one renumbering, not one per lookup.
+    if (entry->m_row < 0 || entry->m_row >= m_rowsNumbered) NumberRows();
+    const int row = entry->m_row;
+    return row >= 0 && row < Count() && m_entries[size_t(row)].get() == entry ? row : -1;
+}
+
+void TGXItemDataList::NumberRows() const {
+    for (int row = m_rowsNumbered; row < Count(); ++row) m_entries[size_t(row)]->m_row = row;
+    m_rowsNumbered = Count();
 }
 
 TGXItemData* TGXItemDataList::Add() {
     auto entry = std::make_unique<TGXItemData>();
     entry->Serial = m_nextSerial++;
+    entry->m_row = Count();
+    if (m_rowsNumbered == Count()) ++m_rowsNumbered;
     TGXItemData* raw = entry.get();
     m_entries.push_back(std::move(entry));
     return raw;
 }
 
-TGXItemData* TGXItemDataList::FindBySerial(quint64 serial) const {
-    QMutexLocker lock(&m_queueLock);
-    return m_queuedBySerial.value(serial, nullptr);
-}
+TGXItemData* TGXItemDataList::FindBySerial(quint64 serial) const { return m_queuedBySerial.value(serial, nullptr); }
 
 void TGXItemDataList::Unqueue(TGXItemData* entry) {
-    if (!m_queued.remove(entry)) return;
-    m_queuedBySerial.remove(entry->Serial);
-    for (auto it = m_thumbQueue.begin(); it != m_thumbQueue.end(); ++it) {
-        if (*it == entry) {
-            m_thumbQueue.erase(it);
-            break;
-        }
-    }
+    // A render in flight finds no row for its serial and is dropped.
+    if (!m_queuedBySerial.remove(entry->Serial)) return;
+    QMutexLocker lock(&m_queue->Lock);
+    auto& pending = m_queue->Pending;
+    const auto it = std::find_if(pending.begin(), pending.end(),
+                                 [&](const ThumbRequest& r) { return r.Serial == entry->Serial; });
+    if (it != pending.end()) pending.erase(it);
+    m_queue->Visible.remove(entry->Serial);
 }
 
 void TGXItemDataList::Delete(int index) {
     TGXItemData* entry = Items(index);
     if (!entry) return;
     if (m_dropTarget == entry) m_dropTarget = nullptr;
-    {
-        QMutexLocker lock(&m_queueLock);
-        Unqueue(entry);
-    }
+    Unqueue(entry);
     m_entries.erase(m_entries.begin() + index);
+    m_rowsNumbered = std::min(m_rowsNumbered, index);
 }
 
-void TGXItemDataList::StopWorker() {
-    if (m_thumbThread) {
-        m_thumbThread->Terminate();
-        m_thumbThread->wait();
-        m_thumbThread.reset();
+void TGXItemDataList::LetGoOfWorkers() {
+    {
+        QMutexLocker lock(&m_queue->Lock);
+        m_queue->Receiver = nullptr;
+        m_queue->Stop.request_stop();
+        m_queue->Changed.wakeAll();
     }
-    QMutexLocker lock(&m_queueLock);
-    m_workerRunning = false;
+    m_queue = std::make_shared<ThumbQueue>();
+    m_queue->Receiver = this;
 }
 
 void TGXItemDataList::Clear() {
-    // The worker stops before any entry is freed, so it never sees a freed entry.
-    StopWorker();
-    {
-        QMutexLocker lock(&m_queueLock);
-        m_thumbQueue.clear();
-        m_queued.clear();
-        m_queuedBySerial.clear();
-    }
+    // The worker holds values, not entries: it can finish in the background.
+    LetGoOfWorkers();
+    m_queuedBySerial.clear();
     m_dropTarget = nullptr;
     m_entries.clear();
+    m_rowsNumbered = 0;
 }
 
 TGXItemData* TGXItemDataList::FindByAbsolutePIDL(const ItemIdList& absolutePidl) const {
@@ -152,85 +160,88 @@ void TGXItemDataList::FetchIcon(TGXItemData& entry) {
 void TGXItemDataList::QueueThumbnail(int index) {
     TGXItemData* entry = Items(index);
     if (!entry || m_owner->ViewStyleEx() != gvsThumb) return;
-    QMutexLocker lock(&m_queueLock);
-    if (m_queued.contains(entry)) return;
-    m_queued.insert(entry, true);
+    if (m_queuedBySerial.contains(entry->Serial)) return;
     m_queuedBySerial.insert(entry->Serial, entry);
-    m_thumbQueue.push_back(entry);
+    // The ID list is copied now: the worker never reads the row, which a rename may rewrite.
+    QMutexLocker lock(&m_queue->Lock);
+    m_queue->Pending.push_back(ThumbRequest{entry->Serial, entry->AbsolutePIDL});
 }
 
 int TGXItemDataList::QueueCount() const {
-    QMutexLocker lock(&m_queueLock);
-    return int(m_thumbQueue.size());
+    QMutexLocker lock(&m_queue->Lock);
+    return int(m_queue->Pending.size());
 }
 
 TGXItemData* TGXItemDataList::QueuedItem(int position) const {
-    QMutexLocker lock(&m_queueLock);
-    return position >= 0 && position < int(m_thumbQueue.size()) ? m_thumbQueue[size_t(position)] : nullptr;
+    quint64 serial = 0;
+    {
+        QMutexLocker lock(&m_queue->Lock);
+        if (position < 0 || position >= int(m_queue->Pending.size())) return nullptr;
+        serial = m_queue->Pending[size_t(position)].Serial;
+    }
+    return FindBySerial(serial);
 }
 
 void TGXItemDataList::Dequeue(int position) {
-    QMutexLocker lock(&m_queueLock);
-    if (position < 0 || position >= int(m_thumbQueue.size())) return;
-    m_queued.remove(m_thumbQueue[size_t(position)]);
-    m_queuedBySerial.remove(m_thumbQueue[size_t(position)]->Serial);
-    m_thumbQueue.erase(m_thumbQueue.begin() + position);
+    quint64 serial = 0;
+    {
+        QMutexLocker lock(&m_queue->Lock);
+        if (position < 0 || position >= int(m_queue->Pending.size())) return;
+        serial = m_queue->Pending[size_t(position)].Serial;
+        m_queue->Pending.erase(m_queue->Pending.begin() + position);
+        m_queue->Visible.remove(serial);
+    }
+    m_queuedBySerial.remove(serial);
+}
+
+void TGXItemDataList::SetVisibleThumbnailRows(int first, int last) {
+    QSet<quint64> visible;
+    for (int row = std::max(first, 0); row <= last && row < Count(); ++row) {
+        const quint64 serial = m_entries[size_t(row)]->Serial;
+        if (m_queuedBySerial.contains(serial)) visible.insert(serial);
+    }
+    QMutexLocker lock(&m_queue->Lock);
+    m_queue->Visible = std::move(visible);
 }
 
 void TGXItemDataList::SetThumbnailSource(std::shared_ptr<ThumbnailSource> source) {
-    QMutexLocker lock(&m_queueLock);
     m_source = source ? std::move(source) : std::make_shared<ShellIconThumbnailSource>();
 }
 
 bool TGXItemDataList::ThumbnailWorkerRunning() const {
-    QMutexLocker lock(&m_queueLock);
-    return m_workerRunning;
+    QMutexLocker lock(&m_queue->Lock);
+    return m_queue->WorkerRunning;
 }
 
 void TGXItemDataList::StartThumbnailThread() {
-    std::shared_ptr<ThumbnailSource> source;
-    QSize cell;
     {
-        QMutexLocker lock(&m_queueLock);
-        if (m_thumbQueue.empty() || m_workerRunning) return;
-        m_workerRunning = true;
-        cell = m_owner->ThumbCellSize();
-        source = m_source;
+        QMutexLocker lock(&m_queue->Lock);
+        if (m_queue->Pending.empty() || m_queue->WorkerRunning) return;
+        m_queue->WorkerRunning = true;
+        ++m_queue->Busy;
     }
-    // A worker that ended has left the lock for good; collect it before starting the next.
-    if (m_thumbThread) m_thumbThread->wait();
-    m_thumbThread = std::make_unique<TGXThumbThread>(*this, std::move(source), cell);
-    m_thumbThread->start();
+    TGXThumbThread::Start(m_queue, m_source, m_owner->ThumbCellSize());
 }
-
-TGXItemData* TGXItemDataList::TakeQueueHead() {
-    if (m_thumbQueue.empty()) return nullptr;
-    TGXItemData* head = m_thumbQueue.front();
-    m_thumbQueue.pop_front();
-    return head;
-}
-
-void TGXItemDataList::ThumbThreadEnded() { m_workerRunning = false; }
 
 void TGXItemDataList::DeliverThumbnail(quint64 serial, const QImage& cell) {
-    TGXItemData* entry = FindBySerial(serial);
+    TGXItemData* entry = m_queuedBySerial.take(serial);
     if (!entry) return;  // the row went away meanwhile
-    {
-        QMutexLocker lock(&m_queueLock);
-        m_queued.remove(entry);
-        m_queuedBySerial.remove(serial);
-    }
-    entry->ThumbIndex = m_owner->AddThumbnail(cell);
+    // A row rendered again keeps its image slot, so re-renders do not grow the image list.
+    entry->ThumbIndex = m_owner->SetThumbnail(entry->ThumbIndex, cell);
     entry->Pending &= ~TGXItemData::kPendingThumbnail;
     const int row = IndexOf(entry);
     m_owner->RedrawRows(row, row);
     emit thumbnailDelivered(row);
 }
 
-void TGXItemDataList::WaitForThumbnails() {
+bool TGXItemDataList::WaitForThumbnails(int timeoutMs) {
     // Only the main thread starts workers, and a worker runs until it finds the queue empty:
     // waiting for the current one is waiting for the queue to drain.
-    if (m_thumbThread) m_thumbThread->wait();
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&m_queue->Lock);
+    while (m_queue->WorkerRunning || m_queue->Busy > 0)
+        if (!m_queue->Changed.wait(&m_queue->Lock, deadline)) return false;
+    return true;
 }
 
 void TGXItemDataList::SetDropTarget(TGXItemData* entry) {
@@ -285,34 +296,47 @@ void TGXItemDataList::RestoreSelection() {
 void TGXItemDataList::Sort() {
     if (m_entries.empty() || m_owner->IterationRunning()) return;
     SaveSelection();
-    try {
-        if (m_sortColumn > 0) {
-            for (const auto& entry : m_entries) {
-                if (entry->Pending & TGXItemData::kPendingDetails) {
-                    entry->Pending &= ~TGXItemData::kPendingDetails;
-                    m_owner->FetchDetails(*entry);
-                }
-            }
-        }
-        Comparer compare = &TGXItemDataList::CompareDetails;
-        if (m_owner->ShellColumns()) {
-            compare = m_sortColumn == 0 ? &TGXItemDataList::CompareNames : &TGXItemDataList::CompareDetails;
-        } else {
-            const QString caption = m_owner->ColumnCaption(m_sortColumn);
-            auto is = [&](const char* name) { return caption.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-            if (is("Name")) compare = &TGXItemDataList::CompareNames;
-            else if (is("Size")) compare = &TGXItemDataList::CompareSizes;
-            else if (is("Modified")) compare = &TGXItemDataList::CompareDates;
-            else if (is("Type") && m_owner->SortByExtension()) compare = &TGXItemDataList::CompareTypes;
-        }
-        QuickSort(compare, 0, Count() - 1);
-    } catch (...) {
-        RestoreSelection();
-        m_owner->EntriesReordered();
-        throw;
+    Comparer compare = &TGXItemDataList::CompareDetails;
+    if (m_owner->ShellColumns()) {
+        compare = m_sortColumn == 0 ? &TGXItemDataList::CompareNames : &TGXItemDataList::CompareDetails;
+    } else {
+        const QString caption = m_owner->ColumnCaption(m_sortColumn);
+        auto is = [&](const char* name) { return caption.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+        if (is("Name")) compare = &TGXItemDataList::CompareNames;
+        else if (is("Size")) compare = &TGXItemDataList::CompareSizes;
+        else if (is("Modified")) compare = &TGXItemDataList::CompareDates;
+        else if (is("Type") && m_owner->SortByExtension()) compare = &TGXItemDataList::CompareTypes;
     }
-    m_owner->EntriesReordered();
-    RestoreSelection();
+    // Renumber first: after the sort each entry's old row still stands in it, which gives the
+    // permutation for the views' persistent indexes (an open editor, the current row).
+    NumberRows();
+    m_owner->EntriesAboutToBeReordered();
+    auto reordered = qScopeGuard([this] {
+        std::vector<int> newRowOfOld(m_entries.size());
+        for (int row = 0; row < Count(); ++row) {
+            newRowOfOld[size_t(m_entries[size_t(row)]->m_row)] = row;
+            m_entries[size_t(row)]->m_row = row;
+        }
+        m_rowsNumbered = Count();
+        m_owner->EntriesReordered(newRowOfOld);
+        RestoreSelection();  // also when a comparer threw; the exception reaches the caller
+    });
+    FetchSortDetails(compare);
+    QuickSort(compare, 0, Count() - 1);
+}
+
+void TGXItemDataList::FetchSortDetails(Comparer compare) {
+    if (m_sortColumn <= 0) return;
+    // Sizes and dates the listing read serve their comparers as they are; only what is missing
+    // is fetched.
+    for (const auto& entry : m_entries) {
+        if (!(entry->Pending & TGXItemData::kPendingDetails)) continue;
+        if (compare == &TGXItemDataList::CompareSizes) continue;
+        if (compare == &TGXItemDataList::CompareTypes) continue;
+        if (compare == &TGXItemDataList::CompareDates && entry->Listed) continue;
+        entry->Pending &= ~TGXItemData::kPendingDetails;
+        m_owner->FetchDetails(*entry);
+    }
 }
 
 void TGXItemDataList::QuickSort(Comparer compare, int left, int right) {
@@ -356,12 +380,18 @@ int TGXItemDataList::CompareNames(const TGXItemData& a, const TGXItemData& b) co
 }
 
 int TGXItemDataList::CompareSizes(const TGXItemData& a, const TGXItemData& b) const {
-    return Ordered([](const TGXItemData& x, const TGXItemData& y) { return Sign(x.SizeKB - y.SizeKB); }, a, b);
+    return Ordered([](const TGXItemData& x, const TGXItemData& y) {
+        // The listing's byte counts order files within one KB too (and serve the full size style).
+        if (x.Listed && y.Listed && x.Kind == 1 && y.Kind == 1) return Sign(x.ListedBytes - y.ListedBytes);
+        return Sign(x.SizeKB - y.SizeKB);
+    }, a, b);
 }
 
 int TGXItemDataList::CompareDates(const TGXItemData& a, const TGXItemData& b) const {
     // Ascending puts the newest first.
-    return Ordered([](const TGXItemData& x, const TGXItemData& y) { return Sign(y.DetailDate - x.DetailDate); }, a, b);
+    return Ordered([](const TGXItemData& x, const TGXItemData& y) {
+        return Sign((y.Listed ? y.ListedModified : y.DetailDate) - (x.Listed ? x.ListedModified : x.DetailDate));
+    }, a, b);
 }
 
 int TGXItemDataList::CompareDetails(const TGXItemData& a, const TGXItemData& b) const {

@@ -25,7 +25,7 @@ public:
 
     int Count() const { return int(m_entries.size()); }
     TGXItemData* Items(int index) const;
-    int IndexOf(const TGXItemData* entry) const;
+    int IndexOf(const TGXItemData* entry) const;  // -1 for an entry not in the list
     TGXItemData* Add();
     void Delete(int index);
     void Clear();
@@ -37,15 +37,19 @@ public:
     void FetchItem(TGXItemData& entry);
     virtual void FetchIcon(TGXItemData& entry);
 
-    // The thumbnail queue holds entries; deleting or re-sorting rows never redirects it.
+    // The thumbnail queue holds values taken at queue time; deleting or re-sorting rows never
+    // redirects it, and a cell finds its row by serial.
     void QueueThumbnail(int index);
     int QueueCount() const;
     TGXItemData* QueuedItem(int position) const;
     void Dequeue(int position);
+    // The rows on screen: their queued thumbnails are rendered before the rest.
+    void SetVisibleThumbnailRows(int first, int last);
     void StartThumbnailThread();
     bool ThumbnailWorkerRunning() const;
-    // Waits until the queue is empty and the worker has ended (tests and shutdown).
-    void WaitForThumbnails();
+    // Waits until no worker serves the queue and no render is in flight, at most timeoutMs;
+    // false on timeout (tests and shutdown). Delivered cells arrive with the next event loop.
+    bool WaitForThumbnails(int timeoutMs = 60000);
     void SetThumbnailSource(std::shared_ptr<ThumbnailSource> source);
 
     TGXItemData* DropTarget() const { return m_dropTarget; }
@@ -77,16 +81,16 @@ private:
     using KeyCompare = int (*)(const TGXItemData&, const TGXItemData&);
     int Ordered(KeyCompare key, const TGXItemData& a, const TGXItemData& b) const;
     void QuickSort(Comparer compare, int left, int right);
-    void StopWorker();
+    // Stops the workers without waiting for them and starts over with an empty queue of our own.
+    void LetGoOfWorkers();
+    void FetchSortDetails(Comparer compare);
+    void NumberRows() const;
     void DeliverThumbnail(quint64 serial, const QImage& cell);
-    void Unqueue(TGXItemData* entry);  // under m_queueLock
-    // The worker's steps, under m_queueLock: the head leaves the queue but stays queued until its
-    // cell is delivered (null when the queue is empty); the worker ends and the model forgets it.
-    TGXItemData* TakeQueueHead();
-    void ThumbThreadEnded();
+    void Unqueue(TGXItemData* entry);
 
     ItemListOwner* m_owner;
     std::vector<std::unique_ptr<TGXItemData>> m_entries;
+    mutable int m_rowsNumbered = 0;  // the leading entries whose own row number is right
     quint64 m_nextSerial = 1;
     int m_sortColumn = 0;
     TGXSortDirection m_sortDirection = sdAsc;
@@ -94,16 +98,11 @@ private:
     int m_documentIcon = -1;
     int m_executableIcon = -1;
 
-    // The queue and the worker's state, guarded by QueueLock.
-    mutable QMutex m_queueLock;
-    std::deque<TGXItemData*> m_thumbQueue;
-    QHash<TGXItemData*, bool> m_queued;  // queued or being rendered
+    // Rows whose thumbnail is queued or being rendered, by serial (main thread only).
     QHash<quint64, TGXItemData*> m_queuedBySerial;
-    // A worker serves the queue; its last locked step clears this, so at most one serves at a time.
-    bool m_workerRunning = false;
     std::shared_ptr<ThumbnailSource> m_source;
-    // The latest worker, serving or ended; joined before the next starts and before entries go.
-    std::unique_ptr<TGXThumbThread> m_thumbThread;
+    // Shared with the worker serving it; replaced when the rows go.
+    std::shared_ptr<ThumbQueue> m_queue;
 };
 
 }  // namespace kv::explorer

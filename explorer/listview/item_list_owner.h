@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <vector>
 
 #include "explorer/listview/gx_types.h"
 #include "platform/shell/shell_folder.h"
@@ -29,11 +30,14 @@ public:
     virtual void SetSelectionMark(int row) = 0;
     virtual void ClearFocus() = 0;
     virtual void RedrawRows(int first, int last) = 0;
-    virtual void EntriesReordered() = 0;
+    // Around a sort: newRowOfOld[r] is the row the entry of old row r moved to.
+    virtual void EntriesAboutToBeReordered() = 0;
+    virtual void EntriesReordered(const std::vector<int>& newRowOfOld) = 0;
     // The detail texts of one entry (report columns).
     virtual void FetchDetails(TGXItemData& entry) = 0;
-    // Adds a delivered thumbnail cell and answers its index in the thumbnail images.
-    virtual int AddThumbnail(const QImage& cell) = 0;
+    // Stores a delivered thumbnail cell and answers its index in the thumbnail images: over the
+    // row's own image when it has one (index > 0), else appended; 0 (the blank) for an empty cell.
+    virtual int SetThumbnail(int index, const QImage& cell) = 0;
 };
 
 }  // namespace kv::explorer

@@ -1,40 +1,74 @@
 #pragma once
-// The thumbnail worker of one item model: takes the entries the model queued, one at a time,
-// renders each cell through the model's thumbnail source and posts it to the model, which drops
-// a cell whose entry has gone meanwhile. It decides to end under the model's queue lock when it
-// finds the queue empty, so a request queued meanwhile either finds it still serving or starts a
-// new worker. Owned and joined by the model; it never frees itself.
+// The thumbnail worker of one item model and the queue it shares with the model.
+//
+// The model queues values (the row's serial and a copy of its absolute ID list, taken at queue
+// time), so a worker never touches a row. The worker takes the queue in order, rows on screen
+// first, and hands up to one request per core to a process-wide decode pool; each finished cell
+// is posted to the model by itself and the model finds its row by serial (a row gone meanwhile
+// drops it). The worker decides to end under the queue's lock when it finds the queue empty and
+// nothing in flight, so a request queued meanwhile either finds it still serving or starts a new
+// worker.
+//
+// When its rows go (a folder change, the view closing) the model never waits for a worker: it
+// requests stop, lets go of the queue, and starts over with a new one. The old worker and its
+// renders finish in the background on the queue they hold and post nothing.
+#include <QMutex>
+#include <QRunnable>
+#include <QSet>
 #include <QSize>
-#include <QThread>
-#include <atomic>
+#include <QWaitCondition>
+#include <deque>
 #include <memory>
+#include <stop_token>
+
+#include "platform/shell/item_id_list.h"
+
+class QThreadPool;
 
 namespace kv::explorer {
 
 class TGXItemDataList;
 class ThumbnailSource;
 
-class TGXThumbThread : public QThread {
-    Q_OBJECT
+// One queued thumbnail: which row wants it and the item it shows, as they were at queue time.
+struct ThumbRequest {
+    quint64 Serial = 0;
+    shell::ItemIdList AbsolutePIDL;
+};
+
+// What a model and its workers share; every field under Lock.
+struct ThumbQueue {
+    QMutex Lock;
+    QWaitCondition Changed;          // a render finished, a worker ended, or stop was requested
+    std::deque<ThumbRequest> Pending;
+    QSet<quint64> Visible;           // serials of queued rows on screen: taken before the rest
+    bool WorkerRunning = false;      // a worker serves the queue
+    int Rendering = 0;               // renders handed to the pool and not finished
+    int Busy = 0;                    // workers and renders not finished (for waits)
+    TGXItemDataList* Receiver = nullptr;  // where cells go; null once the model let go
+    std::stop_source Stop;
+};
+
+class TGXThumbThread : public QRunnable {
 public:
-    TGXThumbThread(TGXItemDataList& DataList, std::shared_ptr<ThumbnailSource> source, QSize cell);
-    // Terminates and waits: a worker is never left running behind its owner.
-    ~TGXThumbThread() override;
+    TGXThumbThread(std::shared_ptr<ThumbQueue> queue, std::shared_ptr<ThumbnailSource> source, QSize cell);
 
-    // Asks the worker to stop after the item in hand; that item's cell is not posted. The worker
-    // then leaves the model's state alone: whoever terminates it resets that.
-    void Terminate();
+    // Runs a worker on the worker pool; the caller has marked the queue WorkerRunning and Busy.
+    static void Start(std::shared_ptr<ThumbQueue> queue, std::shared_ptr<ThumbnailSource> source, QSize cell);
+    // The pool the cells are rendered on, one thread per core, shared by every list view.
+    static QThreadPool& DecodePool();
 
-protected:
     void run() override;
 
 private:
-    void Execute();
+    // The next request, a row on screen first (under the lock; the queue is not empty).
+    static ThumbRequest TakeNext(ThumbQueue& queue);
+    static void Render(const std::shared_ptr<ThumbQueue>& queue, const std::shared_ptr<ThumbnailSource>& source,
+                       const ThumbRequest& request, QSize cell, std::stop_token stop);
 
-    TGXItemDataList& m_dataList;
+    std::shared_ptr<ThumbQueue> m_queue;
     std::shared_ptr<ThumbnailSource> m_source;
     const QSize m_cell;
-    std::atomic_bool m_terminated{false};
 };
 
 }  // namespace kv::explorer

@@ -17,9 +17,9 @@ QImage ThumbnailSource::blankCell(QSize cell) {
 }
 
 QImage ShellIconThumbnailSource::renderCell(const shell::ItemIdList& absolutePidl, const QString&, QSize cell,
-                                            std::atomic_bool& cancel) {
+                                            std::stop_token stop) {
     QImage image = blankCell(cell);
-    if (cancel) return image;
+    if (stop.stop_requested()) return image;
     int index = shell::SysIconIndexOfPIDL(absolutePidl, false);
     if (index < 0) index = shell::SystemImageList::kDocument;
     const QImage icon = shell::SystemImageList::instance().image(index, shell::SystemImageList::kLarge);

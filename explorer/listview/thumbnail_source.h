@@ -1,11 +1,11 @@
 #pragma once
-// What draws a thumbnail cell. The list model's worker thread calls renderCell for each queued
-// row, so an implementation must be safe to call off the main thread and should return soon after
-// cancel turns true (the result is then dropped).
+// What draws a thumbnail cell. The list model's worker renders several queued rows at once on a
+// pool, so an implementation must be safe to call from several threads at a time and should
+// return soon after stop is requested (the result is then dropped).
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <atomic>
+#include <stop_token>
 
 #include "platform/shell/item_id_list.h"
 
@@ -16,10 +16,10 @@ public:
     virtual ~ThumbnailSource() = default;
     // The cell of one item: absolutePidl names it, path is its file-system path (may be empty).
     virtual QImage renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
-                              std::atomic_bool& cancel) = 0;
+                              std::stop_token stop) = 0;
     // The empty frame that stands for a row whose thumbnail has not arrived (main thread).
     virtual QImage blankCell(QSize cell);
-    // The worker found the queue empty (called on the worker, under the queue's lock).
+    // The worker found the queue empty and ends (called on the worker, outside the queue's lock).
     virtual void queueEmpty() {}
     // The worker ends (called on the worker, as its last step).
     virtual void workerEnded() {}
@@ -29,7 +29,7 @@ public:
 class ShellIconThumbnailSource : public ThumbnailSource {
 public:
     QImage renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
-                      std::atomic_bool& cancel) override;
+                      std::stop_token stop) override;
 };
 
 }  // namespace kv::explorer

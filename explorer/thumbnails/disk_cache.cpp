@@ -1,14 +1,18 @@
 #include "explorer/thumbnails/disk_cache.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/files/safe_file_writer.h"
 
 namespace kv::explorer {
 namespace {
@@ -22,6 +26,78 @@ QString FolderOf(const QString& fileName) {
 
 QString NameOf(const QString& fileName) {
     return QFileInfo(fileName).fileName();
+}
+
+QByteArray FullName(const QString& fileName) { return QFile::encodeName(QFileInfo(fileName).absoluteFilePath()); }
+
+// The picture's name rides in a JPEG comment segment right after the start marker, so an entry
+// stays a plain JPEG stream that any decoder reads.
+constexpr char kNameTag[] = "kv-thumbnail-of:";
+constexpr qsizetype kNameTagSize = sizeof(kNameTag) - 1;
+
+bool WithNameRecord(const QByteArray& jpeg, const QByteArray& name, QByteArray* out) {
+    if (!jpeg.startsWith(QByteArray("\xFF\xD8", 2))) return false;
+    const qsizetype length = 2 + kNameTagSize + name.size();
+    if (length > 0xFFFF) return false;
+    out->clear();
+    out->reserve(jpeg.size() + length + 2);
+    out->append("\xFF\xD8\xFF\xFE", 4);
+    out->append(char(length >> 8)).append(char(length & 0xFF));
+    out->append(kNameTag, kNameTagSize).append(name);
+    out->append(jpeg.constData() + 2, jpeg.size() - 2);
+    return true;
+}
+
+// The stream without the name record, when the record is there and names `name`.
+bool TakeNameRecord(const QByteArray& entry, const QByteArray& name, QByteArray* jpeg) {
+    if (entry.size() < 6 || !entry.startsWith(QByteArray("\xFF\xD8\xFF\xFE", 4))) return false;
+    const qsizetype length = (qsizetype(quint8(entry[4])) << 8) | quint8(entry[5]);
+    if (length < 2 + kNameTagSize || 4 + length > entry.size()) return false;
+    const QByteArray record = entry.mid(6, length - 2);
+    if (!record.startsWith(kNameTag) || record.mid(kNameTagSize) != name) return false;
+    *jpeg = QByteArray("\xFF\xD8", 2) + entry.mid(4 + length);
+    return true;
+}
+
+// A cache entry is read only as what it should be: a regular file of bounded size, opened
+// without following a link or waiting on a pipe, and read no further than the size it reported.
+bool ReadEntry(const QString& path, QByteArray* bytes, QString* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    if (st.st_size > TDiskCache::kMaxEntryBytes) {
+        *error = QStringLiteral("%1 bytes is too large for a thumbnail").arg(st.st_size);
+        return false;
+    }
+    bytes->resize(qsizetype(st.st_size));
+    qsizetype done = 0;
+    while (done < bytes->size()) {
+        const ssize_t n = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (n == 0) break;  // shrank meanwhile: what is there is checked like any entry
+        done += n;
+    }
+    bytes->resize(done);
+    return true;
 }
 
 }  // namespace
@@ -53,51 +129,46 @@ QString TDiskCache::EntryPath(const QString& FileName) const {
 HRESULT TDiskCache::Load(const QString& FileName, QVariant& Data, const QDateTime& Stamp) {
     Data = QVariant();
     const QString entry = EntryPath(FileName);
-    if (!QFileInfo::exists(entry)) return S_OK;
+    if (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink()) return S_OK;
     if (OrvantaRoutines::GetFileDate(entry) != Stamp) {
         QFile::remove(entry);
         return S_OK;
     }
-    QFile file(entry);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LastError = QStringLiteral("Cannot open \"%1\": %2").arg(entry, file.errorString());
+    QByteArray bytes;
+    QString error;
+    if (!ReadEntry(entry, &bytes, &error)) {
+        LastError = QStringLiteral("Cannot read the thumbnail \"%1\": %2").arg(entry, error);
         return E_FAIL;
     }
-    QBuffer stream;
-    stream.open(QIODevice::ReadWrite);
-    stream.write(file.readAll());
-    if (file.error() != QFileDevice::NoError) {
-        LastError = QStringLiteral("Cannot read \"%1\": %2").arg(entry, file.errorString());
-        return E_FAIL;
+    QByteArray jpeg;
+    if (!TakeNameRecord(bytes, FullName(FileName), &jpeg)) {
+        // Another picture's entry (the hashes collided) or one of an older layout: make it anew.
+        QFile::remove(entry);
+        return S_OK;
     }
-    OrvantaRoutines::StreamToVariant(stream, Data);
+    Data = QVariant(jpeg);
     return S_OK;
 }
 
 HRESULT TDiskCache::Store(const QString& FileName, const QVariant& Data, const QDateTime& Stamp) {
+    if (Data.typeId() != QMetaType::QByteArray) return E_FAIL;
+    QByteArray bytes;
+    if (!WithNameRecord(Data.toByteArray(), FullName(FileName), &bytes)) return E_FAIL;
+
     QString folderHash;
     HashName(FolderOf(FileName), folderHash);
     const QString folder = CacheFolder + folderHash;
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) return E_FAIL;
 
-    QBuffer stream;
-    if (!OrvantaRoutines::VariantToStream(Data, stream)) return E_FAIL;
-    const QByteArray bytes = stream.data();
-    const QString entry = EntryPath(FileName);
-    // Written under a temporary name in the same folder and renamed over the entry, so a reader
-    // finds either the old entry, nothing, or the whole new one. The temporary file is dated
-    // before the rename, so the entry never appears with a wrong date. It is not forced to disk:
-    // an entry torn by a crash fails to decode and is simply made again.
-    QFile file(entry + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 0, 16));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return E_FAIL;
-    const bool written = file.write(bytes) == bytes.size() && file.flush() &&
-                         file.setFileTime(Stamp, QFileDevice::FileModificationTime);
-    file.close();
-    if (!written || ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(entry).constData()) != 0) {
-        file.remove();
+    // The entry is ours alone: a hard link to it is simply broken. The temporary file is dated
+    // before the rename, so the entry never appears with a wrong date.
+    files::SafeFileWriter writer(EntryPath(FileName), files::HardLinks::Break);
+    if (!writer.open() || !writer.write(bytes)) return E_FAIL;
+    const qint64 msecs = Stamp.toMSecsSinceEpoch();
+    const timespec times[2] = {{msecs / 1000, long(msecs % 1000) * 1000000L}, {msecs / 1000, long(msecs % 1000) * 1000000L}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(writer.temporaryPath()).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return E_FAIL;
-    }
-    return S_OK;
+    return writer.commit() ? S_OK : E_FAIL;
 }
 
 void TDiskCache::Remove(const QString& FileName) { QFile::remove(EntryPath(FileName)); }

@@ -1,7 +1,9 @@
 #pragma once
 // The thumbnail disk cache: one JPEG file per picture under "Thumbnails/" in the program folder,
 // in a subfolder named by the hash of the picture's folder, itself named by the hash of the
-// picture's file name. An entry is valid while its last-write time equals the picture's.
+// picture's file name. An entry is valid while its last-write time equals the picture's and the
+// picture's full name, kept in a comment segment right after the JPEG start marker, is its own:
+// two pictures whose hashes collide never show each other's thumbnail.
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -12,6 +14,9 @@ namespace kv::explorer {
 
 class TDiskCache {
 public:
+    // An entry holds a picture of at most 150 x 150 pixels; anything larger is not one of ours.
+    static constexpr qint64 kMaxEntryBytes = 4 * 1024 * 1024;
+
     // The message of the last failure caught by Load.
     QString LastError;
     // The cache root, always ending in "/".
@@ -27,12 +32,14 @@ public:
     // The entry of a picture: CacheFolder + hash of its folder + "/" + hash of its file name.
     QString EntryPath(const QString& FileName) const;
 
-    // S_OK with Data null when there is no valid entry (an entry of another date is deleted);
-    // S_OK with Data a byte array (QByteArray) of the JPEG stream on a hit; E_FAIL when the
-    // entry cannot be read, with the reason in LastError.
+    // S_OK with Data null when there is no valid entry (an entry of another date or of another
+    // picture is deleted); S_OK with Data a byte array (QByteArray) of the JPEG stream as stored
+    // on a hit; E_FAIL when the entry cannot be read, with the reason in LastError. Only a
+    // regular file is read, never more than kMaxEntryBytes.
     HRESULT Load(const QString& FileName, QVariant& Data, const QDateTime& Stamp);
-    // Writes the entry through a temporary file and a rename, dated Stamp before it appears, so
-    // no reader ever sees a half-written or undated entry.
+    // Writes the JPEG stream with the picture's name through the safe writer, dated Stamp before
+    // it replaces the entry, so no reader ever sees a half-written or undated entry. E_FAIL when
+    // Data is not a byte array starting with the JPEG start marker.
     HRESULT Store(const QString& FileName, const QVariant& Data, const QDateTime& Stamp);
     // Removes the entry of a picture (one that turned out not to decode).
     void Remove(const QString& FileName);

@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 
 #include "explorer/routines/orvanta_routines.h"
@@ -16,8 +20,6 @@
 
 namespace kv::explorer {
 namespace {
-
-bool Cancelled(const std::atomic_bool* cancel) { return cancel && cancel->load(); }
 
 // Transparent parts show white in the cached JPEG, as they would on a page.
 QImage Flattened(const QImage& picture) {
@@ -35,11 +37,16 @@ QImage Fitted(const QImage& picture, int width, int height) {
     return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// Reads the first bytes only of a regular file, without waiting on a pipe swapped in meanwhile.
 bool StartsLikeJpeg(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(3);
-    return head == QByteArray("\xFF\xD8\xFF", 3);
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    unsigned char head[3] = {};
+    const bool jpeg = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, head, 3) == 3 &&
+                      head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    ::close(fd);
+    return jpeg;
 }
 
 }  // namespace
@@ -62,7 +69,7 @@ QSize TGXThumbRenderer::FittedSize(int Width, int Height) {
 }
 
 void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdList& ItemPIDL,
-                                   const std::atomic_bool* cancel) {
+                                   std::stop_token stop) {
     Thumb = QImage();
     Picture = QImage();
     LastError.clear();
@@ -93,7 +100,7 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
         // An entry that does not decode is worth nothing: drop it and make it again.
         Cache.Remove(FileName);
     }
-    if (Cancelled(cancel)) return;
+    if (stop.stop_requested()) return;
 
     QString error;
     if (!DecodePicture(FileName, &error)) {
@@ -162,8 +169,8 @@ void TGXThumbRenderer::ShellIcon(const shell::ItemIdList& ItemPIDL) {
 void TGXThumbRenderer::DrawThumb(int W, int H) { Thumb = DrawThumbCell(Picture, W, H, m_colors); }
 
 QImage TGXThumbRenderer::RenderCell(const QString& FileName, const shell::ItemIdList& ItemPIDL, QSize cell,
-                                    const std::atomic_bool* cancel) {
-    RenderThumb(FileName, ItemPIDL, cancel);
+                                    std::stop_token stop) {
+    RenderThumb(FileName, ItemPIDL, stop);
     DrawThumb(cell.width(), cell.height());
     return Thumb;
 }

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <atomic>
+#include <stop_token>
 
 #include "explorer/thumbnails/disk_cache.h"
 #include "explorer/thumbnails/thumb_cell.h"
@@ -34,12 +34,12 @@ public:
 
     // Fills Picture for one item. FileName may be empty (an item without a file-system path).
     void RenderThumb(const QString& FileName, const shell::ItemIdList& ItemPIDL,
-                     const std::atomic_bool* cancel = nullptr);
+                     std::stop_token stop = {});
     // Draws Picture into Thumb, a W x H framed cell (null when W or H is 0).
     void DrawThumb(int W, int H);
     // Both, for the list view's worker.
     QImage RenderCell(const QString& FileName, const shell::ItemIdList& ItemPIDL, QSize cell,
-                      const std::atomic_bool* cancel = nullptr);
+                      std::stop_token stop = {});
 
     // The smaller of MaxWidth / Width and MaxHeight / Height.
     static double FitScale(int Width, int Height, int MaxWidth, int MaxHeight);

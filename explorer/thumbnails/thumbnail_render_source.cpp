@@ -10,10 +10,10 @@ TGXThumbnailSource::TGXThumbnailSource() : m_colors(TGXCellColors::FromPalette()
 TGXThumbnailSource::TGXThumbnailSource(const TGXCellColors& colors) : m_colors(colors) {}
 
 QImage TGXThumbnailSource::renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
-                                      std::atomic_bool& cancel) {
+                                      std::stop_token stop) {
     // A renderer holds no more than the cache folder, so each call (and each worker) has its own.
     TGXThumbRenderer renderer(m_colors);
-    const QImage thumb = renderer.RenderCell(path, absolutePidl, cell, &cancel);
+    const QImage thumb = renderer.RenderCell(path, absolutePidl, cell, stop);
     WriteLog(true, QString::fromLatin1(kLogSource), QString::fromLatin1(kLogRoutine),
              QStringLiteral("renderThumb: ") + path);
     return thumb;

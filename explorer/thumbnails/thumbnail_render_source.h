@@ -18,7 +18,7 @@ public:
     explicit TGXThumbnailSource(const TGXCellColors& colors);
 
     QImage renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
-                      std::atomic_bool& cancel) override;
+                      std::stop_token stop) override;
     QImage blankCell(QSize cell) override;
     // The worker's trace lines: "faPIDL = nil" for each empty queue it finds, "terminated" at its end.
     void queueEmpty() override;

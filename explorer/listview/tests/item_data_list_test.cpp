@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QHeaderView>
 #include <QPainter>
 #include <condition_variable>
@@ -112,11 +113,11 @@ TEST(ListSort, SelectionFollowsTheEntriesAndFocusIsLost) {
 TEST(ListSort, RunningMultiFolderListingIsNotReordered) {
     SortFixture f("sort-iterating");
     const QStringList before = f.names();
-    f.view.Iterating = true;
+    f.view.BeginMultiFolderListing();
     f.view.SetSortColumn(1);
     EXPECT_EQ(f.view.ReportView()->header()->sortIndicatorSection(), 1);
     EXPECT_EQ(f.names(), before);
-    f.view.Iterating = false;
+    f.view.EndMultiFolderListing();
 }
 
 TEST(ListItems, SizeInKilobytesRoundsHalfToEvenAndIsAtLeastOne) {
@@ -146,10 +147,10 @@ namespace {
 // Draws each cell in a colour named after the item, and can hold the worker until released.
 class GatedSource : public ThumbnailSource {
 public:
-    QImage renderCell(const ItemIdList& absolutePidl, const QString&, QSize cell, std::atomic_bool& cancel) override {
+    QImage renderCell(const ItemIdList& absolutePidl, const QString&, QSize cell, std::stop_token stop) override {
         {
             std::unique_lock lock(m_mutex);
-            while (!m_open && !cancel) m_wait.wait_for(lock, std::chrono::milliseconds(5));
+            while (!m_open && !stop.stop_requested()) m_wait.wait_for(lock, std::chrono::milliseconds(5));
         }
         QImage image(cell, QImage::Format_RGB32);
         image.fill(ColourOf(absolutePidl.nameAt(absolutePidl.count() - 1)));
@@ -189,7 +190,7 @@ TEST(ListThumbnails, QueuedEntriesGetTheirOwnCellsAcrossDeleteAndSort) {
     view.RemoveItem(p3);
     view.SetSortColumn(1);
     source->open();
-    view.ItemList().WaitForThumbnails();
+    ASSERT_TRUE(view.ItemList().WaitForThumbnails());
     QCoreApplication::processEvents();
     for (int row = 0; row < view.ItemList().Count(); ++row) {
         const TGXItemData* entry = view.ItemList().Items(row);
@@ -200,7 +201,7 @@ TEST(ListThumbnails, QueuedEntriesGetTheirOwnCellsAcrossDeleteAndSort) {
     EXPECT_LE(view.ThumbImageCount(), 1 + 6);
 }
 
-TEST(ListThumbnails, ClearingTheListStopsAndJoinsTheWorker) {
+TEST(ListThumbnails, ClearingTheListLetsGoOfTheWorkerAndDropsItsLateCell) {
     TGXExplorerListView view;
     auto source = std::make_shared<GatedSource>();  // never opened: the worker blocks until cancelled
     view.SetThumbnailSource(source);
@@ -213,6 +214,8 @@ TEST(ListThumbnails, ClearingTheListStopsAndJoinsTheWorker) {
     view.ReleaseFolder(true);
     EXPECT_FALSE(view.ItemList().ThumbnailWorkerRunning());
     EXPECT_EQ(view.ItemList().QueueCount(), 0);
-    QCoreApplication::processEvents();  // a late cell of the old list is dropped
+    // The old render ends on its own once stopped; its cell never reaches the new list.
+    EXPECT_TRUE(TGXThumbThread::DecodePool().waitForDone(20000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(view.ThumbImageCount(), 1);
 }

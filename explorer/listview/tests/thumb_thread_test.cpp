@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
+#include <QThreadPool>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -16,22 +18,31 @@ using namespace kv::shell;
 
 namespace {
 
-// Records each call the worker makes, and on which thread; can hold the worker inside renderCell
-// until opened or cancelled.
+constexpr int kDeadlineMs = 20000;
+
+// Records each call the worker makes, and on which thread; can hold renders until opened (or,
+// unless told to ignore it, until stop is requested).
 class RecordingSource : public ThumbnailSource {
 public:
     explicit RecordingSource(bool gated = false) : m_open(!gated) {}
 
-    QImage renderCell(const ItemIdList& absolutePidl, const QString&, QSize cell, std::atomic_bool& cancel) override {
+    QImage renderCell(const ItemIdList& absolutePidl, const QString&, QSize cell, std::stop_token stop) override {
         const QString name = absolutePidl.nameAt(absolutePidl.count() - 1);
         record(QStringLiteral("render ") + name);
+        int generation = 0;
         {
             std::unique_lock lock(m_mutex);
-            while (!m_open && !cancel) m_wait.wait_for(lock, std::chrono::milliseconds(5));
-            if (cancel) m_sawCancel = true;
+            ++m_inRender;
+            m_peakInRender = std::max(m_peakInRender, m_inRender);
+            m_changed.notify_all();
+            while (!m_open && !(stop.stop_requested() && !ignoreStop))
+                m_changed.wait_for(lock, std::chrono::milliseconds(5));
+            if (stop.stop_requested()) m_sawStop = true;
+            --m_inRender;
+            generation = ++m_rendered;
         }
         QImage image(cell, QImage::Format_RGB32);
-        image.fill(ColourOf(name));
+        image.fill(ColourOf(name, generation));
         return image;
     }
     void queueEmpty() override {
@@ -40,7 +51,24 @@ public:
     }
     void workerEnded() override { record(QStringLiteral("ended")); }
 
-    static QColor ColourOf(const QString& name) { return QColor::fromRgb(qHash(name) & 0xFFFFFF); }
+    // Each render of a name gets its own colour, so a re-render shows.
+    static QColor ColourOf(const QString& name, int generation = 0) {
+        return QColor::fromRgb((qHash(name) + quint32(generation) * 0x10101u) & 0xFFFFFF);
+    }
+    void open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    // Waits (with a deadline) until `count` renders are held at once.
+    bool waitForInRender(int count) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kDeadlineMs), [&] { return m_inRender >= count; });
+    }
+    bool waitForCall(const QString& call) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kDeadlineMs), [&] { return m_calls.contains(call); });
+    }
     QStringList calls() {
         std::lock_guard lock(m_mutex);
         return m_calls;
@@ -49,26 +77,47 @@ public:
         std::lock_guard lock(m_mutex);
         return m_allOnWorker;
     }
-    bool sawCancel() {
+    bool sawStop() {
         std::lock_guard lock(m_mutex);
-        return m_sawCancel;
+        return m_sawStop;
+    }
+    int peakInRender() {
+        std::lock_guard lock(m_mutex);
+        return m_peakInRender;
     }
 
-    std::function<void()> onQueueEmpty;  // runs on the worker, under the queue lock
+    std::function<void()> onQueueEmpty;  // runs on the worker
+    std::atomic_bool ignoreStop{false};  // a decode that cannot be interrupted
 
 private:
     void record(const QString& call) {
         std::lock_guard lock(m_mutex);
         m_calls << call;
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) m_allOnWorker = false;
+        m_changed.notify_all();
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wait;
+    std::condition_variable m_changed;
     bool m_open;
-    bool m_sawCancel = false;
+    bool m_sawStop = false;
     bool m_allOnWorker = true;
+    int m_inRender = 0;
+    int m_peakInRender = 0;
+    int m_rendered = 0;
     QStringList m_calls;
+};
+
+// Renders on a decode pool of a given size for one test, so orders are predictable.
+class DecodeThreads {
+public:
+    explicit DecodeThreads(int count) : m_before(TGXThumbThread::DecodePool().maxThreadCount()) {
+        TGXThumbThread::DecodePool().setMaxThreadCount(count);
+    }
+    ~DecodeThreads() { TGXThumbThread::DecodePool().setMaxThreadCount(m_before); }
+
+private:
+    int m_before;
 };
 
 struct ThumbFixture {
@@ -82,70 +131,169 @@ struct ThumbFixture {
         for (const QString& file : files) fake->add({.name = file, .fileSystem = true});
         view.SetFolderandPIDL(fake, fake->absolutePidl());
     }
+    TGXItemDataList& list() { return view.ItemList(); }
+    int rowOf(const QString& name) { return RowNames(view).indexOf(name); }
     QColor cellColour(int row) {
-        const TGXItemData* entry = view.ItemList().Items(row);
+        const TGXItemData* entry = list().Items(row);
         return entry->ThumbIndex > 0 ? view.ThumbImage(entry->ThumbIndex).pixelColor(0, 0) : QColor();
+    }
+    void finish() {
+        ASSERT_TRUE(list().WaitForThumbnails(kDeadlineMs));
+        QCoreApplication::processEvents();
     }
 };
 
 }  // namespace
 
-TEST(ThumbThread, ServesTheQueueInOrderOffTheMainThreadAndEndsOnceItIsEmpty) {
+TEST(ThumbThread, ServesRowsOnScreenFirstThenTheQueueInOrderOffTheMainThread) {
+    DecodeThreads one(1);
     auto source = std::make_shared<RecordingSource>();
-    ThumbFixture f("worker-order", source, {"a.jpg", "b.txt", "c.jpg"});
+    ThumbFixture f("worker-order", source, {"a.jpg", "b.txt", "c.jpg", "d.jpg"});
     QList<bool> deliveredOnMain;
-    QObject::connect(&f.view.ItemList(), &TGXItemDataList::thumbnailDelivered, [&](int) {
+    QObject::connect(&f.list(), &TGXItemDataList::thumbnailDelivered, [&](int) {
         deliveredOnMain << (QThread::currentThread() == QCoreApplication::instance()->thread());
     });
-    f.view.FetchRange(0, 2);
-    f.view.ItemList().StartThumbnailThread();
-    f.view.ItemList().WaitForThumbnails();
-    QCoreApplication::processEvents();
+    f.view.FetchRange(0, 3);
+    f.list().SetVisibleThumbnailRows(2, 3);  // scrolled down since: c and d are on screen
+    f.list().StartThumbnailThread();
+    f.finish();
 
-    EXPECT_EQ(source->calls(),
-              (QStringList{"render a.jpg", "render b.txt", "render c.jpg", "queueEmpty", "ended"}));
+    EXPECT_EQ(source->calls(), (QStringList{"render c.jpg", "render d.jpg", "render a.jpg", "render b.txt",
+                                            "queueEmpty", "ended"}));
     EXPECT_TRUE(source->allOnWorker());
-    EXPECT_EQ(deliveredOnMain, (QList<bool>{true, true, true}));
-    for (int row = 0; row < 3; ++row) {
-        const QString name = f.view.ItemList().Items(row)->DisplayName;
-        EXPECT_EQ(f.cellColour(row), RecordingSource::ColourOf(name)) << name.toStdString();
+    EXPECT_EQ(deliveredOnMain, (QList<bool>{true, true, true, true}));
+    for (int row = 0; row < 4; ++row) {
+        const QString name = f.list().Items(row)->DisplayName;
+        EXPECT_NE(f.cellColour(row), QColor()) << name.toStdString();
+        EXPECT_FALSE(f.list().Items(row)->Pending & TGXItemData::kPendingThumbnail) << name.toStdString();
     }
-    EXPECT_FALSE(f.view.ItemList().ThumbnailWorkerRunning());
-    EXPECT_EQ(f.view.ItemList().QueueCount(), 0);
+    EXPECT_FALSE(f.list().ThumbnailWorkerRunning());
+    EXPECT_EQ(f.list().QueueCount(), 0);
 }
 
-TEST(ThumbThread, ARowQueuedWhileTheWorkerFindsTheQueueEmptyIsStillServed) {
+TEST(ThumbThread, RendersSeveralRowsAtOnceAndEachCellReachesItsOwnRow) {
+    DecodeThreads three(3);
+    auto source = std::make_shared<RecordingSource>(true);
+    ThumbFixture f("worker-parallel", source, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    f.view.FetchRange(0, 4);
+    f.list().StartThumbnailThread();
+    ASSERT_TRUE(source->waitForInRender(3));
+    source->open();
+    f.finish();
+
+    EXPECT_EQ(source->peakInRender(), 3);  // never more than the pool's threads
+    EXPECT_EQ(source->calls().count(), 5 + 2);
+    // Cells are coloured by name and render: each row shows one of its own name's colours.
+    for (int row = 0; row < 5; ++row) {
+        const QString name = f.list().Items(row)->DisplayName;
+        bool own = false;
+        for (int generation = 1; generation <= 5; ++generation)
+            own = own || f.cellColour(row) == RecordingSource::ColourOf(name, generation);
+        EXPECT_TRUE(own) << name.toStdString();
+    }
+}
+
+TEST(ThumbThread, ARowQueuedJustAfterTheWorkerFoundTheQueueEmptyStartsANewWorker) {
+    DecodeThreads one(1);
     auto source = std::make_shared<RecordingSource>();
-    std::atomic_bool atEmptyQueue{false};
+    std::mutex gate;
+    std::condition_variable released;
+    bool atEmptyQueue = false, release = false;
     source->onQueueEmpty = [&] {
-        if (atEmptyQueue.exchange(true)) return;
-        // Hold the lock a while, so the request below arrives while the worker decides to end.
-        QThread::msleep(50);
+        std::unique_lock lock(gate);
+        if (atEmptyQueue) return;
+        atEmptyQueue = true;
+        released.notify_all();
+        released.wait_for(lock, std::chrono::milliseconds(kDeadlineMs), [&] { return release; });
     };
     ThumbFixture f("worker-end-race", source, {"a.jpg", "b.jpg"});
     f.view.FetchRange(0, 0);
-    ASSERT_EQ(f.view.ItemList().QueueCount(), 1);
-    f.view.ItemList().StartThumbnailThread();
-    while (!atEmptyQueue) QThread::msleep(1);
-    f.view.ItemList().QueueThumbnail(1);
-    f.view.ItemList().StartThumbnailThread();  // the first worker has ended by now: a second one starts
-    f.view.ItemList().WaitForThumbnails();
-    QCoreApplication::processEvents();
+    ASSERT_EQ(f.list().QueueCount(), 1);
+    f.list().StartThumbnailThread();
+    {
+        std::unique_lock lock(gate);
+        ASSERT_TRUE(released.wait_for(lock, std::chrono::milliseconds(kDeadlineMs), [&] { return atEmptyQueue; }));
+    }
+    // The first worker has decided to end but not finished: the request must not be lost.
+    EXPECT_FALSE(f.list().ThumbnailWorkerRunning());
+    f.list().QueueThumbnail(1);
+    f.list().StartThumbnailThread();
+    EXPECT_TRUE(source->waitForCall("render b.jpg"));
+    {
+        std::lock_guard lock(gate);
+        release = true;
+    }
+    released.notify_all();
+    f.finish();
 
-    EXPECT_EQ(source->calls(),
-              (QStringList{"render a.jpg", "queueEmpty", "ended", "render b.jpg", "queueEmpty", "ended"}));
-    EXPECT_EQ(f.cellColour(1), RecordingSource::ColourOf(QStringLiteral("b.jpg")));
+    EXPECT_EQ(source->calls().count("ended"), 2);
+    EXPECT_EQ(source->calls().count("render b.jpg"), 1);
+    EXPECT_EQ(f.cellColour(1), RecordingSource::ColourOf(QStringLiteral("b.jpg"), 2));
 }
 
-TEST(ThumbThread, DestroyingTheListStopsTheWorkerWithoutTheEmptyQueueStep) {
+TEST(ThumbThread, AFolderChangeNeverWaitsForARenderThatCannotBeStopped) {
+    DecodeThreads one(1);
+    auto source = std::make_shared<RecordingSource>(true);
+    source->ignoreStop = true;
+    ThumbFixture f("worker-folder-change", source, {"old.jpg"});
+    f.view.FetchRange(0, 0);
+    f.list().StartThumbnailThread();
+    ASSERT_TRUE(source->waitForInRender(1));
+
+    // Leaving the folder returns while the old render still holds its thread.
+    auto next = BindFakeAtFolder(f.view, "worker-folder-change-next");
+    next->add({.name = QStringLiteral("new.jpg"), .fileSystem = true});
+    f.view.SetFolderandPIDL(next, next->absolutePidl());
+    EXPECT_TRUE(source->waitForInRender(1));
+    EXPECT_FALSE(source->calls().contains("render new.jpg"));
+    EXPECT_FALSE(f.list().ThumbnailWorkerRunning());
+
+    // The old render finishes later; its cell is dropped and the new folder is served anew.
+    source->open();
+    EXPECT_TRUE(source->waitForCall("ended"));
+    f.view.FetchRange(0, 0);
+    f.list().StartThumbnailThread();
+    f.finish();
+    ASSERT_EQ(f.list().Count(), 1);
+    EXPECT_EQ(f.cellColour(0), RecordingSource::ColourOf(QStringLiteral("new.jpg"), 2));
+    EXPECT_EQ(f.view.ThumbImageCount(), 2);
+}
+
+TEST(ThumbThread, DestroyingTheListStopsTheWorkerInTheBackground) {
+    DecodeThreads one(1);
     auto source = std::make_shared<RecordingSource>(true);  // never opened: only a stop releases it
     {
         ThumbFixture f("worker-destroyed", source, {"one.jpg", "two.jpg"});
         f.view.FetchRange(0, 1);
-        f.view.ItemList().StartThumbnailThread();
-        while (source->calls().isEmpty()) QThread::msleep(1);
+        f.list().StartThumbnailThread();
+        ASSERT_TRUE(source->waitForInRender(1));
     }
-    EXPECT_TRUE(source->sawCancel());
-    // The cell in hand is dropped and the second row never started.
+    ASSERT_TRUE(source->waitForCall("ended"));
+    ASSERT_TRUE(TGXThumbThread::DecodePool().waitForDone(kDeadlineMs));
+    EXPECT_TRUE(source->sawStop());
+    // The cell in hand is dropped, the second row never started, no empty-queue step.
     EXPECT_EQ(source->calls(), (QStringList{"render one.jpg", "ended"}));
+}
+
+TEST(ThumbThread, ARowRenderedAgainKeepsItsImageSlot) {
+    auto source = std::make_shared<RecordingSource>();
+    ThumbFixture f("worker-rerender", source, {"a.jpg", "b.jpg"});
+    f.view.FetchRange(0, 1);
+    f.list().StartThumbnailThread();
+    f.finish();
+    const int images = f.view.ThumbImageCount();
+    ASSERT_EQ(images, 3);
+    TGXItemData* a = f.list().Items(f.rowOf("a.jpg"));
+    const int slot = a->ThumbIndex;
+    const QColor first = f.cellColour(f.rowOf("a.jpg"));
+
+    for (int again = 0; again < 3; ++again) {
+        a->Pending |= TGXItemData::kPendingThumbnail;
+        f.list().QueueThumbnail(f.rowOf("a.jpg"));
+        f.list().StartThumbnailThread();
+        f.finish();
+    }
+    EXPECT_EQ(f.view.ThumbImageCount(), images);
+    EXPECT_EQ(a->ThumbIndex, slot);
+    EXPECT_NE(f.cellColour(f.rowOf("a.jpg")), first);  // the slot holds the newest cell
 }

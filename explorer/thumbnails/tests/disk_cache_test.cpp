@@ -5,6 +5,10 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "explorer/routines/orvanta_routines.h"
 #include "tests/support/sandbox.h"
@@ -69,6 +73,86 @@ TEST(DiskCache, StoreThenLoadAndStaleEntriesAreDeleted) {
     EXPECT_FALSE(QFileInfo::exists(entry));
 
     EXPECT_EQ(cache.Store(picture, QVariant(17), stamp), E_FAIL);  // not a byte array
+    EXPECT_EQ(cache.Store(picture, QVariant(QByteArray("GIF89a")), stamp), E_FAIL);  // not a JPEG stream
+}
+
+TEST(DiskCache, StoringAgainReplacesTheEntryWholeAndLeavesAHardLinkWithTheOld) {
+    TDiskCache cache;
+    cache.SetCacheFolder(test::Sandbox::instance().makeFolder("cache-replace"));
+    const QString picture = test::Sandbox::instance().makeFolder("cache-replace-pictures") + "/p.jpg";
+    const QDateTime stamp(QDate(2022, 5, 1), QTime(8, 0));
+    const QByteArray before("\xFF\xD8 old", 6), after("\xFF\xD8 new and longer", 18);
+    ASSERT_EQ(cache.Store(picture, QVariant(before), stamp), S_OK);
+    const QString entry = cache.EntryPath(picture);
+    const QString link = entry + ".link";
+    ASSERT_EQ(::link(QFile::encodeName(entry).constData(), QFile::encodeName(link).constData()), 0);
+    const QByteArray old = [&] {
+        QFile f(link);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    ASSERT_EQ(cache.Store(picture, QVariant(after), stamp), S_OK);
+    QVariant data;
+    ASSERT_EQ(cache.Load(picture, data, stamp), S_OK);
+    EXPECT_EQ(data.toByteArray(), after);
+    QFile f(link);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+}
+
+TEST(DiskCache, AnEntryOfAnotherPictureIsAMissEvenWithTheSameHashAndDate) {
+    TDiskCache cache;
+    cache.SetCacheFolder(test::Sandbox::instance().makeFolder("cache-collide"));
+    const QString folder = test::Sandbox::instance().makeFolder("cache-collide-pictures");
+    const QString a = folder + "/a.jpg", b = folder + "/b.jpg";
+    const QDateTime stamp(QDate(2023, 3, 3), QTime(3, 3, 4));
+    ASSERT_EQ(cache.Store(a, QVariant(QByteArray("\xFF\xD8 picture a", 12)), stamp), S_OK);
+    // As if b's name hashed like a's: a's entry lies where b's belongs, with b's date.
+    ASSERT_TRUE(QFile::copy(cache.EntryPath(a), cache.EntryPath(b)));
+    OrvantaRoutines::SetFileDate(cache.EntryPath(b), stamp);
+    QVariant data;
+    ASSERT_EQ(cache.Load(b, data, stamp), S_OK);
+    EXPECT_TRUE(data.isNull());
+    EXPECT_FALSE(QFileInfo::exists(cache.EntryPath(b)));
+    // An entry without any name record (a bare JPEG stream) is not trusted either.
+    QFile bare(cache.EntryPath(b));
+    ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+    bare.write("\xFF\xD8\xFF\xD9", 4);
+    bare.close();
+    OrvantaRoutines::SetFileDate(cache.EntryPath(b), stamp);
+    ASSERT_EQ(cache.Load(b, data, stamp), S_OK);
+    EXPECT_TRUE(data.isNull());
+}
+
+TEST(DiskCache, OnlyABoundedRegularFileIsReadAsAnEntry) {
+    TDiskCache cache;
+    cache.SetCacheFolder(test::Sandbox::instance().makeFolder("cache-hostile"));
+    const QString folder = test::Sandbox::instance().makeFolder("cache-hostile-pictures");
+    const QDateTime stamp(QDate(2024, 6, 6), QTime(6, 6, 6));
+    // Each of these stands where an entry belongs; none may block, run without end or be trusted.
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> plant;
+    } cases[] = {
+        {"fifo.jpg", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"zero.jpg", [](const QString& p) { return QFile::link("/dev/zero", p); }},
+        {"huge.jpg", [](const QString& p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly) && f.resize(TDiskCache::kMaxEntryBytes + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        const QString picture = folder + "/" + c.name;
+        ASSERT_EQ(cache.Store(picture, QVariant(QByteArray("\xFF\xD8", 2)), stamp), S_OK) << c.name;
+        const QString entry = cache.EntryPath(picture);
+        ASSERT_TRUE(QFile::remove(entry));
+        ASSERT_TRUE(c.plant(entry)) << c.name;
+        OrvantaRoutines::SetFileDate(entry, stamp);
+        QVariant data;
+        EXPECT_EQ(cache.Load(picture, data, stamp), E_FAIL) << c.name;
+        EXPECT_TRUE(data.isNull()) << c.name;
+        EXPECT_TRUE(cache.LastError.contains(entry)) << cache.LastError.toStdString();
+    }
 }
 
 TEST(DiskCache, FailuresAreReported) {

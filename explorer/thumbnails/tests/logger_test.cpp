@@ -3,9 +3,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/sandbox.h"
 
@@ -49,6 +51,69 @@ TEST(Logger, HeaderOnceThenOneLinePerCall) {
     EXPECT_EQ(level, "Info ");
     LevelText(false, level);
     EXPECT_EQ(level, "Error");
+}
+
+// Runs each test in its own folder as the current directory.
+class LoggerIn {
+public:
+    explicit LoggerIn(const char* name)
+        : folder(test::Sandbox::instance().makeFolder(name)), path(folder + "/Quillet.txt"), m_previous(QDir::currentPath()) {
+        QDir::setCurrent(folder);
+        SetLogFile("Quillet.txt");
+    }
+    ~LoggerIn() { QDir::setCurrent(m_previous); }
+    const QString folder, path;
+
+private:
+    QString m_previous;
+};
+
+TEST(Logger, ANameWithControlCharactersStaysOnOneLine) {
+    LoggerIn in("logger-escape");
+    ASSERT_TRUE(WriteLog(true, "s", "r", "renderThumb: /p/two\nlines\r\x01\x7F.jpg and C:\\x"));
+    const QStringList lines = ReadAll(in.path).split("\r\n");
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[2].endsWith(R"(renderThumb: /p/two\nlines\r\x01\x7f.jpg and C:\\x)")) << lines[2].toStdString();
+}
+
+TEST(Logger, NeverWritesThroughALinkOrIntoAnythingButARegularFile) {
+    LoggerIn in("logger-hostile");
+    const QString victim = in.folder + "/victim.txt";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(victim, in.path));
+    EXPECT_FALSE(WriteLog(true, "s", "r", "through the link"));
+    EXPECT_EQ(ReadAll(victim), "keep me");
+
+    ASSERT_TRUE(QFile::remove(in.path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(in.path).constData(), 0600), 0);
+    EXPECT_FALSE(WriteLog(true, "s", "r", "into a pipe"));  // returns at once: nobody reads it
+}
+
+TEST(Logger, PastTheLimitANewFileStartsAndOnePreviousIsKept) {
+    LoggerIn in("logger-rotate");
+    ASSERT_TRUE(WriteLog(true, "s", "r", "first file"));
+    {
+        QFile f(in.path);
+        ASSERT_TRUE(f.resize(kLogFileLimit + 1));
+    }
+    ASSERT_TRUE(WriteLog(true, "s", "r", "second file"));
+    EXPECT_EQ(QFileInfo(in.path + ".1").size(), kLogFileLimit + 1);
+    const QString text = ReadAll(in.path);
+    EXPECT_TRUE(text.startsWith("Quillet.txt\r\n" + QString(80, '-') + "\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" - s - r - second file\r\n"));
+
+    // Once more: the oldest goes, the previous one takes its place.
+    {
+        QFile f(in.path);
+        ASSERT_TRUE(f.resize(kLogFileLimit + 2));
+    }
+    ASSERT_TRUE(WriteLog(true, "s", "r", "third file"));
+    EXPECT_EQ(QFileInfo(in.path + ".1").size(), kLogFileLimit + 2);
+    EXPECT_TRUE(ReadAll(in.path).endsWith(" - s - r - third file\r\n"));
 }
 
 }  // namespace

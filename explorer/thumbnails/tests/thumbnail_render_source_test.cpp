@@ -36,8 +36,7 @@ TEST(ThumbnailRenderSource, ListViewCellsComeFromTheRendererAndItsCache) {
 
     shell::ItemIdList pidl;
     ASSERT_TRUE(shell::GetPIDLFromPath(0, folder + "/red.jpg", pidl));
-    std::atomic_bool cancel{false};
-    const QImage cell = source->renderCell(pidl, folder + "/red.jpg", QSize(60, 80), cancel);
+    const QImage cell = source->renderCell(pidl, folder + "/red.jpg", QSize(60, 80), {});
     ASSERT_EQ(cell.size(), QSize(60, 80));
     EXPECT_NEAR(qRed(cell.pixel(30, 40)), 200, 6);
 
@@ -50,7 +49,7 @@ TEST(ThumbnailRenderSource, ListViewCellsComeFromTheRendererAndItsCache) {
     ASSERT_EQ(view.ItemList().Count(), 1);
     view.FetchRange(0, 0);
     view.ItemList().StartThumbnailThread();
-    view.ItemList().WaitForThumbnails();
+    ASSERT_TRUE(view.ItemList().WaitForThumbnails());
     QCoreApplication::processEvents();
     const TGXItemData* row = view.ItemList().Items(0);
     ASSERT_GT(row->ThumbIndex, 0);
