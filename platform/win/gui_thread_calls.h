@@ -20,7 +20,7 @@ enum SynchronizeResult : int {
 
 // Runs `call` on the GUI thread and waits until it has run; an exception it throws is thrown
 // again here, on the worker. On the GUI thread itself the call runs at once. `stop` defaults to
-// the stop token of the calling WorkerThread (none on other threads). Answers
+// the stop token of the calling WorkerThread or background job (none on other threads). Answers
 // kSynchronizeCancelled, without running the call, when stop is or gets requested before the
 // GUI thread takes the call, or when there is no application to serve it; a call already
 // running is waited for.
