@@ -59,7 +59,9 @@ public:
     explicit ScopedMessageDialogService(MessageDialogService& service);
 };
 
-// The class library's MessageDlg: text, type, buttons, help context 0.
+// The class library's MessageDlg: text, type, buttons, help context 0. From a worker thread the
+// GUI thread shows it (Synchronize); a worker asked to stop, or a program without widgets, gets
+// mrCancel when the buttons offer Cancel, else mrNone.
 int MessageDlg(const QString& text, MsgDlgType type, unsigned buttons, int helpContext = 0);
 // A plain message box with its own caption (answers IDOK = 1).
 int ShowMessageBox(const QString& text, const QString& caption, QWidget* parent = nullptr);
