@@ -44,6 +44,7 @@
 #include "viewer/core/viewer_error.h"
 #include "viewer/core/viewer_texts.h"
 #include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/slideshow_tab.h"
 #include "viewer/forms/splash.h"
 
 namespace kv::viewer {
@@ -102,6 +103,7 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(BuildStatusBar());
     setCentralWidget(central);
     BuildMenus();
+    m_slideshowTab = new SlideshowTab(*this, ProgramDataFolder());
 
     // What FormCreate sets up beyond the controls.
     connect(&shellmenu::ApplicationHint::instance(), &shellmenu::ApplicationHint::hintChanged, this,
@@ -169,7 +171,7 @@ void TfmViewer::BuildToolbar() {
                       ThemeIcon("object-rotate-right", QStyle::SP_BrowserReload), [] {});
     tbMainMenu->addSeparator();
     btSlideshow = button("btSlideshow", QStringLiteral("&Play"), QStringLiteral("Play selected files in a sequence"),
-                         StyleIcon(QStyle::SP_MediaPlay), [] {});
+                         StyleIcon(QStyle::SP_MediaPlay), [this] { PlayFiles(2); });
     // The drop-down menus of Back, Wizards and Print are filled by BuildMenus.
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setPopupMode(QToolButton::MenuButtonPopup);
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setFixedSize(65, 52);
@@ -226,9 +228,8 @@ QWidget* TfmViewer::BuildFolderPane() {
     tsFolders->layout()->addWidget(ExplorerTreeView);
 
     pnSlideshow = MakePanel(tsSlideshow, "pnSlideshow");
-    SlideshowTreeView = new QTreeWidget(tsSlideshow);
+    SlideshowTreeView = new TGXExplorerTreeView(tsSlideshow);
     SlideshowTreeView->setObjectName(QStringLiteral("SlideshowTreeView"));
-    SlideshowTreeView->setHeaderHidden(true);
     tsSlideshow->layout()->addWidget(pnSlideshow);
     tsSlideshow->layout()->addWidget(SlideshowTreeView);
 
@@ -882,22 +883,12 @@ void TfmViewer::btOptionsClick(QObject* sender) {
     if (refresh) ExplorerListView->RefreshList();
 }
 
-// Hooks of the preview pane, the Info tab and the slideshow workspace. Until those are built
-// the preview stays empty and a double-clicked picture or folder goes to the quick viewer as it is.
+// Hooks of the preview pane and the Info tab. Until those are built the preview stays empty.
 void TfmViewer::OpenPreview(const QString&) {}
 void TfmViewer::ClearPreview() { ltPreview->clear(); }
 void TfmViewer::ShowFileDetails(const QString&) {}
 void TfmViewer::CopyPreviewImage() {}
 
-void TfmViewer::PlayFiles(int) {
-    const QString path = ExplorerListView->GetSelectedPath();
-    if (QFileInfo(path).isDir()) return;  // the quick viewer shows pictures; the folder is listed here
-    ProgramStartRequest request;
-    request.file = ExecutableFolder() + QStringLiteral("/Rerozed");
-    request.arguments = {path};
-    request.workingFolder = QFileInfo(path).absolutePath();
-    const QString failure = OpenFailureMessage(ProgramStarter().start(request));
-    if (!failure.isEmpty()) ShowMessage(QStringLiteral("The quick viewer %1 cannot be started: %2").arg(request.file, failure));
-}
+void TfmViewer::PlayFiles(int interval) { m_slideshowTab->PlayFiles(interval); }
 
 }  // namespace kv::viewer

@@ -32,6 +32,7 @@ class TGXTreeNode;
 namespace kv::viewer {
 
 class FolderHistoryHook;
+class SlideshowTab;
 
 class TfmViewer : public QMainWindow {
     Q_OBJECT
@@ -54,7 +55,7 @@ public:
     QToolButton* sbScanSubFolders;
     explorer::TGXExplorerTreeView* ExplorerTreeView;
     QFrame* pnSlideshow;
-    QTreeWidget* SlideshowTreeView;
+    explorer::TGXExplorerTreeView* SlideshowTreeView;
     QFrame* pnSettings;
     QLabel *lbFileFormats, *lbThumbnailSize, *lbImages, *lbVideos, *lbMusic, *lbOthers;
     QTreeWidget* lvHistory;
@@ -94,6 +95,8 @@ public:
     void SetHistory(FolderHistoryHook* history) { m_history = history; }
 
     QAction* Action(const QString& name) const;
+    // The slideshow tab, its workspace and the hand-off to the quick viewer.
+    SlideshowTab& Slideshows() const { return *m_slideshowTab; }
 
     // Handlers.
     void FormShow();
@@ -147,6 +150,7 @@ private:
     QMenu* m_historyPopup = nullptr;
     QList<QAction*> m_viewStyleActions;
     FolderHistoryHook* m_history = nullptr;
+    SlideshowTab* m_slideshowTab = nullptr;
     bool m_historyLoaded = false;
     bool m_shown = false;
     QString m_helpFile;

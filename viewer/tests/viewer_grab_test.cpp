@@ -1,6 +1,7 @@
 // Pictures of the windows as a person sees them, written when KV_VIEWER_GRAB_DIR names a folder
 // (for looking at them; nothing is compared).
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -59,6 +60,15 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     window.grab().save(out + "/viewer-report.png");
     window.pgTagMenu->setCurrentIndex(2);
     window.grab().save(out + "/viewer-info.png");
+    const QString workspace = window.SlideshowTreeView->CustomRootDirectory();
+    for (const char* show : {"Beach days", "Winter"}) QDir(workspace).mkpath(show);
+    QFile::copy(folder + "/IMG_1001.jpg", workspace + "/Beach days/IMG_1001.jpg");
+    window.SlideshowTreeView->InitialLoad();
+    window.pgTagMenu->setCurrentIndex(1);
+    if (auto* root = window.SlideshowTreeView->RootNode(); root && root->Count() > 0)
+        window.SlideshowTreeView->SetSelected(root->Item(0));
+    WaitFor([] { return false; }, 300);
+    window.grab().save(out + "/viewer-slideshows.png");
 
     KindFilters filters;
     TfrmPreferences options(filters);
