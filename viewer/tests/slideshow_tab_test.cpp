@@ -67,7 +67,7 @@ protected:
     void Open(TfmViewer& window, const QString& folder) {
         window.show();
         window.ExplorerTreeView->SelectPath(folder);
-        ASSERT_TRUE(WaitFor([&] { return window.ExplorerListView->Directory() == folder; }));
+        ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == folder; }));
     }
     QStringList ListFiles() const { return QDir(temp).entryList(QDir::Files | QDir::Hidden); }
     QString OnlyListFile() const {
@@ -131,7 +131,7 @@ TEST_F(SlideshowTabTest, AFolderIsOpenedNothingToPlayWritesNothingAndAFailedStar
     // One selected folder opens it in the folder tree.
     list->SetSelectedRows({RowOf(list, pictures + "/sub")});
     window.btSlideshow->click();
-    ASSERT_TRUE(WaitFor([&] { return list->Directory() == pictures + "/sub"; }));
+    ASSERT_TRUE(WaitUntil([&] { return list->Directory() == pictures + "/sub"; }));
     QString treePath;
     window.ExplorerTreeView->GetSelectedPath(treePath);
     EXPECT_EQ(treePath, pictures + "/sub");
@@ -147,7 +147,7 @@ TEST_F(SlideshowTabTest, AFolderIsOpenedNothingToPlayWritesNothingAndAFailedStar
 
     // The quick viewer is missing: the message, and no list file left behind.
     window.ExplorerTreeView->SelectPath(pictures);
-    ASSERT_TRUE(WaitFor([&] { return list->Directory() == pictures; }));
+    ASSERT_TRUE(WaitUntil([&] { return list->Directory() == pictures; }));
     starter.result = kv::SE_ERR_FNF;
     window.btSlideshow->click();
     ASSERT_EQ(starter.started.size(), 1u);
@@ -171,7 +171,7 @@ TEST_F(SlideshowTabTest, TheTreeListsSlideshowsAndKeepsItsRootFromRenameAndDelet
     ASSERT_NE(holiday, nullptr);
 
     tree->SetSelected(holiday);
-    ASSERT_TRUE(WaitFor([&] { return window.ExplorerListView->Directory() == workspace + "/Holiday"; }));
+    ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == workspace + "/Holiday"; }));
     EXPECT_EQ(window.lFolder->text(), "Slideshow: " + workspace + "/Holiday");
     EXPECT_EQ(tab.lbSlideshowName->text(), "Holiday");
     EXPECT_TRUE(tab.btRenameSlideshow->isEnabled());

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -40,15 +41,21 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     QDir(folder).mkpath("Beach");
     kv::test::WriteFile(folder + "/notes.txt", "a text file");
 
+    {  // the options confirmed once, as after a first start
+        KindFilters confirmed;
+        TfrmPreferences first(confirmed);
+        first.show();
+        first.btnOk->click();
+    }
     TfmViewer window;
     window.resize(1100, 760);
     window.show();
     window.ExplorerTreeView->SelectPath(folder);
     auto* list = window.ExplorerListView;
-    ASSERT_TRUE(WaitFor([&] { return list->Directory() == folder; }));
+    ASSERT_TRUE(WaitUntil([&] { return list->Directory() == folder; }));
     list->SetSelectedRows({1});
     window.grab();  // the first paint queues the thumbnails
-    WaitFor([&] {
+    WaitUntil([&] {
         window.grab();
         for (int row = 0; row < list->ItemList().Count(); ++row)
             if (list->GetItemPath(row).endsWith(".jpg") && list->ItemList().Items(row)->ThumbIndex == 0) return false;
@@ -56,7 +63,7 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     });
     window.grab().save(out + "/viewer-thumbnails.png");
     window.ThumbnailsMnuClick(4);
-    WaitFor([] { return false; }, 300);
+    window.grab();
     window.grab().save(out + "/viewer-report.png");
     window.pgTagMenu->setCurrentIndex(2);
     window.grab().save(out + "/viewer-info.png");
@@ -67,7 +74,8 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     window.pgTagMenu->setCurrentIndex(1);
     if (auto* root = window.SlideshowTreeView->RootNode(); root && root->Count() > 0)
         window.SlideshowTreeView->SetSelected(root->Item(0));
-    WaitFor([] { return false; }, 300);
+    WaitUntil([&] { return window.ExplorerListView->Directory().endsWith("/Beach days"); });
+    window.grab();
     window.grab().save(out + "/viewer-slideshows.png");
 
     KindFilters filters;
