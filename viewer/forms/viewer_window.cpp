@@ -45,6 +45,7 @@
 #include "viewer/core/folder_history_hook.h"
 #include "viewer/core/viewer_error.h"
 #include "viewer/core/viewer_texts.h"
+#include "viewer/forms/history_tab.h"
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/forms/slideshow_tab.h"
 #include "viewer/forms/splash.h"
@@ -129,6 +130,8 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     BuildMenus();
     m_slideshowTab = new SlideshowTab(*this, ProgramDataFolder());
+    m_historyTab = new HistoryTab(*this);
+    m_history = m_historyTab;
 
     // What FormCreate sets up beyond the controls.
     connect(&shellmenu::ApplicationHint::instance(), &shellmenu::ApplicationHint::hintChanged, this,
@@ -611,6 +614,14 @@ void TfmViewer::Guarded(const std::function<void()>& handler) {
 
 void TfmViewer::ShowMessage(const QString& text) { ShowMessageBox(text, windowTitle(), this); }
 
+void TfmViewer::RestoreLastFolder() {
+    if (!m_history) return;
+    QString last = m_history->GetLastFolder();
+    if (last.size() > 1) last.chop(1);  // the root folder keeps its "/"
+    // A folder that is gone leaves the list on the folder it was given at creation.
+    if (!last.isEmpty() && QFileInfo(last).isDir()) Guarded([this, last] { ExplorerTreeView->SelectPath(last); });
+}
+
 void TfmViewer::FitPanel(QFrame* panel, QLabel* label) {
     panel->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 15);
 }
@@ -620,6 +631,7 @@ bool TfmViewer::event(QEvent* event) {
         auto* message = static_cast<WindowMessageEvent*>(event);
         if (message->msg == kLoadHistoryMessage) {
             m_historyLoaded = m_history && m_history->LoadFromFile(ProgramFolder());
+            RestoreLastFolder();
             return true;
         }
     }

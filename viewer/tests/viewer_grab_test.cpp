@@ -77,6 +77,10 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     WaitUntil([&] { return window.ExplorerListView->Directory().endsWith("/Beach days"); });
     window.grab();
     window.grab().save(out + "/viewer-slideshows.png");
+    window.ExplorerTreeView->SelectPath(folder);
+    window.ExplorerTreeView->SelectPath(folder + "/Beach");
+    window.pgTagMenu->setCurrentIndex(3);
+    window.grab().save(out + "/viewer-history.png");
 
     KindFilters filters;
     TfrmPreferences options(filters);
