@@ -49,6 +49,7 @@
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/forms/slideshow_tab.h"
 #include "viewer/forms/splash.h"
+#include "viewer/forms/thumb_keys.h"
 
 namespace kv::viewer {
 
@@ -139,6 +140,7 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     ExplorerListView->OnCopyImg = [this](QObject*) { CopyPreviewImage(); };
     ExplorerListView->OnSelectItem = [this](int row, bool selected) { ExplorerListViewSelectItem(row, selected); };
     ExplorerListView->OnDblClick = [this] { ExplorerListViewDblClick(); };
+    new ThumbKeys(*this);
     connect(ExplorerListView, &TGXExplorerListView::totalSizeChange, this, &TfmViewer::updatePanelInfo);
     connect(ExplorerTreeView, &TGXExplorerTreeView::OnChange, this, &TfmViewer::ExplorerTreeViewChange);
     connect(ExplorerTreeView, &TGXExplorerTreeView::OnClick, this, &TfmViewer::ExplorerTreeViewClick);
