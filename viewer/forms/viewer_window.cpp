@@ -636,7 +636,7 @@ bool TfmViewer::event(QEvent* event) {
     if (event->type() == WindowMessageEvent::eventType()) {
         auto* message = static_cast<WindowMessageEvent*>(event);
         if (message->msg == kLoadHistoryMessage) {
-            m_historyLoaded = m_history && m_history->LoadFromFile(ProgramFolder());
+            m_historyLoaded = m_history && m_history->LoadFromFile(ProgramDataFolder());
             RestoreLastFolder();
             return true;
         }
@@ -704,7 +704,7 @@ void TfmViewer::ApplyKindFilters(FilterSet set, bool forced) {
 
 void TfmViewer::closeEvent(QCloseEvent* event) {
     // A history that was never read is never written back: that would empty History.txt.
-    if (m_historyLoaded && m_history) m_history->SaveToFile(ProgramFolder());
+    if (m_historyLoaded && m_history) m_history->SaveToFile(ProgramDataFolder());
     QMainWindow::closeEvent(event);
 }
 

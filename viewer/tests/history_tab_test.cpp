@@ -36,7 +36,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("history-") + info->name());
         for (const char* name : {"a", "b", "c"}) QDir(root).mkpath(name);
-        historyFile = kv::ProgramFolder() + "/History.txt";
+        historyFile = kv::ProgramDataFolder() + "/History.txt";
     }
     void TearDown() override {
         QFile::remove(historyFile);
