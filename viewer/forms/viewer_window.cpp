@@ -47,8 +47,11 @@
 #include "viewer/core/folder_history_hook.h"
 #include "viewer/core/viewer_error.h"
 #include "viewer/core/viewer_texts.h"
+#include "viewer/forms/history_tab.h"
 #include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/slideshow_tab.h"
 #include "viewer/forms/splash.h"
+#include "viewer/forms/thumb_keys.h"
 
 namespace kv::viewer {
 
@@ -129,6 +132,9 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(BuildStatusBar());
     setCentralWidget(central);
     BuildMenus();
+    m_slideshowTab = new SlideshowTab(*this, ProgramDataFolder());
+    m_historyTab = new HistoryTab(*this);
+    m_history = m_historyTab;
 
     // What FormCreate sets up beyond the controls.
     connect(&shellmenu::ApplicationHint::instance(), &shellmenu::ApplicationHint::hintChanged, this,
@@ -136,6 +142,7 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     ExplorerListView->OnCopyImg = [this](QObject*) { CopyPreviewImage(); };
     ExplorerListView->OnSelectItem = [this](int row, bool selected) { ExplorerListViewSelectItem(row, selected); };
     ExplorerListView->OnDblClick = [this] { ExplorerListViewDblClick(); };
+    new ThumbKeys(*this);
     connect(ExplorerListView, &TGXExplorerListView::totalSizeChange, this, &TfmViewer::updatePanelInfo);
     connect(ExplorerTreeView, &TGXExplorerTreeView::OnChange, this, &TfmViewer::ExplorerTreeViewChange);
     connect(ExplorerTreeView, &TGXExplorerTreeView::OnClick, this, &TfmViewer::ExplorerTreeViewClick);
@@ -196,7 +203,7 @@ void TfmViewer::BuildToolbar() {
                       ThemeIcon("object-rotate-right", QStyle::SP_BrowserReload), [this] { btRotateClick(); });
     tbMainMenu->addSeparator();
     btSlideshow = button("btSlideshow", QStringLiteral("&Play"), QStringLiteral("Play selected files in a sequence"),
-                         DrawnIcon(DrawnIconKind::Play), [] {});
+                         DrawnIcon(DrawnIconKind::Play), [this] { PlayFiles(2); });
     // The drop-down menus of Back, Wizards and Print are filled by BuildMenus.
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setPopupMode(QToolButton::MenuButtonPopup);
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setFixedSize(65, 52);
@@ -253,9 +260,8 @@ QWidget* TfmViewer::BuildFolderPane() {
     tsFolders->layout()->addWidget(ExplorerTreeView);
 
     pnSlideshow = MakePanel(tsSlideshow, "pnSlideshow");
-    SlideshowTreeView = new QTreeWidget(tsSlideshow);
+    SlideshowTreeView = new TGXExplorerTreeView(tsSlideshow);
     SlideshowTreeView->setObjectName(QStringLiteral("SlideshowTreeView"));
-    SlideshowTreeView->setHeaderHidden(true);
     tsSlideshow->layout()->addWidget(pnSlideshow);
     tsSlideshow->layout()->addWidget(SlideshowTreeView);
 
@@ -614,6 +620,14 @@ void TfmViewer::Guarded(const std::function<void()>& handler) {
 
 void TfmViewer::ShowMessage(const QString& text) { ShowMessageBox(text, windowTitle(), this); }
 
+void TfmViewer::RestoreLastFolder() {
+    if (!m_history) return;
+    QString last = m_history->GetLastFolder();
+    if (last.size() > 1) last.chop(1);  // the root folder keeps its "/"
+    // A folder that is gone leaves the list on the folder it was given at creation.
+    if (!last.isEmpty() && QFileInfo(last).isDir()) Guarded([this, last] { ExplorerTreeView->SelectPath(last); });
+}
+
 void TfmViewer::FitPanel(QFrame* panel, QLabel* label) {
     panel->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 15);
 }
@@ -622,7 +636,8 @@ bool TfmViewer::event(QEvent* event) {
     if (event->type() == WindowMessageEvent::eventType()) {
         auto* message = static_cast<WindowMessageEvent*>(event);
         if (message->msg == kLoadHistoryMessage) {
-            m_historyLoaded = m_history && m_history->LoadFromFile(ProgramFolder());
+            m_historyLoaded = m_history && m_history->LoadFromFile(ProgramDataFolder());
+            RestoreLastFolder();
             return true;
         }
     }
@@ -689,7 +704,7 @@ void TfmViewer::ApplyKindFilters(FilterSet set, bool forced) {
 
 void TfmViewer::closeEvent(QCloseEvent* event) {
     // A history that was never read is never written back: that would empty History.txt.
-    if (m_historyLoaded && m_history) m_history->SaveToFile(ProgramFolder());
+    if (m_historyLoaded && m_history) m_history->SaveToFile(ProgramDataFolder());
     QMainWindow::closeEvent(event);
 }
 
@@ -938,22 +953,12 @@ void TfmViewer::btOptionsClick(QObject* sender) {
     if (refresh) ExplorerListView->RefreshList();
 }
 
-// Hooks of the preview pane, the Info tab and the slideshow workspace. Until those are built
-// the preview stays empty and a double-clicked picture or folder goes to the quick viewer as it is.
+// Hooks of the preview pane and the Info tab. Until those are built the preview stays empty.
 void TfmViewer::OpenPreview(const QString&) {}
 void TfmViewer::ClearPreview() { ltPreview->clear(); }
 void TfmViewer::ShowFileDetails(const QString&) {}
 void TfmViewer::CopyPreviewImage() {}
 
-void TfmViewer::PlayFiles(int) {
-    const QString path = ExplorerListView->GetSelectedPath();
-    if (QFileInfo(path).isDir()) return;  // the quick viewer shows pictures; the folder is listed here
-    ProgramStartRequest request;
-    request.file = ExecutableFolder() + QStringLiteral("/Rerozed");
-    request.arguments = {path};
-    request.workingFolder = QFileInfo(path).absolutePath();
-    const QString failure = OpenFailureMessage(ProgramStarter().start(request));
-    if (!failure.isEmpty()) ShowMessage(QStringLiteral("The quick viewer %1 cannot be started: %2").arg(request.file, failure));
-}
+void TfmViewer::PlayFiles(int interval) { m_slideshowTab->PlayFiles(interval); }
 
 }  // namespace kv::viewer

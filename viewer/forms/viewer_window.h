@@ -33,6 +33,8 @@ class TGXTreeNode;
 namespace kv::viewer {
 
 class FolderHistoryHook;
+class SlideshowTab;
+class HistoryTab;
 
 class TfmViewer : public QMainWindow {
     Q_OBJECT
@@ -55,7 +57,7 @@ public:
     QToolButton* sbScanSubFolders;
     explorer::TGXExplorerTreeView* ExplorerTreeView;
     QFrame* pnSlideshow;
-    QTreeWidget* SlideshowTreeView;
+    explorer::TGXExplorerTreeView* SlideshowTreeView;
     QFrame* pnSettings;
     QLabel *lbFileFormats, *lbThumbnailSize, *lbImages, *lbVideos, *lbMusic, *lbOthers;
     QTreeWidget* lvHistory;
@@ -95,6 +97,10 @@ public:
     void SetHistory(FolderHistoryHook* history) { m_history = history; }
 
     QAction* Action(const QString& name) const;
+    // The slideshow tab, its workspace and the hand-off to the quick viewer.
+    SlideshowTab& Slideshows() const { return *m_slideshowTab; }
+    // The history tab, the window's folder history unless SetHistory gave another.
+    HistoryTab& HistoryPane() const { return *m_historyTab; }
 
     // Handlers.
     void FormShow();
@@ -144,6 +150,8 @@ private:
     QAction* AddAction(QMenu* menu, const char* name, const QString& caption, const QString& hint,
                        const QKeySequence& shortcut, std::function<void()> handler);
     void FolderChanged();
+    // Opens the newest folder of the history when it still exists.
+    void RestoreLastFolder();
     void ShowKindLabels(bool fitted);
     void ShowMessage(const QString& text);
     // Runs a handler and shows what it raised, as the application's error display does.
@@ -153,6 +161,8 @@ private:
     QMenu* m_historyPopup = nullptr;
     QList<QAction*> m_viewStyleActions;
     FolderHistoryHook* m_history = nullptr;
+    SlideshowTab* m_slideshowTab = nullptr;
+    HistoryTab* m_historyTab = nullptr;
     bool m_historyLoaded = false;
     bool m_shown = false;
     QString m_helpFile;

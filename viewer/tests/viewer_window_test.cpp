@@ -123,7 +123,10 @@ TEST_F(ViewerWindowTest, DoubleClickRoutesPicturesToTheQuickViewerAndOtherFilesT
     window.ExplorerListViewDblClick();
     ASSERT_EQ(starter.started.size(), 1u);
     EXPECT_EQ(QFileInfo(starter.started[0].file).fileName(), "Rerozed");
-    EXPECT_EQ(starter.started[0].arguments, QStringList({folder + "/a.jpg"}));
+    ASSERT_EQ(starter.started[0].arguments.size(), 3);
+    EXPECT_EQ(starter.started[0].arguments[0], "/RUN");
+    EXPECT_EQ(starter.started[0].arguments[2], folder + "/a.jpg");
+    QFile::remove(starter.started[0].arguments[1]);
     EXPECT_FALSE(starter.started[0].openDocument);
 
     starter.result = kv::SE_ERR_NOASSOC;
