@@ -26,6 +26,9 @@ public:
     void SetDisplay(QWidget* display, const QRect& rect) override;
 
 private:
+    // The Qt player is made on the first open, and only when it can be.
+    bool ensurePlayer();
+
     std::unique_ptr<QMediaPlayer> m_player;
     std::unique_ptr<QAudioOutput> m_audio;
     QPointer<QVideoWidget> m_video;  // owned by the display it is placed on
