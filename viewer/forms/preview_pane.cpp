@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QDateTime>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +21,12 @@
 namespace kv::viewer {
 
 namespace {
+
+// What tells a file rewritten under the same name (a rotated picture) from the one loaded.
+QString FileStamp(const QString& path) {
+    const QFileInfo info(path);
+    return QStringLiteral("%1/%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
 
 QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon,
                          const QString& text = {}) {
@@ -122,7 +130,7 @@ void PreviewPane::SetFit(PreviewFit fit) {
 }
 
 void PreviewPane::OpenPreview(const QString& path) {
-    if (path == m_lastStarted) return;  // started last: nothing to do
+    if (path == m_lastStarted && FileStamp(path) == m_lastStamp) return;  // started last: nothing to do
     if (m_loader.Busy() && m_parts.cancelPreview) *m_parts.cancelPreview = true;
     startLoad(path);
 }
@@ -135,6 +143,7 @@ void PreviewPane::startLoad(const QString& path) {
     m_lastError.clear();
     m_parts.picture->clear();
     m_lastStarted = path;
+    m_lastStamp = FileStamp(path);
     m_parts.picture->setToolTip(path);
     m_loader.Open({path, Fit(), m_parts.details->width(), m_parts.details->height()});
 }

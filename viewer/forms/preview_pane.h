@@ -82,6 +82,7 @@ private:
     QButtonGroup* m_fitGroup;
     PreviewLoader m_loader;
     QString m_lastStarted;
+    QString m_lastStamp;  // size and last write of that file when it was started
     QString m_lastError;
     QImage m_picture;  // as decoded, perhaps smaller than the picture's own size
     int m_fullWidth = 0;

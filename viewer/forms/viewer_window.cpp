@@ -1,6 +1,7 @@
 #include "viewer/rotate/rotate_dialog.h"
 #include "viewer/forms/viewer_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -973,6 +974,8 @@ void TfmViewer::BuildPreview() {
             m_preview->LayoutPreview(0, 0);
             ShowKindLabels(true);
             if (m_fileDetails->Player().Mode() != media::TMPModes::mpNotReady) m_fileDetails->LayoutVideo();
+            QAbstractItemView* view = ExplorerListView->CurrentView();
+            if (view && view->currentIndex().isValid()) view->scrollTo(view->currentIndex());
         });
     }
 }

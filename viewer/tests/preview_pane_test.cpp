@@ -102,12 +102,19 @@ TEST_F(PreviewPaneTest, ASelectedPictureIsShrunkIntoThePaneAndLoadedOnce) {
     EXPECT_FALSE(pane().Loading());
     EXPECT_TRUE(pane().HasPicture());
 
+    // Rewritten under the same name (as a rotation does), the file is loaded again.
+    QImage turned(1200, 1600, QImage::Format_RGB32);
+    turned.fill(Qt::darkGreen);
+    kv::test::WriteFile(Path("big.jpg"), kv::TJPEGImage::Encode(turned, 85));
+    pane().OpenPreview(Path("big.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return pane().PictureSize() == QSize(1200, 1600); }));
+
     // Actual size decodes the whole picture and lets the scroll box scroll.
     window->Preview()->btNormal->click();
     ASSERT_TRUE(Shown("big.jpg"));
-    EXPECT_EQ(pane().Picture().size(), QSize(1600, 1200));
+    EXPECT_EQ(pane().Picture().size(), QSize(1200, 1600));
     EXPECT_TRUE(window->Action("mmiViewActualSize")->isChecked());
-    EXPECT_EQ(window->ltPreview->pixmap().size(), QSize(1600, 1200));
+    EXPECT_EQ(window->ltPreview->pixmap().size(), QSize(1200, 1600));
 
     // Cleared, the name is forgotten: choosing the file again shows it again.
     window->ClearPreview();
