@@ -91,6 +91,7 @@ PreviewPane::PreviewPane(const PreviewPaneParts& parts, QObject* parent)
     connect(m_parts.paneAction, &QAction::triggered, this, [this] { PreviewPaneMnuClick(); });
 
     QScrollArea* box = m_parts.scrollBox;
+    box->setFrameShape(QFrame::NoFrame);
     box->setWidgetResizable(true);
     box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette grey = box->palette();
@@ -199,6 +200,10 @@ void PreviewPane::LayoutPreview(int width, int height) {
                              : m_picture.scaled(painted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     label->setPixmap(QPixmap::fromImage(shown));
     label->setContentsMargins(placement.left, placement.top, 0, 0);
+    // A fitted picture never needs the scroll bars (rounding must not bring them up).
+    const Qt::ScrollBarPolicy bars = placement.fillPane ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    m_parts.scrollBox->setHorizontalScrollBarPolicy(bars);
+    m_parts.scrollBox->setVerticalScrollBarPolicy(bars);
     if (placement.fillPane) {
         m_parts.scrollBox->setWidgetResizable(true);
     } else {
