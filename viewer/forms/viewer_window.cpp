@@ -2,6 +2,7 @@
 #include "viewer/rotate/rotate_dialog.h"
 #include "viewer/forms/viewer_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -47,8 +48,10 @@
 #include "viewer/core/folder_history_hook.h"
 #include "viewer/core/viewer_error.h"
 #include "viewer/core/viewer_texts.h"
+#include "viewer/forms/file_details_panel.h"
 #include "viewer/forms/history_tab.h"
 #include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/preview_pane.h"
 #include "viewer/forms/slideshow_tab.h"
 #include "viewer/forms/splash.h"
 #include "viewer/forms/thumb_keys.h"
@@ -135,6 +138,7 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     m_slideshowTab = new SlideshowTab(*this, ProgramDataFolder());
     m_historyTab = new HistoryTab(*this);
     m_history = m_historyTab;
+    BuildPreview();
 
     // What FormCreate sets up beyond the controls.
     connect(&shellmenu::ApplicationHint::instance(), &shellmenu::ApplicationHint::hintChanged, this,
@@ -157,6 +161,7 @@ TfmViewer::~TfmViewer() {
     // FormDestroy: nothing loads into the preview any more once the window goes; the flyer
     // builder's object is released before the COM runtime may be shut down.
     CancelPreview = true;
+    m_preview->Stop();
     Rivuz.Release();
     Filters.Clear();
 }
@@ -953,11 +958,65 @@ void TfmViewer::btOptionsClick(QObject* sender) {
     if (refresh) ExplorerListView->RefreshList();
 }
 
-// Hooks of the preview pane and the Info tab. Until those are built the preview stays empty.
-void TfmViewer::OpenPreview(const QString&) {}
-void TfmViewer::ClearPreview() { ltPreview->clear(); }
-void TfmViewer::ShowFileDetails(const QString&) {}
-void TfmViewer::CopyPreviewImage() {}
+// The preview pane and the Info tab's file details.
+void TfmViewer::BuildPreview() {
+    PreviewPaneParts parts;
+    parts.caption = pnPreviewCaption;
+    parts.details = pnDetails;
+    parts.scrollBox = sbPreview;
+    parts.picture = ltPreview;
+    parts.progress = ProgressBar1;
+    parts.paneAction = Action(QStringLiteral("PreviewPaneMnu"));
+    parts.actualSizeAction = Action(QStringLiteral("mmiViewActualSize"));
+    parts.scaleAction = Action(QStringLiteral("mmiViewFittoWindow"));
+    parts.shrinkAction = Action(QStringLiteral("mmiShrinktoFit"));
+    parts.cancelPreview = &CancelPreview;
+    parts.updatePanelInfo = [this] { updatePanelInfo(); };
+    parts.selectedPath = [this] { return ExplorerListView->GetSelectedPath(); };
+    parts.paneShown = [this](bool shown) {
+        QWidget* preview = pnDetails->parentWidget();
+        const int total = sbPreviewSplitter->height();
+        if (shown) {
+            preview->setMaximumHeight(QWIDGETSIZE_MAX);
+            sbPreviewSplitter->handle(1)->show();
+            const int files = pnFiles->property("Tag").toInt();
+            if (files > 0) sbPreviewSplitter->setSizes({files, std::max(0, total - files)});
+        } else {
+            pnFiles->setProperty("Tag", pnFiles->height());
+            preview->setMaximumHeight(pnPreviewCaption->height());
+            sbPreviewSplitter->handle(1)->hide();
+            sbPreviewSplitter->setSizes({total - pnPreviewCaption->height(), pnPreviewCaption->height()});
+        }
+    };
+    m_preview = new PreviewPane(parts, this);
+    connect(m_preview, &PreviewPane::loaded, this, [this] { updatePanelInfo(); });
+
+    m_fileDetails = new FileDetailsPanel(media::CreateMediaPlayer(),
+                                         [this] { return ExplorerListView->GetSelectedPath(); }, pnSettings);
+    auto* grid = static_cast<QGridLayout*>(pnSettings->layout());
+    const int row = grid->rowCount();
+    grid->setRowStretch(row - 1, 0);
+    grid->addWidget(m_fileDetails, row, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+
+    // Either splitter moved: the picture and the video follow, the kind labels are fitted again.
+    for (QSplitter* splitter : {splVertical, sbPreviewSplitter}) {
+        connect(splitter, &QSplitter::splitterMoved, this, [this] {
+            m_preview->LayoutPreview(0, 0);
+            ShowKindLabels(true);
+            if (m_fileDetails->Player().Mode() != media::TMPModes::mpNotReady) m_fileDetails->LayoutVideo();
+            QAbstractItemView* view = ExplorerListView->CurrentView();
+            if (view && view->currentIndex().isValid()) view->scrollTo(view->currentIndex());
+        });
+    }
+}
+
+void TfmViewer::OpenPreview(const QString& path) { m_preview->OpenPreview(path); }
+void TfmViewer::ClearPreview() { m_preview->ClearPreview(); }
+void TfmViewer::ShowFileDetails(const QString& path) {
+    m_fileDetails->ShowFileDetails(path, ExplorerListView->ThumbWidth(), ExplorerListView->ThumbHeight());
+}
+void TfmViewer::CopyPreviewImage() { m_preview->CopyPreviewImage(); }
 
 void TfmViewer::PlayFiles(int interval) { m_slideshowTab->PlayFiles(interval); }
 

@@ -32,9 +32,11 @@ class TGXTreeNode;
 
 namespace kv::viewer {
 
+class FileDetailsPanel;
 class FolderHistoryHook;
 class SlideshowTab;
 class HistoryTab;
+class PreviewPane;
 
 class TfmViewer : public QMainWindow {
     Q_OBJECT
@@ -134,6 +136,8 @@ public:
     void ShowFileDetails(const QString& path);
     void CopyPreviewImage();
     void PlayFiles(int interval);
+    PreviewPane* Preview() const { return m_preview; }
+    FileDetailsPanel* FileDetails() const { return m_fileDetails; }
 
 protected:
     bool event(QEvent* event) override;
@@ -157,6 +161,7 @@ private:
     // Runs a handler and shows what it raised, as the application's error display does.
     void Guarded(const std::function<void()>& handler);
     static void FitPanel(QFrame* panel, QLabel* label);
+    void BuildPreview();
 
     QMenu* m_historyPopup = nullptr;
     QList<QAction*> m_viewStyleActions;
@@ -166,6 +171,8 @@ private:
     bool m_historyLoaded = false;
     bool m_shown = false;
     QString m_helpFile;
+    PreviewPane* m_preview = nullptr;          // owned as a child
+    FileDetailsPanel* m_fileDetails = nullptr;  // owned by pnSettings
 };
 
 }  // namespace kv::viewer
