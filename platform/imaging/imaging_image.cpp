@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/files/safe_file_writer.h"
 
 #include <Magick++.h>
 
@@ -277,6 +277,18 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
 
 bool TImagingImage::Save(const QString& path, int format, int bitsPerPixel, int qualityFactor,
                          QString* error) const {
+    QByteArray bytes;
+    if (!Encode(format, bitsPerPixel, qualityFactor, &bytes, error, path)) return false;
+    QString writeError;
+    if (!files::WriteFileSafely(path, bytes, &writeError)) {
+        setError(error, writeError);
+        return false;
+    }
+    return true;
+}
+
+bool TImagingImage::Encode(int format, int bitsPerPixel, int qualityFactor, QByteArray* bytes, QString* error,
+                           const QString& path) const {
     const ImagingFormatInfo* entry = FindImagingFormat(format);
     if (Empty()) {
         setError(error, QStringLiteral("Cannot save %1: there is no picture.").arg(quoted(path)));
@@ -302,13 +314,7 @@ bool TImagingImage::Save(const QString& path, int format, int bitsPerPixel, int 
         image.magick(entry->coder);
         Magick::Blob blob;
         image.write(&blob, entry->coder);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(static_cast<const char*>(blob.data()), qint64(blob.length())) != qint64(blob.length()) ||
-            !file.commit()) {
-            setError(error, QStringLiteral("Cannot write %1: %2").arg(quoted(path), file.errorString()));
-            return false;
-        }
+        *bytes = QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
         return true;
     } catch (const std::exception& e) {
         setError(error, QStringLiteral("Cannot save %1: %2").arg(quoted(path), magickMessage(e)));

@@ -68,6 +68,9 @@ public:
     // Written through a temporary file and a rename.
     bool Save(const QString& path, int format, int bitsPerPixel = 0, int qualityFactor = 2,
               QString* error = nullptr) const;
+    // The bytes Save would write; `path` only names the file in error texts.
+    bool Encode(int format, int bitsPerPixel, int qualityFactor, QByteArray* bytes, QString* error = nullptr,
+                const QString& path = QString()) const;
 
     bool Size(int width, int height, int flags = kResizeResample, QString* error = nullptr);
     // Turns the picture clockwise (as seen on screen) by hundredths of a degree; the uncovered

@@ -164,6 +164,8 @@ bool FileTransfer::transferTop(const QString& given) {
             return true;
         }
         destination = m_target + QLatin1Char('/') + copyName(source);
+    } else if (m_renameOnCollision && !moving && EntryExists(destination)) {
+        destination = m_target + QLatin1Char('/') + copyName(source);
     }
     bool replacing = false;
     if (EntryExists(destination) && !resolveConflict(source, destination, replacing)) return false;

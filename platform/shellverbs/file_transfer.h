@@ -41,6 +41,8 @@ public:
 
     void setConflictHandler(ConflictHandler handler) { m_conflict = std::move(handler); }
     void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+    // A copy whose name is taken in the target arrives under a new name instead of asking.
+    void setRenameOnCollision(bool on) { m_renameOnCollision = on; }
 
     TransferReport run(const QStringList& sources);
 
@@ -74,6 +76,7 @@ private:
     QString m_target;
     ConflictHandler m_conflict;
     ProgressHandler m_progress;
+    bool m_renameOnCollision = false;
     TransferProgress m_state;
     TransferReport m_report;
 };

@@ -48,6 +48,7 @@ public:
     bool FullScreen = false;
     std::atomic<bool> StopScan{false};
     bool ListReady = false;
+    bool Modified = false;
     QString Location;
     QString ListFile;
     QString CurrentFile;

@@ -1,6 +1,9 @@
 #include "rerozed/forms/quick_viewer_window.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QMimeData>
+#include <QUrl>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -28,6 +31,15 @@
 #include "rerozed/core/quick_viewer_texts.h"
 #include "rerozed/forms/picture_view.h"
 #include "rerozed/forms/slideshow_dialog.h"
+#include "rerozed/forms/widget_edit_dialogs.h"
+#include "rerozed/core/drop_files_block.h"
+#include "rerozed/core/picture_effects.h"
+#include "platform/com/com_runtime.h"
+#include "platform/com/error_info.h"
+#include "platform/registry/tregistry.h"
+#include "platform/shellverbs/file_clipboard.h"
+#include "platform/shellverbs/file_transfer.h"
+#include "platform/win/program_start.h"
 
 namespace kv::rerozed {
 namespace {
@@ -58,6 +70,9 @@ QToolButton* FlatButton(const QString& text, const QString& hint, const QString&
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
+
+// The brand's web site.
+constexpr char kHomepage[] = "https://www.tavolin.example/";
 
 // How long after our own message box closes an activation still counts as its echo.
 constexpr int kMessageEchoMs = 500;
@@ -93,6 +108,8 @@ TfrmViewer::TfrmViewer(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHin
     Timer->setInterval(250);
 
     fmSlideshow = new TfmSlideshow(this);
+    m_dialogs = std::make_unique<WidgetEditDialogs>();
+    lbSlogan->installEventFilter(this);
     m_dictionaryPath = DictionaryPathFor(QCoreApplication::applicationFilePath(), ExecutableFolder());
     qApp->installEventFilter(this);  // sees every key first
     placeControls();
@@ -128,9 +145,9 @@ void TfrmViewer::buildBanner() {
     sbSave->hide();
     sbUndo->hide();
     connect(sbClose, &QToolButton::clicked, this, &QWidget::close);
-    connect(sbTasks, &QToolButton::clicked, this, [this] {
-        pmAction->popup(sbTasks->mapToGlobal(QPoint(0, sbTasks->height())));
-    });
+    connect(sbTasks, &QToolButton::clicked, this, &TfrmViewer::sbTasksClick);
+    connect(sbSave, &QToolButton::clicked, this, &TfrmViewer::sbSaveClick);
+    connect(sbUndo, &QToolButton::clicked, this, &TfrmViewer::sbUndoClick);
 
     // The logo at the left; the info line and the buttons share the row under its text.
     auto* row = new QHBoxLayout;
@@ -153,33 +170,87 @@ void TfrmViewer::buildBanner() {
 void TfrmViewer::buildMenu() {
     pmAction = new QMenu(this);
     pmAction->setObjectName(QStringLiteral("pmAction"));
-    auto add = [this](const QString& text, const QString& name) {
-        QAction* action = pmAction->addAction(text);
+    auto add = [](QMenu* menu, const QString& text, const QString& name) {
+        QAction* action = menu->addAction(text);
         action->setObjectName(name);
         return action;
     };
-    NextThumbnailMnu = add(QStringLiteral("Next Image"), QStringLiteral("NextThumbnailMnu"));
+    NextThumbnailMnu = add(pmAction, QStringLiteral("Next Image"), QStringLiteral("NextThumbnailMnu"));
     NextThumbnailMnu->setShortcut(QKeySequence(Qt::Key_PageDown));
-    NextThumbnailMnu->setShortcutContext(Qt::WidgetShortcut);
-    PreviousThumbnailMnu = add(QStringLiteral("Previous Image"), QStringLiteral("PreviousThumbnailMnu"));
+    PreviousThumbnailMnu = add(pmAction, QStringLiteral("Previous Image"), QStringLiteral("PreviousThumbnailMnu"));
     PreviousThumbnailMnu->setShortcut(QKeySequence(Qt::Key_PageUp));
-    PreviousThumbnailMnu->setShortcutContext(Qt::WidgetShortcut);
-    pmAction->addSeparator();
-    SlideshowMnu = add(QStringLiteral("Slideshow..."), QStringLiteral("SlideshowMnu"));
+    SlideshowMnu = add(pmAction, QStringLiteral("Slideshow..."), QStringLiteral("SlideshowMnu"));
     SlideshowMnu->setCheckable(true);
+
+    EditMnu = pmAction->addMenu(QStringLiteral("Edit"));
+    EditMnu->setObjectName(QStringLiteral("EditMnu"));
+    ResizeMnu = add(EditMnu, QStringLiteral("&Resize..."), QStringLiteral("ResizeMnu"));
+    ResampleMnu = add(EditMnu, QStringLiteral("Re&sample..."), QStringLiteral("ResampleMnu"));
+    RotateMnu = add(EditMnu, QStringLiteral("Rotate 90 Degrees"), QStringLiteral("RotateMnu"));
+    RotateMnu->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    EditMnu->addSeparator();
+    BrightnessMnu = add(EditMnu, QStringLiteral("&Brightness..."), QStringLiteral("BrightnessMnu"));
+    ContrastMnu = add(EditMnu, QStringLiteral("&Contrast..."), QStringLiteral("ContrastMnu"));
+    HueMnu = add(EditMnu, QStringLiteral("&Hue..."), QStringLiteral("HueMnu"));
+    SaturationMnu = add(EditMnu, QStringLiteral("&Saturation..."), QStringLiteral("SaturationMnu"));
+    GrayscaleMnu = add(EditMnu, QStringLiteral("&Grayscale"), QStringLiteral("GrayscaleMnu"));
+    EditMnu->addSeparator();
+    SharpenMnu = add(EditMnu, QStringLiteral("&Sharpen..."), QStringLiteral("SharpenMnu"));
+    BlurMnu = add(EditMnu, QStringLiteral("&Blur..."), QStringLiteral("BlurMnu"));
+    EmbossMnu = add(EditMnu, QStringLiteral("&Emboss..."), QStringLiteral("EmbossMnu"));
+    GradientMnu = add(EditMnu, QStringLiteral("&Gradient..."), QStringLiteral("GradientMnu"));
+    MosaicMnu = add(EditMnu, QStringLiteral("&Mosaic..."), QStringLiteral("MosaicMnu"));
+    OilifyMnu = add(EditMnu, QStringLiteral("&Oilify..."), QStringLiteral("OilifyMnu"));
+    const std::pair<QAction*, int> tags[] = {
+        {BrightnessMnu, 1}, {ContrastMnu, 2}, {HueMnu, 3}, {SaturationMnu, 4}, {GrayscaleMnu, 5},
+        {SharpenMnu, 20}, {BlurMnu, 21}, {EmbossMnu, 22}, {GradientMnu, 23}, {MosaicMnu, 24},
+        {OilifyMnu, 25}, {ResizeMnu, 26}, {ResampleMnu, 27},
+    };
+    for (const auto& [action, tag] : tags) {
+        action->setData(tag);
+        connect(action, &QAction::triggered, this, [this, tag = tag] { BrightnessMnuClick(tag); });
+    }
+    connect(RotateMnu, &QAction::triggered, this, &TfrmViewer::RotateMnuClick);
+
+    // Hand-offs to programs of the family outside this system; nothing shows them.
+    SendToTavolin1 = add(pmAction, QStringLiteral("Send To Tavolin..."), QStringLiteral("SendToTavolin1"));
+    OpeninViewer1 = add(pmAction, QStringLiteral("Open in Corvane..."), QStringLiteral("OpeninViewer1"));
+    Sendviaemail1 = add(pmAction, QStringLiteral("Send via email..."), QStringLiteral("Sendviaemail1"));
+    Sendviaemail1->setShortcut(QKeySequence(Qt::Key_F4));
+    Sendviaemail1->setEnabled(false);
+    for (QAction* hidden : {SendToTavolin1, OpeninViewer1, Sendviaemail1}) hidden->setVisible(false);
+    connect(SendToTavolin1, &QAction::triggered, this, &TfrmViewer::SendToTavolin1Click);
+    connect(OpeninViewer1, &QAction::triggered, this, &TfrmViewer::OpeninViewer1Click);
+    connect(Sendviaemail1, &QAction::triggered, this, &TfrmViewer::Sendviaemail1Click);
+
+    CopyImage1 = add(pmAction, QStringLiteral("Copy Image to Clipboard"), QStringLiteral("CopyImage1"));
+    CopyImage1->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    SaveImagetoMnu = add(pmAction, QStringLiteral("Copy Image to location..."), QStringLiteral("SaveImagetoMnu"));
+    SaveImagetoMnu->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    SaveAs1 = add(pmAction, QStringLiteral("Save As..."), QStringLiteral("SaveAs1"));
+    connect(CopyImage1, &QAction::triggered, this, &TfrmViewer::CopyImage1Click);
+    connect(SaveImagetoMnu, &QAction::triggered, this, &TfrmViewer::SaveImagetoMnuClick);
+    connect(SaveAs1, &QAction::triggered, this, &TfrmViewer::SaveAs1Click);
     pmAction->addSeparator();
-    StayOnTopMnu = add(QStringLiteral("Stay on Top"), QStringLiteral("StayOnTopMnu"));
-    StayOnTopMnu->setCheckable(true);
-    StayOnTopMnu->setChecked(true);
-    FitToScreenMnu = add(QStringLiteral("Image Must Fit to Screen"), QStringLiteral("FitToScreenMnu"));
-    FitToScreenMnu->setCheckable(true);
-    FitToScreenMnu->setChecked(true);
-    FullscreenMnu = add(QStringLiteral("Fullscreen Mode"), QStringLiteral("FullscreenMnu"));
+
+    FullscreenMnu = add(pmAction, QStringLiteral("Fullscreen Mode"), QStringLiteral("FullscreenMnu"));
     FullscreenMnu->setCheckable(true);
     FullscreenMnu->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    FullscreenMnu->setShortcutContext(Qt::WidgetShortcut);
+    FitToScreenMnu = add(pmAction, QStringLiteral("Image Must Fit to Screen"), QStringLiteral("FitToScreenMnu"));
+    FitToScreenMnu->setCheckable(true);
+    FitToScreenMnu->setChecked(true);
+    StayOnTopMnu = add(pmAction, QStringLiteral("Stay on Top"), QStringLiteral("StayOnTopMnu"));
+    StayOnTopMnu->setCheckable(true);
+    StayOnTopMnu->setChecked(true);
     pmAction->addSeparator();
-    CloseMnu = add(QStringLiteral("Close"), QStringLiteral("CloseMnu"));
+    VisitTavolinsHomepageMnu = add(pmAction, QStringLiteral("Visit Tavolin's Homepage!"), QStringLiteral("VisitTavolinsHomepageMnu"));
+    connect(VisitTavolinsHomepageMnu, &QAction::triggered, this, &TfrmViewer::VisitTavolinsHomepageMnuClick);
+    CloseMnu = add(pmAction, QStringLiteral("Close"), QStringLiteral("CloseMnu"));
+
+    // The window handles the keys itself (they reach it first); the menu only shows them.
+    const QList<QAction*> withKeys = {NextThumbnailMnu, PreviousThumbnailMnu, RotateMnu, Sendviaemail1,
+                                      CopyImage1, SaveImagetoMnu, FullscreenMnu};
+    for (QAction* action : withKeys) action->setShortcutContext(Qt::WidgetShortcut);
 
     connect(NextThumbnailMnu, &QAction::triggered, this, [this] { PreviousThumbnailMnuClick(kNextTag); });
     connect(PreviousThumbnailMnu, &QAction::triggered, this, [this] { PreviousThumbnailMnuClick(kPreviousTag); });
@@ -191,12 +262,20 @@ void TfrmViewer::buildMenu() {
     connect(FitToScreenMnu, &QAction::triggered, this, [this] { toggleFitToScreen(); });
     connect(FullscreenMnu, &QAction::triggered, this, [this] { toggleFullScreen(); });
     connect(CloseMnu, &QAction::triggered, this, &QWidget::close);
-    // While a slideshow runs, stepping by hand from the menu is off.
-    connect(pmAction, &QMenu::aboutToShow, this, [this] {
-        const bool running = Slideshow->isActive();
-        NextThumbnailMnu->setEnabled(!running);
-        PreviousThumbnailMnu->setEnabled(!running);
-    });
+    connect(pmAction, &QMenu::aboutToShow, this, &TfrmViewer::pmActionPopup);
+}
+
+void TfrmViewer::pmActionPopup() {
+    // While a slideshow runs, stepping and editing by hand are off.
+    const bool idle = !Slideshow->isActive();
+    for (QAction* action : {NextThumbnailMnu, PreviousThumbnailMnu, EditMnu->menuAction(), SendToTavolin1,
+                            SaveImagetoMnu, FitToScreenMnu, StayOnTopMnu, RotateMnu, FullscreenMnu})
+        action->setEnabled(idle);
+}
+
+void TfrmViewer::sbTasksClick() {
+    const QPoint at(sbTasks->geometry().left() + sbTasks->width() - 10, sbTasks->geometry().top());
+    pmAction->popup(sbTasks->parentWidget()->mapToGlobal(at));
 }
 
 QSize TfrmViewer::screenSize() const {
@@ -240,6 +319,8 @@ void TfrmViewer::display(const QString& path) {
     }
     const bool slideshowWasOn = Slideshow->isActive();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_editor.reset();
+    setModified(false);
     // Decode no larger than the layout will show the picture, unless it is shown at actual size.
     const bool fit = FitToScreenMnu->isChecked();
     auto shownSize = [this, fit](QSize full) {
@@ -340,6 +421,10 @@ void TfrmViewer::PreviousThumbnailMnuClick(int tag) {
         });
         lbSlogan->setText(info);
     }
+    if (!m_session.Pictures.isEmpty() && !promptForSave(true, false)) {
+        Slideshow->stop();  // the edit stays; the slideshow waits for the user
+        return;
+    }
     const int previousIndex = m_session.CurrentIndex;
     const StepResult step = tag == kNextTag ? m_session.next() : m_session.previous();
     if (!step.moved) return;  // nothing to step through
@@ -403,9 +488,13 @@ void TfrmViewer::changeEvent(QEvent* event) {
 }
 
 void TfrmViewer::closeEvent(QCloseEvent* event) {
-    m_closing = true;
     Slideshow->stop();
     Timer->stop();
+    if (!promptForSave(true, false)) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
     QString temporaryFolder;
     OrvantaRoutines::GetTempDirectory(temporaryFolder);
     // Only a list Viewer made goes: a mistyped argument must not delete a user's file.
@@ -476,6 +565,11 @@ bool TfrmViewer::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == this || !qobject_cast<QWidget*>(watched) || static_cast<QWidget*>(watched)->window() != this)
         return false;
+    if (watched == lbSlogan) {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            VisitTavolinsHomepageMnuClick();
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonDblClick && watched != imBanner) {
         close();
         return true;
@@ -485,6 +579,205 @@ bool TfrmViewer::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     return false;
+}
+
+void TfrmViewer::setModified(bool modified) {
+    m_session.Modified = modified;
+    sbSave->setVisible(modified);
+    sbUndo->setVisible(modified);
+}
+
+bool TfrmViewer::applyEdit(const std::function<QImage(const QImage&)>& edit) {
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool loaded = m_editor.ensureLoaded(m_session.CurrentFile, &error);
+    if (loaded) m_editor.setPicture(edit(m_editor.picture()));
+    QApplication::restoreOverrideCursor();
+    if (!loaded) {
+        MessageDlg(OpenErrorText(m_session.CurrentFile, error), MsgDlgType::Error, mbOK);
+        return false;
+    }
+    showWorkingCopy();
+    return true;
+}
+
+void TfrmViewer::showWorkingCopy() {
+    // The screen gets the edited picture at the size it is shown; an animated GIF keeps playing
+    // its frames while the still behind it carries the edits.
+    const QImage& picture = m_editor.picture();
+    const QSize area = ltPreview->size().isEmpty() ? screenSize() : ltPreview->size();
+    const bool shrink = ltPreview->fitMode() && (picture.width() > area.width() || picture.height() > area.height());
+    ltPreview->setPicture(shrink ? picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation) : picture);
+}
+
+void TfrmViewer::BrightnessMnuClick(int tag) {
+    static const std::pair<int, Effect> kEffects[] = {
+        {1, Effect::Brightness}, {2, Effect::Contrast}, {3, Effect::Hue}, {4, Effect::Saturation},
+        {20, Effect::Sharpen}, {21, Effect::Blur}, {22, Effect::Emboss}, {23, Effect::Gradient},
+        {24, Effect::Mosaic}, {25, Effect::Oilify},
+    };
+    if (m_session.CurrentFile.isEmpty()) return;
+    bool edited = false;
+    if (tag == 5) {
+        edited = applyEdit(Grayscale8);
+    } else if (tag == 26 || tag == 27) {
+        int width = PictureWidth;
+        int height = PictureHeight;
+        if (m_dialogs->runSize(this, tag == 27, &width, &height) == kDialogConfirmed) {
+            const bool smooth = tag == 27;
+            edited = applyEdit([=](const QImage& picture) { return Resized(picture, width, height, smooth); });
+            if (edited) AdjustLayout(m_editor.picture().width(), m_editor.picture().height());
+            if (edited) showWorkingCopy();
+        }
+    } else {
+        for (const auto& [effectTag, effect] : kEffects) {
+            if (effectTag != tag) continue;
+            QString error;
+            if (!m_editor.ensureLoaded(m_session.CurrentFile, &error)) {
+                MessageDlg(OpenErrorText(m_session.CurrentFile, error), MsgDlgType::Error, mbOK);
+                return;
+            }
+            int strength = RangeOf(effect).initial;
+            if (m_dialogs->runEffect(this, effect, m_editor.picture(), &strength) == kDialogConfirmed)
+                edited = applyEdit([=](const QImage& picture) { return ApplyEffect(picture, effect, strength); });
+        }
+    }
+    // A cancelled dialog leaves the state as it was, an earlier edit included.
+    if (edited) setModified(true);
+}
+
+void TfrmViewer::RotateMnuClick() {
+    if (m_session.CurrentFile.isEmpty() || !applyEdit(Rotate90)) return;
+    setModified(true);
+    if (FitToScreenMnu->isChecked()) {
+        AdjustLayout(PictureHeight, PictureWidth);
+        showWorkingCopy();
+    }
+}
+
+bool TfrmViewer::promptForSave(bool ask, bool saveAs) {
+    if (!m_session.Modified && !saveAs) return true;
+    const QString current = m_session.Pictures.value(m_session.CurrentIndex, m_session.CurrentFile);
+    if (ask && MessageDlg(QStringLiteral("The file \"%1\" has been modified.  Save changes?").arg(current),
+                          MsgDlgType::Confirmation, mbYes | mbNo) != mrYes) {
+        setModified(false);
+        return true;
+    }
+    const SaveChoice choice = m_dialogs->runSave(this, FolderOf(current), QFileInfo(current).fileName());
+    if (choice.answer == kDialogCancelled) {
+        setModified(false);
+        return true;
+    }
+    int answer = choice.answer;
+    QString error;
+    if (answer == kDialogConfirmed) {
+        // Save As without edits writes the picture as it is on disk, at full size.
+        if (m_editor.ensureLoaded(m_session.CurrentFile, &error)) answer = m_editor.save(choice.path, choice.format, &error);
+        else answer = -1;
+    }
+    if (answer == kDialogConfirmed) {
+        m_session.Pictures.insert(qBound(0, m_session.CurrentIndex, int(m_session.Pictures.size())), choice.path);
+        setModified(false);
+        return true;
+    }
+    MessageDlg(QStringLiteral("The following error occured:\r(%1) %2.\rCheck for permission constraints or read-only "
+                              "attributes.\r\rHint: Try to use [Actions-Save As] to save the file in a different folder")
+                   .arg(answer)
+                   .arg(error),
+               MsgDlgType::Error, mbOK);
+    // The edit stays, so nothing is lost; whatever asked to save waits.
+    return false;
+}
+
+void TfrmViewer::sbUndoClick() {
+    setModified(false);
+    display(m_session.Pictures.value(m_session.CurrentIndex, m_session.CurrentFile));
+}
+
+void TfrmViewer::CopyImage1Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto data = std::make_unique<QMimeData>();
+    data->setImageData(m_editor.isLoaded() ? m_editor.picture() : shownPicture());
+    if (!m_session.CurrentFile.isEmpty()) {
+        const QString file = QFileInfo(m_session.CurrentFile).absoluteFilePath();
+        data->setData(QString::fromLatin1(shellverbs::kUriListFormat), QUrl::fromLocalFile(file).toEncoded() + "\r\n");
+        data->setData(QString::fromLatin1(kDropFilesFormat), DropFilesBlock(file));
+    }
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmViewer::SaveImagetoMnuClick() {
+    QString folder = m_dialogs->browseFolder(this, QStringLiteral("Copy file to:"));
+    if (folder.isEmpty() || m_session.CurrentFile.isEmpty()) return;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    shellverbs::FileTransfer transfer(shellverbs::TransferMode::Copy, folder.chopped(1).isEmpty() ? QStringLiteral("/") : folder.chopped(1));
+    transfer.setRenameOnCollision(true);
+    const shellverbs::TransferReport report = transfer.run({m_session.CurrentFile});
+    QApplication::restoreOverrideCursor();
+    if (!report.ok())
+        MessageDlg(QStringLiteral("Error copying %1 to %2").arg(m_session.CurrentFile, folder), MsgDlgType::Error, mbOK);
+}
+
+void TfrmViewer::VisitTavolinsHomepageMnuClick() {
+    ProgramStartRequest request;
+    request.file = QString::fromLatin1(kHomepage);
+    request.openDocument = true;
+    ProgramStarter().start(request);
+    close();
+}
+
+void TfrmViewer::OpeninViewer1Click() {
+    QString program;
+    {
+        TRegistry registry(KEY_READ);
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (registry.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\Kestrova\\Player\\")) && registry.ValueExists(QStringLiteral("Path")))
+            program = registry.ReadString(QStringLiteral("Path"));
+    }
+    ProgramStartRequest request;
+    request.file = program;
+    request.arguments = QStringList{m_session.CurrentFile};
+    const int result = program.isEmpty() ? int(SE_ERR_FNF) : ProgramStarter().start(request);
+    if (result > 32) {
+        close();
+        return;
+    }
+    QString reason = QStringLiteral("Unknow error.");
+    if (result == SE_ERR_FNF || result == SE_ERR_PNF) reason = QStringLiteral("File not found.");
+    if (result == ERROR_NO_ASSOCIATION) reason = QStringLiteral("No program associated.");
+    MessageDlg(OpenErrorText(m_session.CurrentFile, reason), MsgDlgType::Error, mbOK);
+}
+
+void TfrmViewer::SendToTavolin1Click() {
+    // The capture server is another program of the family; without it the window stays as it is.
+    static constexpr CLSID kCaptureServer = MakeGuid("{4E1B6C2A-7D3F-4A59-9C0E-2F6A8B1D3E57}");
+    static constexpr IID kCaptureInterface = MakeGuid("{4E1B6C2B-7D3F-4A59-9C0E-2F6A8B1D3E57}");
+    CoInitialize(nullptr);
+    IUnknown* capture = nullptr;
+    const HRESULT hr = CoCreateInstance(kCaptureServer, nullptr, 7, kCaptureInterface, reinterpret_cast<void**>(&capture));
+    const QString reason = FAILED(hr) ? TakeErrorDescription() : QString();
+    if (capture) capture->Release();
+    CoUninitialize();
+    if (FAILED(hr)) {
+        MessageDlg(QStringLiteral("The picture cannot be sent to Tavolin.\rError: %1").arg(reason), MsgDlgType::Error, mbOK);
+        return;
+    }
+    SetStayOnTop(false);
+    close();
+}
+
+void TfrmViewer::Sendviaemail1Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ProgramStartRequest request;
+    request.file = ExecutableFolder() + QStringLiteral("/Kvmapi");
+    request.arguments = QStringList{m_session.CurrentFile};
+    const int result = ProgramStarter().start(request);
+    if (result <= 32)
+        MessageDlg(QStringLiteral("Error opening default mail client.\rError code: %1").arg(result), MsgDlgType::Error, mbOK);
+    QApplication::restoreOverrideCursor();
+    close();
 }
 
 }  // namespace kv::rerozed

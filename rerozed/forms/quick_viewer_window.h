@@ -8,7 +8,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 #include "platform/translation/binary_dictionary.h"
+#include "rerozed/core/edit_dialogs.h"
+#include "rerozed/core/picture_editor.h"
 #include "rerozed/core/quick_viewer_layout.h"
 #include "rerozed/core/quick_viewer_session.h"
 
@@ -46,6 +50,27 @@ public:
     void PreviousThumbnailMnuClick(int tag);
     void SlideshowMnuClick();
     void SetSlideshow(bool on);
+    // Editing: adjustments by tag (1-5, 20-27), rotation, saving, undo.
+    void BrightnessMnuClick(int tag);
+    void RotateMnuClick();
+    // Offers to save an edited picture; false when the save failed, so the step that asked waits.
+    bool promptForSave(bool ask, bool saveAs);
+    void sbSaveClick() { promptForSave(false, false); }
+    void SaveAs1Click() { promptForSave(false, true); }
+    void sbUndoClick();
+    // The picture and its file onto the clipboard.
+    void CopyImage1Click();
+    void SaveImagetoMnuClick();
+    void VisitTavolinsHomepageMnuClick();
+    void OpeninViewer1Click();
+    void SendToTavolin1Click();
+    void Sendviaemail1Click();
+    void pmActionPopup();
+    void sbTasksClick();
+    // Tests answer the edit dialogs.
+    void setEditDialogs(std::unique_ptr<EditDialogs> dialogs) { m_dialogs = std::move(dialogs); }
+    const PictureEditor& editor() const { return m_editor; }
+
     // One tick of the slideshow timer: the next picture.
     void SlideshowTimer() { PreviousThumbnailMnuClick(kNextTag); }
 
@@ -79,6 +104,28 @@ public:
     QAction* FitToScreenMnu = nullptr;
     QAction* FullscreenMnu = nullptr;
     QAction* CloseMnu = nullptr;
+    QMenu* EditMnu = nullptr;
+    QAction* ResizeMnu = nullptr;
+    QAction* ResampleMnu = nullptr;
+    QAction* RotateMnu = nullptr;
+    QAction* BrightnessMnu = nullptr;
+    QAction* ContrastMnu = nullptr;
+    QAction* HueMnu = nullptr;
+    QAction* SaturationMnu = nullptr;
+    QAction* GrayscaleMnu = nullptr;
+    QAction* SharpenMnu = nullptr;
+    QAction* BlurMnu = nullptr;
+    QAction* EmbossMnu = nullptr;
+    QAction* GradientMnu = nullptr;
+    QAction* MosaicMnu = nullptr;
+    QAction* OilifyMnu = nullptr;
+    QAction* SendToTavolin1 = nullptr;
+    QAction* OpeninViewer1 = nullptr;
+    QAction* Sendviaemail1 = nullptr;
+    QAction* CopyImage1 = nullptr;
+    QAction* SaveImagetoMnu = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* VisitTavolinsHomepageMnu = nullptr;
     QTimer* Slideshow = nullptr;
     QTimer* Timer = nullptr;
     TfmSlideshow* fmSlideshow = nullptr;
@@ -101,6 +148,11 @@ private:
     void setScanningText(const QString& name);
     void toggleFitToScreen();
     void toggleFullScreen();
+    // Runs `edit` on the full-size working copy and shows the result; false when the picture
+    // could not be decoded for editing.
+    bool applyEdit(const std::function<QImage(const QImage&)>& edit);
+    void setModified(bool modified);
+    void showWorkingCopy();
 
     QuickViewerSession m_session;
     QuickViewerLayout m_layout;
@@ -110,6 +162,8 @@ private:
     bool m_showingLanguageMessage = false;
     QElapsedTimer m_sinceLanguageMessage;
     bool m_closing = false;
+    PictureEditor m_editor;
+    std::unique_ptr<EditDialogs> m_dialogs;
 };
 
 }  // namespace kv::rerozed

@@ -1,0 +1,245 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <QProcess>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+
+#include "platform/graphics/jpeg_image.h"
+#include "platform/win/message_dialog.h"
+#include "rerozed/core/drop_files_block.h"
+#include "rerozed/core/picture_effects.h"
+#include "rerozed/forms/quick_viewer_window.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
+
+namespace {
+
+using namespace kv::rerozed;
+
+QImage Fixture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x * y) % 256));
+    return image;
+}
+
+QString WriteJpeg(const QString& path, QSize size) {
+    kv::test::WriteFile(path, kv::TJPEGImage::Encode(Fixture(size.width(), size.height()), 90));
+    return path;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(PictureEffects, EachEffectChangesThePictureAsItsNameSays) {
+    const QImage picture = Fixture(40, 30);
+    EXPECT_EQ(Grayscale8(picture).format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(Rotate90(picture).size(), QSize(30, 40));
+    // A quarter turn clockwise: the top-left corner goes to the top-right.
+    EXPECT_EQ(Rotate90(picture).pixel(29, 0), picture.pixel(0, 0));
+    EXPECT_EQ(Resized(picture, 20, 10, true).size(), QSize(20, 10));
+
+    const QImage mosaic = ApplyEffect(picture, Effect::Mosaic, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(mosaic.pixel(x, y), mosaic.pixel(0, 0));
+    EXPECT_NE(mosaic.pixel(0, 0), mosaic.pixel(8, 0));
+    EXPECT_GT(qGray(ApplyEffect(picture, Effect::Brightness, 50).pixel(5, 5)), qGray(picture.pixel(5, 5)));
+    EXPECT_LT(qGray(ApplyEffect(picture, Effect::Gradient, 100).pixel(20, 0)), 3);  // black at the top
+
+    for (Effect effect : {Effect::Contrast, Effect::Hue, Effect::Saturation, Effect::Sharpen, Effect::Blur,
+                          Effect::Emboss, Effect::Oilify}) {
+        const QImage result = ApplyEffect(picture, effect, RangeOf(effect).initial);
+        EXPECT_EQ(result.size(), picture.size()) << int(effect);
+        EXPECT_NE(result.convertToFormat(QImage::Format_RGB32), picture) << int(effect);
+    }
+}
+
+TEST(DropFilesBlock, HeaderThenThePathAndTwoNuls) {
+    const QByteArray small = DropFilesBlock(QStringLiteral("/a.jpg"));
+    EXPECT_EQ(small, QByteArray("\x14\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0/a.jpg\0\0", 28));
+    const QString longPath = QLatin1Char('/') + QString(2999, QLatin1Char('x'));
+    const QByteArray large = DropFilesBlock(longPath);
+    EXPECT_EQ(large.size(), 20 + 3000 + 2);
+    EXPECT_EQ(large.mid(20, 3000), longPath.toUtf8());
+    EXPECT_TRUE(large.endsWith(QByteArray("\0\0", 2)));
+}
+
+// Answers the edit dialogs from a script.
+class ScriptedDialogs : public EditDialogs {
+public:
+    std::deque<int> answers;  // for effect and size dialogs, front first
+    SaveChoice save;
+    QString folder;
+    int effectRuns = 0;
+
+    int runEffect(QWidget*, Effect, const QImage&, int*) override {
+        ++effectRuns;
+        return next();
+    }
+    int runSize(QWidget*, bool, int* width, int* height) override {
+        *width /= 2;
+        *height /= 2;
+        return next();
+    }
+    SaveChoice runSave(QWidget*, const QString&, const QString&) override { return save; }
+    QString browseFolder(QWidget*, const QString&) override { return folder; }
+
+private:
+    int next() {
+        if (answers.empty()) return kDialogCancelled;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class QuickViewerEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {120, 80});
+        b = WriteJpeg(folder + QStringLiteral("/b.jpg"), {120, 80});
+        const QString list = folder + QStringLiteral("/list.txt");
+        kv::test::WriteFile(list, (a + "\r\n" + b + "\r\n").toUtf8());
+        auto owned = std::make_unique<ScriptedDialogs>();
+        dialogs = owned.get();
+        window.setEditDialogs(std::move(owned));
+        window.setScreenSizeForTesting({1024, 768});
+        window.start({QStringLiteral("/RUN"), list, a});
+    }
+    std::vector<QString> texts() const {
+        std::vector<QString> result;
+        for (const auto& m : messages.shown)
+            if (!m.text.startsWith(QStringLiteral("Translation error"))) result.push_back(m.text);
+        return result;
+    }
+
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope{messages};
+    QString folder, a, b;
+    TfrmViewer window;
+    ScriptedDialogs* dialogs = nullptr;
+};
+
+TEST_F(QuickViewerEditTest, ACancelledDialogKeepsAnEarlierEditAndNextAsksToSave) {
+    dialogs->answers = {kDialogConfirmed, kDialogCancelled};
+    window.BrightnessMnuClick(1);
+    window.BrightnessMnuClick(2);
+    EXPECT_EQ(dialogs->effectRuns, 2);
+    EXPECT_TRUE(window.session().Modified);
+    EXPECT_FALSE(window.sbSave->isHidden());
+    EXPECT_FALSE(window.sbUndo->isHidden());
+
+    messages.answers = {kv::mrNo};
+    window.PreviousThumbnailMnuClick(TfrmViewer::kNextTag);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0], QStringLiteral("The file \"%1\" has been modified.  Save changes?").arg(a));
+    EXPECT_EQ(window.windowTitle(), b);
+    EXPECT_FALSE(window.session().Modified);
+    EXPECT_TRUE(window.sbSave->isHidden());
+    EXPECT_EQ(Bytes(a), kv::TJPEGImage::Encode(Fixture(120, 80), 90));  // nothing written
+}
+
+TEST_F(QuickViewerEditTest, SaveAsWithoutEditsInsertsTheNewFileAtTheCurrentIndex) {
+    dialogs->save = {kDialogConfirmed, folder + QStringLiteral("/copy.png"), 75};
+    window.SaveAs1Click();
+    EXPECT_TRUE(texts().empty());
+    EXPECT_EQ(window.session().Pictures, QStringList({folder + QStringLiteral("/copy.png"), a, b}));
+    QImage saved(folder + QStringLiteral("/copy.png"));
+    EXPECT_EQ(saved.size(), QSize(120, 80));
+}
+
+TEST_F(QuickViewerEditTest, AFailedSaveKeepsTheEditAndTheStepWaits) {
+    window.BrightnessMnuClick(5);  // grayscale, no dialog
+    ASSERT_TRUE(window.session().Modified);
+    EXPECT_EQ(window.editor().bitsPerPixel(), 8);
+    dialogs->save = {kDialogConfirmed, folder + QStringLiteral("/no-such-folder/a.jpg"), 73};
+    messages.answers = {kv::mrYes, kv::mrOk};
+    window.PreviousThumbnailMnuClick(TfrmViewer::kNextTag);
+    ASSERT_EQ(texts().size(), 2u);
+    EXPECT_TRUE(texts()[1].startsWith(QStringLiteral("The following error occured:\r(-1) Cannot write \"")))
+        << texts()[1].toStdString();
+    EXPECT_TRUE(texts()[1].endsWith(QStringLiteral(
+        ".\rCheck for permission constraints or read-only attributes.\r\rHint: Try to use [Actions-Save As] to save the "
+        "file in a different folder")));
+    EXPECT_TRUE(window.session().Modified);
+    EXPECT_FALSE(window.sbSave->isHidden());
+    EXPECT_EQ(window.windowTitle(), a);  // still on the edited picture
+}
+
+TEST_F(QuickViewerEditTest, RotatingTwiceWithFitKeepsTheWindowAndResizeRelaysIt) {
+    const QSize before = window.geometry().size();
+    window.RotateMnuClick();
+    EXPECT_EQ(window.PictureWidth, 80);
+    EXPECT_EQ(window.PictureHeight, 120);
+    window.RotateMnuClick();
+    EXPECT_EQ(window.geometry().size(), before);
+    EXPECT_EQ(window.editor().picture().size(), QSize(120, 80));
+
+    dialogs->answers = {kDialogConfirmed};
+    window.BrightnessMnuClick(27);  // resample to half
+    EXPECT_EQ(window.editor().picture().size(), QSize(60, 40));
+    EXPECT_EQ(window.PictureWidth, 60);
+}
+
+TEST_F(QuickViewerEditTest, TheSlideshowDisablesEditingAndCopiesGoBesideAClash) {
+    window.Slideshow->start(100000);
+    window.pmActionPopup();
+    for (QAction* action : std::initializer_list<QAction*>{window.NextThumbnailMnu, window.PreviousThumbnailMnu, window.EditMnu->menuAction(),
+                            window.SendToTavolin1, window.SaveImagetoMnu, window.FitToScreenMnu, window.StayOnTopMnu,
+                            window.RotateMnu, window.FullscreenMnu})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_TRUE(window.CopyImage1->isEnabled());
+    window.Slideshow->stop();
+    window.pmActionPopup();
+    EXPECT_TRUE(window.EditMnu->menuAction()->isEnabled());
+
+    const QString target = kv::test::Sandbox::instance().makeFolder(QStringLiteral("copy-target"));
+    kv::test::WriteFile(target + QStringLiteral("/a.jpg"), "someone else's a.jpg");
+    dialogs->folder = target;
+    window.SaveImagetoMnuClick();
+    EXPECT_TRUE(texts().empty());
+    EXPECT_EQ(Bytes(target + QStringLiteral("/a.jpg")), "someone else's a.jpg");
+    const QStringList names = QDir(target).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(Bytes(target + QLatin1Char('/') + names.at(0)), Bytes(a));
+
+    window.CopyImage1Click();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasImage());
+    EXPECT_EQ(data->data(QString::fromLatin1(kDropFilesFormat)), DropFilesBlock(a));
+    EXPECT_EQ(data->urls().value(0).toLocalFile(), a);
+}
+
+TEST(QuickViewerSave, AKilledSaveLeavesTheOriginalByteIdentical) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("killed-save"));
+    const QString source = WriteJpeg(folder + QStringLiteral("/source.jpg"), {1200, 900});
+    const QString original = folder + QStringLiteral("/original.jpg");
+    kv::test::WriteFile(original, "the original bytes");
+    QProcess writer;
+    writer.start(QStringLiteral(KV_SAVE_PROBE), {source, original});
+    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(kv::test::WaitUntil([&] {
+        writer.waitForReadyRead(50);
+        return writer.readAllStandardOutput().contains("writing") || writer.state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(writer.state(), QProcess::Running);
+    writer.kill();  // SIGKILL in the middle of writing
+    ASSERT_TRUE(writer.waitForFinished());
+    EXPECT_EQ(Bytes(original), "the original bytes");
+}
+
+}  // namespace
