@@ -1,6 +1,8 @@
 #include "explorer/columns/detail_texts.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -60,6 +62,34 @@ bool StatThroughFolder(const FileDetailRequest& request, FileStat& result) {
     return true;
 }
 
+FileStat StatOfListed(const shell::FindData& data) {
+    FileStat result;
+    result.size = (data.dwFileAttributes & shell::FILE_ATTRIBUTE_DIRECTORY) ? 0 : data.nFileSize;
+    result.modifiedMs = data.ftLastWriteTime;
+    result.readOnly = data.dwFileAttributes & shell::FILE_ATTRIBUTE_READONLY;
+    result.hidden = data.dwFileAttributes & shell::FILE_ATTRIBUTE_HIDDEN;
+    result.compressed = data.dwFileAttributes & shell::FILE_ATTRIBUTE_COMPRESSED;
+    return result;
+}
+
+// The MIME database matches names by their suffixes; names that share the last two suffixes
+// (or the only one) share a type name, so a folder of many files asks it a handful of times.
+QString TypeCommentOfFileName(const QString& name) {
+    const qsizetype last = name.lastIndexOf(QLatin1Char('.'));
+    if (last <= 0) return shell::MimeTypeComment(name);
+    const qsizetype previous = name.lastIndexOf(QLatin1Char('.'), last - 1);
+    const QString key = name.mid(previous > 0 ? previous : last);  // globs like *.C and *.c differ
+    static QMutex lock;
+    static QHash<QString, QString> comments;
+    QMutexLocker locker(&lock);
+    auto it = comments.constFind(key);
+    if (it != comments.constEnd()) return *it;
+    const QString comment = shell::MimeTypeComment(QStringLiteral("x") + key);
+    if (comments.size() > 4096) comments.clear();  // bounded: odd names must not grow it forever
+    comments.insert(key, comment);
+    return comment;
+}
+
 }  // namespace
 
 qint64 AbbreviatedSizeKB(qint64 bytes) {
@@ -89,7 +119,7 @@ QString DateTimeText(const QDateTime& local, const QLocale& locale) {
 QString ItemTypeName(const shell::ItemIdList& absolutePidl) {
     if (absolutePidl.isNull()) return {};
     if (!absolutePidl.isEmpty() && absolutePidl.kindAt(absolutePidl.count() - 1) == shell::kKindFile)
-        return shell::MimeTypeComment(absolutePidl.nameAt(absolutePidl.count() - 1));
+        return TypeCommentOfFileName(absolutePidl.nameAt(absolutePidl.count() - 1));
     QString name;
     shell::FileTypeName(absolutePidl, name);
     return name;
@@ -106,7 +136,12 @@ QString TypeText(const QString& typeName, const QString& path) {
 FileDetails ReadFileDetails(const FileDetailRequest& request, const QLocale& locale) {
     FileDetails details;
     FileStat st;
-    details.found = (!request.path.isEmpty() && StatFile(request.path, st)) || StatThroughFolder(request, st);
+    if (request.listed) {
+        st = StatOfListed(*request.listed);
+        details.found = true;
+    } else {
+        details.found = (!request.path.isEmpty() && StatFile(request.path, st)) || StatThroughFolder(request, st);
+    }
 
     QString size;
     if (details.found) {

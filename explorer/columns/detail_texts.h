@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "explorer/listview/gx_types.h"
 #include "platform/shell/item_id_list.h"
@@ -21,7 +22,8 @@ QString SizeText(qint64 value, TGXSizeStyle style, const QLocale& locale = QLoca
 // time is left out at exactly midnight. Empty for an invalid date.
 QString DateTimeText(const QDateTime& local, const QLocale& locale = QLocale());
 // The namespace's type name of an item by its name alone; empty for a file whose name the MIME
-// database does not know (the generic binary type counts as unknown).
+// database does not know (the generic binary type counts as unknown). Files' names are looked up
+// once per extension.
 QString ItemTypeName(const shell::ItemIdList& absolutePidl);
 // typeName, or for an unnamed type "ext File" when the path has an extension; else empty.
 QString TypeText(const QString& typeName, const QString& path);
@@ -36,6 +38,8 @@ struct FileDetailRequest {
     // attributes it reports stand in for the file's).
     shell::ShellFolderPtr folder;
     shell::ItemIdList relativePidl;
+    // What the listing read of the item; when set, the file is not read again.
+    std::optional<shell::FindData> listed;
 };
 
 struct FileDetails {

@@ -1,5 +1,6 @@
 #include "explorer/columns/report_columns_logic.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <algorithm>
 
@@ -11,15 +12,26 @@
 
 namespace kv::explorer {
 
-QList<ColumnSpec> OwnColumnSpecs() {
+QList<ColumnSpec> OwnColumnSpecs(const TextWidth& textWidth, const QLocale& locale) {
     QList<ColumnSpec> columns;
     for (const OwnColumn& own : kOwnColumns)
         columns.append({QString::fromLatin1(own.caption), own.width, bool(own.alignment & Qt::AlignRight)});
+    if (!textWidth) return columns;
+    // Room around the text as the fitted widths keep it (AutoSizeColumns).
+    constexpr int kPadding = 20;
+    int size = 0;
+    for (const TGXSizeStyle style : {ssAbbreviated, ssFull})
+        size = std::max(size, textWidth(SizeText(style == ssFull ? 9999999999LL : 99999999LL, style, locale)));
+    int date = 0;
+    for (int month = 1; month <= 12; ++month)
+        date = std::max(date, textWidth(DateTimeText(QDateTime(QDate(2028, month, 28), QTime(20, 58, 58)), locale)));
+    columns[1].width = std::max(columns[1].width, size + kPadding);
+    columns[3].width = std::max(columns[3].width, date + kPadding);
     return columns;
 }
 
 bool BuildFolderColumns(const shell::ShellFolderPtr& folder, const shell::ItemIdList& folderPidl, bool fileSystemFolder,
-                        int charWidth, QList<ColumnSpec>& columns, bool& shellColumns) {
+                        int charWidth, QList<ColumnSpec>& columns, bool& shellColumns, const TextWidth& textWidth) {
     const ShellDetailsPtr handler = GetColumnHandler(folder, folderPidl);
     if (handler && !fileSystemFolder && DescribedColumnCount(*handler) > 0) {
         const QList<ShellColumn> described = DescribeShellColumns(*handler, charWidth);
@@ -32,7 +44,7 @@ bool BuildFolderColumns(const shell::ShellFolderPtr& folder, const shell::ItemId
     }
     if (!shellColumns && !columns.isEmpty()) return false;
     shellColumns = false;
-    columns = OwnColumnSpecs();
+    columns = OwnColumnSpecs(textWidth);
     return true;
 }
 
@@ -82,20 +94,24 @@ void SetHeaderWidths(QHeaderView& header, const QList<int>& widths) {
 
 EntryDetails FetchEntryDetails(const DetailRequest& request, const QLocale& locale) {
     EntryDetails details;
-    const ShellDetailsPtr handler = GetColumnHandler(request.listFolder, request.listFolderPidl);
-    if (handler && !request.fileSystemFolder) {
+    const ShellDetailsPtr handler =
+        request.fileSystemFolder ? ShellDetailsPtr() : GetColumnHandler(request.listFolder, request.listFolderPidl);
+    if (handler) {
         details.texts = ShellDetailTexts(*handler, request.relativePidl, request.columnCount);
         return details;
     }
     const shell::ShellFolderPtr& folder = request.parentFolder ? request.parentFolder : request.listFolder;
     FileDetailRequest file;
     file.path = shell::PathFromPIDL(request.absolutePidl);
-    file.showSize = request.kind == 1 && shell::HasAttributes(shell::SFGAO_FILESYSTEM, folder, request.relativePidl);
+    // Find data comes with file-system items only.
+    file.showSize = request.kind == 1 &&
+                    (request.listed || shell::HasAttributes(shell::SFGAO_FILESYSTEM, folder, request.relativePidl));
     file.sizeStyle = request.sizeStyle;
     file.typeName = ItemTypeName(request.absolutePidl);
     file.compressed = request.compressed;
     file.folder = folder;
     file.relativePidl = request.relativePidl;
+    file.listed = request.listed;
     const FileDetails read = ReadFileDetails(file, locale);
     details.texts = read.texts;
     details.modified = read.modified;

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 #include "explorer/columns/column_sizes.h"
 #include "explorer/listview/gx_types.h"
@@ -21,14 +23,19 @@ struct ColumnSpec {
     bool rightAligned = false;
 };
 
-QList<ColumnSpec> OwnColumnSpecs();
+// The pixel width of a text in the list's font.
+using TextWidth = std::function<int(const QString&)>;
+
+// The five own columns; with textWidth, Size and Modified start wide enough for the widest sizes
+// and dates the locale writes, so their texts are not clipped.
+QList<ColumnSpec> OwnColumnSpecs(const TextWidth& textWidth = {}, const QLocale& locale = QLocale());
 
 // Chooses the columns of the bound folder: the handler's columns for a folder that is not a
 // file-system folder and has a handler describing at least one column, the own five otherwise
 // (kept as they are when the list shows them already). charWidth is the width of "e" in the
 // list's font. Answers whether `columns` was replaced.
 bool BuildFolderColumns(const shell::ShellFolderPtr& folder, const shell::ItemIdList& folderPidl, bool fileSystemFolder,
-                        int charWidth, QList<ColumnSpec>& columns, bool& shellColumns);
+                        int charWidth, QList<ColumnSpec>& columns, bool& shellColumns, const TextWidth& textWidth = {});
 
 // The header's widths (by column) and order (display position -> column) with the sort.
 ColumnLayout HeaderLayout(const QHeaderView& header, int sortColumn, TGXSortDirection sortDirection);
@@ -55,6 +62,8 @@ struct DetailRequest {
     bool compressed = false;
     int columnCount = 5;
     TGXSizeStyle sizeStyle = ssAbbreviated;
+    // What the listing read of a file-system item; when set, the file is not read again.
+    std::optional<shell::FindData> listed;
 };
 
 struct EntryDetails {

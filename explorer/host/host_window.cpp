@@ -117,7 +117,7 @@ void KestrovaHostWindow::listChanged() {
 
 bool KestrovaHostWindow::openFolder(const QString& path) {
     try {
-        m_listView->ClearBeforeFill = true;
+        m_listView->SetClearBeforeFill(true);
         // The shell parses absolute paths only; a relative one (from the command line) starts at the
         // current folder.
         const QString absolute = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();

@@ -64,12 +64,19 @@ QString UpperAscii(QString s) {
 }  // namespace
 
 TGXExplorerListView::TGXExplorerListView(QWidget* parent)
-    : TGXCustomListView(parent), m_itemList(std::make_unique<TGXItemDataList>(this)),
-      m_model(new ExplorerListModel(this)), m_filters([this] { FillView(); }),
+    : TGXCustomListView(parent), m_model(new ExplorerListModel(this, this)), m_itemList(&m_model->ItemList()),
+      m_filters([this] { FillView(); }),
       m_thumbSource(std::make_shared<ShellIconThumbnailSource>()) {
     setObjectName(QStringLiteral("TGXExplorerListView"));
     InitShellIcons();
-    for (const ColumnSpec& own : OwnColumnSpecs()) m_columns.append({own.caption, own.width, own.rightAligned});
+    const QFontMetrics metrics(ReportView()->font());
+    const TextWidth textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    for (const ColumnSpec& own : OwnColumnSpecs(textWidth)) m_columns.append({own.caption, own.width, own.rightAligned});
+    m_model->SetColumns(m_columns);
+    UpdateLook();
+    connect(m_model, &ExplorerListModel::nameEdited, this, [this](int row, const QString& text) { Edit(row, text); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { RowsAppended(first, last); });
     IconView()->setModel(m_model);
     ReportView()->setModel(m_model);
     // The own columns stand from the start, so the first folder keeps them: they need their widths now.
@@ -85,9 +92,9 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
         QScrollBar* bar = view->verticalScrollBar();
         connect(bar, &QScrollBar::sliderPressed, this, [this] { if (m_fastScroll) SetScrollDragging(true); });
         connect(bar, &QScrollBar::sliderReleased, this, [this] {
-            // The rows at the final position paint with their placeholders first.
-            QCoreApplication::processEvents();
-            SetThumbTracking(false);
+            // The rows at the final position paint with their placeholders first: the repaint
+            // they asked for is already posted, this call queues behind it.
+            QMetaObject::invokeMethod(this, [this] { SetThumbTracking(false); }, Qt::QueuedConnection);
         });
     }
     IconView()->onKeyboardSearch = [this](const QString& text, bool fromNext) { KeyboardSearch(text, fromNext); };
@@ -129,20 +136,35 @@ TGXExplorerListView::~TGXExplorerListView() {
 QString TGXExplorerListView::Directory() const { return m_folderPidl.isNull() ? QString() : PathFromPIDL(m_folderPidl); }
 
 void TGXExplorerListView::StopIteration() {
-    if (IterationThread && IterationThread->isRunning()) {
-        IterationThread->requestInterruption();
-        IterationThread->wait();
+    if (m_iterationThread && m_iterationThread->isRunning()) {
+        m_iterationThread->requestInterruption();
+        m_iterationThread->wait();
     }
-    IterationThread = nullptr;
+    m_iterationThread = nullptr;
 }
 
-bool TGXExplorerListView::IterationRunning() const { return Iterating || (IterationThread && IterationThread->isRunning()); }
+void TGXExplorerListView::BeginMultiFolderListing(QThread* thread) {
+    StopIteration();
+    m_clearBeforeFill = false;
+    m_iterating = true;
+    m_iterationThread = thread;
+}
+
+void TGXExplorerListView::EndMultiFolderListing() {
+    m_iterating = false;
+    m_clearBeforeFill = true;
+    m_iterationThread = nullptr;
+}
+
+bool TGXExplorerListView::IterationRunning() const {
+    return m_iterating || (m_iterationThread && m_iterationThread->isRunning());
+}
 
 void TGXExplorerListView::SetDirectory(const QString& path) {
     if (path.isEmpty()) return;
     StopIteration();
     if (!IsDirectory(path)) throw ShellError(QStringLiteral("Directory does not exist"));
-    if (ClearBeforeFill) ReleaseFolder(false);
+    if (m_clearBeforeFill) ReleaseFolder(false);
     ShellFolderPtr desktop, folder;
     SHGetDesktopFolder(desktop);
     ItemIdList pidl;
@@ -186,16 +208,14 @@ void TGXExplorerListView::ReleaseFolder(bool clear) {
 }
 
 void TGXExplorerListView::ClearItems() {
-    if (!ClearBeforeFill) return;
+    if (!m_clearBeforeFill) return;
     if (IconView()->selectionModel()) IconView()->selectionModel()->clear();
     m_selectionMark = -1;
+    m_model->SetItemCount(0);
     m_itemList->Clear();
     m_model->SetItemCount(0);
     m_totalSize = 0;
-    if (m_viewStyle == gvsThumb || m_thumbImages.size() != 1) {
-        m_thumbImages.clear();
-        AddBlankThumbnail();
-    }
+    if (m_viewStyle == gvsThumb || m_model->ThumbImageCount() != 1) m_model->ResetThumbnails(m_thumbSource->blankCell(ThumbCellSize()));
 }
 
 DWORD TGXExplorerListView::EnumerationFlags() const {
@@ -253,7 +273,7 @@ void TGXExplorerListView::FillView() {
         else keep = ChildHasPath(child);  // virtual items are dropped
         if (keep) GetItemData(sub, child, *m_itemList->Add(), data);
     }
-    if (!Iterating) m_itemList->Sort();
+    if (!m_iterating) m_itemList->Sort();
     m_model->SetItemCount(m_itemList->Count());
     qint64 total = 0;
     for (int i = 0; i < m_itemList->Count(); ++i) {
@@ -299,24 +319,33 @@ bool TGXExplorerListView::MatchWizardFilter(const ItemIdList& child, const FindD
 
 void TGXExplorerListView::GetItemData(const ShellFolderPtr& subFolder, const ItemIdList& child, TGXItemData& entry,
                                       const FindData* findData) {
-    entry.SubFolder = subFolder;
-    entry.RelativePIDL = child;
-    entry.AbsolutePIDL = PidlManager().CombinePIDLs(m_folderPidl, child, QStringLiteral("GetItemData"));
-    entry.ParentFolder = m_folder;
-    if (findData) entry.Kind = (findData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
-    else entry.Kind = HasAttributes(SFGAO_FOLDER, m_folder, child) ? 0 : 1;
-    ReadItemSize(entry, findData);
+    ExplorerListModel::FillEntry(ListedItemOf(subFolder, child, findData), entry);
 }
 
-void TGXExplorerListView::ReadItemSize(TGXItemData& entry, const FindData* findData) {
-    if (entry.Kind != 1 || !ChildHasPath(entry.RelativePIDL)) return;
+ListedItem TGXExplorerListView::ListedItemOf(const ShellFolderPtr& subFolder, const ItemIdList& child,
+                                             const FindData* findData) const {
+    ListedItem item;
+    item.subFolder = subFolder;
+    item.relativePidl = child;
+    item.absolutePidl = PidlManager().CombinePIDLs(m_folderPidl, child, QStringLiteral("GetItemData"));
+    item.parentFolder = m_folder;
+    if (findData) item.kind = (findData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+    else item.kind = HasAttributes(SFGAO_FOLDER, m_folder, child) ? 0 : 1;
+    // Find data comes only with file-system items; it is kept for the details and the sort.
+    if (findData && ChildHasPath(child)) item.findData = *findData;
+    ReadItemSize(item, findData);
+    return item;
+}
+
+void TGXExplorerListView::ReadItemSize(ListedItem& item, const FindData* findData) const {
+    if (item.kind != 1 || !ChildHasPath(item.relativePidl)) return;
     // Find data comes only with file-system items; otherwise the folder is asked.
-    if (!findData && !HasAttributes(SFGAO_FILESYSTEM, m_folder, entry.RelativePIDL)) return;
+    if (!findData && !HasAttributes(SFGAO_FILESYSTEM, m_folder, item.relativePidl)) return;
     qint64 bytes = 0;
     FindData own;
     if (findData) bytes = findData->nFileSize;
-    else if (FileSystemShellFolder::FindDataOfPath(ChildPath(entry.RelativePIDL), own)) bytes = own.nFileSize;
-    entry.SizeKB = SizeKBOf(bytes);
+    else if (FileSystemShellFolder::FindDataOfPath(ChildPath(item.relativePidl), own)) bytes = own.nFileSize;
+    item.sizeKB = SizeKBOf(bytes);
 }
 
 void TGXExplorerListView::RefreshView() {
@@ -342,7 +371,7 @@ void TGXExplorerListView::RefreshView() {
         }
     }
     bool changed = false;
-    QItemSelectionModel* selection = IconView()->selectionModel();
+    QList<int> goneRows;  // descending
     for (int index = m_itemList->Count() - 1; index >= 0; --index) {
         TGXItemData* entry = m_itemList->Items(index);
         auto it = byFirstId.constFind(entry->RelativePIDL.firstIdPayload().toByteArray());
@@ -358,40 +387,53 @@ void TGXExplorerListView::RefreshView() {
         }
         if (!gone) continue;
         m_totalSize -= entry->SizeKB;
-        if (selection && index < m_model->ItemCount()) selection->select(m_model->index(index, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-        RemoveItem(index);
+        goneRows.append(index);
         changed = true;
     }
-    int added = 0;
+    // Gone rows leave in runs: a folder emptied at once costs one removal, not one per row (the
+    // selection forgets removed rows by itself).
+    RemoveRows(goneRows);
+    ListedItems added;
     for (Found& item : found) {
         if (item.taken) continue;
         const FindData* data = item.data.dwFileAttributes != INVALID_FILE_ATTRIBUTES ? &item.data : nullptr;
         if (filterActive && !MatchFilter(item.id, data)) continue;
-        TGXItemData* entry = m_itemList->Add();
         ShellFolderPtr sub;
         if (!data || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             if (FAILED(m_folder->BindToObject(item.id, sub))) sub.reset();
-        GetItemData(sub, item.id, *entry, data);
-        m_totalSize += entry->SizeKB;
-        ++added;
-        changed = true;
+        added.append(ListedItemOf(sub, item.id, data));
     }
-    if (added > 0) m_model->AppendRows(added);  // new rows at the end, unsorted
-    if (changed) {
-        if (m_model->ItemCount() != m_itemList->Count()) m_model->SetItemCount(m_itemList->Count());
-        emit totalSizeChange();
+    m_model->AppendItems(added);  // new rows at the end, unsorted; their sizes join the total
+    if (changed && added.isEmpty()) emit totalSizeChange();
+}
+
+void TGXExplorerListView::RowsAppended(int first, int last) {
+    for (int row = first; row <= last; ++row)
+        if (const TGXItemData* entry = m_itemList->Items(row)) m_totalSize += entry->SizeKB;
+    emit totalSizeChange();
+}
+
+void TGXExplorerListView::RemoveRows(const QList<int>& descendingRows) {
+    for (qsizetype i = 0; i < descendingRows.size();) {
+        qsizetype j = i;
+        while (j + 1 < descendingRows.size() && descendingRows[j + 1] == descendingRows[j] - 1) ++j;
+        m_model->RemoveItems(descendingRows[j], descendingRows[i]);
+        i = j + 1;
     }
+    if (!descendingRows.isEmpty() && m_itemList->Count() == 0) ClearItems();
 }
 
 void TGXExplorerListView::RemoveItem(int index) {
     if (index < 0 || index >= m_itemList->Count()) return;
-    m_itemList->Delete(index);
-    m_model->RemoveRow(index);
-    if (m_itemList->Count() == 0) ClearItems();
+    RemoveRows({index});
 }
 
 void TGXExplorerListView::RefreshDetails() {
-    for (int i = 0; i < m_itemList->Count(); ++i) m_itemList->Items(i)->Pending |= TGXItemData::kPendingDetails;
+    // What the listing read is stale now: the files are read again.
+    for (int i = 0; i < m_itemList->Count(); ++i) {
+        m_itemList->Items(i)->Pending |= TGXItemData::kPendingDetails;
+        m_itemList->Items(i)->Listed = false;
+    }
     if (m_itemList->Count() == 0 || m_viewStyle != gvsReport) return;
     int first = 0, last = -1;
     VisibleRange(first, last);
@@ -544,10 +586,19 @@ void TGXExplorerListView::ApplyViewStyle() {
     view->doItemsLayout();
 }
 
+void TGXExplorerListView::UpdateLook() {
+    ExplorerListModel::Look look;
+    look.style = m_viewStyle;
+    look.showImages = m_showImages;
+    look.alwaysShowExtension = m_alwaysShowExtension;
+    m_model->SetLook(look);
+}
+
 void TGXExplorerListView::SetViewStyleEx(TGXViewStyle style) {
     if (style == m_viewStyle) return;
     const bool wasThumb = m_viewStyle == gvsThumb;
     m_viewStyle = style;
+    UpdateLook();
     if (wasThumb && style != gvsThumb) {
         // Leaving the thumbnail style: queued thumbnails are not wanted any more.
         while (m_itemList->QueueCount() > 0) m_itemList->Dequeue(0);
@@ -562,11 +613,16 @@ void TGXExplorerListView::SetThumbSize(int width, int height, int spaceWidth, in
     m_thumbSpaceWidth = std::max(0, spaceWidth);
     m_thumbSpaceHeight = std::max(0, spaceHeight);
     if (m_viewStyle == gvsThumb) ApplyViewStyle();
+    // Cells rendered at the old size are no use: the folder is listed again at the new size, so
+    // every row renders anew when it shows (now or after coming back to the thumbnail view).
+    m_model->ResetThumbnails(m_thumbSource->blankCell(ThumbCellSize()));
+    if (m_folder && m_clearBeforeFill) FillView();
 }
 
 void TGXExplorerListView::SetShowImages(bool show) {
     if (show == m_showImages) return;
     m_showImages = show;
+    UpdateLook();
     if (testAttribute(Qt::WA_WState_Created)) FillView();
     CurrentView()->viewport()->update();
 }
@@ -579,6 +635,7 @@ void TGXExplorerListView::SetSizeStyle(TGXSizeStyle style) {
 
 void TGXExplorerListView::SetAlwaysShowExtension(bool show) {
     m_alwaysShowExtension = show;
+    UpdateLook();
     CurrentView()->viewport()->update();
 }
 
@@ -630,38 +687,29 @@ void TGXExplorerListView::SetThumbnailSource(std::shared_ptr<ThumbnailSource> so
     m_thumbSource = source ? std::move(source) : std::make_shared<ShellIconThumbnailSource>();
     m_itemList->SetThumbnailSource(m_thumbSource);
     // Rows without their thumbnail show the new source's blank frame.
-    if (m_thumbImages.empty()) AddBlankThumbnail();
-    else m_thumbImages.front() = m_thumbSource->blankCell(ThumbCellSize());
+    m_model->SetBlankThumbnail(m_thumbSource->blankCell(ThumbCellSize()));
     CurrentView()->viewport()->update();
 }
 
-const QImage& TGXExplorerListView::ThumbImage(int index) const {
-    static const QImage none;
-    if (index >= 0 && index < int(m_thumbImages.size())) return m_thumbImages[size_t(index)];
-    return m_thumbImages.empty() ? none : m_thumbImages.front();
-}
+const QImage& TGXExplorerListView::ThumbImage(int index) const { return m_model->ThumbImage(index); }
 
-void TGXExplorerListView::AddBlankThumbnail() { m_thumbImages.push_back(m_thumbSource->blankCell(ThumbCellSize())); }
+int TGXExplorerListView::ThumbImageCount() const { return m_model->ThumbImageCount(); }
 
-int TGXExplorerListView::SetThumbnail(int index, const QImage& cell) {
-    if (cell.isNull()) return 0;
-    if (index > 0 && index < int(m_thumbImages.size())) {
-        m_thumbImages[size_t(index)] = cell;
-        return index;
-    }
-    m_thumbImages.push_back(cell);
-    return int(m_thumbImages.size()) - 1;
-}
+void TGXExplorerListView::AddBlankThumbnail() { m_model->AddThumbnail(m_thumbSource->blankCell(ThumbCellSize())); }
+
+int TGXExplorerListView::SetThumbnail(int index, const QImage& cell) { return m_model->SetThumbnail(index, cell); }
 
 void TGXExplorerListView::BuildColumns() {
     if (!m_folder) return;
     QList<ColumnSpec> columns;
     for (const ReportColumn& column : m_columns) columns.append({column.caption, column.width, column.rightAligned});
     const int charWidth = ReportView()->fontMetrics().horizontalAdvance(QLatin1Char('e'));
-    if (BuildFolderColumns(m_folder, m_folderPidl, m_fileSystemFolder, charWidth, columns, m_shellColumns)) {
+    const QFontMetrics metrics(ReportView()->font());
+    const TextWidth textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    if (BuildFolderColumns(m_folder, m_folderPidl, m_fileSystemFolder, charWidth, columns, m_shellColumns, textWidth)) {
         m_columns.clear();
         for (const ColumnSpec& column : columns) m_columns.append({column.caption, column.width, column.rightAligned});
-        m_model->ColumnsChanged();
+        m_model->SetColumns(m_columns);
         for (int i = 0; i < m_columns.size(); ++i) ReportView()->header()->resizeSection(i, m_columns[i].width);
     }
     ApplyColumnLayout();
@@ -715,6 +763,7 @@ void TGXExplorerListView::FetchDetails(TGXItemData& entry) {
     request.compressed = entry.Compressed;
     request.columnCount = int(m_columns.size());
     request.sizeStyle = m_sizeStyle;
+    if (entry.Listed) request.listed = FindData{entry.ListedAttributes, entry.ListedBytes, entry.ListedModified};
     const EntryDetails details = FetchEntryDetails(request);
     entry.Details = details.texts;
     entry.DetailDate = details.modified;
@@ -757,6 +806,8 @@ void TGXExplorerListView::ClearFocus() {
 
 void TGXExplorerListView::RedrawRows(int first, int last) { m_model->RowsChanged(first, last); }
 
-void TGXExplorerListView::EntriesReordered() { m_model->Reordered(); }
+void TGXExplorerListView::EntriesAboutToBeReordered() { m_model->AboutToReorder(); }
+
+void TGXExplorerListView::EntriesReordered(const std::vector<int>& newRowOfOld) { m_model->Reordered(newRowOfOld); }
 
 }  // namespace kv::explorer

@@ -11,6 +11,7 @@
 #include "explorer/listview/custom_list_view.h"
 #include "explorer/listview/item_data_list.h"
 #include "explorer/listview/item_list_owner.h"
+#include "explorer/listview/listed_item.h"
 #include "explorer/listview/notifying_string_list.h"
 #include "explorer/listview/report_columns.h"
 #include "explorer/shellmenu/shell_context_menu.h"
@@ -63,6 +64,7 @@ public:
 
     // Rows.
     TGXItemDataList& ItemList() { return *m_itemList; }
+    const TGXItemDataList& ItemList() const { return *m_itemList; }
     ExplorerListModel* Model() const { return m_model; }
     virtual void FetchRange(int first, int last);
     void RemoveItem(int index);
@@ -166,7 +168,7 @@ public:
     // Thumbnails: image 0 is the blank frame.
     void SetThumbnailSource(std::shared_ptr<ThumbnailSource> source);
     const QImage& ThumbImage(int index) const;
-    int ThumbImageCount() const { return int(m_thumbImages.size()); }
+    int ThumbImageCount() const;
     virtual void AddBlankThumbnail();
 
     // Report columns (built by the column machinery of explorer/columns).
@@ -178,10 +180,15 @@ public:
     bool ShellColumns() const override { return m_shellColumns; }
     void SetShellColumns(bool on) { m_shellColumns = on; }
 
-    // Multi-folder listing: appends instead of clearing, and the thread that runs it.
-    bool ClearBeforeFill = true;
-    bool Iterating = false;
-    QPointer<QThread> IterationThread;
+    // Listing a folder first empties the list unless a multi-folder listing appends.
+    bool ClearBeforeFill() const { return m_clearBeforeFill; }
+    void SetClearBeforeFill(bool clear) { m_clearBeforeFill = clear; }
+    // A multi-folder listing appends the folders it binds one after the other and is not sorted
+    // while it runs; thread (may be null) is stopped and waited for before the list is bound
+    // again. Main thread only: a scan thread delivers its rows through the model (AppendItems).
+    void BeginMultiFolderListing(QThread* thread = nullptr);
+    void EndMultiFolderListing();
+    bool Iterating() const { return m_iterating; }
 
     // Selection mark (the anchor of range selection).
     int SelectionMark() const override { return m_selectionMark; }
@@ -197,7 +204,8 @@ public:
     void SetSelectedRows(const QList<int>& rows) override;
     void ClearFocus() override;
     void RedrawRows(int first, int last) override;
-    void EntriesReordered() override;
+    void EntriesAboutToBeReordered() override;
+    void EntriesReordered(const std::vector<int>& newRowOfOld) override;
     void FetchDetails(TGXItemData& entry) override;
     int SetThumbnail(int index, const QImage& cell) override;
 
@@ -216,10 +224,16 @@ protected:
 private:
     void DetectFileSystemFolder();
     DWORD EnumerationFlags() const;
-    void ReadItemSize(TGXItemData& entry, const shell::FindData* findData);
+    void ReadItemSize(ListedItem& item, const shell::FindData* findData) const;
+    // A child of the bound folder as the listing hands it to the model.
+    ListedItem ListedItemOf(const shell::ShellFolderPtr& subFolder, const shell::ItemIdList& child,
+                            const shell::FindData* findData) const;
     QString ChildPath(const shell::ItemIdList& child) const;
     bool ChildHasPath(const shell::ItemIdList& child) const;
     void ApplyViewStyle();
+    void UpdateLook();
+    void RowsAppended(int first, int last);
+    void RemoveRows(const QList<int>& descendingRows);
     void StopIteration();
     void KeyboardSearch(const QString& text, bool fromNext);
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -235,8 +249,11 @@ private:
     bool m_fileSystemFolder = false;
     bool m_shellColumns = false;
     qint64 m_totalSize = 0;
-    std::unique_ptr<TGXItemDataList> m_itemList;
-    ExplorerListModel* m_model;
+    ExplorerListModel* m_model;    // a child: owns the rows
+    TGXItemDataList* m_itemList;   // the model's rows
+    bool m_clearBeforeFill = true;
+    bool m_iterating = false;
+    QPointer<QThread> m_iterationThread;
     NotifyingStringList m_filters;
     TGXFilterOptions m_filterOptions;
     QStringList m_wizardFilters;
@@ -255,7 +272,6 @@ private:
     bool m_columnDragDrop = false;
     bool m_infoTips = false;
     bool m_stickySelect = false;
-    std::vector<QImage> m_thumbImages;
     std::shared_ptr<ThumbnailSource> m_thumbSource;
     QList<ReportColumn> m_columns;
     int m_selectionMark = -1;

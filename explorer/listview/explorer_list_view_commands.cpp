@@ -218,12 +218,7 @@ int TGXExplorerListView::CreateNewFolder(const QString& baseName) {
     if (!entry) return -1;
     const int row = m_itemList->IndexOf(entry);
     QAbstractItemView* view = CurrentView();
-    if (view->hasFocus()) {
-        RedrawRows(row, row);
-        QCoreApplication::processEvents();
-    } else {
-        view->setFocus();
-    }
+    if (!view->hasFocus()) view->setFocus();
     const QModelIndex index = m_model->index(row, 0);
     view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     view->edit(index);
@@ -236,20 +231,21 @@ int TGXExplorerListView::AddNewItem(const ItemIdList& absolutePidl) {
     ShellFolderPtr desktop, sub;
     SHGetDesktopFolder(desktop);
     if (!desktop || FAILED(desktop->BindToObject(absolutePidl, sub))) sub.reset();
-    TGXItemData* entry = m_itemList->Add();
-    GetItemData(sub, relative, *entry);
-    const QString path = entry->EntryPath();
-    if (entry->Kind == 1 && !path.isEmpty() && IsDirectory(path)) {
+    ListedItem item = ListedItemOf(sub, relative, nullptr);
+    const QString path = PathFromPIDL(item.absolutePidl);
+    const bool unreportedFolder = item.kind == 1 && !path.isEmpty() && IsDirectory(path);
+    if (unreportedFolder) {
         // A folder the shell does not report as one yet.
-        entry->Kind = 0;
-        entry->SizeKB = 0;
+        item.kind = 0;
+        item.sizeKB = 0;
+    }
+    m_model->AppendItems({item});  // the total follows the new row
+    const int row = m_itemList->Count() - 1;
+    if (unreportedFolder) {
+        TGXItemData* entry = m_itemList->Items(row);
         entry->Pending = TGXItemData::kPendingName;
         entry->IconIndex = SysIconIndexOfPath(path, false);
     }
-    m_totalSize += entry->SizeKB;
-    emit totalSizeChange();
-    m_model->AppendRows(1);
-    const int row = m_itemList->Count() - 1;
     RedrawRows(0, row);
     CurrentView()->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
     return row;
@@ -332,7 +328,6 @@ void TGXExplorerListView::DblClick() {
         ShowSelectedProperties();
         return;
     }
-    QCoreApplication::processEvents();
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty()) return;
     const int row = rows.first();
@@ -369,8 +364,7 @@ void TGXExplorerListView::DblClick() {
 void TGXExplorerListView::SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     if (!OnSelectItem) return;
     const QItemSelectionModel* selection = IconView()->selectionModel();
-    // Deselecting the last selected row raises nothing.
-    if (!selection || !selection->hasSelection()) return;
+    if (!selection) return;
     auto rowsOf = [](const QItemSelection& ranges) {
         QList<int> rows;
         for (const QItemSelectionRange& range : ranges)
@@ -379,21 +373,30 @@ void TGXExplorerListView::SelectionChanged(const QItemSelection& selected, const
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         return rows;
     };
+    QList<int> unselected;
     for (int row : rowsOf(deselected))
-        if (!selection->isRowSelected(row, {})) OnSelectItem(row, false);
+        if (!selection->isRowSelected(row, {})) unselected << row;
+    // Deselecting the last selected row raises nothing. A range that empties the selection at
+    // once reports its rows as a walk over them one at a time would: all but the last.
+    if (!selection->hasSelection() && !unselected.isEmpty()) unselected.removeLast();
+    for (int row : unselected) OnSelectItem(row, false);
     for (int row : rowsOf(selected)) OnSelectItem(row, true);
 }
 
+// Both change the selection as one range: row by row, each change merges into or splits the
+// ranges so far, which grows with the square of the rows.
 void TGXExplorerListView::SelectAllItems() {
     QItemSelectionModel* selection = IconView()->selectionModel();
-    for (int row = 0; row < m_model->ItemCount(); ++row)
-        selection->select(m_model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const int rows = m_model->ItemCount();
+    if (!selection || rows == 0) return;
+    const QItemSelection all(m_model->index(0, 0), m_model->index(rows - 1, m_model->columnCount() - 1));
+    selection->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void TGXExplorerListView::UnselectAllItems() {
     QItemSelectionModel* selection = IconView()->selectionModel();
-    for (int row : SelectedRows())
-        selection->select(m_model->index(row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    if (!selection || !selection->hasSelection()) return;
+    selection->select(selection->selection(), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 QString TGXExplorerListView::GetSelectedPath() const {
@@ -419,12 +422,21 @@ bool TGXExplorerListView::IsFolderItem(int row) const {
 int TGXExplorerListView::ThumbIndexAt(int x, int y) const {
     const int cellWidth = m_thumbWidth + m_thumbSpaceWidth;
     const int cellHeight = m_thumbHeight + m_thumbSpaceHeight;
-    const int top = y + IconView()->verticalScrollBar()->value();
-    if (x < 0 || top < 0 || cellWidth <= 0 || cellHeight <= 0) return -1;
-    // The grid wraps by the viewport's width, not the control's: a line holds the cells whose
-    // right edge stays inside the viewport's last pixel column.
-    const int perRow = std::max(1, (IconView()->viewport()->width() - 1) / cellWidth);
-    const int column = x / cellWidth;
+    if (x < 0 || y < 0 || cellWidth <= 0 || cellHeight <= 0 || m_model->ItemCount() == 0) return -1;
+    // How many cells a line holds is what the view's own layout made of its width (with or
+    // without room for a scroll bar): the column of the last cell of the first line.
+    const ExplorerIconView* view = IconView();
+    const QRect first = view->visualRect(m_model->index(0, 0));  // scrolled with the view
+    int lo = 0, hi = m_model->ItemCount() - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (view->visualRect(m_model->index(mid, 0)).top() == first.top()) lo = mid;
+        else hi = mid - 1;
+    }
+    const int perRow = lo + 1;
+    const int left = x - first.left(), top = y - first.top();
+    if (left < 0 || top < 0) return -1;
+    const int column = left / cellWidth;
     if (column >= perRow) return -1;  // right of the last cell of a line
     const qint64 index = qint64(top / cellHeight) * perRow + column;
     return index < m_itemList->Count() ? int(index) : -1;

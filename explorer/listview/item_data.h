@@ -34,8 +34,18 @@ public:
     // multi-folder listing reach their own items.
     shell::ShellFolderPtr ParentFolder;
     quint64 Serial = 0;     // unique per model, never reused: identifies the row to the thumbnail worker
+    // What the listing read of the item (its find data), kept so that sorting and the detail
+    // texts do not read every file again.
+    bool Listed = false;
+    DWORD ListedAttributes = 0;
+    qint64 ListedBytes = 0;
+    qint64 ListedModified = 0;  // ms since the epoch
 
     QString EntryPath() const;
+
+private:
+    friend class TGXItemDataList;
+    int m_row = -1;  // the row as of the item list's last count; see TGXItemDataList::IndexOf
 };
 
 }  // namespace kv::explorer

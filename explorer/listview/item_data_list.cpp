@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "platform/shell/shell_common.h"
@@ -40,14 +41,24 @@ TGXItemData* TGXItemDataList::Items(int index) const {
 }
 
 int TGXItemDataList::IndexOf(const TGXItemData* entry) const {
-    for (int i = 0; i < Count(); ++i)
-        if (m_entries[size_t(i)].get() == entry) return i;
-    return -1;
+    if (!entry) return -1;
+    // Each entry knows its row; rows from the first deleted one on are renumbered on demand, so
+    // deleting many rows in a row costs one renumbering, not one per lookup.
+    if (entry->m_row < 0 || entry->m_row >= m_rowsNumbered) NumberRows();
+    const int row = entry->m_row;
+    return row >= 0 && row < Count() && m_entries[size_t(row)].get() == entry ? row : -1;
+}
+
+void TGXItemDataList::NumberRows() const {
+    for (int row = m_rowsNumbered; row < Count(); ++row) m_entries[size_t(row)]->m_row = row;
+    m_rowsNumbered = Count();
 }
 
 TGXItemData* TGXItemDataList::Add() {
     auto entry = std::make_unique<TGXItemData>();
     entry->Serial = m_nextSerial++;
+    entry->m_row = Count();
+    if (m_rowsNumbered == Count()) ++m_rowsNumbered;
     TGXItemData* raw = entry.get();
     m_entries.push_back(std::move(entry));
     return raw;
@@ -72,6 +83,7 @@ void TGXItemDataList::Delete(int index) {
     if (m_dropTarget == entry) m_dropTarget = nullptr;
     Unqueue(entry);
     m_entries.erase(m_entries.begin() + index);
+    m_rowsNumbered = std::min(m_rowsNumbered, index);
 }
 
 void TGXItemDataList::LetGoOfWorkers() {
@@ -91,6 +103,7 @@ void TGXItemDataList::Clear() {
     m_queuedBySerial.clear();
     m_dropTarget = nullptr;
     m_entries.clear();
+    m_rowsNumbered = 0;
 }
 
 TGXItemData* TGXItemDataList::FindByAbsolutePIDL(const ItemIdList& absolutePidl) const {
@@ -283,34 +296,47 @@ void TGXItemDataList::RestoreSelection() {
 void TGXItemDataList::Sort() {
     if (m_entries.empty() || m_owner->IterationRunning()) return;
     SaveSelection();
-    try {
-        if (m_sortColumn > 0) {
-            for (const auto& entry : m_entries) {
-                if (entry->Pending & TGXItemData::kPendingDetails) {
-                    entry->Pending &= ~TGXItemData::kPendingDetails;
-                    m_owner->FetchDetails(*entry);
-                }
-            }
-        }
-        Comparer compare = &TGXItemDataList::CompareDetails;
-        if (m_owner->ShellColumns()) {
-            compare = m_sortColumn == 0 ? &TGXItemDataList::CompareNames : &TGXItemDataList::CompareDetails;
-        } else {
-            const QString caption = m_owner->ColumnCaption(m_sortColumn);
-            auto is = [&](const char* name) { return caption.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-            if (is("Name")) compare = &TGXItemDataList::CompareNames;
-            else if (is("Size")) compare = &TGXItemDataList::CompareSizes;
-            else if (is("Modified")) compare = &TGXItemDataList::CompareDates;
-            else if (is("Type") && m_owner->SortByExtension()) compare = &TGXItemDataList::CompareTypes;
-        }
-        QuickSort(compare, 0, Count() - 1);
-    } catch (...) {
-        RestoreSelection();
-        m_owner->EntriesReordered();
-        throw;
+    Comparer compare = &TGXItemDataList::CompareDetails;
+    if (m_owner->ShellColumns()) {
+        compare = m_sortColumn == 0 ? &TGXItemDataList::CompareNames : &TGXItemDataList::CompareDetails;
+    } else {
+        const QString caption = m_owner->ColumnCaption(m_sortColumn);
+        auto is = [&](const char* name) { return caption.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+        if (is("Name")) compare = &TGXItemDataList::CompareNames;
+        else if (is("Size")) compare = &TGXItemDataList::CompareSizes;
+        else if (is("Modified")) compare = &TGXItemDataList::CompareDates;
+        else if (is("Type") && m_owner->SortByExtension()) compare = &TGXItemDataList::CompareTypes;
     }
-    m_owner->EntriesReordered();
-    RestoreSelection();
+    // Renumber first: after the sort each entry's old row still stands in it, which gives the
+    // permutation for the views' persistent indexes (an open editor, the current row).
+    NumberRows();
+    m_owner->EntriesAboutToBeReordered();
+    auto reordered = qScopeGuard([this] {
+        std::vector<int> newRowOfOld(m_entries.size());
+        for (int row = 0; row < Count(); ++row) {
+            newRowOfOld[size_t(m_entries[size_t(row)]->m_row)] = row;
+            m_entries[size_t(row)]->m_row = row;
+        }
+        m_rowsNumbered = Count();
+        m_owner->EntriesReordered(newRowOfOld);
+        RestoreSelection();  // also when a comparer threw; the exception reaches the caller
+    });
+    FetchSortDetails(compare);
+    QuickSort(compare, 0, Count() - 1);
+}
+
+void TGXItemDataList::FetchSortDetails(Comparer compare) {
+    if (m_sortColumn <= 0) return;
+    // Sizes and dates the listing read serve their comparers as they are; only what is missing
+    // is fetched.
+    for (const auto& entry : m_entries) {
+        if (!(entry->Pending & TGXItemData::kPendingDetails)) continue;
+        if (compare == &TGXItemDataList::CompareSizes) continue;
+        if (compare == &TGXItemDataList::CompareTypes) continue;
+        if (compare == &TGXItemDataList::CompareDates && entry->Listed) continue;
+        entry->Pending &= ~TGXItemData::kPendingDetails;
+        m_owner->FetchDetails(*entry);
+    }
 }
 
 void TGXItemDataList::QuickSort(Comparer compare, int left, int right) {
@@ -354,12 +380,18 @@ int TGXItemDataList::CompareNames(const TGXItemData& a, const TGXItemData& b) co
 }
 
 int TGXItemDataList::CompareSizes(const TGXItemData& a, const TGXItemData& b) const {
-    return Ordered([](const TGXItemData& x, const TGXItemData& y) { return Sign(x.SizeKB - y.SizeKB); }, a, b);
+    return Ordered([](const TGXItemData& x, const TGXItemData& y) {
+        // The listing's byte counts order files within one KB too (and serve the full size style).
+        if (x.Listed && y.Listed && x.Kind == 1 && y.Kind == 1) return Sign(x.ListedBytes - y.ListedBytes);
+        return Sign(x.SizeKB - y.SizeKB);
+    }, a, b);
 }
 
 int TGXItemDataList::CompareDates(const TGXItemData& a, const TGXItemData& b) const {
     // Ascending puts the newest first.
-    return Ordered([](const TGXItemData& x, const TGXItemData& y) { return Sign(y.DetailDate - x.DetailDate); }, a, b);
+    return Ordered([](const TGXItemData& x, const TGXItemData& y) {
+        return Sign((y.Listed ? y.ListedModified : y.DetailDate) - (x.Listed ? x.ListedModified : x.DetailDate));
+    }, a, b);
 }
 
 int TGXItemDataList::CompareDetails(const TGXItemData& a, const TGXItemData& b) const {

@@ -25,7 +25,7 @@ public:
 
     int Count() const { return int(m_entries.size()); }
     TGXItemData* Items(int index) const;
-    int IndexOf(const TGXItemData* entry) const;
+    int IndexOf(const TGXItemData* entry) const;  // -1 for an entry not in the list
     TGXItemData* Add();
     void Delete(int index);
     void Clear();
@@ -83,11 +83,14 @@ private:
     void QuickSort(Comparer compare, int left, int right);
     // Stops the workers without waiting for them and starts over with an empty queue of our own.
     void LetGoOfWorkers();
+    void FetchSortDetails(Comparer compare);
+    void NumberRows() const;
     void DeliverThumbnail(quint64 serial, const QImage& cell);
     void Unqueue(TGXItemData* entry);
 
     ItemListOwner* m_owner;
     std::vector<std::unique_ptr<TGXItemData>> m_entries;
+    mutable int m_rowsNumbered = 0;  // the leading entries whose own row number is right
     quint64 m_nextSerial = 1;
     int m_sortColumn = 0;
     TGXSortDirection m_sortDirection = sdAsc;

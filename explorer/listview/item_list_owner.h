@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <vector>
 
 #include "explorer/listview/gx_types.h"
 #include "platform/shell/shell_folder.h"
@@ -29,7 +30,9 @@ public:
     virtual void SetSelectionMark(int row) = 0;
     virtual void ClearFocus() = 0;
     virtual void RedrawRows(int first, int last) = 0;
-    virtual void EntriesReordered() = 0;
+    // Around a sort: newRowOfOld[r] is the row the entry of old row r moved to.
+    virtual void EntriesAboutToBeReordered() = 0;
+    virtual void EntriesReordered(const std::vector<int>& newRowOfOld) = 0;
     // The detail texts of one entry (report columns).
     virtual void FetchDetails(TGXItemData& entry) = 0;
     // Stores a delivered thumbnail cell and answers its index in the thumbnail images: over the

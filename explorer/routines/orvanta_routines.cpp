@@ -1,4 +1,5 @@
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/shell/native_path.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -88,9 +89,11 @@ void BrowseForFolder(const QString& Title, unsigned Flags, const QString& RootFo
 QDateTime GetFileDate(const QString& FileName) {
     // The date is read from the directory entry; the file is not opened, so a file that another
     // program holds open still gives its own date.
-    const QFileInfo info(FileName);
+    struct stat st{};
     QDateTime step;
-    if (info.exists() && toDosStep(info.lastModified(), &step)) return step;
+    if (!FileName.isEmpty() && shell::StatPath(FileName, st) &&
+        toDosStep(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000), &step))
+        return step;
     return QDateTime(QDate::currentDate(), QTime(0, 0));
 }
 
@@ -103,7 +106,7 @@ void SetFileDate(const QString& FileName, const QDateTime& Date) {
     times[0].tv_nsec = UTIME_OMIT;  // access time stays
     times[1].tv_sec = time_t(msecs / 1000);
     times[1].tv_nsec = long(msecs % 1000) * 1000000L;
-    ::utimensat(AT_FDCWD, QFile::encodeName(FileName).constData(), times, 0);
+    ::utimensat(AT_FDCWD, kv::shell::PathToBytes(FileName).constData(), times, 0);
 }
 
 void FitLabelText(const QLabel* Lbl, int Width, QString& Text) {
@@ -125,9 +128,10 @@ void GetFileTypeName(const QString& Extension, QString& Name) {
     // A name from a file must not reach other keys through the key separator.
     if (Extension.isEmpty() || Extension.contains(QLatin1Char('\\'))) return;
     try {
-        TRegistry registry;  // full access, as asked by default
+        TRegistry registry;
         registry.SetRootKey(HKEY_CLASSES_ROOT);
-        if (registry.OpenKey(Extension, false)) Name = registry.ReadString(QString());
+        // Only read: a class key the user may not write still names its type.
+        if (registry.OpenKeyReadOnly(Extension)) Name = registry.ReadString(QString());
     } catch (const ERegistryException&) {
         Name.clear();  // a default value that is not text names no class
     }
@@ -139,9 +143,11 @@ void GetTempDirectory(QString& Path) {
 }
 
 qint64 FileSizeOf(const QString& FileName) {
-    const QFileInfo info(QDir::current().absoluteFilePath(FileName));
-    if (!info.exists()) return -1;
-    return info.isDir() ? 0 : info.size();
+    // An empty name would resolve to the current folder itself; it names no file.
+    if (FileName.isEmpty()) return -1;
+    struct stat st{};
+    if (!shell::StatPath(QDir::current().absoluteFilePath(FileName), st)) return -1;
+    return S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
 }
 
 }  // namespace kv::OrvantaRoutines

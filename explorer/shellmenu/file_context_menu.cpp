@@ -10,6 +10,7 @@
 #include "platform/shell/shell_new.h"
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/file_verbs.h"
+#include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 
 namespace kv::shellmenu {
@@ -93,12 +94,22 @@ HRESULT FileContextMenu::GetCommandString(uintptr_t idCmd, UINT type, UINT*, cha
     }
 }
 
+QString FileContextMenu::itemsText() const {
+    if (m_paths.isEmpty()) return {};
+    const QString first = QStringLiteral("\"%1\"").arg(m_paths.first());
+    return m_paths.size() == 1 ? first : QStringLiteral("%1 and %2 more items").arg(first).arg(m_paths.size() - 1);
+}
+
 HRESULT FileContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO& info) {
     QString verb;
-    if (!info.lpVerb) return E_INVALIDARG;
+    // A command offset of 0 (the first entry, "Open") is a null pointer, as on the platform.
     if (IS_INTRESOURCE(info.lpVerb)) {
         const MenuItem* item = itemAt(ResourceValue(info.lpVerb));
-        if (!item || !item->enabled) return E_INVALIDARG;
+        if (!item || !item->enabled) {
+            kv::MessageDlg(QStringLiteral("The command chosen is not available for %1.").arg(itemsText()),
+                           kv::MsgDlgType::Error, kv::mbOK);
+            return E_INVALIDARG;
+        }
         verb = item->verb;
     } else {
         verb = QString::fromUtf8(info.lpVerb);
@@ -107,11 +118,20 @@ HRESULT FileContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO& info) {
     context.owner = kv::WidgetFromHandle(info.hwnd);
     context.idListArray = m_idListArray;
     const kv::shellverbs::VerbOutcome outcome = kv::shellverbs::FileVerbs::invoke(verb, m_paths, context);
+    // A verb that failed without saying why (the verbs report their own errors) is reported here,
+    // so no failure passes in silence.
     switch (outcome.status) {
     case kv::shellverbs::VerbStatus::Done: return S_OK;
     case kv::shellverbs::VerbStatus::Cancelled: return HRESULT_CANCELLED;
-    case kv::shellverbs::VerbStatus::UnknownVerb: return E_INVALIDARG;
-    case kv::shellverbs::VerbStatus::Failed: return E_FAIL;
+    case kv::shellverbs::VerbStatus::UnknownVerb:
+        kv::MessageDlg(QStringLiteral("\"%1\" is not a command for %2.").arg(verb, itemsText()), kv::MsgDlgType::Error,
+                       kv::mbOK);
+        return E_INVALIDARG;
+    case kv::shellverbs::VerbStatus::Failed:
+        if (outcome.message.isEmpty())
+            kv::MessageDlg(QStringLiteral("The command \"%1\" failed for %2.").arg(verb, itemsText()),
+                           kv::MsgDlgType::Error, kv::mbOK);
+        return E_FAIL;
     }
     return E_FAIL;
 }

@@ -32,6 +32,8 @@ public:
 
 private:
     const kv::shellverbs::MenuItem* itemAt(uintptr_t offset) const;
+    // The items for a message: the first path quoted, and how many more.
+    QString itemsText() const;
     QStringList m_paths;
     QByteArray m_idListArray;
     kv::shellverbs::ShellMenu m_menu;  // the commands as added to the caller's menu

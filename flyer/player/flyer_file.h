@@ -12,9 +12,12 @@ namespace kv::flyer {
 // A flyer as the player sees it: its own file (or another flyer file), read from the end.
 class FlyerFile {
 public:
-    // Opens the file and checks the trailer and the index; on failure answers false and says
-    // why in *error, naming the file.
+    // Opens the file (a regular file only: never a FIFO or a device) and checks the trailer and
+    // the index; on failure answers false and says why in *error, naming the file.
     bool Open(const QString& path, QString* error);
+    // After Open: whether the file ends in a flyer trailer at all. The player stub on its own
+    // does not; a damaged flyer does.
+    bool HasTrailer() const { return m_hasTrailer; }
 
     QString Path() const { return m_file.fileName(); }
     int Count() const { return int(m_contents.index.entries.size()); }
@@ -26,6 +29,7 @@ public:
 private:
     QFile m_file;
     FlyerContents m_contents;
+    bool m_hasTrailer = false;
 };
 
 }  // namespace kv::flyer

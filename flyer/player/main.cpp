@@ -19,6 +19,12 @@ QString OwnFile() {
     return exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe;
 }
 
+QString StartedOnItsOwnText() {
+    return QStringLiteral(
+        "This is the flyer player: it shows the pictures of a flyer and has no pictures of its own. "
+        "Flyers are made with Rivuz; start a flyer to see its pictures.");
+}
+
 // Prints what the show would present and answers the exit code: 0 when every picture decodes.
 int ListPictures(kv::flyer::FlyerFile& flyer) {
     QTextStream out(stdout);
@@ -68,12 +74,16 @@ int main(int argc, char** argv) {
 
     kv::flyer::FlyerFile flyer;
     QString error;
-    const QString path = parser.isSet(flyerOption) ? parser.value(flyerOption) : OwnFile();
+    const bool ownFile = !parser.isSet(flyerOption);
+    const QString path = ownFile ? OwnFile() : parser.value(flyerOption);
     if (!flyer.Open(path, &error)) {
+        // Started by itself rather than as the head of a flyer: say what this program is.
+        const bool startedOnItsOwn = ownFile && !flyer.HasTrailer();
+        if (startedOnItsOwn) error = StartedOnItsOwnText();
         if (listOnly) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
         } else {
-            kv::MessageDlg(error, kv::MsgDlgType::Error, kv::mbOK);
+            kv::MessageDlg(error, startedOnItsOwn ? kv::MsgDlgType::Information : kv::MsgDlgType::Error, kv::mbOK);
         }
         return 2;
     }

@@ -3,11 +3,11 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -15,6 +15,8 @@
 #include <exception>
 #include <limits>
 
+#include "platform/files/regular_file_reader.h"
+#include "platform/files/safe_file_writer.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
@@ -28,6 +30,8 @@ namespace {
 
 constexpr int kCaptionBandHeight = 15;
 const QString kStubName = QStringLiteral("Rivuz.dat");
+// The player stub is a small program; anything this large is not it.
+constexpr qint64 kMaxStubBytes = qint64(256) << 20;
 
 // A failure between copying the stub and finishing: shown as "Error :" and the message.
 struct FlyerError {
@@ -42,14 +46,15 @@ QString ChangeFileExt(const QString& path, const QString& extension) {
 
 // Adds the execute permission wherever the read permission is given, so the flyer runs as
 // written for whoever may read it.
-void MakeExecutable(int fd) {
+void MakeExecutable(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
     struct stat info;
-    if (fd < 0 || ::fstat(fd, &info) != 0) return;
+    if (::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     mode_t mode = info.st_mode & 07777;
     if (mode & S_IRUSR) mode |= S_IXUSR;
     if (mode & S_IRGRP) mode |= S_IXGRP;
     if (mode & S_IROTH) mode |= S_IXOTH;
-    ::fchmod(fd, mode);
+    ::chmod(native.constData(), mode);
 }
 
 WPARAM ResultParam(HRESULT result) { return WPARAM(uint32_t(result)); }
@@ -204,19 +209,17 @@ bool TFlyer::Poll() {
 
 void TFlyer::CopyStub() {
     DiscardOutput();
-    OutputHandle = std::make_unique<QSaveFile>(OutputFile);
-    if (!OutputHandle->open(QIODevice::WriteOnly))
-        throw FlyerError{QStringLiteral("Cannot create \"%1\": %2").arg(OutputFile, OutputHandle->errorString())};
+    OutputHandle = std::make_unique<files::SafeFileWriter>(OutputFile);
+    OutputSize = 0;
+    if (!OutputHandle->open())
+        throw FlyerError{QStringLiteral("Cannot create \"%1\": %2").arg(OutputFile, OutputHandle->error())};
 
-    QFile stub(QDir(ExecutableFolder()).filePath(kStubName));
-    if (!stub.open(QIODevice::ReadOnly))
-        throw FlyerError{QStringLiteral("Cannot open the player \"%1\": %2").arg(stub.fileName(), stub.errorString())};
-    while (!stub.atEnd()) {
-        const QByteArray chunk = stub.read(1 << 20);
-        if (chunk.isEmpty())
-            throw FlyerError{QStringLiteral("Cannot read the player \"%1\": %2").arg(stub.fileName(), stub.errorString())};
-        WriteBytes(chunk);
-    }
+    const QString stub = QDir(ExecutableFolder()).filePath(kStubName);
+    QByteArray bytes;
+    QString reason;
+    if (!files::ReadRegularFile(stub, kMaxStubBytes, &bytes, &reason))
+        throw FlyerError{QStringLiteral("Cannot open the player \"%1\": %2").arg(stub, reason)};
+    WriteBytes(bytes);
 }
 
 bool TFlyer::LoadPicture(const QString& path, QString* error) {
@@ -229,6 +232,7 @@ bool TFlyer::LoadImageFile(const QString& path, QString* error) {
     QImage bitmap;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
         TGIFImage gif;
+        gif.SetFrameLimit(1);  // a flyer shows the first frame only
         if (!gif.LoadFromFile(path, error)) return false;
         bitmap = gif.Bitmap();
     } else {
@@ -292,7 +296,7 @@ void TFlyer::AppendImage() {
     if (!m_picture->SaveToStream(stream, &error))
         throw FlyerError{QStringLiteral("Cannot encode \"%1\": %2").arg(CurrentFile, error)};
     const QByteArray bytes = stream.data();
-    const qint64 offset = OutputHandle->pos();
+    const qint64 offset = OutputSize;
     // Offsets and sizes are 32-bit in the index.
     if (offset + bytes.size() > std::numeric_limits<int32_t>::max())
         throw FlyerError{QStringLiteral("\"%1\" would grow beyond 2 GB with \"%2\"").arg(OutputFile, CurrentFile)};
@@ -318,23 +322,22 @@ void TFlyer::WriteTrailer() {
 }
 
 void TFlyer::WriteBytes(const QByteArray& bytes) {
-    if (OutputHandle->write(bytes) != bytes.size())
-        throw FlyerError{QStringLiteral("Cannot write \"%1\": %2").arg(OutputFile, OutputHandle->errorString())};
+    if (!OutputHandle->write(bytes))
+        throw FlyerError{QStringLiteral("Cannot write \"%1\": %2").arg(OutputFile, OutputHandle->error())};
+    OutputSize += bytes.size();
 }
 
 void TFlyer::CommitOutput() {
-    if (!OutputHandle->flush())
-        throw FlyerError{QStringLiteral("Cannot write \"%1\": %2").arg(OutputFile, OutputHandle->errorString())};
-    MakeExecutable(OutputHandle->handle());
+    MakeExecutable(OutputHandle->temporaryPath());
     if (!OutputHandle->commit())
-        throw FlyerError{QStringLiteral("Cannot save \"%1\": %2").arg(OutputFile, OutputHandle->errorString())};
+        throw FlyerError{QStringLiteral("Cannot save \"%1\": %2").arg(OutputFile, OutputHandle->error())};
     OutputHandle.reset();
 }
 
 void TFlyer::DiscardOutput() {
     if (!OutputHandle) return;
-    OutputHandle->cancelWriting();
-    OutputHandle.reset();  // removes the temporary file; the target is untouched
+    OutputHandle->discard();
+    OutputHandle.reset();  // the temporary file is gone; the target is untouched
 }
 
 void TFlyer::SendByMail() {

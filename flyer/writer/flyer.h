@@ -13,10 +13,12 @@
 
 class QImage;
 class QRect;
-class QSaveFile;
 
 namespace kv {
 class TJPEGImage;
+}
+namespace kv::files {
+class SafeFileWriter;
 }
 
 namespace kv::flyer {
@@ -78,7 +80,8 @@ private:
     QImage DecodeWorkingPicture(QString* error) const;
 
     FlyerHost* m_dialog;
-    std::unique_ptr<QSaveFile> OutputHandle;  // the open flyer file; null when closed
+    std::unique_ptr<files::SafeFileWriter> OutputHandle;  // the open flyer file; null when closed
+    qint64 OutputSize = 0;                                // bytes written to it so far
     int32_t BackColor = 0;
     QString OutputFile;
     int32_t Quality = 0;

@@ -53,6 +53,13 @@ FlyerTrailer FlyerTrailer::FromBytes(const QByteArray& bytes) {
     return trailer;
 }
 
+bool HasFlyerTrailer(QIODevice& device) {
+    const qint64 fileSize = device.size();
+    if (fileSize < FlyerTrailer::kSize || !device.seek(fileSize - FlyerTrailer::kSize)) return false;
+    const QByteArray bytes = device.read(FlyerTrailer::kSize);
+    return bytes.size() == FlyerTrailer::kSize && FlyerTrailer::FromBytes(bytes).marker == kTrailerMarker;
+}
+
 bool ReadFlyerContents(QIODevice& device, FlyerContents* contents, QString* error) {
     auto fail = [error](const QString& reason) {
         if (error) *error = reason;

@@ -49,6 +49,9 @@ struct FlyerContents {
     qint64 indexOffset = 0;  // where the index starts; the pictures lie before it
 };
 
+// Whether the device ends in a flyer trailer (its marker), whatever the numbers in it.
+bool HasFlyerTrailer(QIODevice& device);
+
 // Reads the trailer and the index from the end of an open, readable device and checks every
 // number against the device's size. On failure answers false with a reason in *error.
 bool ReadFlyerContents(QIODevice& device, FlyerContents* contents, QString* error);

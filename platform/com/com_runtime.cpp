@@ -5,13 +5,18 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QDebug>
+#include <QFileInfo>
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,16 +27,27 @@ struct Apartment {
 thread_local Apartment t_apartment;
 thread_local QString t_lastClassObjectError;
 
+// One server library this process loaded. The table holds one dlopen reference; `pins` counts
+// calls into the library that are in progress (class object requests, DllCanUnloadNow), during
+// which it is never unloaded.
 struct LoadedServer {
+    QString path;
     void* handle = nullptr;
     DllGetClassObjectFunc getClassObject = nullptr;
     DllCanUnloadNowFunc canUnloadNow = nullptr;
+    bool mayUnload = false;  // the library opted in; all others are loaded RTLD_NODELETE
+    int pins = 0;
+    // When DllCanUnloadNow first answered S_OK with no use since; empty otherwise.
+    std::optional<std::chrono::steady_clock::time_point> idleSince;
 };
 
-// Server libraries this process loaded, by path. The table holds one dlopen reference each.
+// Server libraries this process loaded, by path.
 struct ServerTable {
     std::mutex mutex;
-    std::map<QString, LoadedServer> servers;
+    std::map<QString, std::shared_ptr<LoadedServer>> servers;
+    // The second S_OK of DllCanUnloadNow must come this long after the first: a thread whose
+    // last Release took the module count to zero may still be returning through the server.
+    std::chrono::milliseconds unloadDelay{10000};
 };
 
 ServerTable& Servers() {
@@ -44,30 +60,48 @@ HRESULT Fail(HRESULT hr, const QString& why) {
     return hr;
 }
 
-HRESULT LoadServer(const QString& path, LoadedServer* loaded) {
+// Answers the loaded library, pinned: the caller unpins it when its call into it has returned.
+HRESULT LoadAndPinServer(const QString& path, std::shared_ptr<LoadedServer>* pinned) {
     ServerTable& table = Servers();
     std::lock_guard<std::mutex> guard(table.mutex);
     auto found = table.servers.find(path);
     if (found != table.servers.end()) {
-        *loaded = found->second;
+        ++found->second->pins;
+        found->second->idleSince.reset();  // in use again: the unload delay starts afresh
+        *pinned = found->second;
         return S_OK;
     }
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    const QByteArray file = QFile::encodeName(path);
+    void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return Fail(CO_E_DLLNOTFOUND, QStringLiteral("Cannot load the server library %1: %2")
                                           .arg(path, QString::fromLocal8Bit(dlerror())));
-    LoadedServer server;
-    server.handle = handle;
-    server.getClassObject = reinterpret_cast<DllGetClassObjectFunc>(dlsym(handle, "DllGetClassObject"));
-    server.canUnloadNow = reinterpret_cast<DllCanUnloadNowFunc>(dlsym(handle, "DllCanUnloadNow"));
-    if (!server.getClassObject) {
+    auto server = std::make_shared<LoadedServer>();
+    server->path = path;
+    server->handle = handle;
+    server->getClassObject = reinterpret_cast<DllGetClassObjectFunc>(dlsym(handle, "DllGetClassObject"));
+    server->canUnloadNow = reinterpret_cast<DllCanUnloadNowFunc>(dlsym(handle, "DllCanUnloadNow"));
+    if (!server->getClassObject) {
         dlclose(handle);
         return Fail(CO_E_ERRORINDLL,
                     QStringLiteral("The server library %1 does not export DllGetClassObject").arg(path));
     }
+    // Qt keeps pointers into the libraries that use it (deferred deletes, posted events,
+    // connections, metatypes): such a server stays mapped for the life of the process.
+    server->mayUnload = dlsym(handle, "DllMayUnload") != nullptr;
+    if (!server->mayUnload) {
+        if (void* pin = dlopen(file.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(pin);
+    }
+    server->pins = 1;
     table.servers.emplace(path, server);
-    *loaded = server;
+    *pinned = std::move(server);
     return S_OK;
+}
+
+void Unpin(LoadedServer& server) {
+    std::lock_guard<std::mutex> guard(Servers().mutex);
+    --server.pins;
 }
 
 }  // namespace
@@ -105,11 +139,15 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
     const QString path = kv::InprocServerPath(clsid);
     if (path.isEmpty())
         return Fail(REGDB_E_CLASSNOTREG, QStringLiteral("Class %1 is not registered").arg(clsidText));
-    LoadedServer server;
-    const HRESULT loaded = LoadServer(path, &server);
+    if (!QFileInfo(path).isAbsolute())
+        return Fail(CO_E_DLLNOTFOUND,
+                    QStringLiteral("The server library %1 of class %2 is not an absolute path").arg(path, clsidText));
+    std::shared_ptr<LoadedServer> server;
+    const HRESULT loaded = LoadAndPinServer(path, &server);
     if (FAILED(loaded))
         return loaded;
-    const HRESULT hr = server.getClassObject(clsid, iid, object);
+    const HRESULT hr = server->getClassObject(clsid, iid, object);
+    Unpin(*server);
     if (FAILED(hr))
         return Fail(hr, QStringLiteral("DllGetClassObject of %1 failed for class %2 (0x%3)")
                             .arg(path, clsidText)
@@ -136,16 +174,38 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
 
 void CoFreeUnusedLibraries() {
     ServerTable& table = Servers();
-    std::lock_guard<std::mutex> guard(table.mutex);
-    for (auto it = table.servers.begin(); it != table.servers.end();) {
-        const LoadedServer& server = it->second;
-        if (server.canUnloadNow && server.canUnloadNow() == S_OK) {
-            dlclose(server.handle);
-            it = table.servers.erase(it);
-        } else {
-            ++it;
+    // DllCanUnloadNow runs outside the table lock (it is server code and may call back into
+    // the runtime), with the server pinned so that no other thread unloads it meanwhile.
+    std::vector<std::shared_ptr<LoadedServer>> candidates;
+    {
+        std::lock_guard<std::mutex> guard(table.mutex);
+        for (auto& [path, server] : table.servers) {
+            if (server->mayUnload && server->canUnloadNow && server->pins == 0) {
+                ++server->pins;
+                candidates.push_back(server);
+            }
         }
     }
+    std::vector<void*> unloaded;
+    for (const auto& server : candidates) {
+        const bool idle = server->canUnloadNow() == S_OK;
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> guard(table.mutex);
+        --server->pins;
+        if (!idle) {
+            server->idleSince.reset();
+        } else if (!server->idleSince) {
+            server->idleSince = now;
+        } else if (now - *server->idleSince >= table.unloadDelay && server->pins == 0) {
+            // Out of the table first: a new request loads it again (dlopen then only counts up
+            // until the dlclose below has run).
+            unloaded.push_back(server->handle);
+            table.servers.erase(server->path);
+        }
+    }
+    // Unloading runs the library's destructors, which may call back into the runtime.
+    for (void* handle : unloaded)
+        dlclose(handle);
 }
 
 void* CoTaskMemAlloc(size_t size) {
@@ -160,6 +220,12 @@ namespace kv {
 
 QString LastClassObjectError() {
     return t_lastClassObjectError;
+}
+
+std::chrono::milliseconds SetServerUnloadDelay(std::chrono::milliseconds delay) {
+    ServerTable& table = Servers();
+    std::lock_guard<std::mutex> guard(table.mutex);
+    return std::exchange(table.unloadDelay, delay);
 }
 
 }  // namespace kv

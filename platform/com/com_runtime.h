@@ -1,10 +1,12 @@
 #pragma once
 // Apartments, class objects and in-process server libraries. A class is found through
-// HKCR\CLSID\{clsid}\InprocServer32, whose default value names the server library; the library
-// stays loaded until CoFreeUnusedLibraries finds that its DllCanUnloadNow answers S_OK.
+// HKCR\CLSID\{clsid}\InprocServer32, whose default value (an absolute path) names the server
+// library; see CoFreeUnusedLibraries for how long the library stays loaded.
 #include "platform/com/unknwn.h"
 
 #include <QString>
+
+#include <chrono>
 
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
@@ -28,7 +30,9 @@ void CoUninitialize();
 // A thread that has not called CoInitialize(Ex) gets CO_E_NOTINITIALIZED.
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID iid, void** object);
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
-// Unloads every server library whose DllCanUnloadNow answers S_OK.
+// Unloads the server libraries that opted in to unloading (DllMayUnload, see server_exports.h)
+// and whose DllCanUnloadNow answered S_OK on two calls at least the unload delay apart, with no
+// use of the server in between. Other servers stay loaded once loaded.
 void CoFreeUnusedLibraries();
 
 void* CoTaskMemAlloc(size_t size);
@@ -39,5 +43,9 @@ namespace kv {
 // Why the last CoGetClassObject/CoCreateInstance on this thread failed, in words (the library
 // path and the loader's message), for callers that show or log it. Empty after a success.
 QString LastClassObjectError();
+
+// How long a server must stay unused between the two S_OK answers of DllCanUnloadNow before
+// CoFreeUnusedLibraries unloads it (10 seconds unless changed); answers the previous delay.
+std::chrono::milliseconds SetServerUnloadDelay(std::chrono::milliseconds delay);
 
 }  // namespace kv

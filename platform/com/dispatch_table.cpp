@@ -48,7 +48,7 @@ HRESULT DispatchTable::Invoke(void* object, DISPID id, REFIID iid, WORD flags, D
     const DispatchMember* member = findId(id);
     if (!member || !(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)))
         return DISP_E_MEMBERNOTFOUND;
-    return member->invoke(object, params, result, excepInfo, argError);
+    return member->invoke(object, m_iid, params, result, excepInfo, argError);
 }
 
 void ClearExcepInfo(EXCEPINFO* excepInfo) {
@@ -62,14 +62,14 @@ void ClearExcepInfo(EXCEPINFO* excepInfo) {
 
 namespace dispatch_detail {
 
-void FillExcepInfo(EXCEPINFO* excepInfo, HRESULT hr) {
+void FillExcepInfo(EXCEPINFO* excepInfo, HRESULT hr, IUnknown* object, const IID& iid) {
     if (!excepInfo) {
         return;
     }
     std::memset(excepInfo, 0, sizeof *excepInfo);
     excepInfo->scode = hr;
     IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) == S_OK) {
+    if (SupportsErrorInfo(object, iid) && GetErrorInfo(0, &info) == S_OK) {
         info->GetDescription(&excepInfo->bstrDescription);
         info->GetSource(&excepInfo->bstrSource);
         info->GetHelpFile(&excepInfo->bstrHelpFile);

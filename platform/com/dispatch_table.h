@@ -15,7 +15,7 @@
 
 namespace kv {
 
-using DispatchInvoker = HRESULT (*)(void* object, DISPPARAMS* params, VARIANT* result,
+using DispatchInvoker = HRESULT (*)(void* object, const IID& iid, DISPPARAMS* params, VARIANT* result,
                                     EXCEPINFO* excepInfo, UINT* argError);
 
 struct DispatchMember {
@@ -27,7 +27,10 @@ struct DispatchMember {
 
 class DispatchTable {
 public:
-    DispatchTable(std::initializer_list<DispatchMember> members) : m_members(members) {}
+    // iid: the dual interface the members belong to; a failed member fills EXCEPINFO from the
+    // thread's error information only when the object supports error information for it.
+    DispatchTable(const IID& iid, std::initializer_list<DispatchMember> members)
+        : m_iid(iid), m_members(members) {}
 
     const DispatchMember* findName(const QString& name) const;
     const DispatchMember* findId(DISPID id) const;
@@ -40,6 +43,7 @@ public:
                    VARIANT* result, EXCEPINFO* excepInfo, UINT* argError) const;
 
 private:
+    IID m_iid;
     std::vector<DispatchMember> m_members;
 };
 
@@ -198,10 +202,11 @@ struct Arg<VARIANT*> : OutArg<VARIANT, VT_VARIANT> {
     Arg() { VariantInit(&local); }
 };
 
-void FillExcepInfo(EXCEPINFO* excepInfo, HRESULT hr);
+// Fills EXCEPINFO for a member of `object`'s interface `iid` that failed with hr.
+void FillExcepInfo(EXCEPINFO* excepInfo, HRESULT hr, IUnknown* object, const IID& iid);
 
 template <auto Method, class... A, size_t... I>
-HRESULT InvokeWith(void* object, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+HRESULT InvokeWith(void* object, const IID& iid, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
                    UINT* argError, std::index_sequence<I...>) {
     using Traits = MethodTraits<decltype(Method)>;
     constexpr size_t count = Traits::count;
@@ -232,7 +237,7 @@ HRESULT InvokeWith(void* object, DISPPARAMS* params, VARIANT* result, EXCEPINFO*
     auto* self = static_cast<typename Traits::Class*>(object);
     hr = (self->*Method)(std::get<I>(args).get()...);
     if (FAILED(hr)) {
-        FillExcepInfo(excepInfo, hr);
+        FillExcepInfo(excepInfo, hr, self, iid);
         return DISP_E_EXCEPTION;
     }
     if constexpr (hasRetval)
@@ -244,9 +249,9 @@ template <auto Method, class Tuple>
 struct Invoker;
 template <auto Method, class... A>
 struct Invoker<Method, std::tuple<A...>> {
-    static HRESULT call(void* object, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
-                        UINT* argError) {
-        return InvokeWith<Method, A...>(object, params, result, excepInfo, argError,
+    static HRESULT call(void* object, const IID& iid, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* excepInfo, UINT* argError) {
+        return InvokeWith<Method, A...>(object, iid, params, result, excepInfo, argError,
                                         std::index_sequence_for<A...>{});
     }
 };

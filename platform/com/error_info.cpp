@@ -157,10 +157,23 @@ HRESULT HandleSafeCallException(const GUID& iid) {
     }
 }
 
-void OleCheck(HRESULT hr) {
+bool SupportsErrorInfo(IUnknown* object, const IID& iid) {
+    if (!object)
+        return false;
+    ISupportErrorInfo* support = nullptr;
+    if (FAILED(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) || !support)
+        return false;
+    const bool supported = support->InterfaceSupportsErrorInfo(iid) == S_OK;
+    support->Release();
+    return supported;
+}
+
+void OleCheck(HRESULT hr, IUnknown* object, const IID& iid) {
     if (SUCCEEDED(hr))
         return;
-    QString text = TakeErrorDescription();
+    QString text;
+    if (SupportsErrorInfo(object, iid))
+        text = TakeErrorDescription();
     if (text.isEmpty())
         text = QString::asprintf("OLE error %08X", uint32_t(hr));
     throw EOleError(text, hr);

@@ -40,9 +40,11 @@ QString TakeErrorDescription();
 HRESULT HandleSafeCallException(const GUID& iid = GUID_NULL);
 
 // Runs the body of a COM method inside the exception guard. A body returning void answers S_OK;
-// a body returning HRESULT answers what it returns.
+// a body returning HRESULT answers what it returns. The thread's error information is cleared
+// first, so a failure is never reported with the text of an earlier one.
 template <class Body>
 HRESULT SafeCall(Body&& body, const GUID& iid = GUID_NULL) noexcept {
+    SetErrorInfo(0, nullptr);
     try {
         if constexpr (std::is_same_v<std::invoke_result_t<Body>, void>) {
             body();
@@ -55,8 +57,13 @@ HRESULT SafeCall(Body&& body, const GUID& iid = GUID_NULL) noexcept {
     }
 }
 
-// Caller side: a failure HRESULT raises EOleError with the thread's error description, or a text
-// naming the code when the callee left none.
-void OleCheck(HRESULT hr);
+// Whether `object` says, through ISupportErrorInfo, that its interface `iid` sets error
+// information; only then does the thread's error information belong to a failure of its call.
+bool SupportsErrorInfo(IUnknown* object, const IID& iid);
+
+// Caller side: a failure HRESULT raises EOleError. Its text is the thread's error description
+// when the failed call was made on `object` through `iid` and the object supports error
+// information for it; otherwise (and when the callee left none) a text naming the code.
+void OleCheck(HRESULT hr, IUnknown* object = nullptr, const IID& iid = GUID_NULL);
 
 }  // namespace kv

@@ -34,5 +34,6 @@ constexpr HRESULT DISP_E_UNKNOWNINTERFACE = static_cast<int32_t>(0x80020001u);
 constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<int32_t>(0x800401F0u);
 constexpr HRESULT CO_E_DLLNOTFOUND = static_cast<int32_t>(0x8004015Fu);
 constexpr HRESULT CO_E_ERRORINDLL = static_cast<int32_t>(0x800401F9u);
+constexpr HRESULT RPC_E_WRONG_THREAD = static_cast<int32_t>(0x8001010Eu);
 constexpr HRESULT SELFREG_E_CLASS = static_cast<int32_t>(0x80040201u);
 constexpr HRESULT SELFREG_E_TYPELIB = static_cast<int32_t>(0x80040200u);

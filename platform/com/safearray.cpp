@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -16,6 +18,25 @@ struct alignas(16) ArrayHeader {
 
 ArrayHeader* HeaderOf(SAFEARRAY* array) {
     return reinterpret_cast<ArrayHeader*>(reinterpret_cast<char*>(array) - sizeof(ArrayHeader));
+}
+
+// Arrays that SafeArrayCreate made and SafeArrayDestroy has not freed. Only they have the header
+// above, and only they may be freed: a SAFEARRAY built elsewhere (a caller's own struct, another
+// allocator's) is refused instead of read before its start and handed to free().
+struct LiveArrays {
+    std::mutex mutex;
+    std::unordered_set<const SAFEARRAY*> arrays;
+};
+
+LiveArrays& Live() {
+    static LiveArrays live;
+    return live;
+}
+
+bool IsOurs(const SAFEARRAY* array) {
+    LiveArrays& live = Live();
+    std::lock_guard<std::mutex> guard(live.mutex);
+    return live.arrays.count(array) != 0;
 }
 
 USHORT FeaturesFor(VARTYPE vt) {
@@ -124,6 +145,9 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds) 
     for (UINT d = 0; d < dims; ++d)
         array->rgsabound[dims - 1 - d] = bounds[d];
     // calloc'ed memory is a valid empty VARIANT, null BSTR and null pointer already.
+    LiveArrays& live = Live();
+    std::lock_guard<std::mutex> guard(live.mutex);
+    live.arrays.insert(array);
     return array;
 }
 
@@ -135,8 +159,15 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements) {
 HRESULT SafeArrayDestroy(SAFEARRAY* array) {
     if (!array)
         return S_OK;
+    if (!IsOurs(array))
+        return E_INVALIDARG;
     if (array->cLocks > 0)
         return DISP_E_ARRAYISLOCKED;
+    {
+        LiveArrays& live = Live();
+        std::lock_guard<std::mutex> guard(live.mutex);
+        live.arrays.erase(array);
+    }
     const VARTYPE vt = HeaderOf(array)->vt;
     const uint64_t count = ElementCount(array);
     auto* data = static_cast<char*>(array->pvData);
@@ -153,6 +184,8 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy) {
     *copy = nullptr;
     if (!source)
         return S_OK;
+    if (!IsOurs(source))
+        return E_INVALIDARG;
     const VARTYPE vt = HeaderOf(source)->vt;
     std::vector<SAFEARRAYBOUND> bounds(source->cDims);
     for (UINT d = 1; d <= source->cDims; ++d)
@@ -183,7 +216,7 @@ UINT SafeArrayGetElemsize(SAFEARRAY* array) {
 }
 
 HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt) {
-    if (!array || !vt)
+    if (!array || !vt || !IsOurs(array))
         return E_INVALIDARG;
     *vt = HeaderOf(array)->vt;
     return S_OK;
@@ -226,7 +259,7 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, const LONG* indices, void** elemen
 }
 
 HRESULT SafeArrayGetElement(SAFEARRAY* array, const LONG* indices, void* value) {
-    if (!value)
+    if (!value || (array && !IsOurs(array)))
         return E_INVALIDARG;
     void* element = nullptr;
     const HRESULT hr = SafeArrayPtrOfIndex(array, indices, &element);
@@ -239,6 +272,8 @@ HRESULT SafeArrayGetElement(SAFEARRAY* array, const LONG* indices, void* value) 
 }
 
 HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* indices, const void* value) {
+    if (array && !IsOurs(array))
+        return E_INVALIDARG;
     void* element = nullptr;
     const HRESULT hr = SafeArrayPtrOfIndex(array, indices, &element);
     if (FAILED(hr))

@@ -14,3 +14,8 @@ using DllUnregisterServerFunc = HRESULT (*)();
 //   KV_COM_EXPORT HRESULT DllCanUnloadNow();
 //   KV_COM_EXPORT HRESULT DllRegisterServer();
 //   KV_COM_EXPORT HRESULT DllUnregisterServer();
+
+// A server whose code leaves nothing behind that outlives its objects (no QObjects, widgets,
+// posted events, connections or Qt metatypes) may let CoFreeUnusedLibraries unload it by
+// exporting this; every other server stays loaded once loaded.
+#define KV_COM_SERVER_MAY_UNLOAD() KV_COM_EXPORT const int DllMayUnload = 1

@@ -2,12 +2,15 @@
 // Building blocks of an in-process server: the module's lock count (live objects, live class
 // factories and LockServer calls), a reference-counted base for objects and a class factory.
 // Each server library owns its own ServerModule instance.
+#include "platform/com/error_info.h"
 #include "platform/com/unknwn.h"
 
 #include <QString>
 
 #include <atomic>
 #include <new>
+#include <thread>
+#include <utility>
 
 namespace kv {
 
@@ -18,8 +21,25 @@ public:
     bool canUnload() const { return m_locks.load() == 0; }
     long lockCount() const { return m_locks.load(); }
 
+    // IClassFactory::LockServer: an unlock without a matching lock is refused (false) instead of
+    // taking the count below what the live objects hold.
+    void lockServer() {
+        ++m_serverLocks;
+        lock();
+    }
+    bool unlockServer() {
+        long held = m_serverLocks.load();
+        do {
+            if (held <= 0)
+                return false;
+        } while (!m_serverLocks.compare_exchange_weak(held, held - 1));
+        unlock();
+        return true;
+    }
+
 private:
     std::atomic<long> m_locks{0};
+    std::atomic<long> m_serverLocks{0};
 };
 
 // The absolute path of the shared library (or program) that holds this address.
@@ -27,14 +47,30 @@ QString LibraryPathOf(const void* address);
 
 // Mixed into a server's object class beside its interfaces (never as an interface base, so the
 // interfaces' vtables stay as declared). The object starts with one reference.
+//
+// Objects are apartment-threaded: they belong to the thread that created them, and their
+// methods, run through call(), answer RPC_E_WRONG_THREAD on any other thread (they create
+// widgets and use the caller's message loop). AddRef, Release and QueryInterface work anywhere.
 class ServerObject {
 public:
     ServerObject(const ServerObject&) = delete;
     ServerObject& operator=(const ServerObject&) = delete;
 
 protected:
-    explicit ServerObject(ServerModule& module) : m_module(module) { module.lock(); }
+    explicit ServerObject(ServerModule& module)
+        : m_module(module), m_thread(std::this_thread::get_id()) {
+        module.lock();
+    }
     virtual ~ServerObject() { m_module.unlock(); }
+
+    bool onOwnThread() const { return std::this_thread::get_id() == m_thread; }
+    // The body of a method: on the object's own thread, inside SafeCall.
+    template <class Body>
+    HRESULT call(Body&& body, const GUID& iid = GUID_NULL) {
+        if (!onOwnThread())
+            return RPC_E_WRONG_THREAD;
+        return SafeCall(std::forward<Body>(body), iid);
+    }
 
     ULONG addRef() { return ++m_refs; }
     ULONG release() {
@@ -47,6 +83,7 @@ protected:
 
 private:
     ServerModule& m_module;
+    const std::thread::id m_thread;
     std::atomic<ULONG> m_refs{1};
 };
 
@@ -90,9 +127,9 @@ public:
     }
     HRESULT LockServer(BOOL lock) override {
         if (lock)
-            module().lock();
-        else
-            module().unlock();
+            module().lockServer();
+        else if (!module().unlockServer())
+            return E_UNEXPECTED;
         return S_OK;
     }
 };

@@ -1,6 +1,7 @@
 #include "platform/com/server_registration.h"
 
 #include "platform/com/error_info.h"
+#include "platform/registry/registry_store.h"
 #include "platform/registry/winreg.h"
 
 #include <QFileInfo>
@@ -60,10 +61,24 @@ HRESULT Refused(HRESULT code, const QString& what, LONG result) {
     return code;
 }
 
+// Commits the writes; a failed commit leaves none of them.
+HRESULT Committed(RegistryStore::Transaction& transaction, HRESULT code, const QString& what) {
+    const LONG result = transaction.commit();
+    return result == ERROR_SUCCESS ? S_OK : Refused(code, what, result);
+}
+
 }  // namespace
 
 HRESULT RegisterInprocServer(const ServerRegistration& server) {
     const QString clsid = GuidToString(server.clsid);
+    // The runtime loads only absolute paths: a bare name would be searched for on the library path.
+    if (!QFileInfo(server.libraryPath).isAbsolute()) {
+        SetErrorDescription(QStringLiteral("Cannot register class %1: the server library \"%2\" is not an absolute path")
+                                .arg(clsid, server.libraryPath));
+        return SELFREG_E_CLASS;
+    }
+    // All keys or none: a registration cut short would leave a class without its type library.
+    RegistryStore::Transaction transaction(RegistryStore::global());
     const QString classKey = QStringLiteral("CLSID\\") + clsid;
     const bool hasTypeLib = server.libid != GUID_NULL;
     const QString libid = GuidToString(server.libid);
@@ -88,7 +103,7 @@ HRESULT RegisterInprocServer(const ServerRegistration& server) {
         return Refused(SELFREG_E_CLASS, QStringLiteral("register class %1").arg(clsid), result);
 
     if (!hasTypeLib)
-        return S_OK;
+        return Committed(transaction, SELFREG_E_CLASS, QStringLiteral("register class %1").arg(clsid));
     const QString versionKey = QStringLiteral("TypeLib\\%1\\%2").arg(libid, server.typeLibVersion);
     result = WriteKey(versionKey, server.typeLibName);
     if (result == ERROR_SUCCESS)
@@ -107,11 +122,12 @@ HRESULT RegisterInprocServer(const ServerRegistration& server) {
     }
     if (result != ERROR_SUCCESS)
         return Refused(SELFREG_E_TYPELIB, QStringLiteral("register type library %1").arg(libid), result);
-    return S_OK;
+    return Committed(transaction, SELFREG_E_TYPELIB, QStringLiteral("register type library %1").arg(libid));
 }
 
 HRESULT UnregisterInprocServer(const ServerRegistration& server) {
     const QString clsid = GuidToString(server.clsid);
+    RegistryStore::Transaction transaction(RegistryStore::global());
     LONG result = RemoveKey(QStringLiteral("CLSID\\") + clsid);
     // A program identifier that another class took over since stays.
     if (result == ERROR_SUCCESS && !server.progId.isEmpty() &&
@@ -121,7 +137,7 @@ HRESULT UnregisterInprocServer(const ServerRegistration& server) {
         return Refused(SELFREG_E_CLASS, QStringLiteral("unregister class %1").arg(clsid), result);
 
     if (server.libid == GUID_NULL)
-        return S_OK;
+        return Committed(transaction, SELFREG_E_CLASS, QStringLiteral("unregister class %1").arg(clsid));
     const QString libid = GuidToString(server.libid);
     const QString libraryKey = QStringLiteral("TypeLib\\") + libid;
     result = RemoveKey(libraryKey + QStringLiteral("\\") + server.typeLibVersion);
@@ -132,7 +148,7 @@ HRESULT UnregisterInprocServer(const ServerRegistration& server) {
             result = RemoveKey(QStringLiteral("Interface\\") + GuidToString(entry.iid));
     if (result != ERROR_SUCCESS)
         return Refused(SELFREG_E_TYPELIB, QStringLiteral("unregister type library %1").arg(libid), result);
-    return S_OK;
+    return Committed(transaction, SELFREG_E_TYPELIB, QStringLiteral("unregister type library %1").arg(libid));
 }
 
 QString InprocServerPath(REFCLSID clsid) {

@@ -170,7 +170,8 @@ HRESULT ToInteger(const Number& n, int64_t low, int64_t high, int64_t* out) {
         if (!std::isfinite(n.value))
             return DISP_E_OVERFLOW;
         const double rounded = std::nearbyint(n.value);  // to nearest, ties to even
-        if (rounded < double(low) || rounded > double(high))
+        // double(INT64_MAX) rounds up to 2^63, which no int64_t holds: compare with 2^63 itself.
+        if (rounded < double(low) || rounded > double(high) || rounded >= 0x1p63)
             return DISP_E_OVERFLOW;
         *out = int64_t(rounded);
         return S_OK;
@@ -178,6 +179,23 @@ HRESULT ToInteger(const Number& n, int64_t low, int64_t high, int64_t* out) {
     if (n.integer < low || n.integer > high)
         return DISP_E_OVERFLOW;
     *out = n.integer;
+    return S_OK;
+}
+
+// The whole range of VT_UI8, 0 to 2^64 - 1.
+HRESULT ToUnsigned64(const Number& n, uint64_t* out) {
+    if (n.real) {
+        if (!std::isfinite(n.value))
+            return DISP_E_OVERFLOW;
+        const double rounded = std::nearbyint(n.value);
+        if (rounded < 0 || rounded >= 0x1p64)
+            return DISP_E_OVERFLOW;
+        *out = uint64_t(rounded);
+        return S_OK;
+    }
+    if (n.integer < 0)
+        return DISP_E_OVERFLOW;
+    *out = uint64_t(n.integer);
     return S_OK;
 }
 
@@ -310,10 +328,12 @@ HRESULT Convert(const VARIANT& source, USHORT flags, VARTYPE vt, VARIANT* result
         hr = ToInteger(n, INT64_MIN, INT64_MAX, &i);
         result->llVal = i;
         break;
-    case VT_UI8:
-        hr = ToInteger(n, 0, INT64_MAX, &i);
-        result->ullVal = uint64_t(i);
+    case VT_UI8: {
+        uint64_t u = 0;
+        hr = ToUnsigned64(n, &u);
+        result->ullVal = u;
         break;
+    }
     case VT_R4:
         if (std::fabs(n.value) > double(std::numeric_limits<float>::max()))
             hr = DISP_E_OVERFLOW;

@@ -1,5 +1,6 @@
 #include "platform/graphics/gif_image.h"
 
+#include "platform/graphics/decode_budget.h"
 #include "platform/graphics/picture_file.h"
 
 #include <QBuffer>
@@ -167,7 +168,45 @@ ColorMap makeColorMap(const std::vector<GifColorType>& colors) {
     return ColorMap(GifMakeMapObject(size, padded.data()));
 }
 
+// Counts the frames by walking the stream's blocks without decompressing any, so the memory a
+// load needs is known before any frame is decoded. Stops at the first damage: the frames before
+// it are all a load can show. (giflib's own reader grows a record of every frame as it goes.)
+int countFrames(const QByteArray& bytes, std::stop_token stop) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    if (size < 13 || std::memcmp(data, "GIF", 3) != 0) return 0;
+    auto colourTableBytes = [](unsigned char flags) { return flags & 0x80 ? 3 * (2 << (flags & 7)) : 0; };
+    qsizetype at = 13 + colourTableBytes(data[10]);
+    // Skips a chain of sub-blocks; false when the stream ends inside it.
+    auto skipSubBlocks = [&] {
+        while (at < size) {
+            const int length = data[at++];
+            if (length == 0) return true;
+            at += length;
+        }
+        return false;
+    };
+    int frames = 0;
+    while (at < size && !stop.stop_requested()) {
+        const unsigned char introducer = data[at++];
+        if (introducer == 0x21) {
+            ++at;  // the extension's label
+            if (!skipSubBlocks()) return frames;
+        } else if (introducer == 0x2C) {
+            if (at + 10 > size) return frames;
+            at += 9 + colourTableBytes(data[at + 8]) + 1;  // descriptor, local colours, LZW code size
+            if (!skipSubBlocks()) return frames;
+            ++frames;
+        } else {
+            return frames;  // the trailer, or damage
+        }
+    }
+    return frames;
+}
+
 }  // namespace
+
+int TGIFImage::CountFrames(const QByteArray& bytes) { return countFrames(bytes, {}); }
 
 void TGIFImage::Clear() {
     m_frames.clear();
@@ -177,16 +216,16 @@ void TGIFImage::Clear() {
     m_loopCount = 0;
 }
 
-bool TGIFImage::LoadFromFile(const QString& path, QString* error) {
+bool TGIFImage::LoadFromFile(const QString& path, QString* error, std::stop_token stop) {
     QByteArray bytes;
-    return ReadPictureFile(path, &bytes, error) && load(bytes, path, error);
+    return ReadPictureFile(path, &bytes, error) && load(bytes, path, error, stop);
 }
 
-bool TGIFImage::LoadFromBytes(const QByteArray& bytes, QString* error) {
-    return load(bytes, QString(), error);
+bool TGIFImage::LoadFromBytes(const QByteArray& bytes, QString* error, std::stop_token stop) {
+    return load(bytes, QString(), error, stop);
 }
 
-bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* error) {
+bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* error, std::stop_token stop) {
     const QString who = nameOrDefault(name);
     auto fail = [&](const QString& why) {
         setError(error, QStringLiteral("Cannot load %1: %2").arg(who, why));
@@ -203,6 +242,15 @@ bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* erro
     if (screenPixels > m_pixelLimit)
         return fail(TooManyPixelsReason(width, height, m_pixelLimit) + QLatin1Char('.'));
 
+    // The canvas, the copy that "restore to previous" needs, and every frame kept.
+    int framesToKeep = countFrames(bytes, stop);
+    if (m_frameLimit > 0) framesToKeep = std::min(framesToKeep, m_frameLimit);
+    DecodeBudget::Reservation memory;
+    QString refusal;
+    if (!DecodeBudget::Reserve(screenPixels * 4 * (2 + qint64(std::max(framesToKeep, 1))) + width, &memory,
+                               &refusal, stop))
+        return fail(refusal + QLatin1Char('.'));
+
     QList<QImage> frames;
     QList<int> delays;
     int loopCount = 0;
@@ -216,7 +264,8 @@ bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* erro
     std::vector<GifPixelType> line;
     QString stopReason;
 
-    for (;;) {
+    while (m_frameLimit <= 0 || frames.size() < m_frameLimit) {
+        if (stop.stop_requested()) return fail(DecodeBudget::StoppedReason() + QLatin1Char('.'));
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
             stopReason = gifMessage(gif->Error);
@@ -263,13 +312,7 @@ bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* erro
                              .arg(desc.Height);
             break;
         }
-        if (qint64(frames.size() + 1) * screenPixels > kDefaultFramePixelBudget) {
-            stopReason = QStringLiteral("the animation has too many frames (%1 x %2 pixels each).")
-                             .arg(width)
-                             .arg(height);
-            frames.clear();  // refused as a whole, not shown cut short
-            break;
-        }
+        if (frames.size() >= framesToKeep) break;  // more frames than the walk found: never past the reservation
         if (desc.ColorMap) bits = std::max(bits, desc.ColorMap->BitsPerPixel);
         const QList<QRgb> palette = desc.ColorMap ? paletteOf(desc.ColorMap) : globalPalette;
 

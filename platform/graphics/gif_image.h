@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
+#include <stop_token>
+
 class QIODevice;
 
 namespace kv {
@@ -12,16 +16,20 @@ namespace kv {
 // A GIF picture over giflib. Loading reads every frame and composes each one onto the logical
 // screen as the frame is meant to be seen (offsets, transparency, disposal), so Frame(i) is a
 // whole picture. Saving writes 8 bits per pixel: frames with more than 256 colours are reduced
-// (median cut) first.
+// (median cut) first. A load counts the frames first and reserves the canvas and every frame it
+// keeps from the process's decode budget before decoding any; it stops between frames when asked.
 class TGIFImage {
 public:
     // Pictures with a larger logical screen or frame are refused before any frame is read.
     static constexpr qint64 kDefaultPixelLimit = 250'000'000;
-    // All composed frames together; an animation beyond this is refused rather than exhausting memory.
-    static constexpr qint64 kDefaultFramePixelBudget = 256'000'000;
 
-    bool LoadFromFile(const QString& path, QString* error = nullptr);
-    bool LoadFromBytes(const QByteArray& bytes, QString* error = nullptr);
+    bool LoadFromFile(const QString& path, QString* error = nullptr, std::stop_token stop = {});
+    bool LoadFromBytes(const QByteArray& bytes, QString* error = nullptr, std::stop_token stop = {});
+    // Loads keep at most this many frames (0: all). Whoever shows only the first frame (a
+    // thumbnail, a still copy) sets 1 and neither decodes nor holds the rest.
+    void SetFrameLimit(int frames) { m_frameLimit = std::max(frames, 0); }
+    // The frames of a GIF stream, counted from its records without decoding any (0 when it is not one).
+    static int CountFrames(const QByteArray& bytes);
     void Clear();
 
     bool Empty() const { return m_frames.isEmpty(); }
@@ -52,7 +60,7 @@ public:
     bool SaveToFile(const QString& path, QString* error = nullptr) const;
 
 private:
-    bool load(const QByteArray& bytes, const QString& name, QString* error);
+    bool load(const QByteArray& bytes, const QString& name, QString* error, std::stop_token stop);
     QByteArray encode(QString* message) const;
 
     QList<QImage> m_frames;
@@ -64,6 +72,7 @@ private:
     int m_bitsPerPixel = 0;
     int m_loopCount = 0;
     qint64 m_pixelLimit = kDefaultPixelLimit;
+    int m_frameLimit = 0;
 };
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "platform/graphics/jpeg_image.h"
 
+#include "platform/graphics/decode_budget.h"
 #include "platform/graphics/picture_file.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -46,16 +48,42 @@ void installErrorManager(j_common_ptr cinfo, ErrorManager* manager) {
     manager->message[0] = '\0';
 }
 
+// Called by libjpeg once per row of blocks while it reads a multi-scan stream into memory, so a
+// caller that gave up on the picture does not wait for the rest of it.
+struct ProgressManager {
+    jpeg_progress_mgr pub;
+    std::stop_token stop;
+};
+
 void onProgress(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor) {
-        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-        if (d->input_scan_number > kMaxScans) {
-            auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
-            std::snprintf(manager->message, sizeof manager->message,
-                          "the stream has more than %d scans", kMaxScans);
-            std::longjmp(manager->jump, 1);
+    if (!cinfo->is_decompressor) return;
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (d->input_scan_number > kMaxScans) {
+        std::snprintf(manager->message, sizeof manager->message, "the stream has more than %d scans", kMaxScans);
+        std::longjmp(manager->jump, 1);
+    }
+    if (reinterpret_cast<ProgressManager*>(cinfo->progress)->stop.stop_requested()) {
+        std::snprintf(manager->message, sizeof manager->message, "%s", qPrintable(DecodeBudget::StoppedReason()));
+        std::longjmp(manager->jump, 1);
+    }
+}
+
+qint64 roundUp(qint64 value, qint64 multiple) { return (value + multiple - 1) / multiple * multiple; }
+
+// What libjpeg allocates for its own work once the output size is set: whole-picture coefficient
+// arrays for a stream in several scans (progressive ones above all, whatever the output scale),
+// and a few rows of blocks for every component.
+qint64 decoderWorkMemory(j_decompress_ptr cinfo) {
+    qint64 bytes = qint64(cinfo->image_width) * cinfo->num_components * cinfo->max_v_samp_factor * DCTSIZE * 4;
+    if (cinfo->progressive_mode || cinfo->comps_in_scan < cinfo->num_components) {
+        for (int c = 0; c < cinfo->num_components; ++c) {
+            const jpeg_component_info& component = cinfo->comp_info[c];
+            bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                     roundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
         }
     }
+    return bytes;
 }
 
 QString nameOrDefault(const QString& name) {
@@ -122,7 +150,8 @@ void cmykRowToRgb32(const unsigned char* in, QRgb* out, int width, bool inverted
 struct DecodeJob {
     jpeg_decompress_struct cinfo;
     ErrorManager manager;
-    jpeg_progress_mgr progress;
+    ProgressManager progress;
+    DecodeBudget::Reservation memory;
     QImage image;
     std::vector<unsigned char> cmykRow;
     QString message;
@@ -131,7 +160,7 @@ struct DecodeJob {
 // Decodes the whole stream at scale/8 straight into the scanlines of a Format_RGB32 image
 // (BGRX in memory on this little-endian platform).
 bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, qint64 pixelLimit,
-               const QString& name) {
+               const QString& name, std::stop_token stop) {
     j_decompress_ptr cinfo = &job->cinfo;
     installErrorManager(reinterpret_cast<j_common_ptr>(cinfo), &job->manager);
     if (setjmp(job->manager.jump)) {
@@ -141,8 +170,9 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, qint64 pixelL
         return false;
     }
     jpeg_create_decompress(cinfo);
-    job->progress.progress_monitor = onProgress;
-    cinfo->progress = &job->progress;
+    job->progress.pub.progress_monitor = onProgress;
+    job->progress.stop = stop;
+    cinfo->progress = &job->progress.pub;
     jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(cinfo, TRUE);
@@ -160,10 +190,39 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, qint64 pixelL
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     cinfo->scale_num = static_cast<unsigned>(scale);
     cinfo->scale_denom = 8;
-    jpeg_start_decompress(cinfo);
+    jpeg_calc_output_dimensions(cinfo);
 
     const int width = static_cast<int>(cinfo->output_width);
     const int height = static_cast<int>(cinfo->output_height);
+    const qint64 work = decoderWorkMemory(cinfo) + (cmyk ? qint64(width) * 4 : 0);
+    if (!DecodeBudget::Reserve(qint64(width) * height * 4 + work, &job->memory, &job->message, stop)) {
+        job->message = QStringLiteral("Cannot decode %1: %2.").arg(nameOrDefault(name), job->message);
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    // Every block's DC coefficient takes at least one bit of Huffman code, so a stream shorter
+    // than that is cut off; decoding the missing part would only paint grey over a picture that
+    // may need minutes and gigabytes. (Arithmetic coding can go below a bit a block.)
+    if (!cinfo->arith_code) {
+        qint64 blocks = 0;
+        for (int c = 0; c < cinfo->num_components; ++c)
+            blocks += qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
+        if (bytes.size() < blocks / 8) {
+            job->message = QStringLiteral("Cannot decode %1: the stream is cut off (%2 bytes cannot hold a %3 x %4 "
+                                          "picture).")
+                               .arg(nameOrDefault(name))
+                               .arg(bytes.size())
+                               .arg(cinfo->image_width)
+                               .arg(cinfo->image_height);
+            jpeg_destroy_decompress(cinfo);
+            return false;
+        }
+    }
+    // Should the estimate ever fall short, libjpeg fails rather than take more than was granted
+    // (with no backing store, running out of its allowance is an error).
+    cinfo->mem->max_memory_to_use = long(std::min<qint64>(work + (qint64(16) << 20), LONG_MAX));
+    jpeg_start_decompress(cinfo);
+
     job->image = QImage(width, height, QImage::Format_RGB32);
     if (job->image.isNull()) {
         job->message = QStringLiteral("Cannot decode %1: not enough memory for %2 x %3 pixels.")
@@ -175,6 +234,12 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, qint64 pixelL
     }
     if (cmyk) job->cmykRow.resize(size_t(width) * 4);
     while (cinfo->output_scanline < cinfo->output_height) {
+        if (stop.stop_requested()) {
+            job->message = QStringLiteral("Cannot decode %1: %2.").arg(nameOrDefault(name), DecodeBudget::StoppedReason());
+            jpeg_destroy_decompress(cinfo);
+            job->image = QImage();
+            return false;
+        }
         const int y = static_cast<int>(cinfo->output_scanline);
         if (cmyk) {
             JSAMPROW row = job->cmykRow.data();
@@ -192,9 +257,9 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, qint64 pixelL
 }
 
 bool decode(const QByteArray& bytes, int scale, qint64 pixelLimit, const QString& name,
-            QImage* result, QString* message) {
+            QImage* result, QString* message, std::stop_token stop = {}) {
     auto job = std::make_unique<DecodeJob>();
-    if (!runDecode(job.get(), bytes, scale, pixelLimit, name)) {
+    if (!runDecode(job.get(), bytes, scale, pixelLimit, name, stop)) {
         *message = job->message;
         return false;
     }
@@ -307,7 +372,7 @@ int TJPEGImage::ScaleToCover(int width, int height, int minWidth, int minHeight)
     return 8;
 }
 
-QImage TJPEGImage::ToImage(QString* error) const {
+QImage TJPEGImage::ToImage(QString* error, std::stop_token stop) const {
     if (Empty()) {
         setError(error, QStringLiteral("Cannot decode %1: the picture is empty.").arg(describe()));
         return {};
@@ -320,7 +385,7 @@ QImage TJPEGImage::ToImage(QString* error) const {
     }
     QImage picture;
     QString message;
-    if (!decode(m_bytes, m_scale, m_pixelLimit, m_sourceName, &picture, &message)) {
+    if (!decode(m_bytes, m_scale, m_pixelLimit, m_sourceName, &picture, &message, stop)) {
         setError(error, message);
         return {};
     }

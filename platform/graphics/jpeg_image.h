@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <stop_token>
+
 class QIODevice;
 
 namespace kv {
@@ -35,7 +37,9 @@ public:
     static QSize ScaledSize(int width, int height, int eighths);
 
     // Decodes at the current scale into a QImage::Format_RGB32 picture; a null image on failure.
-    QImage ToImage(QString* error = nullptr) const;
+    // The memory the decode needs is reserved from the process's decode budget first; a stop
+    // request ends the decode between rows.
+    QImage ToImage(QString* error = nullptr, std::stop_token stop = {}) const;
 
     // The picture becomes this bitmap; the original bytes are dropped.
     void Assign(const QImage& picture);

@@ -10,7 +10,7 @@ namespace kv {
 constexpr qint64 kMaxPictureFileBytes = qint64(1) << 30;
 
 // The whole file in `bytes`; false with an error naming the file when it cannot be opened or
-// read, or is larger than kMaxPictureFileBytes.
+// read, is not a regular file (a FIFO, a device), or is larger than kMaxPictureFileBytes.
 bool ReadPictureFile(const QString& path, QByteArray* bytes, QString* error);
 
 // "the picture is too large (W x H pixels; at most N pixels are allowed)", for a message that

@@ -6,6 +6,8 @@
 
 #include <Magick++.h>
 
+#include "platform/graphics/decode_budget.h"
+#include "platform/graphics/gif_image.h"
 #include "platform/graphics/picture_file.h"
 
 #include <algorithm>
@@ -99,15 +101,49 @@ struct CoderRead {
     MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
 };
 
-// Reads the headers of every page without decoding pixels and fills the information of `page`.
+// The number of pages, read from the headers alone. A GIF's frames are counted by walking its
+// records: a decoder's ping of an animation would read and keep every frame.
+int countPages(const QByteArray& bytes, int format) {
+    if (format == kFormatPsd) return 1;  // a PSD lists its layers after the merged picture; they are not pages
+    if (format == kFormatGif) return TGIFImage::CountFrames(bytes);
+    CoderRead read(format);
+    MagickCore::Image* list = MagickCore::PingBlob(read.imageInfo, bytes.constData(), size_t(bytes.size()), read.exception);
+    const int pages = list ? int(MagickCore::GetImageListLength(list)) : 0;
+    if (list) MagickCore::DestroyImageList(list);
+    return pages;
+}
+
+// The page picked out of what a decoder handed back for a read of that page alone: decoders
+// hand back placeholders for the pages they skipped, so it is found by its scene number.
+MagickCore::Image* pageOf(MagickCore::Image* list, int page) {
+    for (MagickCore::Image* p = list; p; p = MagickCore::GetNextImageInList(p))
+        if (p->scene == size_t(page) && p->columns > 0 && p->rows > 0) return p;
+    if (page == 0 && list && list->columns > 0 && list->rows > 0) return list;
+    return nullptr;
+}
+
+// Reads the header of page `page` alone, without decoding pixels, and fills its information;
+// withPageCount also counts the pages.
 bool pingFile(const QString& path, const QByteArray& bytes, int format, int page, qint64 pixelLimit,
-              qint64 memoryLimit, TImagingFileInfo* info, QString* error) {
+              qint64 memoryLimit, bool withPageCount, TImagingFileInfo* info, QString* error) {
     const ImagingFormatInfo* entry = FindImagingFormat(format);
+    if (page < 0) {
+        setError(error, QStringLiteral("Cannot load %1: it has no page %2.").arg(quoted(path)).arg(page + 1));
+        return false;
+    }
     CoderRead read(format);
     MagickCore::ExceptionInfo* exception = read.exception;
+    read.imageInfo->scene = size_t(page);
+    read.imageInfo->number_scenes = 1;
     MagickCore::Image* list = MagickCore::PingBlob(read.imageInfo, bytes.constData(), size_t(bytes.size()), exception);
     bool ok = false;
-    if (!list && exception->reason && std::strstr(exception->reason, "exceeds limit")) {
+    int pages = 0;
+    if (!list && page > 0 && page >= (pages = countPages(bytes, format))) {
+        setError(error, QStringLiteral("Cannot load %1: it has no page %2 (%3 pages).")
+                            .arg(quoted(path))
+                            .arg(page + 1)
+                            .arg(pages));
+    } else if (!list && exception->reason && std::strstr(exception->reason, "exceeds limit")) {
         setError(error, QStringLiteral("Cannot load %1: the picture is too large (its width or height "
                                        "exceeds the limit).")
                             .arg(quoted(path)));
@@ -117,16 +153,15 @@ bool pingFile(const QString& path, const QByteArray& bytes, int format, int page
         setError(error, QStringLiteral("Cannot load %1: it is not a valid %2 picture (%3).")
                             .arg(quoted(path), QString::fromLatin1(entry->extension).toUpper(), reason));
     } else {
-        // A PSD lists its layers after the merged picture; they are not pages.
-        const int pages = format == kFormatPsd ? 1 : int(MagickCore::GetImageListLength(list));
-        const MagickCore::Image* image = MagickCore::GetImageFromList(list, std::clamp(page, 0, pages - 1));
-        const qint64 pixels = qint64(image->columns) * qint64(image->rows);
-        if (page < 0 || page >= pages) {
+        const MagickCore::Image* image = format != kFormatPsd ? pageOf(list, page) : page == 0 ? list : nullptr;
+        const qint64 pixels = image ? qint64(image->columns) * qint64(image->rows) : 0;
+        if (withPageCount || !image) pages = countPages(bytes, format);
+        if (!image && page >= pages) {
             setError(error, QStringLiteral("Cannot load %1: it has no page %2 (%3 pages).")
                                 .arg(quoted(path))
                                 .arg(page + 1)
                                 .arg(pages));
-        } else if (image->columns == 0 || image->rows == 0) {
+        } else if (!image || image->columns == 0 || image->rows == 0) {
             setError(error, QStringLiteral("Cannot load %1: the picture has no pixels.").arg(quoted(path)));
         } else if (pixels > pixelLimit) {
             setError(error, QStringLiteral("Cannot load %1: %2.")
@@ -159,21 +194,28 @@ bool pingFile(const QString& path, const QByteArray& bytes, int format, int page
 
 // Decodes page `page` alone. The decoders hand back placeholders for the pages they skipped,
 // so the page is picked from the list by its scene number.
-MagickCore::Image* readPage(const QByteArray& bytes, int format, int page, const QString& path, QString* error) {
+// The decoders report their progress row by row; answering false ends the decode there.
+MagickCore::MagickBooleanType continueUnlessStopped(const char*, const MagickCore::MagickOffsetType,
+                                                    const MagickCore::MagickSizeType, void* stop) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? MagickCore::MagickFalse
+                                                                      : MagickCore::MagickTrue;
+}
+
+MagickCore::Image* readPage(const QByteArray& bytes, int format, int page, const QString& path, QString* error,
+                            std::stop_token stop) {
     CoderRead read(format);
     MagickCore::ExceptionInfo* exception = read.exception;
     read.imageInfo->scene = size_t(page);
     read.imageInfo->number_scenes = 1;
+    MagickCore::SetImageInfoProgressMonitor(read.imageInfo, continueUnlessStopped, &stop);
     MagickCore::Image* list =
         MagickCore::BlobToImage(read.imageInfo, bytes.constData(), size_t(bytes.size()), exception);
-    MagickCore::Image* result = nullptr;
-    for (MagickCore::Image* p = list; p; p = MagickCore::GetNextImageInList(p)) {
-        if (p->scene == size_t(page) && p->columns > 0 && p->rows > 0) {
-            result = p;
-            break;
-        }
+    if (stop.stop_requested()) {
+        if (list) MagickCore::DestroyImageList(list);
+        setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), DecodeBudget::StoppedReason()));
+        return nullptr;
     }
-    if (!result && page == 0 && list && list->columns > 0 && list->rows > 0) result = list;
+    MagickCore::Image* result = pageOf(list, page);
     if (result) {
         // Detach the page; what is left of the list is freed below.
         MagickCore::Image* neighbour = result;
@@ -249,17 +291,28 @@ bool TImagingImage::GetFileInfo(const QString& path, TImagingFileInfo* info, int
     QByteArray bytes;
     int format = kFormatUnknown;
     if (!readPictureFile(path, &bytes, &format, error)) return false;
-    return pingFile(path, bytes, format, page, pixelLimit, kDefaultMemoryLimit, info, error);
+    return pingFile(path, bytes, format, page, pixelLimit, kDefaultMemoryLimit, true, info, error);
 }
 
-bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*pageCount*/, QString* error) {
+bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*pageCount*/, QString* error,
+                         std::stop_token stop) {
     ensureMagick();
     QByteArray bytes;
     int format = kFormatUnknown;
     TImagingFileInfo info;
     if (!readPictureFile(path, &bytes, &format, error)) return false;
-    if (!pingFile(path, bytes, format, page, m_pixelLimit, m_memoryLimit, &info, error)) return false;
-    MagickCore::Image* decoded = readPage(bytes, format, page, path, error);
+    if (!pingFile(path, bytes, format, page, m_pixelLimit, m_memoryLimit, false, &info, error)) return false;
+    // The decoded page, and for a JPEG the coefficients a progressive stream keeps of the whole
+    // picture while it is read.
+    const qint64 pixels = qint64(info.Width) * info.Height;
+    const qint64 need = pixels * (kBytesPerDecodedPixel + (format == kFormatJpeg ? 6 : 0));
+    DecodeBudget::Reservation memory;
+    QString refusal;
+    if (!DecodeBudget::Reserve(need, &memory, &refusal, stop)) {
+        setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), refusal));
+        return false;
+    }
+    MagickCore::Image* decoded = readPage(bytes, format, page, path, error, stop);
     if (!decoded) return false;
     try {
         auto image = std::make_unique<Magick::Image>(decoded);  // takes ownership

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
 #include "platform/imaging/imaging_formats.h"
 
@@ -60,8 +61,10 @@ public:
 
     // Loads page `page` of the file. bitsPerPixel 0 keeps the file's own depth; 1, 4, 8, 24 or 32
     // converts the picture to it. pageCount is accepted for symmetry and only one page is held.
+    // Only that page's header is read before decoding; the decode's memory is reserved from the
+    // process's decode budget, and a stop request ends it between rows.
     bool Load(const QString& path, int bitsPerPixel = 0, int page = 0, int pageCount = -1,
-              QString* error = nullptr);
+              QString* error = nullptr, std::stop_token stop = {});
 
     // Saves in the format with that number at bitsPerPixel (0: the picture's own). Quality factor:
     // 2 means JPEG quality 98, higher factors mean lower quality (quality = 100 - factor).

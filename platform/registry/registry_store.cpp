@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+#include <atomic>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +18,8 @@ namespace {
 
 // Marks a database file as ours, so a foreign SQLite file is refused instead of altered.
 constexpr int kApplicationId = 0x4B565247;  // "KVRG"
-constexpr int kSchemaVersion = 1;
-constexpr int kMaxKeyNameLength = 255;
+// 2: keys are found by their full path and never reuse the identity of a deleted key.
+constexpr int kSchemaVersion = 2;
 
 // An SQLite failure on its way to the one place that turns it into a result code.
 struct SqlFailure {
@@ -31,6 +33,44 @@ int64_t RootId(RegistryRoot root) {
 
 QString Folded(const QString& name) {
     return name.toCaseFolded();
+}
+
+// The indexed form of a key's full path: the root's id, then each folded name after a
+// backslash (names never hold one).
+QString PathText(const RegistryKeyPath& key) {
+    QString text = QString::number(RootId(key.root));
+    for (const QString& component : key.components)
+        text += '\\' + Folded(component);
+    return text;
+}
+
+// Key names hold printable text only: no control characters, and no half of a surrogate
+// pair, which UTF-8 cannot carry.
+bool IsUnfitKeyName(const QString& name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.category() == QChar::Other_Control)
+            return true;
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// Each thread keeps its own last failure per store, so one thread's error text never
+// replaces the one another thread is about to show.
+// Keyed by a serial number, not the address, so a store made where another one was does not
+// inherit its text.
+thread_local QHash<uint64_t, QString> lastErrors;
+std::atomic<uint64_t> nextStoreSerial{1};
+
+bool OnGuiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->inherits("QGuiApplication") && QThread::currentThread() == app->thread();
 }
 
 }  // namespace
@@ -56,6 +96,8 @@ bool SplitRegistryPath(const QString& subKey, QStringList* components) {
     components->clear();
     if (path.isEmpty())
         return true;
+    if (path.count('\\') >= kMaxKeyDepth)
+        return false;
     const QStringList parts = path.split('\\');
     for (const QString& part : parts) {
         if (part.isEmpty() || part.size() > kMaxKeyNameLength)
@@ -64,6 +106,32 @@ bool SplitRegistryPath(const QString& subKey, QStringList* components) {
     *components = parts;
     return true;
 }
+
+// Takes the store's lock; on the window thread it waits at most a frame for it.
+class RegistryStore::Lock {
+public:
+    explicit Lock(QRecursiveMutex& mutex) : m_mutex(mutex) {
+        if (OnGuiThread()) {
+            m_owned = m_mutex.tryLock(kGuiThreadWaitMilliseconds);
+        } else {
+            m_mutex.lock();
+            m_owned = true;
+        }
+    }
+    ~Lock() {
+        if (m_owned)
+            m_mutex.unlock();
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    bool owned() const { return m_owned; }
+    // Hands the lock over to an object that unlocks it itself.
+    void release() { m_owned = false; }
+
+private:
+    QRecursiveMutex& m_mutex;
+    bool m_owned = false;
+};
 
 // One use of a cached prepared statement; resets it when the use ends.
 class RegistryStore::Query {
@@ -123,7 +191,8 @@ private:
     sqlite3_stmt* m_stmt;
 };
 
-RegistryStore::RegistryStore(const QString& fixedPath) : m_fixedPath(fixedPath) {}
+RegistryStore::RegistryStore(const QString& fixedPath)
+    : m_fixedPath(fixedPath), m_serial(nextStoreSerial++) {}
 
 RegistryStore::~RegistryStore() {
     closeDatabase();
@@ -143,43 +212,111 @@ QString RegistryStore::configuredPath() {
 }
 
 QString RegistryStore::path() const {
-    QMutexLocker lock(&m_mutex);
-    return m_path.isEmpty() ? (m_fixedPath.isEmpty() ? configuredPath() : m_fixedPath) : m_path;
+    if (!m_fixedPath.isEmpty())
+        return m_fixedPath;
+    return configuredPath();
+}
+
+bool RegistryStore::exists() const {
+    return QFileInfo(path()).isFile();
 }
 
 QString RegistryStore::lastError() const {
-    QMutexLocker lock(&m_mutex);
-    return m_lastError;
+    return lastErrors.value(m_serial);
+}
+
+void RegistryStore::setLastError(const QString& text) {
+    lastErrors.insert(m_serial, text);
 }
 
 void RegistryStore::setBusyTimeout(int milliseconds) {
     QMutexLocker lock(&m_mutex);
     m_busyTimeout = milliseconds;
-    if (m_db)
-        sqlite3_busy_timeout(m_db, milliseconds);
+    applyBusyTimeout();
 }
 
-LONG RegistryStore::ensureOpen() {
-    const QString wanted = m_fixedPath.isEmpty() ? configuredPath() : m_fixedPath;
-    if (m_db && (wanted == m_path || m_transactionDepth > 0))
+int RegistryStore::effectiveBusyTimeout() const {
+    return OnGuiThread() ? std::min(m_busyTimeout, kGuiThreadWaitMilliseconds) : m_busyTimeout;
+}
+
+void RegistryStore::applyBusyTimeout() {
+    const int wanted = effectiveBusyTimeout();
+    if (m_db && wanted != m_appliedBusyTimeout) {
+        sqlite3_busy_timeout(m_db, wanted);
+        m_appliedBusyTimeout = wanted;
+    }
+}
+
+LONG RegistryStore::lockFailure() {
+    setLastError(QString("The registry database \"%1\" is busy: another thread of this program "
+                         "is writing to it. Try again in a moment.")
+                     .arg(path()));
+    return ERROR_CANTOPEN;
+}
+
+LONG RegistryStore::ensureOpen(bool create) {
+    const QString wanted = path();
+    if (m_db && m_transactionDepth > 0)
         return ERROR_SUCCESS;
+    if (m_db && wanted == m_path) {
+        // A stand-in for a missing file gives way once the file is there or is to be made.
+        if (!m_placeholder || (!create && !QFileInfo(wanted).isFile())) {
+            applyBusyTimeout();
+            return ERROR_SUCCESS;
+        }
+    }
     closeDatabase();
-    return openDatabase(wanted);
+    if (!create && !QFileInfo(wanted).isFile())
+        return openPlaceholder(wanted);
+    const LONG result = openDatabase(wanted, create);
+    applyBusyTimeout();
+    return result;
 }
 
-LONG RegistryStore::openDatabase(const QString& path) {
+LONG RegistryStore::openPlaceholder(const QString& path) {
+    // Reads of a store that does not exist see an empty one, and leave no file behind.
     m_path = path;
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        m_lastError = QString(
-                          "The registry database \"%1\" cannot be opened: cannot create "
-                          "the folder \"%2\"")
-                          .arg(path, info.absolutePath());
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        closeDatabase();
+        setLastError(QString("The registry database \"%1\" cannot be read: out of memory").arg(path));
         return ERROR_CANTOPEN;
     }
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    try {
+        createSchema();
+    } catch (const SqlFailure& failure) {
+        closeDatabase();
+        setLastError(QString("The registry database \"%1\" cannot be read: %2")
+                         .arg(path, failure.message));
+        return ERROR_CANTOPEN;
+    }
+    m_placeholder = true;
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::openDatabase(const QString& path, bool create) {
+    m_path = path;
+    const QFileInfo info(path);
+    if (create && !info.exists()) {
+        // Only the default location is set up on first use; a folder the user named is used
+        // as it is, so a mistyped name does not leave new folders behind.
+        const bool isDefault = m_fixedPath.isEmpty() && qEnvironmentVariableIsEmpty("KESTROVA_REGISTRY");
+        const QString folder = info.absolutePath();
+        if (isDefault && !QDir().mkpath(folder)) {
+            setLastError(QString("The registry database \"%1\" cannot be created: cannot create "
+                                 "the folder \"%2\"")
+                             .arg(path, folder));
+            return ERROR_CANTOPEN;
+        }
+        if (!QFileInfo(folder).isDir()) {
+            setLastError(QString("The registry database \"%1\" cannot be created: the folder "
+                                 "\"%2\" does not exist")
+                             .arg(path, folder));
+            return ERROR_CANTOPEN;
+        }
+    }
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -187,7 +324,8 @@ LONG RegistryStore::openDatabase(const QString& path) {
         closeDatabase();
         return result;
     }
-    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    sqlite3_busy_timeout(m_db, effectiveBusyTimeout());
+    m_appliedBusyTimeout = effectiveBusyTimeout();
     try {
         // Look before changing anything: a file that is not ours is left exactly as it is.
         int applicationId = 0;
@@ -197,7 +335,7 @@ LONG RegistryStore::openDatabase(const QString& path) {
         checkSchemaMarks(applicationId, version, tables);
         enableWal();
         exec("PRAGMA synchronous=NORMAL");
-        if (applicationId != kApplicationId) {
+        if (applicationId != kApplicationId || version < kSchemaVersion) {
             exec("BEGIN IMMEDIATE");
             try {
                 // Another process may have set the file up meanwhile.
@@ -205,6 +343,8 @@ LONG RegistryStore::openDatabase(const QString& path) {
                 checkSchemaMarks(applicationId, version, tables);
                 if (applicationId != kApplicationId)
                     createSchema();
+                else if (version < kSchemaVersion)
+                    migrateSchema(version);
                 exec("COMMIT");
             } catch (...) {
                 sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -223,7 +363,7 @@ void RegistryStore::enableWal() {
     // Switching a new file to WAL takes a lock that SQLite does not wait for, so a process
     // opening the file while another one sets it up or writes to it retries, as long as any
     // other lock would be waited for.
-    const QDeadlineTimer deadline(m_busyTimeout);
+    const QDeadlineTimer deadline(effectiveBusyTimeout());
     for (;;) {
         try {
             exec("PRAGMA journal_mode=WAL");
@@ -280,15 +420,25 @@ void RegistryStore::checkSchemaMarks(int applicationId, int version, int tables)
     }
 }
 
+namespace {
+
+// AUTOINCREMENT: a key created after another was deleted never takes its identity, so an
+// open handle to the deleted key cannot reach the new one.
+constexpr const char* kCreateKeysTable =
+    "CREATE TABLE keys ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " parent INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " folded TEXT NOT NULL,"
+    " access INTEGER NOT NULL DEFAULT 0,"
+    " path TEXT NOT NULL)";
+
+}  // namespace
+
 void RegistryStore::createSchema() {
-    exec(
-        "CREATE TABLE keys ("
-        " id INTEGER PRIMARY KEY,"
-        " parent INTEGER NOT NULL,"
-        " name TEXT NOT NULL,"
-        " folded TEXT NOT NULL,"
-        " access INTEGER NOT NULL DEFAULT 0)");
+    exec(kCreateKeysTable);
     exec("CREATE UNIQUE INDEX keys_by_parent ON keys(parent, folded)");
+    exec("CREATE UNIQUE INDEX keys_by_path ON keys(path)");
     exec(
         "CREATE TABLE key_values ("
         " key INTEGER NOT NULL,"
@@ -297,12 +447,40 @@ void RegistryStore::createSchema() {
         " type INTEGER NOT NULL,"
         " data BLOB NOT NULL)");
     exec("CREATE UNIQUE INDEX values_by_key ON key_values(key, folded)");
+    // Serves the enumeration order (first written first) without sorting.
+    exec("CREATE INDEX values_in_order ON key_values(key)");
     exec(
-        "INSERT INTO keys(id, parent, name, folded) VALUES"
-        " (1, 0, 'HKEY_CLASSES_ROOT', 'hkey_classes_root'),"
-        " (2, 0, 'HKEY_CURRENT_USER', 'hkey_current_user'),"
-        " (3, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine')");
+        "INSERT INTO keys(id, parent, name, folded, path) VALUES"
+        " (1, 0, 'HKEY_CLASSES_ROOT', 'hkey_classes_root', '1'),"
+        " (2, 0, 'HKEY_CURRENT_USER', 'hkey_current_user', '2'),"
+        " (3, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine', '3')");
     exec(QString("PRAGMA application_id=%1").arg(kApplicationId).toUtf8().constData());
+    exec(QString("PRAGMA user_version=%1").arg(kSchemaVersion).toUtf8().constData());
+}
+
+void RegistryStore::migrateSchema(int version) {
+    if (version == 1) {
+        // Version 1 found keys by walking from the root. Each key gets its full path; keys
+        // deeper than the registry allows could not be reached by any call and are dropped.
+        exec("ALTER TABLE keys RENAME TO keys_v1");
+        exec("DROP INDEX keys_by_parent");
+        exec(kCreateKeysTable);
+        exec(QString("WITH RECURSIVE tree(id, path, depth) AS ("
+                     " SELECT id, CAST(id AS TEXT), 0 FROM keys_v1 WHERE parent = 0"
+                     " UNION ALL SELECT k.id, tree.path || '\\' || k.folded, tree.depth + 1"
+                     " FROM keys_v1 k JOIN tree ON k.parent = tree.id WHERE tree.depth < %1)"
+                     " INSERT INTO keys(id, parent, name, folded, access, path)"
+                     " SELECT k.id, k.parent, k.name, k.folded, k.access, tree.path"
+                     " FROM keys_v1 k JOIN tree USING(id)")
+                 .arg(kMaxKeyDepth)
+                 .toUtf8()
+                 .constData());
+        exec("DROP TABLE keys_v1");
+        exec("DELETE FROM key_values WHERE key NOT IN (SELECT id FROM keys)");
+        exec("CREATE UNIQUE INDEX keys_by_parent ON keys(parent, folded)");
+        exec("CREATE UNIQUE INDEX keys_by_path ON keys(path)");
+        exec("CREATE INDEX values_in_order ON key_values(key)");
+    }
     exec(QString("PRAGMA user_version=%1").arg(kSchemaVersion).toUtf8().constData());
 }
 
@@ -314,6 +492,10 @@ void RegistryStore::closeDatabase() {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_placeholder = false;
+    m_appliedBusyTimeout = -1;
+    m_valueCursor = Cursor{};
+    m_keyCursor = Cursor{};
 }
 
 LONG RegistryStore::fail(int sqliteCode, const QString& what, bool writing) {
@@ -342,7 +524,7 @@ LONG RegistryStore::fail(int sqliteCode, const QString& what, bool writing) {
                        : "The registry database \"%1\" cannot be read: %2";
         break;
     }
-    m_lastError = text.arg(m_path, what);
+    setLastError(text.arg(m_path, what));
     // A damaged or unreachable file is opened afresh on the next call, so a repaired or
     // unlocked file is picked up; inside a transaction the connection must stay.
     if (result != ERROR_CANTWRITE && m_transactionDepth == 0)
@@ -376,8 +558,10 @@ void RegistryStore::exec(const char* sql) {
 
 template <typename F>
 LONG RegistryStore::read(F&& body) {
-    QMutexLocker lock(&m_mutex);
-    if (const LONG opened = ensureOpen(); opened != ERROR_SUCCESS)
+    Lock lock(m_mutex);
+    if (!lock.owned())
+        return lockFailure();
+    if (const LONG opened = ensureOpen(false); opened != ERROR_SUCCESS)
         return opened;
     const bool own = m_transactionDepth == 0;
     try {
@@ -396,8 +580,10 @@ LONG RegistryStore::read(F&& body) {
 
 template <typename F>
 LONG RegistryStore::write(F&& body) {
-    QMutexLocker lock(&m_mutex);
-    if (const LONG opened = ensureOpen(); opened != ERROR_SUCCESS)
+    Lock lock(m_mutex);
+    if (!lock.owned())
+        return lockFailure();
+    if (const LONG opened = ensureOpen(true); opened != ERROR_SUCCESS)
         return opened;
     const bool own = m_transactionDepth == 0;
     auto undo = [&] {
@@ -424,31 +610,18 @@ LONG RegistryStore::write(F&& body) {
     }
 }
 
-bool RegistryStore::findChild(int64_t parent, const QString& name, Key* found) {
-    Query query(*this, "SELECT id, access FROM keys WHERE parent = ?1 AND folded = ?2");
-    query.bind(1, parent).bind(2, Folded(name));
-    if (!query.next())
+bool RegistryStore::findKey(const RegistryKeyPath& key, Key* found) {
+    Query query(*this, "SELECT id, access FROM keys WHERE path = ?1");
+    query.bind(1, PathText(key));
+    if (!query.next()) {
+        if (key.components.isEmpty())
+            throw SqlFailure{SQLITE_CORRUPT, "a root key is missing"};
         return false;
+    }
+    if (key.id != 0 && query.integer(0) != key.id)
+        return false;  // deleted, and another key made under the same path since
     found->id = query.integer(0);
     found->access = static_cast<KeyAccess>(query.integer(1));
-    return true;
-}
-
-bool RegistryStore::findKey(const RegistryKeyPath& key, Key* found) {
-    Key current;
-    {
-        Query query(*this, "SELECT id, access FROM keys WHERE id = ?1");
-        query.bind(1, RootId(key.root));
-        if (!query.next())
-            throw SqlFailure{SQLITE_CORRUPT, "a root key is missing"};
-        current.id = query.integer(0);
-        current.access = static_cast<KeyAccess>(query.integer(1));
-    }
-    for (const QString& component : key.components) {
-        if (!findChild(current.id, component, &current))
-            return false;
-    }
-    *found = current;
     return true;
 }
 
@@ -458,48 +631,89 @@ LONG RegistryStore::findKeyFor(const RegistryKeyPath& key, uint32_t sam, Key* fo
     return AccessGrants(found->access, sam) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
-RegistryStore::Key RegistryStore::insertChild(int64_t parent, const QString& name) {
-    Query insert(*this, "INSERT INTO keys(parent, name, folded, access) VALUES (?1, ?2, ?3, 0)");
-    insert.bind(1, parent).bind(2, name).bind(3, Folded(name)).run();
+RegistryStore::Key RegistryStore::insertChild(int64_t parent, const QString& parentPath,
+                                              const QString& name) {
+    Query insert(*this,
+                 "INSERT INTO keys(parent, name, folded, access, path) VALUES (?1, ?2, ?3, 0, ?4)");
+    const QString folded = Folded(name);
+    insert.bind(1, parent).bind(2, name).bind(3, folded).bind(4, parentPath + '\\' + folded).run();
     return Key{sqlite3_last_insert_rowid(m_db), KeyAccess::Full};
 }
 
 LONG RegistryStore::openKey(const RegistryKeyPath& key, uint32_t sam) {
+    return openKey(key, {}, sam, nullptr);
+}
+
+LONG RegistryStore::openKey(const RegistryKeyPath& base, const QStringList& sub, uint32_t sam,
+                            int64_t* id) {
     return read([&]() -> LONG {
         Key found;
-        if (!findKey(key, &found))
-            return ERROR_FILE_NOT_FOUND;
-        return AccessGrants(found.access, sam) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        if (base.id != 0 && !findKey(base, &found))
+            return ERROR_KEY_DELETED;
+        if (!sub.isEmpty() || base.id == 0) {
+            if (!findKey(base.child(sub), &found))
+                return ERROR_FILE_NOT_FOUND;
+        }
+        if (!AccessGrants(found.access, sam))
+            return ERROR_ACCESS_DENIED;
+        if (id)
+            *id = found.id;
+        return ERROR_SUCCESS;
     });
 }
 
-LONG RegistryStore::createKey(const RegistryKeyPath& base, const QStringList& sub, uint32_t sam,
-                              bool mayCreate, bool* created) {
-    bool madeNew = false;
-    // Most calls find the key in place; only a missing key takes the write lock.
-    const LONG existing = openKey(base.child(sub), sam);
-    if (existing != ERROR_FILE_NOT_FOUND) {
-        if (created)
-            *created = false;
-        return existing;
-    }
-    const LONG result = write([&]() -> LONG {
-        madeNew = false;
-        Key current;
-        if (!findKey(base, &current))
-            return ERROR_KEY_DELETED;
-        for (const QString& component : sub) {
-            Key child;
-            if (findChild(current.id, component, &child)) {
-                current = child;
-                continue;
-            }
-            if (!mayCreate || current.access != KeyAccess::Full)
-                return ERROR_ACCESS_DENIED;
-            current = insertChild(current.id, component);
-            madeNew = true;
+LONG RegistryStore::walkAndCreate(const RegistryKeyPath& base, const QStringList& sub,
+                                  CreateRule rule, bool* madeNew, Key* reached) {
+    *madeNew = false;
+    Key current;
+    if (!findKey(base, &current))
+        return ERROR_KEY_DELETED;
+    RegistryKeyPath path{base.root, base.components, 0};
+    for (const QString& component : sub) {
+        const QString parentPath = PathText(path);
+        path.components << component;
+        Key child;
+        if (findKey(path, &child)) {
+            current = child;
+            continue;
         }
-        return AccessGrants(current.access, sam) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        if (rule == CreateRule::Never ||
+            (rule == CreateRule::UnderFullKeys && current.access != KeyAccess::Full))
+            return ERROR_ACCESS_DENIED;
+        current = insertChild(current.id, parentPath, component);
+        *madeNew = true;
+    }
+    *reached = current;
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::createKey(const RegistryKeyPath& base, const QStringList& sub, uint32_t sam,
+                              bool mayCreate, bool* created, int64_t* id) {
+    if (created)
+        *created = false;
+    if (base.components.size() + sub.size() > kMaxKeyDepth)
+        return ERROR_INVALID_PARAMETER;
+    // Most calls find the key in place; only a missing key takes the write lock.
+    const LONG existing = openKey(base, sub, sam, id);
+    if (existing != ERROR_FILE_NOT_FOUND)
+        return existing;
+    for (const QString& component : sub) {
+        if (component.isEmpty() || component.size() > kMaxKeyNameLength ||
+            IsUnfitKeyName(component))
+            return ERROR_INVALID_PARAMETER;
+    }
+    bool madeNew = false;
+    const LONG result = write([&]() -> LONG {
+        Key reached;
+        if (const LONG rc = walkAndCreate(base, sub, mayCreate ? CreateRule::UnderFullKeys : CreateRule::Never,
+                          &madeNew, &reached);
+            rc != ERROR_SUCCESS)
+            return rc;
+        if (!AccessGrants(reached.access, sam))
+            return ERROR_ACCESS_DENIED;
+        if (id)
+            *id = reached.id;
+        return ERROR_SUCCESS;
     });
     if (created)
         *created = result == ERROR_SUCCESS && madeNew;
@@ -526,6 +740,8 @@ LONG RegistryStore::queryValue(const RegistryKeyPath& key, const QString& name, 
 
 LONG RegistryStore::setValue(const RegistryKeyPath& key, const QString& name, DWORD type,
                              const QByteArray& data) {
+    if (name.size() > kMaxValueNameLength)
+        return ERROR_INVALID_PARAMETER;
     return write([&]() -> LONG {
         Key found;
         if (const LONG rc = findKeyFor(key, KEY_SET_VALUE, &found); rc != ERROR_SUCCESS)
@@ -559,28 +775,45 @@ LONG RegistryStore::deleteKey(const RegistryKeyPath& key) {
     return write([&]() -> LONG {
         Key found;
         if (!findKey(key, &found))
-            return ERROR_FILE_NOT_FOUND;
+            return key.id != 0 ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
+        // The tree is the key and every path below it: "path\..." sorts between "path\" and
+        // "path]", so the path index serves it.
+        const QString path = PathText(key);
+        const QString below = path + '\\';
+        const QString after = path + ']';
         {
             Query guarded(*this,
-                          "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
-                          " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
-                          " SELECT COUNT(*) FROM keys JOIN tree USING(id) WHERE keys.access != 0");
-            guarded.bind(1, found.id);
+                          "SELECT COUNT(*) FROM keys WHERE (path = ?1 OR (path > ?2 AND path < ?3))"
+                          " AND access != 0");
+            guarded.bind(1, path).bind(2, below).bind(3, after);
             if (guarded.next() && guarded.integer(0) > 0)
                 return ERROR_ACCESS_DENIED;
         }
         Query values(*this,
-                     "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
-                     " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
-                     " DELETE FROM key_values WHERE key IN tree");
-        values.bind(1, found.id).run();
-        Query keys(*this,
-                   "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
-                   " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
-                   " DELETE FROM keys WHERE id IN tree");
-        keys.bind(1, found.id).run();
+                     "DELETE FROM key_values WHERE key IN (SELECT id FROM keys WHERE path = ?1"
+                     " OR (path > ?2 AND path < ?3))");
+        values.bind(1, path).bind(2, below).bind(3, after).run();
+        Query keys(*this, "DELETE FROM keys WHERE path = ?1 OR (path > ?2 AND path < ?3)");
+        keys.bind(1, path).bind(2, below).bind(3, after).run();
         return ERROR_SUCCESS;
     });
+}
+
+bool RegistryStore::cursorAt(const Cursor& cursor, int64_t key, DWORD index) {
+    if (cursor.key != key || index == 0 || cursor.index + 1 != index)
+        return false;
+    unsigned int version = 0;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return cursor.dataVersion == version && cursor.changes == sqlite3_total_changes64(m_db);
+}
+
+void RegistryStore::keepCursor(Cursor* cursor, int64_t key, DWORD index) {
+    unsigned int version = 0;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    cursor->key = key;
+    cursor->index = index;
+    cursor->dataVersion = version;
+    cursor->changes = sqlite3_total_changes64(m_db);
 }
 
 LONG RegistryStore::enumKey(const RegistryKeyPath& key, DWORD index, QString* name) {
@@ -588,13 +821,26 @@ LONG RegistryStore::enumKey(const RegistryKeyPath& key, DWORD index, QString* na
         Key found;
         if (const LONG rc = findKeyFor(key, KEY_ENUMERATE_SUB_KEYS, &found); rc != ERROR_SUCCESS)
             return rc;
-        Query query(*this,
-                    "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
-        query.bind(1, found.id).bind(2, int64_t(index));
-        if (!query.next())
+        // A loop over the indexes goes on from where the previous step stopped, as long as
+        // nothing changed meanwhile; any other index is counted from the start.
+        const bool follows = cursorAt(m_keyCursor, found.id, index);
+        Query query(*this, follows ? "SELECT name, folded FROM keys WHERE parent = ?1 AND"
+                                     " folded > ?2 ORDER BY folded LIMIT 1"
+                                   : "SELECT name, folded FROM keys WHERE parent = ?1"
+                                     " ORDER BY folded LIMIT 1 OFFSET ?3");
+        query.bind(1, found.id);
+        if (follows)
+            query.bind(2, m_keyCursor.folded);
+        else
+            query.bind(3, int64_t(index));
+        if (!query.next()) {
+            m_keyCursor = Cursor{};
             return ERROR_NO_MORE_ITEMS;
+        }
         if (name)
             *name = query.text(0);
+        m_keyCursor.folded = query.text(1);
+        keepCursor(&m_keyCursor, found.id, index);
         return ERROR_SUCCESS;
     });
 }
@@ -604,16 +850,54 @@ LONG RegistryStore::enumValue(const RegistryKeyPath& key, DWORD index, QString* 
         Key found;
         if (const LONG rc = findKeyFor(key, KEY_QUERY_VALUE, &found); rc != ERROR_SUCCESS)
             return rc;
-        Query query(*this,
-                    "SELECT name, type FROM key_values WHERE key = ?1 ORDER BY rowid"
-                    " LIMIT 1 OFFSET ?2");
-        query.bind(1, found.id).bind(2, int64_t(index));
-        if (!query.next())
+        const bool follows = cursorAt(m_valueCursor, found.id, index);
+        Query query(*this, follows ? "SELECT name, type, rowid FROM key_values WHERE key = ?1"
+                                     " AND rowid > ?2 ORDER BY rowid LIMIT 1"
+                                   : "SELECT name, type, rowid FROM key_values WHERE key = ?1"
+                                     " ORDER BY rowid LIMIT 1 OFFSET ?3");
+        query.bind(1, found.id);
+        if (follows)
+            query.bind(2, m_valueCursor.rowid);
+        else
+            query.bind(3, int64_t(index));
+        if (!query.next()) {
+            m_valueCursor = Cursor{};
             return ERROR_NO_MORE_ITEMS;
+        }
         if (name)
             *name = query.text(0);
         if (type)
             *type = DWORD(query.integer(1));
+        m_valueCursor.rowid = query.integer(2);
+        keepCursor(&m_valueCursor, found.id, index);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegistryStore::subKeyNames(const RegistryKeyPath& key, QStringList* names) {
+    names->clear();
+    return read([&]() -> LONG {
+        Key found;
+        if (const LONG rc = findKeyFor(key, KEY_ENUMERATE_SUB_KEYS, &found); rc != ERROR_SUCCESS)
+            return rc;
+        Query query(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded");
+        query.bind(1, found.id);
+        while (query.next())
+            *names << query.text(0);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegistryStore::values(const RegistryKeyPath& key, QList<RegistryValue>* values) {
+    values->clear();
+    return read([&]() -> LONG {
+        Key found;
+        if (const LONG rc = findKeyFor(key, KEY_QUERY_VALUE, &found); rc != ERROR_SUCCESS)
+            return rc;
+        Query query(*this, "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY rowid");
+        query.bind(1, found.id);
+        while (query.next())
+            values->append(RegistryValue{query.text(0), DWORD(query.integer(1)), query.blob(2)});
         return ERROR_SUCCESS;
     });
 }
@@ -621,19 +905,21 @@ LONG RegistryStore::enumValue(const RegistryKeyPath& key, DWORD index, QString* 
 LONG RegistryStore::setKeyAccess(const RegistryKeyPath& key, KeyAccess access) {
     if (key.components.isEmpty())
         return ERROR_ACCESS_DENIED;  // the roots stay open
+    if (key.components.size() > kMaxKeyDepth)
+        return ERROR_INVALID_PARAMETER;
+    for (const QString& component : key.components) {
+        if (IsUnfitKeyName(component))
+            return ERROR_INVALID_PARAMETER;
+    }
     return write([&]() -> LONG {
-        Key current;
-        findKey(RegistryKeyPath{key.root, {}}, &current);
-        for (const QString& component : key.components) {
-            Key child;
-            if (findChild(current.id, component, &child)) {
-                current = child;
-                continue;
-            }
-            current = insertChild(current.id, component);
-        }
+        bool madeNew = false;
+        Key reached;
+        if (const LONG rc = walkAndCreate(RegistryKeyPath{key.root, {}, 0}, key.components,
+                                          CreateRule::Always, &madeNew, &reached);
+            rc != ERROR_SUCCESS)
+            return rc;
         Query update(*this, "UPDATE keys SET access = ?2 WHERE id = ?1");
-        update.bind(1, current.id).bind(2, int64_t(access)).run();
+        update.bind(1, reached.id).bind(2, int64_t(access)).run();
         return ERROR_SUCCESS;
     });
 }
@@ -649,8 +935,14 @@ LONG RegistryStore::keyAccess(const RegistryKeyPath& key, KeyAccess* access) {
 }
 
 RegistryStore::Transaction::Transaction(RegistryStore& store) : m_store(store) {
-    m_store.m_mutex.lock();
-    m_status = m_store.ensureOpen();
+    Lock lock(m_store.m_mutex);
+    if (!lock.owned()) {
+        m_status = m_store.lockFailure();
+        return;
+    }
+    lock.release();
+    m_locked = true;
+    m_status = m_store.ensureOpen(true);
     if (m_status != ERROR_SUCCESS)
         return;
     try {
@@ -672,7 +964,8 @@ RegistryStore::Transaction::~Transaction() {
             sqlite3_exec(m_store.m_db, undo, nullptr, nullptr, nullptr);
         }
     }
-    m_store.m_mutex.unlock();
+    if (m_locked)
+        m_store.m_mutex.unlock();
 }
 
 LONG RegistryStore::Transaction::commit() {

@@ -2,7 +2,8 @@
 
 #include <QMutex>
 #include <QtEndian>
-#include <unordered_map>
+
+#include "platform/registry/key_handle_table.h"
 
 namespace {
 
@@ -10,13 +11,10 @@ using kv::RegistryKeyPath;
 using kv::RegistryRoot;
 using kv::RegistryStore;
 
-struct OpenKey {
-    RegistryKeyPath path;
-    REGSAM sam = 0;
-};
+using OpenKey = kv::OpenRegistryKey;
 
-// The process's open keys. A handle remembers the key's path, so it follows the store file
-// that is current when it is used.
+// Handles remember the key's path, so they follow the store file that is current when they are
+// used; within the file they were opened in, they also hold on to the key's identity.
 class HandleTable {
 public:
     static HandleTable& instance() {
@@ -26,34 +24,23 @@ public:
 
     bool find(HKEY key, OpenKey* found) {
         if (key >= HKEY_CLASSES_ROOT && key <= HKEY_LOCAL_MACHINE) {
-            found->path = RegistryKeyPath{static_cast<RegistryRoot>(key - HKEY_CLASSES_ROOT), {}};
+            found->path = RegistryKeyPath{static_cast<RegistryRoot>(key - HKEY_CLASSES_ROOT), {}, 0};
             found->sam = KEY_ALL_ACCESS;
             return true;
         }
-        QMutexLocker lock(&m_mutex);
-        const auto it = m_keys.find(key);
-        if (it == m_keys.end())
+        if (!kv::KeyHandleTable::instance().find(key, found))
             return false;
-        *found = it->second;
+        if (found->database != RegistryStore::global().path())
+            found->path.id = 0;
         return true;
     }
 
-    HKEY add(const OpenKey& key) {
-        QMutexLocker lock(&m_mutex);
-        m_next += 4;
-        m_keys.emplace(m_next, key);
-        return m_next;
+    HKEY add(OpenKey key) {
+        key.database = RegistryStore::global().path();
+        return kv::KeyHandleTable::instance().add(key);
     }
 
-    bool remove(HKEY key) {
-        QMutexLocker lock(&m_mutex);
-        return m_keys.erase(key) > 0;
-    }
-
-private:
-    QMutex m_mutex;
-    std::unordered_map<HKEY, OpenKey> m_keys;
-    HKEY m_next = 0x1000;
+    bool remove(HKEY key) { return kv::KeyHandleTable::instance().remove(key); }
 };
 
 thread_local QString lastErrorText;
@@ -97,14 +84,18 @@ LONG RegOpenKeyEx(HKEY key, const QString& subKey, DWORD, REGSAM sam, HKEY* resu
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = 0;
-    RegistryKeyPath target;
-    if (const LONG rc = ResolveTarget(key, subKey, &target); rc != ERROR_SUCCESS)
+    OpenKey base;
+    QStringList components;
+    if (const LONG rc = Resolve(key, subKey, &base, &components); rc != ERROR_SUCCESS)
         return rc;
-    const LONG rc = Remember(RegistryStore::global().openKey(target, sam));
+    int64_t id = 0;
+    const LONG rc = Remember(RegistryStore::global().openKey(base.path, components, sam, &id));
     if (rc != ERROR_SUCCESS)
         return rc;
-    *result = HandleTable::instance().add(OpenKey{target, sam});
-    return ERROR_SUCCESS;
+    RegistryKeyPath target = base.path.child(components);
+    target.id = id;
+    *result = HandleTable::instance().add(OpenKey{target, sam, {}});
+    return *result ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
 }
 
 LONG RegCreateKeyEx(HKEY key, const QString& subKey, REGSAM sam, HKEY* result, DWORD* disposition) {
@@ -116,14 +107,17 @@ LONG RegCreateKeyEx(HKEY key, const QString& subKey, REGSAM sam, HKEY* result, D
     if (const LONG rc = Resolve(key, subKey, &base, &components); rc != ERROR_SUCCESS)
         return rc;
     bool created = false;
+    int64_t id = 0;
     const LONG rc = Remember(RegistryStore::global().createKey(
-        base.path, components, sam, (base.sam & KEY_CREATE_SUB_KEY) != 0, &created));
+        base.path, components, sam, (base.sam & KEY_CREATE_SUB_KEY) != 0, &created, &id));
     if (rc != ERROR_SUCCESS)
         return rc;
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = HandleTable::instance().add(OpenKey{base.path.child(components), sam});
-    return ERROR_SUCCESS;
+    RegistryKeyPath target = base.path.child(components);
+    target.id = id;
+    *result = HandleTable::instance().add(OpenKey{target, sam, {}});
+    return *result ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -156,9 +150,20 @@ LONG RegDeleteValue(HKEY key, const QString& name) {
 }
 
 LONG RegDeleteKey(HKEY key, const QString& subKey) {
-    RegistryKeyPath target;
-    if (const LONG rc = ResolveTarget(key, subKey, &target); rc != ERROR_SUCCESS)
+    OpenKey base;
+    QStringList components;
+    if (const LONG rc = Resolve(key, subKey, &base, &components); rc != ERROR_SUCCESS)
         return rc;
+    if (base.path.id != 0) {
+        // The key the handle opened must still be there.
+        KeyAccess ignored = KeyAccess::Full;
+        const LONG rc = Remember(RegistryStore::global().keyAccess(base.path, &ignored));
+        if (rc != ERROR_SUCCESS)
+            return rc == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : rc;
+    }
+    RegistryKeyPath target = base.path.child(components);
+    if (components.isEmpty())
+        target.id = base.path.id;
     return Remember(RegistryStore::global().deleteKey(target));
 }
 
@@ -228,6 +233,20 @@ LONG RegGetKeyAccess(HKEY root, const QString& subKey, KeyAccess* access) {
     if (const LONG rc = ResolveTarget(root, subKey, &target); rc != ERROR_SUCCESS)
         return rc;
     return Remember(RegistryStore::global().keyAccess(target, access));
+}
+
+LONG RegReadValues(HKEY key, QList<kv::RegistryValue>* values) {
+    OpenKey open;
+    if (const LONG rc = ResolveHandle(key, KEY_QUERY_VALUE, &open); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().values(open.path, values));
+}
+
+LONG RegReadSubKeyNames(HKEY key, QStringList* names) {
+    OpenKey open;
+    if (const LONG rc = ResolveHandle(key, KEY_ENUMERATE_SUB_KEYS, &open); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().subKeyNames(open.path, names));
 }
 
 QString RegLastErrorText() {

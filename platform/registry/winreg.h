@@ -2,7 +2,9 @@
 // The Win32 registry calls over our registry store. Text is QString; string values are kept as
 // UTF-8 bytes without a terminator, REG_DWORD values as 4 little-endian bytes.
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "platform/registry/registry_store.h"
@@ -41,6 +43,7 @@ constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
@@ -63,6 +66,11 @@ LONG RegDeleteKey(HKEY key, const QString& subKey);
 // Subkeys come in name order, values in the order they were first written.
 LONG RegEnumKeyEx(HKEY key, DWORD index, QString* name);
 LONG RegEnumValue(HKEY key, DWORD index, QString* name, DWORD* type = nullptr);
+
+// A whole key in one read, for listings and exports: the values with their data in
+// enumeration order, and the subkey names in enumeration order.
+LONG RegReadValues(HKEY key, QList<kv::RegistryValue>* values);
+LONG RegReadSubKeyNames(HKEY key, QStringList* names);
 
 // Typed conveniences. RegQueryString accepts REG_SZ and REG_EXPAND_SZ (never expanded) and
 // answers ERROR_INVALID_DATATYPE for other types; RegQueryDword wants a 4-byte REG_DWORD.

@@ -1,7 +1,10 @@
 #include "platform/shell/file_system_folder.h"
+#include "platform/shell/native_path.h"
 #include "platform/shell/no_replace_rename.h"
 
+#include <QCollator>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <cerrno>
 #include <dirent.h>
@@ -41,18 +44,28 @@ FindData FindDataOf(bool hidden, const struct stat& own, const struct stat* targ
     return data;
 }
 
-// Case-insensitive comparison of two UTF-8 names; ASCII is compared byte by byte.
-int CompareNamesNoCase(QByteArrayView a, QByteArrayView b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        unsigned char ca = uchar(a[i]), cb = uchar(b[i]);
-        if (ca >= 0x80 || cb >= 0x80)
-            return QString::compare(QString::fromUtf8(a.sliced(i)), QString::fromUtf8(b.sliced(i)), Qt::CaseInsensitive);
-        if (ca >= 'A' && ca <= 'Z') ca += 32;
-        if (cb >= 'A' && cb <= 'Z') cb += 32;
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+// The order of the desktop's file managers: without regard to case, digit runs by their value
+// (p1 p2 p10). ICU's collator for the C locale compares code points only, so that locale sorts as
+// English does. A collator serves one thread at a time, hence one per thread.
+const QCollator& NameCollator() {
+    thread_local const QCollator collator = [] {
+        QLocale locale;
+        if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c(locale);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    return collator;
+}
+
+// Names the collator ranks alike ("a" and "A", "01" and "1") keep a fixed order by their bytes, so
+// distinct entries never compare equal.
+int CompareNames(QByteArrayView a, QByteArrayView b) {
+    if (a == b) return 0;
+    const int order = NameCollator().compare(QString::fromUtf8(a), QString::fromUtf8(b));
+    if (order != 0) return order < 0 ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : 1;
 }
 
 }  // namespace
@@ -87,7 +100,7 @@ QString FileSystemShellFolder::childPath(const ItemIdList& relative) const {
         const QByteArray name = relative.nameUtf8At(i);
         if ((kind != kKindFolder && kind != kKindFile) || !IsPlainEntryName(name)) return {};
         if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-        path += QString::fromUtf8(name);
+        path += PathFromBytes(name);
     }
     return path;
 }
@@ -96,7 +109,7 @@ HRESULT FileSystemShellFolder::missingDirectoryResult() const { return E_PATH_NO
 
 HRESULT FileSystemShellFolder::EnumObjects(HWND, DWORD flags, std::unique_ptr<IEnumIDList>& enumerator) {
     enumerator.reset();
-    const QByteArray dirPath = QFile::encodeName(m_directory);
+    const QByteArray dirPath = kv::shell::PathToBytes(m_directory);
     std::unique_ptr<DIR, DirCloser> dir(opendir(dirPath.constData()));
     if (!dir) {
         const int error = errno;
@@ -138,13 +151,13 @@ HRESULT FileSystemShellFolder::ParseDisplayName(HWND, const QString& displayName
     ItemIdList result;
     QString path = m_directory;
     for (const QString& part : parts) {
-        if (!IsPlainEntryName(part.toUtf8())) return E_INVALIDARG;
+        if (!IsPlainEntryName(PathToBytes(part))) return E_INVALIDARG;
         if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
         path += part;
         struct stat st {};
-        if (stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (stat(kv::shell::PathToBytes(path).constData(), &st) != 0) {
             struct stat own {};
-            if (lstat(QFile::encodeName(path).constData(), &own) != 0) return HResultFromErrno(errno);
+            if (lstat(kv::shell::PathToBytes(path).constData(), &own) != 0) return HResultFromErrno(errno);
             st = own;
         }
         result = result + ItemIdList::fromItem(S_ISDIR(st.st_mode) ? kKindFolder : kKindFile, part);
@@ -165,7 +178,7 @@ HRESULT FileSystemShellFolder::BindToObject(const ItemIdList& pidl, ShellFolderP
     const QString path = childPath(pidl);
     if (path.isEmpty()) return E_INVALIDARG;
     struct stat st {};
-    if (stat(QFile::encodeName(path).constData(), &st) != 0) return HResultFromErrno(errno);
+    if (stat(kv::shell::PathToBytes(path).constData(), &st) != 0) return HResultFromErrno(errno);
     if (!S_ISDIR(st.st_mode)) return E_INVALIDARG;
     folder = std::make_shared<FileSystemShellFolder>(path, m_absolutePidl + pidl);
     return S_OK;
@@ -175,7 +188,7 @@ int FileSystemShellFolder::CompareChildren(const ItemIdList& a, const ItemIdList
     const bool aFolder = a.kind() != kKindFile, bFolder = b.kind() != kKindFile;
     if (aFolder != bFolder) return aFolder ? -1 : 1;
     const QByteArrayView pa = a.firstIdPayload(), pb = b.firstIdPayload();
-    const int order = CompareNamesNoCase(pa.isEmpty() ? pa : pa.sliced(1), pb.isEmpty() ? pb : pb.sliced(1));
+    const int order = CompareNames(pa.isEmpty() ? pa : pa.sliced(1), pb.isEmpty() ? pb : pb.sliced(1));
     if (order != 0) return order;
     if (a.isSingle() && b.isSingle()) return 0;
     // Deeper lists follow the same rule level by level.
@@ -196,7 +209,7 @@ HRESULT FileSystemShellFolder::CompareIDs(LPARAM, const ItemIdList& a, const Ite
 }
 
 ULONG FileSystemShellFolder::AttributesOfPath(const QString& path, const QByteArray& name) {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = kv::shell::PathToBytes(path);
     struct stat own {};
     if (lstat(encoded.constData(), &own) != 0) return 0;
     struct stat st = own;
@@ -204,7 +217,7 @@ ULONG FileSystemShellFolder::AttributesOfPath(const QString& path, const QByteAr
     if (isLink) stat(encoded.constData(), &st);
     ULONG attrs = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANLINK | SFGAO_HASPROPSHEET;
     const QString parent = path.section(QLatin1Char('/'), 0, -2);
-    const bool parentWritable = access(QFile::encodeName(parent.isEmpty() ? QStringLiteral("/") : parent).constData(), W_OK) == 0;
+    const bool parentWritable = access(kv::shell::PathToBytes(parent.isEmpty() ? QStringLiteral("/") : parent).constData(), W_OK) == 0;
     if (parentWritable) attrs |= SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE;
     if (S_ISDIR(st.st_mode)) {
         attrs |= SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR | SFGAO_BROWSABLE;
@@ -250,7 +263,7 @@ HRESULT FileSystemShellFolder::SetNameOf(HWND, const ItemIdList& child, const QS
     if (newChild) *newChild = {};
     if (child.count() != 1) return E_INVALIDARG;
     const QString from = childPath(child);
-    if (from.isEmpty() || !IsPlainEntryName(newName.toUtf8())) return E_INVALIDARG;
+    if (from.isEmpty() || !IsPlainEntryName(PathToBytes(newName))) return E_INVALIDARG;
     const QString to = m_directory + (m_directory.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + newName;
     if (from != to) {
         // Never replace an entry that appears between a check and the rename.
@@ -262,7 +275,7 @@ HRESULT FileSystemShellFolder::SetNameOf(HWND, const ItemIdList& child, const QS
 }
 
 bool FileSystemShellFolder::FindDataOfPath(const QString& path, FindData& data) {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = kv::shell::PathToBytes(path);
     struct stat own {};
     if (lstat(encoded.constData(), &own) != 0) return false;
     struct stat target {};

@@ -1,4 +1,5 @@
 #include "platform/shell/item_id_list.h"
+#include "platform/shell/native_path.h"
 
 #include <QHashFunctions>
 #include <cstring>
@@ -21,7 +22,7 @@ void AppendCount(QByteArray& bytes, uint16_t count) {
 
 ItemIdList ItemIdList::desktop() { return ItemIdList(QByteArray(2, '\0')); }
 
-ItemIdList ItemIdList::fromItem(BYTE kind, const QString& name) { return fromItemUtf8(kind, name.toUtf8()); }
+ItemIdList ItemIdList::fromItem(BYTE kind, const QString& name) { return fromItemUtf8(kind, PathToBytes(name)); }
 
 ItemIdList ItemIdList::fromItemUtf8(BYTE kind, QByteArrayView utf8Name) {
     // A name longer than one item ID can hold is cut at a character boundary.
@@ -124,6 +125,8 @@ BYTE ItemIdList::kindAt(int index) const {
     if (offset < 0 || ReadCount(m_bytes, offset) < 3) return 0;
     return BYTE(m_bytes[offset + 2]);
 }
+
+QString ItemIdList::pathNameAt(int index) const { return PathFromBytes(nameUtf8At(index)); }
 
 QByteArray ItemIdList::nameUtf8At(int index) const {
     const int offset = offsetOf(index);

@@ -1,7 +1,8 @@
 #pragma once
 // Item ID lists: a run of item IDs, each a 16-bit little-endian byte count (counting itself)
 // followed by its bytes, ended by a 16-bit zero. The empty list (the terminator alone) names the
-// desktop. One item ID of this namespace holds a kind tag byte and the item's UTF-8 name.
+// desktop. One item ID of this namespace holds a kind tag byte and the item's name as the file
+// system stores it (UTF-8 as a rule, but any bytes a file name can have are kept as they are).
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -25,7 +26,7 @@ class ItemIdList {
 public:
     ItemIdList() = default;
     static ItemIdList desktop();
-    // One item ID of the given kind and name.
+    // One item ID of the given kind and name (a path name: raw bytes written as PathFromBytes does).
     static ItemIdList fromItem(BYTE kind, const QString& name);
     static ItemIdList fromItemUtf8(BYTE kind, QByteArrayView utf8Name);
     // Bytes taken as they are (terminator included); nil when they are not a well-formed list.
@@ -50,7 +51,10 @@ public:
     // Parts of the item ID at index.
     BYTE kindAt(int index) const;
     QByteArray nameUtf8At(int index) const;
+    // The name to show: bytes that are not UTF-8 show as replacement characters.
     QString nameAt(int index) const { return QString::fromUtf8(nameUtf8At(index)); }
+    // The name to reach the file with: every byte kept (see native_path.h).
+    QString pathNameAt(int index) const;
     // Shortcuts for a single-level list.
     BYTE kind() const {
         return m_bytes.size() >= 3 && (uint8_t(m_bytes[0]) | (uint8_t(m_bytes[1]) << 8)) >= 3 ? BYTE(m_bytes[2]) : 0;

@@ -1,4 +1,5 @@
 #include "platform/shell/no_replace_rename.h"
+#include "platform/shell/native_path.h"
 
 #include <QFile>
 
@@ -11,7 +12,7 @@
 namespace kv::shell {
 
 int RenameNoReplace(const QString& from, const QString& to) {
-    const QByteArray src = QFile::encodeName(from), dst = QFile::encodeName(to);
+    const QByteArray src = kv::shell::PathToBytes(from), dst = kv::shell::PathToBytes(to);
     if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0) return 0;
     const int error = errno;
     if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) return error;

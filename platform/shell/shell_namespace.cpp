@@ -1,5 +1,6 @@
 #include "platform/shell/shell_namespace.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -8,8 +9,10 @@
 
 #include "platform/shell/file_system_folder.h"
 #include "platform/shell/item_list_enum.h"
+#include "platform/shell/native_path.h"
 #include "platform/shell/shell_malloc.h"
 #include "platform/shell/system_image_list.h"
+#include "platform/shell/volume_table.h"
 
 namespace kv::shell {
 
@@ -18,6 +21,14 @@ namespace {
 QMutex g_overrideMutex;
 QString g_desktopOverride;
 QStringList g_mountOverride;
+
+// The desktop folder as last worked out, and for which environment.
+struct DesktopCache {
+    QString home, configHome, desktop;
+    QDeadlineTimer fresh;
+};
+DesktopCache g_desktopCache;
+constexpr int kDesktopRecheckMs = 5000;
 
 ItemIdList MyComputerId() { return ItemIdList::fromItemUtf8(kKindVirtualFolder, kMyComputerId); }
 ItemIdList RecycleBinId() { return ItemIdList::fromItemUtf8(kKindVirtualFolder, kRecycleBinId); }
@@ -98,7 +109,7 @@ public:
     HRESULT BindToObject(const ItemIdList& pidl, ShellFolderPtr& folder) override {
         folder.reset();
         if (pidl.isNull() || pidl.isEmpty() || pidl.kindAt(0) != kKindVolume) return E_INVALIDARG;
-        const QString mount = pidl.nameAt(0);
+        const QString mount = pidl.pathNameAt(0);
         if (!mount.startsWith(QLatin1Char('/')) || QDir::cleanPath(mount) != mount) return E_INVALIDARG;
         if (!QFileInfo(mount).isDir()) return E_NOT_READY;
         return BindItselfOrBelow(std::make_shared<FileSystemShellFolder>(mount, MyComputerId() + pidl.first()), pidl,
@@ -116,7 +127,7 @@ public:
         ULONG common = ~0u;
         for (const ItemIdList& child : children) {
             if (child.kindAt(0) != kKindVolume) return E_INVALIDARG;
-            const QString mount = child.nameAt(0);
+            const QString mount = child.pathNameAt(0);
             if (child.count() > 1) {
                 FileSystemShellFolder volume(mount, MyComputerId() + child.first());
                 ULONG mask = inOut;
@@ -135,10 +146,10 @@ public:
     HRESULT GetDisplayNameOf(const ItemIdList& child, DWORD flags, STRRET& name) override {
         if (child.kindAt(0) != kKindVolume) return E_INVALIDARG;
         if (child.count() > 1) {
-            FileSystemShellFolder volume(child.nameAt(0), MyComputerId() + child.first());
+            FileSystemShellFolder volume(child.pathNameAt(0), MyComputerId() + child.first());
             return volume.GetDisplayNameOf(Rest(child, 1), flags, name);
         }
-        return ReturnName(name, (flags & SHGDN_FORPARSING) ? child.nameAt(0) : VolumeDisplayName(child.nameAt(0)));
+        return ReturnName(name, (flags & SHGDN_FORPARSING) ? child.pathNameAt(0) : VolumeDisplayName(child.nameAt(0)));
     }
     HRESULT SetNameOf(HWND, const ItemIdList&, const QString&, DWORD, ItemIdList* newChild) override {
         if (newChild) *newChild = {};
@@ -155,7 +166,7 @@ public:
             iconIndex = SystemImageList::kDrive;
             return S_OK;
         }
-        FileSystemShellFolder volume(child.nameAt(0), MyComputerId() + child.first());
+        FileSystemShellFolder volume(child.pathNameAt(0), MyComputerId() + child.first());
         return volume.GetIconOf(Rest(child, 1), flags, iconIndex);
     }
 };
@@ -331,17 +342,28 @@ HRESULT SHGetDesktopFolder(ShellFolderPtr& desktop) {
 }
 
 QString DesktopDirectory() {
+    // Asked for every path of the namespace: the answer is kept for the environment it came from
+    // and looked at again only after a while, in case the user moved their desktop folder.
+    DesktopCache& cached = g_desktopCache;
+    const QString home = QDir::homePath();
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     {
         QMutexLocker lock(&g_overrideMutex);
         if (!g_desktopOverride.isEmpty()) return g_desktopOverride;
+        if (!cached.desktop.isEmpty() && cached.home == home && cached.configHome == configHome &&
+            !cached.fresh.hasExpired())
+            return cached.desktop;
     }
-    const QString desktop = ExistingDir(XdgUserDir("XDG_DESKTOP_DIR", QDir::homePath() + QStringLiteral("/Desktop")));
-    if (!desktop.isEmpty() && desktop != QDir::homePath()) return desktop;
-    return QDir::cleanPath(QDir::homePath());
+    QString desktop = ExistingDir(XdgUserDir("XDG_DESKTOP_DIR", home + QStringLiteral("/Desktop")));
+    if (desktop.isEmpty() || desktop == home) desktop = QDir::cleanPath(home);
+    QMutexLocker lock(&g_overrideMutex);
+    cached = {home, configHome, desktop, QDeadlineTimer(kDesktopRecheckMs)};
+    return desktop;
 }
 
 void SetDesktopDirectoryOverride(const QString& path) {
     QMutexLocker lock(&g_overrideMutex);
+    g_desktopCache = {};
     g_desktopOverride = path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
 
@@ -358,14 +380,18 @@ QStringList MountPoints() {
     QStringList mounts{QStringLiteral("/")};
     static const QStringList systemPrefixes = {QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"),
                                                QStringLiteral("/run"), QStringLiteral("/boot"), QStringLiteral("/snap")};
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const QString root = volume.rootPath();
-        if (!volume.isValid() || !volume.isReady() || mounts.contains(root)) continue;
+    static const QList<QByteArray> hiddenTypes = {"tmpfs", "overlay", "proc", "sysfs", "devtmpfs", "devpts",
+                                                  "cgroup", "cgroup2", "autofs", "mqueue", "debugfs", "tracefs",
+                                                  "securityfs", "pstore", "bpf", "fusectl", "configfs", "hugetlbfs",
+                                                  "binfmt_misc", "efivarfs", "nsfs", "rpc_pipefs", "squashfs"};
+    // From the cached mount table: listing My Computer never asks a volume anything.
+    for (const Volume& volume : VolumeTable::instance().volumes()) {
+        const QString& root = volume.mountPoint;
+        if (mounts.contains(root) || hiddenTypes.contains(volume.fileSystemType)) continue;
         bool system = false;
         for (const QString& prefix : systemPrefixes)
             if (root == prefix || root.startsWith(prefix + QLatin1Char('/'))) system = true;
-        if (system || volume.fileSystemType() == "tmpfs" || volume.fileSystemType() == "overlay") continue;
-        mounts << root;
+        if (!system) mounts << root;
     }
     return mounts;
 }
@@ -376,8 +402,19 @@ void SetMountPointsOverride(const QStringList& mounts) {
 }
 
 QString MountPointOf(const QString& absolutePath) {
+    const QStringList mounts = MountPoints();
+    bool overridden = false;
+    {
+        QMutexLocker lock(&g_overrideMutex);
+        overridden = !g_mountOverride.isEmpty();
+    }
+    // The path's own volume, found by its device, when My Computer lists it.
+    if (!overridden) {
+        const QString own = VolumeTable::instance().volumeOf(absolutePath).mountPoint;
+        if (mounts.contains(own)) return own;
+    }
     QString best = QStringLiteral("/");
-    for (const QString& mount : MountPoints()) {
+    for (const QString& mount : mounts) {
         if (mount == QLatin1String("/")) continue;
         if ((absolutePath == mount || absolutePath.startsWith(mount + QLatin1Char('/'))) && mount.size() > best.size())
             best = mount;
@@ -388,8 +425,9 @@ QString MountPointOf(const QString& absolutePath) {
 bool IsNetworkMount(const QString& mountPoint) {
     static const QList<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "sshfs",
                                               "9p", "afs", "ceph", "glusterfs", "fuse.rclone", "davfs"};
-    const QStorageInfo info(mountPoint);
-    return info.isValid() && info.rootPath() == mountPoint && network.contains(info.fileSystemType());
+    for (const Volume& volume : VolumeTable::instance().volumes())
+        if (volume.mountPoint == mountPoint) return network.contains(volume.fileSystemType);
+    return false;
 }
 
 QString SpecialFolderPath(int csidl) {
@@ -440,7 +478,7 @@ bool SHGetPathFromIDList(const ItemIdList& pidl, QString& path) {
     int next = 0;
     if (IsVirtual(pidl, kMyComputerId)) {
         if (n < 2 || pidl.kindAt(1) != kKindVolume) return false;
-        result = pidl.nameAt(1);
+        result = pidl.pathNameAt(1);
         if (!result.startsWith(QLatin1Char('/')) || QDir::cleanPath(result) != result) return false;
         next = 2;
     } else if (IsVirtual(pidl, kRecycleBinId)) {
@@ -455,7 +493,7 @@ bool SHGetPathFromIDList(const ItemIdList& pidl, QString& path) {
         const QByteArray name = pidl.nameUtf8At(i);
         if ((kind != kKindFolder && kind != kKindFile) || !IsPlainEntryName(name)) return false;
         if (!result.endsWith(QLatin1Char('/'))) result += QLatin1Char('/');
-        result += QString::fromUtf8(name);
+        result += PathFromBytes(name);
     }
     path = result;
     return true;

@@ -1,4 +1,5 @@
 #include "platform/shell/shell_new.h"
+#include "platform/shell/native_path.h"
 
 #include <QFile>
 #include <sys/stat.h>
@@ -40,7 +41,7 @@ void AddTrailingBackslash(QString& path) {
 }
 
 bool IsExecutableFile(const QString& path) {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = kv::shell::PathToBytes(path);
     struct stat st {};
     return stat(encoded.constData(), &st) == 0 && S_ISREG(st.st_mode) && access(encoded.constData(), X_OK) == 0;
 }

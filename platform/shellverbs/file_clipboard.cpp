@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/shell/native_path.h"
 #include "platform/shellverbs/id_list_array.h"
 
 namespace kv::shellverbs {
@@ -23,7 +24,8 @@ std::unique_ptr<QMimeData> MakeFileClipboardData(const QStringList& paths, Clipb
     QList<QUrl> urls;
     QByteArray copied = operation == ClipboardOperation::Cut ? "cut" : "copy";
     for (const QString& path : paths) {
-        const QUrl url = QUrl::fromLocalFile(path);
+        // From the name's bytes, so a name that is not UTF-8 keeps them.
+        const QUrl url = QUrl::fromEncoded("file://" + kv::shell::PathToBytes(path).toPercentEncoding("/"));
         urls.append(url);
         copied += '\n' + url.toEncoded();
     }
@@ -52,8 +54,11 @@ ClipboardFiles ReadClipboardFiles(const QMimeData* data) {
         if (data->data(QString::fromLatin1(kCutSelectionFormat)).startsWith('1'))
             files.operation = ClipboardOperation::Cut;
     }
-    for (const QUrl& url : urls)
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) files.paths.append(url.toLocalFile());
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty()) continue;
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        files.paths.append(kv::shell::PathFromBytes(bytes));
+    }
     return files;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/shellverbs/file_names.h"
+#include "platform/shell/native_path.h"
 
 #include "platform/shell/no_replace_rename.h"
 
@@ -16,7 +17,7 @@
 
 namespace kv::shellverbs {
 namespace {
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) { return kv::shell::PathToBytes(path); }
 
 bool sameEntry(const QByteArray& a, const QByteArray& b) {
     struct stat sa{}, sb{};

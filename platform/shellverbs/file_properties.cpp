@@ -1,4 +1,5 @@
 #include "platform/shellverbs/file_properties.h"
+#include "platform/shell/native_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,12 @@ namespace kv::shellverbs {
 namespace {
 void addSizes(const QString& path, FileProperties& props) {
     struct stat st{};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;
+    if (::lstat(kv::shell::PathToBytes(path).constData(), &st) != 0) return;
     if (S_ISDIR(st.st_mode)) {
-        for (const QString& child :
-             QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QString& child : kv::shell::DirectoryEntries(path)) {
             const QString childPath = path + QLatin1Char('/') + child;
-            if (QFileInfo(childPath).isDir() && !QFileInfo(childPath).isSymLink()) ++props.folderCount;
+            struct stat own{};
+            if (kv::shell::StatPath(childPath, own, false) && S_ISDIR(own.st_mode)) ++props.folderCount;
             addSizes(childPath, props);
         }
     } else {
@@ -85,7 +86,7 @@ FileProperties GatherFileProperties(const QStringList& paths) {
     props.type = first.isDir() ? QStringLiteral("Folder") : db.mimeTypeForFile(first).comment();
     if (first.isSymLink()) props.type = QStringLiteral("Link to %1").arg(first.symLinkTarget());
     struct stat st{};
-    if (::lstat(QFile::encodeName(first.absoluteFilePath()).constData(), &st) == 0) {
+    if (::lstat(kv::shell::PathToBytes(first.absoluteFilePath()).constData(), &st) == 0) {
         props.permissions = QStringLiteral("%1  %2 %3").arg(permissionText(st.st_mode), ownerName(st.st_uid),
                                                              groupName(st.st_gid));
         props.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);

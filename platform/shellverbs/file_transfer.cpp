@@ -1,4 +1,5 @@
 #include "platform/shellverbs/file_transfer.h"
+#include "platform/shell/native_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,20 +10,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
+#include "platform/files/safe_file_writer.h"
 #include "platform/shellverbs/file_names.h"
 
 namespace kv::shellverbs {
 namespace {
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) { return kv::shell::PathToBytes(path); }
 
 bool lstatOf(const QString& path, struct stat& st) { return ::lstat(native(path).constData(), &st) == 0; }
 
-QStringList childrenOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
+QStringList childrenOf(const QString& folder) { return kv::shell::DirectoryEntries(folder); }
 
 qint64 bytesBelow(const QString& path) {
     struct stat st{};
@@ -36,13 +36,49 @@ qint64 bytesBelow(const QString& path) {
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
+// An absolute path without "." or ".." parts, doubled or trailing "/": "/a/b/" names b, not a
+// folder named "" inside it.
+QString normalised(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
+
+// The real path of an entry itself (its folder resolved, a link kept as the link).
+QString realEntryPath(const QString& path) {
+    const QString folder = kv::shell::CanonicalPath(folderOf(path));
+    if (folder.isEmpty()) return path;
+    if (path == QLatin1String("/")) return path;
+    return QDir::cleanPath(folder + QLatin1Char('/') + QFileInfo(path).fileName());
+}
+
+bool isSameOrInside(const QString& path, const QString& folder) {
+    return path == folder || folder == QLatin1String("/") || path.startsWith(folder + QLatin1Char('/'));
+}
+
 }  // namespace
+
+// What a source was when its copy began: a move deletes it only while it still is.
+struct FileTransfer::Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec changed {};
+    bool isDirectory = false;
+    static Identity of(const struct stat& st) {
+        return {st.st_dev, st.st_ino, st.st_size, st.st_ctim, S_ISDIR(st.st_mode)};
+    }
+    bool matches(const struct stat& st) const {
+        if (st.st_dev != device || st.st_ino != inode) return false;
+        // A folder's own size and time change with its entries, which the move takes out itself.
+        if (isDirectory) return S_ISDIR(st.st_mode);
+        return st.st_size == size && st.st_ctim.tv_sec == changed.tv_sec && st.st_ctim.tv_nsec == changed.tv_nsec;
+    }
+};
 
 // What one top-level item created, so a failure can take it back, and which sources were copied
 // whole, so a move deletes exactly those.
 struct FileTransfer::Undo {
     std::vector<QString> created;         // in creation order
-    std::vector<QString> copiedSources;   // post-order: a folder after its contents
+    // Post-order: a folder after its contents; each with what it was when its copy began.
+    std::vector<std::pair<QString, Identity>> copiedSources;
+    std::vector<QString> changedFolders;  // destination folders that got new entries
     void rollback() {
         for (auto it = created.rbegin(); it != created.rend(); ++it) {
             const QByteArray p = native(*it);
@@ -70,6 +106,16 @@ int FileTransfer::openNewFile(const QByteArray& path, mode_t mode) {
 
 ssize_t FileTransfer::writeBlock(int fd, const char* data, size_t size) { return ::write(fd, data, size); }
 
+bool FileTransfer::syncFolder(const QString& folder) {
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
 void FileTransfer::fail(const QString& message) { m_report.errors.append(message); }
 
 bool FileTransfer::reportProgress(const QString& file) {
@@ -89,7 +135,7 @@ QString FileTransfer::copyName(const QString& source) const {
     const QFileInfo info(source);
     QString stem = info.fileName(), extension;
     const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
-    if (!info.isDir() && dot > 0) {
+    if (!kv::shell::IsDirectoryPath(source) && dot > 0) {
         extension = stem.mid(dot);
         stem.truncate(dot);
     }
@@ -102,12 +148,15 @@ QString FileTransfer::copyName(const QString& source) const {
 TransferReport FileTransfer::run(const QStringList& sources) {
     m_report = {};
     m_state = {};
-    if (!QFileInfo(m_target).isDir()) {
+    if (!kv::shell::IsDirectoryPath(m_target)) {
         fail(QStringLiteral("Cannot paste into \"%1\": it is not a folder.").arg(m_target));
         return m_report;
     }
-    for (const QString& source : sources) m_state.bytesTotal += bytesBelow(source);
-    for (const QString& source : sources) {
+    QStringList cleaned;
+    for (const QString& source : sources) cleaned.append(normalised(source));
+    for (const QString& source : cleaned)
+        if (source != QLatin1String("/")) m_state.bytesTotal += bytesBelow(source);  // refused below
+    for (const QString& source : cleaned) {
         transferTop(source);
         if (m_report.cancelled) break;
     }
@@ -142,23 +191,27 @@ bool FileTransfer::resolveConflict(const QString& source, const QString& destina
 }
 
 bool FileTransfer::transferTop(const QString& given) {
-    const QString source = QFileInfo(given).absoluteFilePath();
+    const QString source = normalised(given);
     const bool moving = m_mode == TransferMode::Move;
+    if (source == QLatin1String("/")) {
+        fail(QStringLiteral("Cannot %1 the root folder \"/\".").arg(moving ? QStringLiteral("move") : QStringLiteral("copy")));
+        return false;
+    }
     struct stat st{};
     if (!lstatOf(source, st)) {
         fail(QStringLiteral("Cannot find \"%1\". It may have been moved or deleted.").arg(source));
         return false;
     }
     // Compared through the real paths, so a folder reached by a link is not copied into itself.
-    const QString realTarget = QFileInfo(m_target).canonicalFilePath();
-    const QString realSource = QFileInfo(source).canonicalFilePath();
-    if (S_ISDIR(st.st_mode) && (realTarget == realSource || realTarget.startsWith(realSource + QLatin1Char('/')))) {
+    const QString realTarget = kv::shell::CanonicalPath(m_target);
+    const QString realSource = realEntryPath(source);
+    if (S_ISDIR(st.st_mode) && isSameOrInside(realTarget, realSource)) {
         fail(QStringLiteral("Cannot %1 \"%2\" into \"%3\": the destination folder is inside the source folder.")
                  .arg(moving ? QStringLiteral("move") : QStringLiteral("copy"), source, m_target));
         return false;
     }
     QString destination = m_target + QLatin1Char('/') + QFileInfo(source).fileName();
-    if (QFileInfo(folderOf(source)).canonicalFilePath() == realTarget) {
+    if (kv::shell::CanonicalPath(folderOf(source)) == realTarget) {
         if (moving) {  // already there
             m_report.destinations.append(source);
             return true;
@@ -225,30 +278,58 @@ bool FileTransfer::moveEntry(const QString& source, const QString& destination, 
         undo.rollback();
         return false;
     }
-    for (const QString& done : undo.copiedSources) {
-        struct stat st{};
-        const QByteArray p = native(done);
-        if (::lstat(p.constData(), &st) != 0) continue;
-        if ((S_ISDIR(st.st_mode) ? ::rmdir(p.constData()) : ::unlink(p.constData())) != 0) {
-            fail(QStringLiteral("\"%1\" was copied to \"%2\" but cannot be removed from its folder: %3.")
-                     .arg(done, folderOf(destination), ErrorText(errno)));
-            return false;
-        }
-    }
+    if (!removeCopiedSources(undo, destination)) return false;
     if (copied == Copied::Done) m_report.movedSources.append(source);
     if (folderOf(destination) == m_target) m_report.destinations.append(destination);
     return copied == Copied::Done;
 }
 
 
-bool FileTransfer::placeTemporary(const QString& temporary, const QString& source, const QString& destination,
-                                  bool replacing, Undo& undo) {
+bool FileTransfer::removeCopiedSources(const Undo& undo, const QString& destination) {
+    // The copies must be on the disk before their only other instance goes.
+    std::vector<QString> folders = undo.changedFolders;
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const QString& folder : folders) {
+        if (!syncFolder(folder)) {
+            fail(QStringLiteral("Cannot move \"%1\": the copy in \"%2\" cannot be written to the disk (%3). The "
+                                "original was kept.")
+                     .arg(undo.copiedSources.empty() ? destination : undo.copiedSources.back().first, folder,
+                          ErrorText(errno)));
+            return false;
+        }
+    }
+    bool keptAny = false;
+    for (const auto& [done, identity] : undo.copiedSources) {
+        struct stat st{};
+        const QByteArray p = native(done);
+        if (::lstat(p.constData(), &st) != 0) continue;
+        if (!identity.matches(st)) {
+            fail(QStringLiteral("\"%1\" changed while it was being moved, so it was kept in its folder. The copy in "
+                                "\"%2\" holds it as it was before the change.")
+                     .arg(done, folderOf(destination)));
+            keptAny = true;
+            continue;
+        }
+        if ((identity.isDirectory ? ::rmdir(p.constData()) : ::unlink(p.constData())) != 0) {
+            if (identity.isDirectory && errno == ENOTEMPTY && keptAny) continue;  // holds what was kept
+            fail(QStringLiteral("\"%1\" was copied to \"%2\" but cannot be removed from its folder: %3.")
+                     .arg(done, folderOf(destination), ErrorText(errno)));
+            return false;
+        }
+    }
+    return !keptAny;
+}
+
+bool FileTransfer::placeTemporary(const QString& temporary, const QString& source, const Identity& identity,
+                                  const QString& destination, bool replacing, Undo& undo) {
     const int error = replacing ? (::rename(native(temporary).constData(), native(destination).constData()) == 0
                                        ? 0 : errno)
                                 : RenameNoReplace(temporary, destination);
     if (error == 0) {
         if (!replacing) undo.created.push_back(destination);
-        undo.copiedSources.push_back(source);
+        undo.copiedSources.emplace_back(source, identity);
+        undo.changedFolders.push_back(folderOf(destination));
         return true;
     }
     ::unlink(native(temporary).constData());
@@ -303,20 +384,36 @@ FileTransfer::Copied FileTransfer::copyEntry(const QString& source, const QStrin
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::utimensat(AT_FDCWD, dest.constData(), times, 0);
     }
+    undo.changedFolders.push_back(destination);
+    if (!replacing) undo.changedFolders.push_back(folderOf(destination));
     if (partial) return Copied::Partial;
-    undo.copiedSources.push_back(source);
+    undo.copiedSources.emplace_back(source, Identity::of(st));
     return Copied::Done;
 }
 
 bool FileTransfer::copyFile(const QString& source, const QString& destination, bool replacing, const struct stat& st,
                             Undo& undo) {
     if (!reportProgress(source)) return false;
-    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Never through a link swapped in since the check, never blocking on a FIFO or device: only the
+    // regular file that was examined is read.
+    const int in = ::open(native(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
         fail(errno == ENOENT ? QStringLiteral("Cannot find \"%1\". It may have been moved or deleted.").arg(source)
-                             : QStringLiteral("Cannot read \"%1\": %2.").arg(source, ErrorText(errno)));
+             : errno == ELOOP ? QStringLiteral("Cannot copy \"%1\": it was replaced by a link while being copied.").arg(source)
+                              : QStringLiteral("Cannot read \"%1\": %2.").arg(source, ErrorText(errno)));
         return false;
     }
+    struct stat opened{};
+    if (::fstat(in, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev ||
+        opened.st_ino != st.st_ino) {
+        ::close(in);
+        fail(QStringLiteral("Cannot copy \"%1\": it was replaced while being copied.").arg(source));
+        return false;
+    }
+    const Identity identity = Identity::of(opened);
+    struct stat existing{};
+    if (replacing && ::stat(native(destination).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        return replaceFile(in, source, identity, destination, st, undo);
     const QString temporary = temporaryPath(destination);
     const QByteArray temp = native(temporary);
     const int out = openNewFile(temp, 0600);
@@ -361,8 +458,9 @@ bool FileTransfer::copyFile(const QString& source, const QString& destination, b
     ::fchmod(out, st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);
-    // A move deletes the source next, so its copy must be on the disk first.
-    if (m_mode == TransferMode::Move && ::fsync(out) != 0) return abandon(writeError(errno));
+    // A move deletes the source next, and a replace renames over the old file: either way the copy
+    // must be on the disk first.
+    if ((m_mode == TransferMode::Move || replacing) && ::fsync(out) != 0) return abandon(writeError(errno));
     ::close(in);
     if (::close(out) != 0) {
         const int error = errno;
@@ -370,7 +468,46 @@ bool FileTransfer::copyFile(const QString& source, const QString& destination, b
         fail(writeError(error));
         return false;
     }
-    return placeTemporary(temporary, source, destination, replacing, undo);
+    return placeTemporary(temporary, source, identity, destination, replacing, undo);
+}
+
+bool FileTransfer::replaceFile(int in, const QString& source, const Identity& identity, const QString& destination,
+                               const struct stat& st, Undo& undo) {
+    // The old file stays whole until the new one is complete and on the disk; a file with other
+    // hard links is refused rather than split from them.
+    files::SafeFileWriter writer(destination);
+    auto abandon = [&](const QString& message) {
+        ::close(in);
+        writer.discard();
+        if (!message.isEmpty()) fail(message);
+        return false;
+    };
+    if (!writer.open()) return abandon(QStringLiteral("Cannot replace \"%1\" with \"%2\": %3").arg(destination, source, writer.error()));
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return abandon(QStringLiteral("Cannot read \"%1\": %2.").arg(source, ErrorText(errno)));
+        }
+        if (got == 0) break;
+        if (!writer.write(QByteArrayView(buffer.data(), got)))
+            return abandon(QStringLiteral("Cannot replace \"%1\" with \"%2\": %3").arg(destination, source, writer.error()));
+        m_state.bytesDone += got;
+        if (!reportProgress(source)) return abandon({});
+    }
+    ::close(in);
+    if (auto* file = qobject_cast<QFile*>(writer.device())) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(file->handle(), times);
+    }
+    if (!writer.commit()) {
+        fail(QStringLiteral("Cannot replace \"%1\" with \"%2\": %3").arg(destination, source, writer.error()));
+        return false;
+    }
+    undo.copiedSources.emplace_back(source, identity);
+    undo.changedFolders.push_back(folderOf(destination));
+    return true;
 }
 
 bool FileTransfer::copyLink(const QString& source, const QString& destination, bool replacing, Undo& undo) {
@@ -383,12 +520,17 @@ bool FileTransfer::copyLink(const QString& source, const QString& destination, b
         return false;
     }
     target[size_t(length)] = '\0';
+    struct stat st{};
+    if (!lstatOf(source, st)) {
+        fail(QStringLiteral("Cannot find \"%1\". It may have been moved or deleted.").arg(source));
+        return false;
+    }
     const QString temporary = temporaryPath(destination);
     if (::symlink(target.data(), native(temporary).constData()) != 0) {
         fail(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3.").arg(source, folderOf(destination), ErrorText(errno)));
         return false;
     }
-    return placeTemporary(temporary, source, destination, replacing, undo);
+    return placeTemporary(temporary, source, Identity::of(st), destination, replacing, undo);
 }
 
 }  // namespace kv::shellverbs

@@ -1,8 +1,9 @@
 #pragma once
 // Copies or moves entries into a folder. Nothing is ever replaced without the conflict handler's
 // consent; files are written under a temporary name in the target and renamed into place; a move
-// across file systems deletes its source only after the whole copy succeeded, and a failed or
-// cancelled item leaves no partial copy behind.
+// across file systems deletes its source only after the whole copy succeeded and reached the disk,
+// and only while the source is still the file that was copied; a failed or cancelled item leaves
+// no partial copy behind.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -51,20 +52,28 @@ protected:
     virtual bool sameFileSystem(const QString& source, const QString& targetFolder);
     virtual int openNewFile(const QByteArray& path, mode_t mode);  // a descriptor or -errno
     virtual ssize_t writeBlock(int fd, const char* data, size_t size);
+    // Flushes a folder's entries to the disk; false (errno set) when that fails.
+    virtual bool syncFolder(const QString& folder);
 
 private:
     struct Undo;
+    struct Identity;
     enum class Copied { Done, Partial, Failed };  // Partial: some contents were skipped
-    bool transferTop(const QString& source);
+    bool transferTop(const QString& given);
+    // Removes the sources a cross-file-system move copied whole, each only while it is unchanged.
+    bool removeCopiedSources(const Undo& undo, const QString& destination);
     bool moveEntry(const QString& source, const QString& destination, bool replacing);
     Copied copyEntry(const QString& source, const QString& destination, bool replacing, Undo& undo);
     bool copyFile(const QString& source, const QString& destination, bool replacing, const struct stat& st,
                   Undo& undo);
+    // Writes the open source over an existing regular file through the safe writer.
+    bool replaceFile(int in, const QString& source, const Identity& identity, const QString& destination,
+                     const struct stat& st, Undo& undo);
     bool copyLink(const QString& source, const QString& destination, bool replacing, Undo& undo);
     // Renames a finished temporary file or link into place and records the copy for undo; false
     // (temporary removed) on failure.
-    bool placeTemporary(const QString& temporary, const QString& source, const QString& destination, bool replacing,
-                        Undo& undo);
+    bool placeTemporary(const QString& temporary, const QString& source, const Identity& identity,
+                        const QString& destination, bool replacing, Undo& undo);
     // Asks about an existing destination; false when the item is to be left alone.
     bool resolveConflict(const QString& source, const QString& destination, bool& replacing);
     QString copyName(const QString& name) const;

@@ -7,7 +7,9 @@
 #include <QProgressDialog>
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
+#include "platform/shell/native_path.h"
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/file_names.h"
 #include "platform/shellverbs/mime_apps.h"
@@ -46,8 +48,9 @@ bool anyMissing(const QStringList& paths, QString& message) {
 
 ConflictAnswer askReplace(const QString& source, const QString& existing) {
     const QFileInfo info(existing);
+    struct stat st{};
     const QString text =
-        info.isDir() && !info.isSymLink()
+        kv::shell::StatPath(existing, st, false) && S_ISDIR(st.st_mode)
             ? QStringLiteral("This folder already contains a folder named \"%1\".\r\rDo you want to move or copy the "
                              "items into the existing folder? You are asked about each file of the same name.")
                   .arg(info.fileName())
@@ -160,7 +163,7 @@ VerbOutcome FileVerbs::paste(const QString& folder, const VerbContext& context) 
     QClipboard* clipboard = context.clipboard ? context.clipboard : QGuiApplication::clipboard();
     const ClipboardFiles files = ReadClipboardFiles(clipboard->mimeData());
     if (files.isEmpty()) return failed({}, false);
-    if (!QFileInfo(folder).isDir())
+    if (!kv::shell::IsDirectoryPath(folder))
         return failed(QStringLiteral("Cannot paste into \"%1\": it is not a folder.").arg(folder));
 
     const bool cut = files.operation == ClipboardOperation::Cut;

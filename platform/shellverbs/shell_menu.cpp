@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include "platform/shell/native_path.h"
 #include "platform/shellverbs/mime_apps.h"
 
 namespace kv::shellverbs {
@@ -94,7 +95,7 @@ ShellMenu BuildShellMenu(const MenuRequest& request) {
     }
 
     const bool single = request.paths.size() == 1;
-    const bool singleFolder = single && QFileInfo(request.paths.first()).isDir();
+    const bool singleFolder = single && kv::shell::IsDirectoryPath(request.paths.first());
     MenuItem open = b.command(QStringLiteral("open"), QStringLiteral("&Open"),
                               single ? QStringLiteral("Opens the selected item.")
                                      : QStringLiteral("Opens the selected items."));
@@ -103,7 +104,7 @@ ShellMenu BuildShellMenu(const MenuRequest& request) {
 
     // "Open with" lists the applications for the type the items share.
     bool anyFolder = false;
-    for (const QString& path : request.paths) anyFolder = anyFolder || QFileInfo(path).isDir();
+    for (const QString& path : request.paths) anyFolder = anyFolder || kv::shell::IsDirectoryPath(path);
     if (!anyFolder) {
         if (const QString type = commonMimeType(request.paths); !type.isEmpty()) {
             const QList<DesktopApp> apps = MimeApps().appsFor(type);

@@ -1,4 +1,5 @@
 #include "platform/shellverbs/trash.h"
+#include "platform/shell/native_path.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <climits>
+#include <memory>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,11 +21,18 @@
 
 namespace kv::shellverbs {
 namespace {
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) { return kv::shell::PathToBytes(path); }
 
 bool statOf(const QString& path, struct stat& st, bool follow = true) {
     const QByteArray p = native(path);
     return (follow ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st)) == 0;
+}
+
+void syncFolder(const QString& folder) {
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // files/ and info/ below trash, made private when created.
@@ -47,14 +58,38 @@ QString mountTop(const QString& path, dev_t device) {
     }
 }
 
-QString topFolderTrash(const QString& top) {
+// True for a folder made by this user, private to them, and not reached through a link.
+bool isPrivateFolderOfUser(const QString& path) {
+    struct stat st{};
+    return statOf(path, st, false) && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
+}
+
+// Bytes a name in the trash may take: its record adds ".trashinfo" and the file system allows
+// NAME_MAX bytes per name.
+constexpr qsizetype kTrashNameBytes = NAME_MAX - qsizetype(sizeof(".trashinfo") - 1);
+
+// The name cut to `limit` UTF-8 bytes at a character boundary, keeping a short extension.
+QString shortenedName(const QString& name, qsizetype limit) {
+    QByteArray bytes = kv::shell::PathToBytes(name);
+    if (bytes.size() <= limit) return name;
+    QByteArray extension;
+    const qsizetype dot = bytes.lastIndexOf('.');
+    if (dot > 0 && bytes.size() - dot <= 16) extension = bytes.mid(dot);
+    qsizetype keep = limit - extension.size();
+    while (keep > 0 && (uchar(bytes[keep]) & 0xC0) == 0x80) --keep;  // not inside a character
+    return kv::shell::PathFromBytes(bytes.left(keep) + extension);
+}
+}  // namespace
+
+QString Trash::topFolderTrash(const QString& top) {
     const QString uid = QString::number(::getuid());
     const QString shared = QDir(top).filePath(QStringLiteral(".Trash"));
     struct stat st{};
-    // An administrator's shared trash counts only as a real sticky folder, never through a link.
+    // An administrator's shared trash counts only as a real sticky folder, never through a link,
+    // and the user's folder inside it only when no one else owns or can read it.
     if (statOf(shared, st, false) && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
         const QString mine = shared + QLatin1Char('/') + uid;
-        if (prepareTrash(mine)) return mine;
+        if (prepareTrash(mine) && isPrivateFolderOfUser(mine)) return mine;
     }
     const QString own = QDir(top).filePath(QStringLiteral(".Trash-") + uid);
     if (!prepareTrash(own)) return {};
@@ -62,7 +97,12 @@ QString topFolderTrash(const QString& top) {
     return own;
 }
 
-QString trashName(const QString& fileName, int n) {
+namespace {
+QString trashName(const QString& fullName, int n) {
+    // A name near the file system's limit is shortened inside the trash; its record keeps the
+    // original path, so it comes back under its own name.
+    const QString suffix = n == 1 ? QString() : QStringLiteral(".%1").arg(n);
+    const QString fileName = shortenedName(fullName, kTrashNameBytes - suffix.size());
     if (n == 1) return fileName;
     const int dot = fileName.indexOf(QLatin1Char('.'), 1);
     if (dot < 0) return QStringLiteral("%1.%2").arg(fileName).arg(n);
@@ -118,7 +158,7 @@ TrashResult Trash::moveToTrash(const QString& givenPath) {
     // Path= is absolute in the home trash and relative to the mount's top in a top-folder trash.
     QString recorded = path;
     if (!top.isEmpty()) recorded = QDir(top).relativeFilePath(path);
-    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recorded, "/") + "\nDeletionDate=" +
+    const QByteArray info = "[Trash Info]\nPath=" + kv::shell::PathToBytes(recorded).toPercentEncoding("/") + "\nDeletionDate=" +
                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
                             "\n";
     for (int n = 1; n < 10000; ++n) {
@@ -132,7 +172,9 @@ TrashResult Trash::moveToTrash(const QString& givenPath) {
             const int error = errno;
             return failed(error, true, QStringLiteral("\"%1\" cannot be moved to the Trash: %2.").arg(path, ErrorText(error)));
         }
-        const bool written = ::write(fd, info.constData(), size_t(info.size())) == info.size();
+        // The record reaches the disk before the entry moves, so a crash never leaves an entry
+        // in the trash that nothing says where it came from.
+        const bool written = ::write(fd, info.constData(), size_t(info.size())) == info.size() && ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
             ::unlink(native(infoPath).constData());
@@ -141,6 +183,8 @@ TrashResult Trash::moveToTrash(const QString& givenPath) {
         }
         const int error = RenameNoReplace(path, target);
         if (error == 0) {
+            syncFolder(trash + QStringLiteral("/info"));
+            syncFolder(trash + QStringLiteral("/files"));
             result.trashedPath = target;
             result.infoPath = infoPath;
             return result;
@@ -153,24 +197,56 @@ TrashResult Trash::moveToTrash(const QString& givenPath) {
     return failed(EEXIST, false, QStringLiteral("Cannot move \"%1\" to the Trash: no free name.").arg(path));
 }
 
-int RemoveRecursively(const QString& path, QString* failedPath) {
+namespace {
+// Removes `name` inside the folder open as `parent`, never following a link: a link swapped in
+// for a folder after it was examined is removed as the link it is, and a folder is walked through
+// its own descriptor, so nothing outside the tree can be reached.
+int removeAt(int parent, const QByteArray& name, const QString& path, QString* failedPath) {
+    auto failed = [&](int error, const QString& where) {
+        if (failedPath) *failedPath = where;
+        return error;
+    };
     struct stat st{};
-    const QByteArray p = native(path);
-    if (::lstat(p.constData(), &st) != 0) {
+    if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failed(errno, path);
+    if (!S_ISDIR(st.st_mode)) return ::unlinkat(parent, name.constData(), 0) == 0 ? 0 : failed(errno, path);
+    const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return failed(errno, path);
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        return failed(error, path);
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, ::closedir);
+    std::vector<QByteArray> children;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray child(entry->d_name);
+        if (child != "." && child != "..") children.push_back(child);
+    }
+    for (const QByteArray& child : children)
+        if (const int error = removeAt(fd, child, path + QLatin1Char('/') + kv::shell::PathFromBytes(child), failedPath))
+            return error;
+    closer.reset();
+    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 ? 0 : failed(errno, path);
+}
+}  // namespace
+
+int RemoveRecursively(const QString& givenPath, QString* failedPath) {
+    const QString path = QDir::cleanPath(QFileInfo(givenPath).absoluteFilePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray name = native(QFileInfo(path).fileName());
+    if (name.isEmpty() || name == "." || name == "..") {
+        if (failedPath) *failedPath = path;
+        return EINVAL;
+    }
+    const int parent = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
         if (failedPath) *failedPath = path;
         return errno;
     }
-    if (S_ISDIR(st.st_mode)) {
-        const QStringList children =
-            QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& child : children)
-            if (const int error = RemoveRecursively(path + QLatin1Char('/') + child, failedPath)) return error;
-        if (::rmdir(p.constData()) == 0) return 0;
-    } else if (::unlink(p.constData()) == 0) {
-        return 0;
-    }
-    if (failedPath) *failedPath = path;
-    return errno;
+    const int error = removeAt(parent, name, path, failedPath);
+    ::close(parent);
+    return error;
 }
 
 }  // namespace kv::shellverbs

@@ -23,10 +23,14 @@ public:
     // The trash folder that an entry at path goes to, created if needed; empty when there is none.
     static QString trashFolderFor(const QString& path, QString* topFolder = nullptr);
     static TrashResult moveToTrash(const QString& path);
+    // The trash in a mount's top folder: the shared .Trash/$uid when an administrator made .Trash
+    // sticky and the user's folder in it is theirs alone (mode 0700), else .Trash-$uid; created
+    // if needed; empty when there is none.
+    static QString topFolderTrash(const QString& top);
 };
 
-// Removes an entry for good, a folder with its contents; 0 or the errno of the first failure,
-// with the failing path in failedPath.
+// Removes an entry for good, a folder with its contents, walking by descriptors without following
+// links; 0 or the errno of the first failure, with the failing path in failedPath.
 int RemoveRecursively(const QString& path, QString* failedPath = nullptr);
 
 }  // namespace kv::shellverbs

@@ -1,9 +1,9 @@
 #include "platform/translation/dictionary_file.h"
 
 #include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
 
+#include "platform/files/regular_file_reader.h"
+#include "platform/files/safe_file_writer.h"
 #include "platform/translation/crc32.h"
 #include "platform/translation/dictionary_error.h"
 
@@ -48,16 +48,19 @@ public:
         return view;
     }
 
-    QString text(const QString& what) {
+    // A text's bytes, checked to be UTF-8 but not copied. `what` is only made on failure.
+    template <typename What>
+    QByteArrayView utf8(What what) {
         const uint32_t length = u32("a text length");
         if (length > uint32_t(Dictionary::kMaxTextBytes))
-            fail(QStringLiteral("%1 is %2 bytes long, more than %3").arg(what).arg(length).arg(Dictionary::kMaxTextBytes));
+            fail(QStringLiteral("%1 is %2 bytes long, more than %3").arg(what()).arg(length).arg(Dictionary::kMaxTextBytes));
         const QByteArrayView bytes = raw(qsizetype(length), "a text");
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString result = decoder(bytes);
-        if (decoder.hasError())
-            fail(QStringLiteral("%1 is not valid UTF-8").arg(what));
-        return result;
+        if (!bytes.isValidUtf8())
+            fail(QStringLiteral("%1 is not valid UTF-8").arg(what()));
+        return bytes;
+    }
+    QString text(const QString& what) {
+        return QString::fromUtf8(utf8([&] { return what; }));
     }
 
 private:
@@ -77,10 +80,9 @@ void putU32(QByteArray& out, uint32_t v) {
     out.append(b, 4);
 }
 
-void putText(QByteArray& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+void putText(QByteArray& out, QByteArrayView utf8) {
     putU32(out, uint32_t(utf8.size()));
-    out.append(utf8);
+    out.append(utf8.data(), utf8.size());
 }
 
 }  // namespace
@@ -131,13 +133,13 @@ Dictionary DecodeDictionary(const QByteArray& bytes, const QString& fileName) {
     if (entryCount > uint32_t(Dictionary::kMaxEntries) || qsizetype(entryCount) * minEntryBytes > in.remaining())
         in.fail(QStringLiteral("it claims %1 entries, more than the file holds").arg(entryCount));
     for (uint32_t i = 0; i < entryCount; ++i) {
-        const QString nativeText = in.text(QStringLiteral("the native text of entry %1").arg(i + 1));
+        const QByteArrayView nativeText = in.utf8([&] { return QStringLiteral("the native text of entry %1").arg(i + 1); });
         int entry = -1;
-        ObeyRules(in, [&] { entry = dictionary.addEntry(nativeText); });
+        ObeyRules(in, [&] { entry = dictionary.addEntryUtf8(nativeText); });
         for (const DictionaryLanguage& language : dictionary.languages()) {
-            const QString text = in.text(QStringLiteral("a translation of entry %1").arg(i + 1));
+            const QByteArrayView text = in.utf8([&] { return QStringLiteral("a translation of entry %1").arg(i + 1); });
             if (!text.isEmpty())
-                ObeyRules(in, [&] { dictionary.setTranslation(entry, language.number, text); });
+                ObeyRules(in, [&] { dictionary.setTranslationUtf8(entry, language.number, text); });
         }
     }
     if (!in.atEnd())
@@ -146,16 +148,18 @@ Dictionary DecodeDictionary(const QByteArray& bytes, const QString& fileName) {
 }
 
 QByteArray ReadDictionaryBytes(const QString& path, const QString& kind) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DictionaryError(QStringLiteral("Cannot open %1 '%2': %3").arg(kind, path, file.errorString()));
-    if (file.size() > kMaxDictionaryFileBytes) {
-        const QString capitalized = kind.left(1).toUpper() + kind.mid(1);
-        throw DictionaryError(QStringLiteral("%1 '%2' is larger than %3 bytes").arg(capitalized, path).arg(kMaxDictionaryFileBytes));
+    files::RegularFileReader file;
+    if (!file.open(path, kMaxDictionaryFileBytes)) {
+        const QString reason = file.reason();
+        if (file.failure() == files::RegularFileReader::Failure::TooLarge) {
+            const QString capitalized = kind.left(1).toUpper() + kind.mid(1);
+            throw DictionaryError(QStringLiteral("%1 '%2' is larger than %3 bytes").arg(capitalized, path).arg(kMaxDictionaryFileBytes));
+        }
+        throw DictionaryError(QStringLiteral("Cannot open %1 '%2': %3").arg(kind, path, reason));
     }
-    QByteArray bytes = file.read(kMaxDictionaryFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw DictionaryError(QStringLiteral("Cannot read %1 '%2': %3").arg(kind, path, file.errorString()));
+    QByteArray bytes;
+    if (!file.readAll(&bytes))
+        throw DictionaryError(QStringLiteral("Cannot read %1 '%2': %3").arg(kind, path, file.reason()));
     return bytes;
 }
 
@@ -163,35 +167,54 @@ Dictionary ReadDictionary(const QString& path) {
     return DecodeDictionary(ReadDictionaryBytes(path, QStringLiteral("dictionary")), path);
 }
 
+qint64 EncodedDictionarySize(const Dictionary& dictionary) {
+    const int languages = int(dictionary.languages().size());
+    qint64 size = 4 + 2 + 2 + 4 + 4 + dictionary.nativeLanguage().name.toUtf8().size() + 4;
+    for (const DictionaryLanguage& language : dictionary.languages())
+        size += 4 + 4 + language.name.toUtf8().size();
+    size += 4;
+    for (int entry = 0; entry < dictionary.entryCount(); ++entry) {
+        size += 4 + dictionary.nativeUtf8(entry).size() + 4 * qint64(languages);
+        for (int column = 0; column < languages; ++column)
+            size += dictionary.translationUtf8(entry, column).size();
+    }
+    return size + 4;
+}
+
 QByteArray EncodeDictionary(const Dictionary& dictionary) {
     QByteArray out;
+    out.reserve(qsizetype(EncodedDictionarySize(dictionary)));
     out.append(kMagic, 4);
     out.append(char(kVersion & 0xFF)).append(char(kVersion >> 8));
     out.append(char(0)).append(char(0));
     putU32(out, uint32_t(dictionary.nativeLanguage().number));
-    putText(out, dictionary.nativeLanguage().name);
+    putText(out, dictionary.nativeLanguage().name.toUtf8());
     putU32(out, uint32_t(dictionary.languages().size()));
     for (const DictionaryLanguage& language : dictionary.languages()) {
         putU32(out, uint32_t(language.number));
-        putText(out, language.name);
+        putText(out, language.name.toUtf8());
     }
     putU32(out, uint32_t(dictionary.entryCount()));
+    const int languages = int(dictionary.languages().size());
     for (int entry = 0; entry < dictionary.entryCount(); ++entry) {
-        putText(out, dictionary.nativeText(entry));
-        for (const DictionaryLanguage& language : dictionary.languages())
-            putText(out, dictionary.translation(entry, language.number));
+        putText(out, dictionary.nativeUtf8(entry));
+        for (int column = 0; column < languages; ++column)
+            putText(out, dictionary.translationUtf8(entry, column));
     }
     putU32(out, Crc32(out));
     return out;
 }
 
 void WriteDictionary(const Dictionary& dictionary, const QString& path) {
-    const QByteArray bytes = EncodeDictionary(dictionary);
-    if (bytes.size() > kMaxDictionaryFileBytes)
-        throw DictionaryError(QStringLiteral("Dictionary '%1' would be larger than %2 bytes").arg(path).arg(kMaxDictionaryFileBytes));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw DictionaryError(QStringLiteral("Cannot write dictionary '%1': %2").arg(path, file.errorString()));
+    // Checked before encoding: a dictionary of many entries and languages, nearly all of them
+    // untranslated, is small in memory and would still make a file of gigabytes.
+    const qint64 size = EncodedDictionarySize(dictionary);
+    if (size > kMaxDictionaryFileBytes)
+        throw DictionaryError(QStringLiteral("Dictionary '%1' would be %2 bytes, larger than %3 bytes")
+                                  .arg(path).arg(size).arg(kMaxDictionaryFileBytes));
+    QString error;
+    if (!files::WriteFileSafely(path, EncodeDictionary(dictionary), &error))
+        throw DictionaryError(QStringLiteral("Cannot write dictionary '%1': %2").arg(path, error));
 }
 
 }  // namespace kv

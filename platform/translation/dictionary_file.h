@@ -22,6 +22,8 @@ Dictionary ReadDictionary(const QString& path);
 Dictionary DecodeDictionary(const QByteArray& bytes, const QString& fileName);
 
 QByteArray EncodeDictionary(const Dictionary& dictionary);
+// The size of EncodeDictionary's result, worked out without encoding.
+qint64 EncodedDictionarySize(const Dictionary& dictionary);
 // Writes through a temporary file and a rename; throws DictionaryError when it cannot.
 void WriteDictionary(const Dictionary& dictionary, const QString& path);
 

@@ -1,7 +1,9 @@
 #include "platform/translation/dictionary_source.h"
 
-#include <QStringDecoder>
-#include <optional>
+#include <QByteArrayView>
+#include <QStringTokenizer>
+
+#include <utility>
 
 #include "platform/translation/dictionary_error.h"
 #include "platform/translation/dictionary_file.h"
@@ -96,36 +98,31 @@ private:
     qsizetype m_pos = 0;
 };
 
-}  // namespace
+// Compiles a source one line at a time, so a source is never held whole as text.
+class SourceParser {
+public:
+    explicit SourceParser(const QString& sourceName) : m_sourceName(sourceName) {}
 
-Dictionary ParseDictionarySource(const QString& text, const QString& sourceName) {
-    Dictionary dictionary;
-    bool haveNative = false;
-    int entry = -1;
-    QList<int32_t> translatedInEntry;
-
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringView line = lines[i];
+    void parseLine(QStringView line, int lineNumber) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        LineReader in(line, sourceName, int(i + 1));
+        LineReader in(line, m_sourceName, lineNumber);
         if (in.atEndOrComment())
-            continue;
+            return;
 
         if (in.startsWithDigitOrMinus()) {
             const int32_t language = in.number();
             const QString translation = in.quoted();
             in.expectEnd();
-            if (entry < 0)
+            if (m_entry < 0)
                 in.fail(QStringLiteral("a translation must follow a text line"));
-            if (dictionary.languageIndex(language) < 0)
+            if (m_dictionary.languageIndex(language) < 0)
                 in.fail(QStringLiteral("language %1 is not declared").arg(language));
-            if (translatedInEntry.contains(language))
+            if (m_translatedInEntry.contains(language))
                 in.fail(QStringLiteral("the text has a second translation into language %1").arg(language));
-            translatedInEntry.append(language);
-            ObeyRules(in, [&] { dictionary.setTranslation(entry, language, translation); });
-            continue;
+            m_translatedInEntry.append(language);
+            ObeyRules(in, [&] { m_dictionary.setTranslation(m_entry, language, translation); });
+            return;
         }
 
         const QString keyword = in.word();
@@ -135,41 +132,69 @@ Dictionary ParseDictionarySource(const QString& text, const QString& sourceName)
             language.name = in.quoted();
             in.expectEnd();
             if (keyword == QLatin1String("native")) {
-                if (haveNative)
+                if (m_haveNative)
                     in.fail(QStringLiteral("the native language is declared twice"));
-                ObeyRules(in, [&] { dictionary.setNativeLanguage(language); });
-                haveNative = true;
+                ObeyRules(in, [&] { m_dictionary.setNativeLanguage(language); });
+                m_haveNative = true;
             } else {
-                if (!haveNative)
+                if (!m_haveNative)
                     in.fail(QStringLiteral("the native language must be declared first"));
-                ObeyRules(in, [&] { dictionary.addLanguage(language); });
+                ObeyRules(in, [&] { m_dictionary.addLanguage(language); });
             }
         } else if (keyword == QLatin1String("text")) {
             const QString native = in.quoted();
             in.expectEnd();
-            if (!haveNative)
+            if (!m_haveNative)
                 in.fail(QStringLiteral("the native language must be declared first"));
-            ObeyRules(in, [&] { entry = dictionary.addEntry(native); });
-            translatedInEntry.clear();
+            ObeyRules(in, [&] { m_entry = m_dictionary.addEntry(native); });
+            m_translatedInEntry.clear();
         } else {
             in.fail(keyword.isEmpty() ? QStringLiteral("a keyword was expected")
                                       : QStringLiteral("unknown keyword \"%1\"").arg(keyword));
         }
     }
-    if (!haveNative)
-        throw DictionaryError(QStringLiteral("%1: the native language is not declared").arg(sourceName));
-    return dictionary;
+
+    Dictionary finish() {
+        if (!m_haveNative)
+            throw DictionaryError(QStringLiteral("%1: the native language is not declared").arg(m_sourceName));
+        return std::move(m_dictionary);
+    }
+
+private:
+    QString m_sourceName;
+    Dictionary m_dictionary;
+    bool m_haveNative = false;
+    int m_entry = -1;
+    QList<int32_t> m_translatedInEntry;
+};
+
+}  // namespace
+
+Dictionary ParseDictionarySource(const QString& text, const QString& sourceName) {
+    SourceParser parser(sourceName);
+    int lineNumber = 0;
+    for (QStringView line : QStringView(text).tokenize(u'\n'))
+        parser.parseLine(line, ++lineNumber);
+    return parser.finish();
 }
 
 Dictionary ReadDictionarySource(const QString& path) {
-    QByteArray bytes = ReadDictionaryBytes(path, QStringLiteral("dictionary source"));
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    if (decoder.hasError())
-        throw DictionaryError(QStringLiteral("Dictionary source '%1' is not valid UTF-8").arg(path));
-    return ParseDictionarySource(text, path);
+    const QByteArray bytes = ReadDictionaryBytes(path, QStringLiteral("dictionary source"));
+    QByteArrayView rest(bytes);
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    SourceParser parser(path);
+    int lineNumber = 0;
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        ++lineNumber;
+        if (!line.isValidUtf8())
+            throw DictionaryError(QStringLiteral("%1:%2: the line is not valid UTF-8").arg(path).arg(lineNumber));
+        parser.parseLine(QString::fromUtf8(line), lineNumber);
+    }
+    return parser.finish();
 }
 
 }  // namespace kv

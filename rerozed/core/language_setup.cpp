@@ -52,7 +52,7 @@ QString SetUpLanguage(QWidget* window, BinaryDictionary& dictionary, const QStri
         dictionaryName = QFileInfo(dictionaryPath).fileName();
         if (QFileInfo::exists(dictionaryPath)) {
             BSTR text = nullptr;
-            OleCheck(registry->GetLanguage(&text));
+            OleCheck(registry->GetLanguage(&text), registry.get(), IID_IRegistry1);
             const Bstr language = Bstr::attach(text);
             bool ok = false;
             const int number = BstrToQString(language.get()).trimmed().toInt(&ok);

@@ -19,11 +19,13 @@ HRESULT TestObject::QueryInterface(REFIID iid, void** object) {
 
 const kv::DispatchTable& TestObject::dispatchTable() {
     static const kv::DispatchTable table{
+        IID_IKvTestObject,
+        {
         kv::DispMember<&IKvTestObject::Add>("Add", 1),
         kv::DispMember<&IKvTestObject::Greet>("Greet", 2),
         kv::DispMember<&IKvTestObject::Fail>("Fail", 3),
         kv::DispMember<&IKvTestObject::Count>("Count", 4),
-    };
+        }};
     return table;
 }
 
@@ -48,17 +50,17 @@ HRESULT TestObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* 
 }
 
 HRESULT TestObject::Add(int32_t a, int32_t b, int32_t* sum) {
-    return kv::SafeCall([&] { *sum = a + b; }, IID_IKvTestObject);
+    return call([&] { *sum = a + b; }, IID_IKvTestObject);
 }
 
 HRESULT TestObject::Greet(BSTR name, BSTR* greeting) {
     *greeting = nullptr;
-    return kv::SafeCall([&] { *greeting = kv::BstrFromQString(QStringLiteral("Hello, ") + kv::BstrToQString(name)); },
+    return call([&] { *greeting = kv::BstrFromQString(QStringLiteral("Hello, ") + kv::BstrToQString(name)); },
                         IID_IKvTestObject);
 }
 
 HRESULT TestObject::Fail(int32_t code, BSTR message, int32_t* unused) {
-    return kv::SafeCall(
+    return call(
         [&] {
             *unused = 7;  // written before the failure: the caller keeps it
             const QString text = kv::BstrToQString(message);
@@ -71,7 +73,7 @@ HRESULT TestObject::Fail(int32_t code, BSTR message, int32_t* unused) {
 
 HRESULT TestObject::Count(VARIANT items, BSTR* first, int32_t* count) {
     *first = nullptr;
-    return kv::SafeCall(
+    return call(
         [&] {
             const kv::Variant list(items);
             *count = list.highBound(1) - list.lowBound(1) + 1;

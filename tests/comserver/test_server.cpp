@@ -21,6 +21,9 @@ kv::ServerRegistration Registration() {
 
 }  // namespace
 
+// Holds no Qt objects past its own objects' lives, so the tests can watch it being unloaded.
+KV_COM_SERVER_MAY_UNLOAD();
+
 KV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
     return kv::GetClassObject<TestObject>(g_module, clsid, CLSID_KvTestObject, iid, object);
 }

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -122,11 +123,32 @@ TEST(ListViewColumns, AutoSizeFitsEveryColumnToItsWidestText) {
     ColumnSizeManager().Clear();
 }
 
-TEST(ListViewColumns, TheFirstFolderShowsTheOwnColumnWidths) {
+TEST(ListViewColumns, TheFirstFolderShowsTheOwnColumnsWideEnoughForTheirTexts) {
     ColumnSizeManager().Clear();
     const QString dir = FolderWith("lv-first-widths", {"a.xyz"});
+    {
+        // A large file (sparse) written late in the evening of a month with a long name.
+        QFile big(dir + "/big.xyz");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(9876543210LL));
+        ASSERT_TRUE(big.setFileTime(QDateTime(QDate(2026, 9, 28), QTime(23, 58, 58)), QFileDevice::FileModificationTime));
+    }
     TGXExplorerListView view;
-    view.SetDirectory(dir);
-    for (int i = 0; i < int(kOwnColumns.size()); ++i) EXPECT_EQ(Header(view).sectionSize(i), kOwnColumns[i].width) << i;
-    ColumnSizeManager().Clear();
+    view.SetViewStyleEx(gvsReport);
+    for (const TGXSizeStyle style : {ssAbbreviated, ssFull}) {
+        view.SetSizeStyle(style);
+        view.SetDirectory(dir);
+        for (int i = 0; i < int(kOwnColumns.size()); ++i) EXPECT_GE(Header(view).sectionSize(i), kOwnColumns[i].width) << i;
+        ASSERT_EQ(view.ItemList().Count(), 2);
+        view.FetchRange(0, 1);
+        const QFontMetrics metrics(view.ReportView()->font());
+        for (int r = 0; r < 2; ++r) {
+            const TGXItemData& entry = *view.ItemList().Items(r);
+            ASSERT_EQ(entry.Details.size(), 4);
+            // The view keeps a few pixels of margin on each side of a text.
+            EXPECT_GE(Header(view).sectionSize(1), metrics.horizontalAdvance(entry.Details[0]) + 12) << entry.Details[0].toStdString();
+            EXPECT_GE(Header(view).sectionSize(3), metrics.horizontalAdvance(entry.Details[2]) + 12) << entry.Details[2].toStdString();
+        }
+        ColumnSizeManager().Clear();
+    }
 }

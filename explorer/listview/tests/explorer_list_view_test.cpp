@@ -260,12 +260,10 @@ TEST(ListRows, EachRowIsFetchedThroughItsOwnFolder) {
     auto second = std::make_shared<FakeShellFolder>(ItemIdList::fromItem(kKindVirtualItem, QStringLiteral("two")));
     first->add({.name = QStringLiteral("x"), .displayName = QStringLiteral("x in one")});
     second->add({.name = QStringLiteral("x"), .displayName = QStringLiteral("x in two")});
-    view.ClearBeforeFill = false;
-    view.Iterating = true;
+    view.BeginMultiFolderListing();
     view.SetFolderandPIDL(first, first->absolutePidl());
     view.SetFolderandPIDL(second, second->absolutePidl());
-    view.Iterating = false;
-    view.ClearBeforeFill = true;
+    view.EndMultiFolderListing();
     ASSERT_EQ(view.ItemList().Count(), 2);
     view.FetchRange(0, 1);
     EXPECT_EQ(view.ItemList().Items(0)->DisplayName, QStringLiteral("x in one"));

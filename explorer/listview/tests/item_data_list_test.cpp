@@ -113,11 +113,11 @@ TEST(ListSort, SelectionFollowsTheEntriesAndFocusIsLost) {
 TEST(ListSort, RunningMultiFolderListingIsNotReordered) {
     SortFixture f("sort-iterating");
     const QStringList before = f.names();
-    f.view.Iterating = true;
+    f.view.BeginMultiFolderListing();
     f.view.SetSortColumn(1);
     EXPECT_EQ(f.view.ReportView()->header()->sortIndicatorSection(), 1);
     EXPECT_EQ(f.names(), before);
-    f.view.Iterating = false;
+    f.view.EndMultiFolderListing();
 }
 
 TEST(ListItems, SizeInKilobytesRoundsHalfToEvenAndIsAtLeastOne) {

@@ -213,12 +213,10 @@ TEST_F(ListCommands, OverlaysAreDrawnOnlyForSharedItemsAndShortcuts) {
 TEST_F(ListCommands, CommandsOnAMultiFolderListingReachTheRightFiles) {
     const QString one = folder("one", {"x.jpg"});
     const QString two = folder("two", {"x.jpg", "y.jpg"});
-    view.ClearBeforeFill = false;
-    view.Iterating = true;
+    view.BeginMultiFolderListing();
     view.SetDirectory(one);
     view.SetDirectory(two);  // the list stays bound to the last folder listed
-    view.Iterating = false;
-    view.ClearBeforeFill = true;
+    view.EndMultiFolderListing();
     ASSERT_EQ(RowNames(view), (QStringList{"x.jpg", "x.jpg", "y.jpg"}));
     const int inOne = 0;
     ASSERT_EQ(view.GetItemPath(inOne), one + "/x.jpg");
@@ -326,6 +324,41 @@ TEST_F(ListCommands, TheLabelEditorRenamesInEveryStyle) {
     EXPECT_TRUE(warnings.filter("does not belong to this view").isEmpty()) << warnings.join('\n').toStdString();
 }
 
+TEST_F(ListCommands, ASortWhileTheNameEditorIsOpenRenamesTheEditedFile) {
+    const QString dir = folder("sort-during-edit", {});
+    const struct {
+        const char* name;
+        int size;
+    } files[] = {{"a-small.jpg", 10}, {"b-big.jpg", 3000}, {"c-mid.jpg", 2000}};
+    for (const auto& f : files) kv::test::WriteFile(dir + "/" + f.name, QByteArray(f.size, 'x'));
+    view.SetViewStyleEx(gvsReport);
+    view.SetDirectory(dir);
+    view.resize(600, 300);
+    view.show();
+    // Both a click on a column header and a second sort (as a watcher's refresh would run) move
+    // the rows under the open editor.
+    for (const int column : {1, 1}) {
+        const QString from = RowNames(view).contains("b-big.jpg") ? "b-big.jpg" : "renamed.jpg";
+        const QString to = from == "b-big.jpg" ? "renamed.jpg" : "again.jpg";
+        Select(view, {RowOf(view, from)});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last editor is gone
+        view.BeginRenameSelected();
+        auto* editor = view.CurrentView()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(to);
+        const int rowBefore = RowOf(view, from);
+        view.SetSortColumn(column);
+        ASSERT_NE(RowOf(view, from), rowBefore);  // the edited entry moved
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFileInfo::exists(dir + "/" + from)) << from.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dir + "/" + to)) << to.toStdString();
+        EXPECT_EQ(ReadText(dir + "/" + to).size(), 3000);
+    }
+    for (const char* untouched : {"a-small.jpg", "c-mid.jpg"}) EXPECT_TRUE(QFileInfo::exists(dir + "/" + untouched));
+}
+
 TEST_F(ListCommands, NewFolderTakesTheFirstFreeNameAndOpensItsLabel) {
     const QString dir = folder("newfolder", {}, {"New Folder", "New Folder (2)"});
     view.SetDirectory(dir);
@@ -430,6 +463,31 @@ TEST_F(ListCommands, ThumbIndexAtFollowsTheGridTheViewportWraps) {
     view.RemoveItem(6);
     withViewport(501);
     EXPECT_EQ(view.ThumbIndexAt(150, 130), -1);
+}
+
+TEST_F(ListCommands, ThumbIndexAtAgreesWithTheViewAtEveryWidth) {
+    QStringList seven;
+    for (int i = 0; i < 7; ++i) seven << QStringLiteral("%1.jpg").arg(i);
+    view.SetViewStyleEx(gvsThumb);
+    view.SetThumbSize(60, 80, 40, 40);  // cells of 100 x 120
+    view.SetDirectory(folder("cells-every-width", seven));
+    view.show();
+    // 300 pixels high: two lines fit, three do not, so a vertical scroll bar comes and goes with
+    // the width.
+    for (int width = 100; width <= 2000; ++width) {
+        view.resize(width, 300);
+        view.IconView()->doItemsLayout();
+        const int viewportWidth = view.IconView()->viewport()->width();
+        for (const int y : {5, 125, 245}) {
+            for (int x = 0; x < viewportWidth; x += 20) {
+                for (const int at : {x, std::min(x + 19, viewportWidth - 1)}) {
+                    const QModelIndex shown = view.IconView()->indexAt(QPoint(at, y));
+                    ASSERT_EQ(view.ThumbIndexAt(at, y), shown.isValid() ? shown.row() : -1)
+                        << "width " << width << " at " << at << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ListCommands, ReleasingTheScrollThumbCompletesTheVisibleRows) {

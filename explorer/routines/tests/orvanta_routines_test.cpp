@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/registry/winreg.h"
+#include "platform/shell/native_path.h"
 #include "tests/support/sandbox.h"
 
 namespace kv::OrvantaRoutines {
@@ -55,6 +58,16 @@ TEST(OrvantaRoutines, FileSizeOf) {
     EXPECT_EQ(FileSizeOf(QDir(folder).filePath("empty.bin")), 0);
     EXPECT_EQ(FileSizeOf(QDir(folder).filePath("missing.bin")), -1);
     EXPECT_EQ(FileSizeOf(folder), 0);
+    EXPECT_EQ(FileSizeOf(""), -1);  // not the current folder
+    // A name that is not UTF-8 is reached through its own bytes.
+    const QString raw = shell::PathFromBytes(shell::PathToBytes(folder) + "/caf\xe9.bin");
+    const int fd = ::open(shell::PathToBytes(raw).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "four", 4), 4);
+    ::close(fd);
+    EXPECT_EQ(FileSizeOf(raw), 4);
+    SetFileDate(raw, QDateTime(QDate(2003, 4, 5), QTime(6, 7, 8)));
+    EXPECT_EQ(GetFileDate(raw), QDateTime(QDate(2003, 4, 5), QTime(6, 7, 8)));
     EXPECT_EQ(FileSizeOf(QDir(folder).filePath("big.bin")), qint64(5) << 30);
 
     const QString previous = QDir::currentPath();
@@ -153,7 +166,7 @@ TEST(OrvantaRoutines, FileTypeNameIsTheExtensionKeysDefaultValue) {
     } cases[] = {
         {".jpg", "jpegfile"},
         {".none", ""},
-        {".png", ""},  // readable, but not with full access
+        {".png", "pngfile"},  // read-only to this user, still readable
         {".bin", ""},  // the default value is no text
         {".jpg\\sub", ""},
         {"", ""},

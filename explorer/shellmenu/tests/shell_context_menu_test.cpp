@@ -19,6 +19,7 @@
 #include "platform/shellverbs/id_list_array.h"
 #include "platform/shellverbs/menu_runner.h"
 #include "platform/win/message_dialog.h"
+#include "platform/win/program_start.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
@@ -132,6 +133,38 @@ TEST_F(ShellMenus, AFailedCommandStillGetsItsAfterCallAndAnswersFalse) {
     EXPECT_EQ(calls.size(), 2u);
     EXPECT_TRUE(QFileInfo::exists(path("pics/a.jpg")));
     EXPECT_EQ(QDir(path("pics")).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(ShellMenus, TheFirstEntryOpensAndEveryFailedCommandNamesTheItem) {
+    kv::RecordingProgramStartService starts;
+    kv::ScopedProgramStartService scopedStarts{starts};
+    items({"pics/a.jpg"});
+    // "Open" is the first entry: command offset 0.
+    runner.choose = QStringLiteral("open");
+    ContextMenu2Ptr contextMenu2;
+    ShowShellContextMenu(0, 0, {}, folder, 1, children.data(), contextMenu2, {}, recorder());
+    ASSERT_EQ(starts.started.size(), 1u);
+    EXPECT_EQ(starts.started[0].file, path("pics/a.jpg"));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Failures that the verbs themselves do not explain: an offset past the menu, an unknown verb,
+    // a paste with nothing to paste.
+    ContextMenuPtr handler;
+    ASSERT_EQ(GetContextMenuOf(folder, 0, children, handler), S_OK);
+    PopupMenu menu;
+    handler->QueryContextMenu(menu.handle(), 0, 1, 0x7FFF, CMF_EXPLORE);
+    CMINVOKECOMMANDINFO info;
+    info.lpVerb = MAKEINTRESOURCEA(0x7000);
+    EXPECT_TRUE(FAILED(handler->InvokeCommand(info)));
+    info.lpVerb = "frobnicate";
+    EXPECT_TRUE(FAILED(handler->InvokeCommand(info)));
+    items({"pics"});
+    EXPECT_FALSE(invoke("paste", recorder()));
+    ASSERT_EQ(messages.shown.size(), 3u);
+    for (const kv::MessageRequest& shown : messages.shown) {
+        EXPECT_EQ(shown.type, kv::MsgDlgType::Error);
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("\"%1").arg(path("pics")))) << shown.text.toStdString();
+    }
 }
 
 TEST_F(ShellMenus, ItemsWithoutAHandlerRunNothing) {

@@ -193,8 +193,12 @@ TEST_F(TreeMenus, UnknownVerbsAndTheRootRunNothing) {
     EXPECT_TRUE(QFileInfo(root + "/alpha/inside").isDir());
     EXPECT_EQ(node("alpha"), alpha);
     EXPECT_EQ(Captions(tree.RootNode()), QStringList({"alpha", "beta", "gamma"}));
+    // The failure is reported, naming the item.
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(root + "/alpha")) << messages.shown[0].text.toStdString();
 
     calls.clear();
+    messages.shown.clear();
     messages.answers = {kv::mrYes};
     EXPECT_FALSE(tree.InvokeNodeCommand(tree.RootNode(), "delete"));
     EXPECT_TRUE(calls.empty());

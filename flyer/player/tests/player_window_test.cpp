@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "flyer/player/flyer_file.h"
 #include "flyer/player/player_window.h"
 #include "tests/support/sandbox.h"
@@ -79,6 +81,8 @@ TEST(PlayerProgramTest, ListingAndHelpNeedNoDisplay) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, '\x5a'));
     file.close();
+    const QString fifo = QDir(kv::test::Sandbox::instance().makeFolder("player-fifo")).filePath("show.exe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
@@ -91,6 +95,10 @@ TEST(PlayerProgramTest, ListingAndHelpNeedNoDisplay) {
     };
     const Case cases[] = {
         {{"--list", "--flyer", random}, 2, random + " is not a complete flyer"},
+        // Started by itself, the stub has no trailer: it says what it is instead.
+        {{"--list"}, 2, "This is the flyer player: it shows the pictures of a flyer and has no pictures of its own. "
+                        "Flyers are made with Rivuz"},
+        {{"--list", "--flyer", fifo}, 2, "it is a FIFO, not a regular file"},
         {{"--help"}, 0, "--list"},
         {{"--flyer"}, 1, "Missing value after '--flyer'"},
     };

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <vector>
 
@@ -381,10 +384,16 @@ TEST_F(FlyerTest, EmptyListAnswersOneAndWritesNothing) {
 
 TEST_F(FlyerTest, UnreadablePictureAbortsWithItsMessage) {
     const QString good = SavePicture(folder, "good.JPG", Gradient(64, 48), "JPEG");
-    for (const QString name : {"broken.JPG", "broken.png"}) {
+    // Not pictures, and not even files: a FIFO would block the build, /dev/zero never end it.
+    const auto notAPicture = [](const QString& path) { WriteFile(path, "this is not a picture"); };
+    const auto fifo = [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
+    const auto zeros = [](const QString& path) { ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(path).constData()), 0); };
+    const std::vector<std::pair<QString, std::function<void(const QString&)>>> inputs = {
+        {"broken.JPG", notAPicture}, {"broken.png", notAPicture}, {"pipe.JPG", fifo}, {"zeros.gif", zeros}};
+    for (const auto& [name, make] : inputs) {
         SCOPED_TRACE(name.toStdString());
         const QString broken = QDir(folder).filePath(name);
-        WriteFile(broken, "this is not a picture");
+        make(broken);
         flyer.Reset();
         flyer.AddFile(good);
         flyer.AddFile(broken);
@@ -410,6 +419,12 @@ TEST_F(FlyerTest, FailuresBeforeThePicturesGiveEFailAndKeepTheEarlierFile) {
     const QString output = QDir(folder).filePath("show.exe");
     const std::vector<Case> cases = {
         {"player missing", [] { QFile::remove(StubPath()); }, output, "Error : Cannot open the player"},
+        {"player is a FIFO",
+         [] {
+             QFile::remove(StubPath());
+             ASSERT_EQ(::mkfifo(QFile::encodeName(StubPath()).constData(), 0600), 0);
+         },
+         output, "Error : Cannot open the player"},
         {"folder missing", [] {}, QDir(folder).filePath("nowhere/show.exe"), "Error : Cannot create"},
         {"too many pictures",
          [&] {

@@ -43,29 +43,26 @@ TEST(ErrorInfo, SafeCallTurnsExceptionsIntoCodesAndDescriptions) {
          QStringLiteral("odd")},
     };
     for (Case& c : cases) {
-        SetErrorInfo(0, nullptr);
+        // Left over from an earlier failure: never reported as this call's.
+        kv::SetErrorDescription(QStringLiteral("stale"));
         EXPECT_EQ(kv::SafeCall(c.body), c.expected) << c.name;
         EXPECT_EQ(kv::TakeErrorDescription(), c.description) << c.name;
     }
     EXPECT_EQ(kv::SafeCall([] { return S_FALSE; }), S_FALSE);
 }
 
-TEST(ErrorInfo, OleCheckRaisesTheCalleesDescription) {
+TEST(ErrorInfo, OleCheckWithoutTheCalledObjectNamesTheCode) {
+    // Whose error information this is cannot be known without the object: it stays unread.
     kv::SetErrorDescription(QStringLiteral("callee said no"));
     try {
         kv::OleCheck(E_FAIL);
         FAIL() << "no exception";
     } catch (const kv::EOleError& error) {
-        EXPECT_STREQ(error.what(), "callee said no");
+        EXPECT_STREQ(error.what(), "OLE error 80004005");
         EXPECT_EQ(error.code(), E_FAIL);
     }
-    try {
-        kv::OleCheck(E_NOINTERFACE);
-        FAIL() << "no exception";
-    } catch (const kv::EOleError& error) {
-        EXPECT_STREQ(error.what(), "OLE error 80004002");
-    }
     EXPECT_NO_THROW(kv::OleCheck(S_FALSE));
+    SetErrorInfo(0, nullptr);
 }
 
 }  // namespace

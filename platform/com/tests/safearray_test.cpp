@@ -86,6 +86,29 @@ TEST(SafeArray, RejectsTypesItCannotHold) {
     EXPECT_EQ(SafeArrayCreate(VT_VARIANT, 2, huge), nullptr);
 }
 
+TEST(SafeArray, RefusesArraysItDidNotMake) {
+    // A caller's own struct: nothing may be read before it, and it must never reach free().
+    int32_t elements[2] = {4, 5};
+    SAFEARRAY foreign{1, FADF_HAVEVARTYPE, sizeof(int32_t), 0, elements, {{2, 0}}};
+    EXPECT_EQ(SafeArrayDestroy(&foreign), E_INVALIDARG);
+    SAFEARRAY* copy = nullptr;
+    EXPECT_EQ(SafeArrayCopy(&foreign, &copy), E_INVALIDARG);
+    EXPECT_EQ(copy, nullptr);
+    VARTYPE vt = VT_EMPTY;
+    EXPECT_EQ(SafeArrayGetVartype(&foreign, &vt), E_INVALIDARG);
+    const LONG index[] = {1};
+    int32_t value = 0;
+    EXPECT_EQ(SafeArrayGetElement(&foreign, index, &value), E_INVALIDARG);
+    EXPECT_EQ(SafeArrayPutElement(&foreign, index, &value), E_INVALIDARG);
+    EXPECT_EQ(elements[1], 5);
+
+    // One of ours is refused once it has been destroyed: a second destroy frees nothing twice.
+    SAFEARRAY* ours = SafeArrayCreateVector(VT_I4, 0, 2);
+    ASSERT_NE(ours, nullptr);
+    EXPECT_EQ(SafeArrayDestroy(ours), S_OK);
+    EXPECT_EQ(SafeArrayDestroy(ours), E_INVALIDARG);
+}
+
 TEST(VariantArray, TwoDimensionalCriteriaArray) {
     // The shape a search hands over: rows 0..n-1, columns 0..1, strings in variants.
     kv::Variant criteria = kv::VarArrayCreate({0, 2, 0, 1}, VT_VARIANT);

@@ -5,6 +5,7 @@
 #include "platform/com/dispatch_table.h"
 #include "platform/com/error_info.h"
 #include "platform/com/ole_variant.h"
+#include "platform/com/server_registration.h"
 #include "platform/registry/winreg.h"
 #include "tests/comserver/test_server_typelib.h"
 
@@ -15,6 +16,8 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -70,14 +73,22 @@ Slot SlotOf(void* object, int slot) {
     return reinterpret_cast<Slot>(vtable[slot]);
 }
 
+// Unloads what can be unloaded now: with no delay, two idle answers in a row suffice.
+void FreeUnusedLibrariesNow() {
+    CoFreeUnusedLibraries();
+    CoFreeUnusedLibraries();
+}
+
 class ComServer : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         Register();
+        m_delay = kv::SetServerUnloadDelay(std::chrono::milliseconds(0));
     }
     void TearDown() override {
-        CoFreeUnusedLibraries();
+        FreeUnusedLibrariesNow();
+        kv::SetServerUnloadDelay(m_delay);
         CoUninitialize();
     }
 
@@ -87,6 +98,9 @@ protected:
         EXPECT_EQ(hr, S_OK) << kv::LastClassObjectError().toStdString();
         return object;
     }
+
+private:
+    std::chrono::milliseconds m_delay{};
 };
 
 TEST_F(ComServer, RegsvrWritesTheClassAndTypeLibraryAndRemovesThem) {
@@ -142,6 +156,24 @@ TEST_F(ComServer, RegsvrFailsClearly) {
     EXPECT_EQ(refused.exitCode, 4) << refused.output.toStdString();
     EXPECT_TRUE(refused.output.contains(QStringLiteral("failed with error 0x80040201"))) << refused.output.toStdString();
     EXPECT_TRUE(refused.output.contains(QStringLiteral("Cannot register class"))) << refused.output.toStdString();
+
+    // Refused at the type library, after the class keys: none of them stays behind.
+    ASSERT_EQ(RunRegsvr({QStringLiteral("/u"), kServerPath}).exitCode, 0);
+    ASSERT_EQ(RegSetKeyAccess(HKEY_CLASSES_ROOT, QStringLiteral("TypeLib"), KeyAccess::Read), ERROR_SUCCESS);
+    const ToolRun halfway = RunRegsvr({kServerPath});
+    ASSERT_EQ(RegSetKeyAccess(HKEY_CLASSES_ROOT, QStringLiteral("TypeLib"), KeyAccess::Full), ERROR_SUCCESS);
+    EXPECT_EQ(halfway.exitCode, 4) << halfway.output.toStdString();
+    EXPECT_TRUE(halfway.output.contains(QStringLiteral("failed with error 0x80040200"))) << halfway.output.toStdString();
+    EXPECT_EQ(ReadClassesRootString(kClassKey), "<no key>");
+    EXPECT_EQ(ReadClassesRootString(QStringLiteral("KvTestServer.KvTestObject")), "<no key>");
+
+    // A library named without its folder would be looked for on the loader's search path.
+    kv::ServerRegistration bare;
+    bare.clsid = CLSID_KvTestObject;
+    bare.libraryPath = QStringLiteral("libkvtestserver.so");
+    EXPECT_EQ(kv::RegisterInprocServer(bare), SELFREG_E_CLASS);
+    EXPECT_TRUE(kv::TakeErrorDescription().contains(QStringLiteral("not an absolute path")));
+    EXPECT_EQ(ReadClassesRootString(kClassKey), "<no key>");
 }
 
 TEST_F(ComServer, RawVtableSlotsErrorInfoReleaseAndUnload) {
@@ -181,7 +213,7 @@ TEST_F(ComServer, RawVtableSlotsErrorInfoReleaseAndUnload) {
     EXPECT_EQ(kv::TakeErrorDescription(), message.toQString());
 
     // Alive objects and server locks keep the library; the last release lets it go.
-    CoFreeUnusedLibraries();
+    FreeUnusedLibrariesNow();
     EXPECT_TRUE(ServerLoaded());
     EXPECT_EQ(held.detach()->Release(), 0u);
 
@@ -189,16 +221,23 @@ TEST_F(ComServer, RawVtableSlotsErrorInfoReleaseAndUnload) {
     ASSERT_EQ(CoGetClassObject(CLSID_KvTestObject, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                                reinterpret_cast<void**>(&factory)),
               S_OK);
-    factory->LockServer(TRUE);
+    // An unlock without its lock is refused rather than taking the count below zero, where a
+    // later lock would leave it at zero and let the library go while locked.
+    EXPECT_EQ(factory->LockServer(FALSE), E_UNEXPECTED);
+    EXPECT_EQ(factory->LockServer(TRUE), S_OK);
     factory->Release();
-    CoFreeUnusedLibraries();
+    FreeUnusedLibrariesNow();
     EXPECT_TRUE(ServerLoaded());
     ASSERT_EQ(CoGetClassObject(CLSID_KvTestObject, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                                reinterpret_cast<void**>(&factory)),
               S_OK);
-    factory->LockServer(FALSE);
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(factory->LockServer(FALSE), E_UNEXPECTED);
     factory->Release();
 
+    // Idle once is not enough: the library goes on the second idle answer, a delay later.
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(ServerLoaded());
     CoFreeUnusedLibraries();
     EXPECT_FALSE(ServerLoaded());
 
@@ -212,9 +251,11 @@ TEST_F(ComServer, ContextsAndClassesThatCannotBeServed) {
     const CLSID notAServer = kv::MakeGuid("{5B7E2C45-8D3A-4F6B-9E21-3C4D5A6B7C80}");
     const CLSID unregistered = kv::MakeGuid("{5B7E2C46-8D3A-4F6B-9E21-3C4D5A6B7C80}");
     const CLSID notServedThere = kv::MakeGuid("{5B7E2C47-8D3A-4F6B-9E21-3C4D5A6B7C80}");
+    const CLSID relativeLibrary = kv::MakeGuid("{5B7E2C48-8D3A-4F6B-9E21-3C4D5A6B7C80}");
     for (const auto& [clsid, path] : {std::pair{missingLibrary, QStringLiteral("/nonexistent/libgone.so")},
                                       std::pair{notAServer, QStringLiteral(KV_COM_LIBRARY)},
-                                      std::pair{notServedThere, kServerPath}}) {
+                                      std::pair{notServedThere, kServerPath},
+                                      std::pair{relativeLibrary, QFileInfo(kServerPath).fileName()}}) {
         HKEY key = 0;
         ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT,
                                  QStringLiteral("CLSID\\%1\\InprocServer32").arg(kv::GuidToString(clsid)),
@@ -239,6 +280,7 @@ TEST_F(ComServer, ContextsAndClassesThatCannotBeServed) {
         {"interface the object lacks", CLSID_KvTestObject, CLSCTX_ALL, IID_IClassFactory, E_NOINTERFACE},
         {"unregistered class", unregistered, CLSCTX_ALL, IID_IUnknown, REGDB_E_CLASSNOTREG},
         {"missing library", missingLibrary, CLSCTX_ALL, IID_IUnknown, CO_E_DLLNOTFOUND},
+        {"library without its folder", relativeLibrary, CLSCTX_ALL, IID_IUnknown, CO_E_DLLNOTFOUND},
         {"server of another class", notServedThere, CLSCTX_ALL, IID_IUnknown, CLASS_E_CLASSNOTAVAILABLE},
         {"library without DllGetClassObject", notAServer, CLSCTX_ALL, IID_IUnknown, CO_E_ERRORINDLL},
     };
@@ -349,6 +391,166 @@ TEST_F(ComServer, DispatchResolvesNamesAndInvokesTheVtableMethods) {
               DISP_E_EXCEPTION);
     EXPECT_EQ(kv::BstrToQString(excep.bstrDescription), "Invalid variant operation");
     kv::ClearExcepInfo(&excep);
+}
+
+TEST_F(ComServer, AnIdleServerStaysForTheUnloadDelay) {
+    EXPECT_TRUE(create());
+    ASSERT_TRUE(ServerLoaded());
+    kv::SetServerUnloadDelay(std::chrono::hours(1));
+    FreeUnusedLibrariesNow();
+    EXPECT_TRUE(ServerLoaded());
+    // Used again between the idle answers: the delay starts afresh.
+    kv::SetServerUnloadDelay(std::chrono::milliseconds(0));
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(create());
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(ServerLoaded());
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(ServerLoaded());
+}
+
+TEST_F(ComServer, ServersThatDoNotOptInAreNeverUnloaded) {
+    // The probe server answers DllCanUnloadNow with S_OK but does not opt in to unloading.
+    const QString probePath = QFileInfo(QStringLiteral(KV_PROBE_SERVER)).absoluteFilePath();
+    const CLSID probeClass = kv::MakeGuid("{5B7E2C49-8D3A-4F6B-9E21-3C4D5A6B7C80}");
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT,
+                             QStringLiteral("CLSID\\%1\\InprocServer32").arg(kv::GuidToString(probeClass)),
+                             KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    RegSetString(key, QString(), probePath);
+    RegCloseKey(key);
+    void* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(probeClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object), CLASS_E_CLASSNOTAVAILABLE);
+    FreeUnusedLibrariesNow();
+    void* handle = dlopen(QFile::encodeName(probePath).constData(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    // Dropping this reference and the runtime's own, as a stray dlclose elsewhere in the
+    // process would, still leaves it mapped: it was loaded RTLD_NODELETE.
+    dlclose(handle);
+    dlclose(handle);
+    handle = dlopen(QFile::encodeName(probePath).constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(handle, nullptr);
+    if (handle)
+        dlclose(handle);
+}
+
+TEST_F(ComServer, ObjectsAnswerOnlyOnTheThreadThatCreatedThem) {
+    const kv::ComPtr<IKvTestObject> object = create();
+    ASSERT_TRUE(object);
+    HRESULT early = S_OK;
+    HRESULT late = S_OK;
+    ULONG refs = 0;
+    std::thread([&] {
+        int32_t sum = 0;
+        early = object->Add(1, 2, &sum);
+        kv::Variant result;
+        const kv::Variant a(1);
+        const kv::Variant b(2);
+        VARIANT args[] = {b.get(), a.get()};
+        DISPPARAMS params{args, nullptr, 2, 0};
+        EXCEPINFO excep{};
+        late = object->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &params, result.out(), &excep, nullptr);
+        kv::ClearExcepInfo(&excep);
+        refs = object->AddRef();  // reference counting works anywhere
+        object->Release();
+    }).join();
+    EXPECT_EQ(early, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(late, DISP_E_EXCEPTION);
+    EXPECT_EQ(refs, 2u);
+    int32_t sum = 0;
+    EXPECT_EQ(object->Add(1, 2, &sum), S_OK);
+    EXPECT_EQ(sum, 3);
+}
+
+TEST_F(ComServer, ErrorInfoIsTakenOnlyFromCallsThatSetIt) {
+    // An earlier failure that nobody asked about leaves its error information on the thread.
+    kv::SetErrorDescription(QStringLiteral("disk full while saving the album"));
+    const CLSID unregistered = kv::MakeGuid("{5B7E2C4A-8D3A-4F6B-9E21-3C4D5A6B7C80}");
+    void* nothing = nullptr;
+    try {
+        kv::OleCheck(CoCreateInstance(unregistered, nullptr, CLSCTX_ALL, IID_IUnknown, &nothing));
+        FAIL() << "no exception";
+    } catch (const kv::EOleError& error) {
+        EXPECT_STREQ(error.what(), "OLE error 80040154");
+    }
+
+    // A method that succeeds clears what was left before it.
+    const kv::ComPtr<IKvTestObject> object = create();
+    ASSERT_TRUE(object);
+    kv::SetErrorDescription(QStringLiteral("disk full while saving the album"));
+    int32_t sum = 0;
+    EXPECT_EQ(object->Add(1, 2, &sum), S_OK);
+    EXPECT_TRUE(kv::TakeErrorDescription().isEmpty());
+
+    // The object supports error information for its own interface, not for others.
+    kv::Bstr message(QStringLiteral("no such album"));
+    int32_t unused = 0;
+    try {
+        kv::OleCheck(object->Fail(0, message.get(), &unused), object.get(), IID_IKvTestObject);
+        FAIL() << "no exception";
+    } catch (const kv::EOleError& error) {
+        EXPECT_STREQ(error.what(), "no such album");
+    }
+    try {
+        kv::OleCheck(object->Fail(0, message.get(), &unused), object.get(), IID_IDispatch);
+        FAIL() << "no exception";
+    } catch (const kv::EOleError& error) {
+        EXPECT_STREQ(error.what(), "OLE error 8000FFFF");
+    }
+
+    // The same rule for late-bound calls: a table for another interface leaves EXCEPINFO bare.
+    const kv::DispatchTable foreign(IID_IDispatch, {kv::DispMember<&IKvTestObject::Fail>("Fail", 3)});
+    const kv::Variant code(0);
+    const kv::Variant text("broken");
+    VARIANT args[] = {text.get(), code.get()};
+    DISPPARAMS params{args, nullptr, 2, 0};
+    kv::Variant result;
+    EXCEPINFO excep{};
+    EXPECT_EQ(foreign.Invoke(static_cast<IKvTestObject*>(object.get()), 3, IID_NULL, DISPATCH_METHOD, &params,
+                             result.out(), &excep, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(excep.scode, E_UNEXPECTED);
+    EXPECT_EQ(excep.bstrDescription, nullptr);
+    kv::ClearExcepInfo(&excep);
+}
+
+// One thread creates and releases objects while another frees unused libraries as fast as it
+// can: the library is never unloaded under a call into it, and it does get unloaded and loaded
+// again many times.
+TEST_F(ComServer, CreateAndReleaseRaceFreeUnusedLibraries) {
+    kv::SetServerUnloadDelay(std::chrono::milliseconds(100));
+    std::atomic<bool> done{false};
+    std::thread freer([&] {
+        while (!done.load())
+            CoFreeUnusedLibraries();
+    });
+    int failures = 0;
+    int unloads = 0;
+    std::thread creator([&] {
+        CoInitialize(nullptr);
+        for (int round = 0; round < 12; ++round) {
+            for (int i = 0; i < 5000; ++i) {
+                IUnknown* object = nullptr;
+                if (CoCreateInstance(CLSID_KvTestObject, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                     reinterpret_cast<void**>(&object)) != S_OK) {
+                    ++failures;
+                    continue;
+                }
+                object->Release();
+            }
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (ServerLoaded() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            unloads += ServerLoaded() ? 0 : 1;
+        }
+        CoUninitialize();
+    });
+    creator.join();
+    done = true;
+    freer.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(unloads, 12);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // DllRegisterServer or DllUnregisterServer.
 //   regsvr LIB       register
 //   regsvr /u LIB    unregister
+//   regsvr --help    usage on standard output
 #include "platform/com/error_info.h"
 #include "platform/com/server_exports.h"
 
@@ -16,11 +17,21 @@ namespace {
 
 enum ExitCode { kOk = 0, kUsage = 1, kCannotLoad = 2, kNoEntryPoint = 3, kCallFailed = 4 };
 
+void PrintUsage(QTextStream& stream) {
+    stream << "Usage: regsvr [/u] LIBRARY\n"
+              "  regsvr LIBRARY      calls DllRegisterServer of the library\n"
+              "  regsvr /u LIBRARY   calls DllUnregisterServer of the library\n"
+              "  regsvr --help       shows this text\n";
+}
+
 int Usage(QTextStream& err) {
-    err << "Usage: regsvr [/u] LIBRARY\n"
-           "  regsvr LIBRARY      calls DllRegisterServer of the library\n"
-           "  regsvr /u LIBRARY   calls DllUnregisterServer of the library\n";
+    PrintUsage(err);
     return kUsage;
+}
+
+bool IsHelp(const QString& arg) {
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h") || arg == QLatin1String("/?") ||
+           arg == QLatin1String("-?");
 }
 
 }  // namespace
@@ -34,6 +45,18 @@ int main(int argc, char** argv) {
     bool unregister = false;
     QString library;
     for (const QString& arg : args) {
+        if (IsHelp(arg)) {
+            PrintUsage(out);
+            return kOk;
+        }
+    }
+    for (const QString& arg : args) {
+        // A long option is never a library name; a path that starts with "--" can be given as
+        // "./--name".
+        if (arg.startsWith(QLatin1String("--"))) {
+            err << "regsvr: unknown option '" << arg << "'\n";
+            return Usage(err);
+        }
         // Switches are one letter; anything longer is a path (absolute paths begin with '/').
         const bool isSwitch = arg.size() == 2 && (arg[0] == QLatin1Char('/') || arg[0] == QLatin1Char('-'));
         if (isSwitch && arg[1].toLower() == QLatin1Char('u')) {

@@ -9,6 +9,7 @@
 
 #include <list>
 
+#include "platform/graphics/decode_budget.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 
@@ -254,6 +255,44 @@ TEST(ImagingImage, UnreadableFilesAreRefusedWithTheFileName) {
     EXPECT_TRUE(error.contains("memory") && error.contains("good.png")) << error.toStdString();
     EXPECT_FALSE(small.Load(QDir(folder).filePath("missing.png"), 0, 0, -1, &error));
     EXPECT_TRUE(error.contains("missing.png"));
+}
+
+// An animation of `frames` one-pixel frames on a width x height screen.
+QByteArray OnePixelFrames(int width, int height, int frames) {
+    auto le16 = [](int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char(v >> 8)); };
+    QByteArray bytes = "GIF89a" + le16(width) + le16(height) + QByteArray("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9);
+    for (int i = 0; i < frames; ++i)
+        bytes += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
+    return bytes + ";";
+}
+
+TEST(ImagingImage, OnlyThePageAskedForIsReadAndItsDecodeIsBudgetedAndStoppable) {
+    const QString folder = Folder("imaging-budget");
+    const QString flood = WriteBytes(folder, "flood.gif", OnePixelFrames(200, 100, 10'000));
+    TImagingFileInfo info;
+    QString error;
+    ASSERT_TRUE(TImagingImage::GetFileInfo(flood, &info, 0, &error)) << error.toStdString();
+    EXPECT_EQ(info.TotalPages, 10'000);
+    TImagingImage first;
+    ASSERT_TRUE(first.Load(flood, 0, 0, -1, &error)) << error.toStdString();
+    EXPECT_FALSE(first.Empty());
+
+    const QString path = QDir(folder).filePath("still.png");
+    ASSERT_TRUE(Halves(40, 20).save(path, "PNG"));
+    std::stop_source stopped;
+    stopped.request_stop();
+    TImagingImage unwanted;
+    EXPECT_FALSE(unwanted.Load(path, 0, 0, -1, &error, stopped.get_token()));
+    EXPECT_TRUE(error.contains(DecodeBudget::StoppedReason()) && error.contains(path)) << error.toStdString();
+
+    const qint64 limit = DecodeBudget::Limit();
+    DecodeBudget::SetLimit(40 * 20 * TImagingImage::kBytesPerDecodedPixel - 1);
+    TImagingImage tight;
+    EXPECT_FALSE(tight.Load(path, 0, 0, -1, &error));
+    DecodeBudget::SetLimit(limit);
+    EXPECT_TRUE(error.contains("of memory to decode") && error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(tight.Empty());
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
 }
 
 // A JPEG with an EXIF block holding one date-and-time entry, and a comment marker.

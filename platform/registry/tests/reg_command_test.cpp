@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
+#include <random>
 
 #include "platform/registry/tests/registry_test_fixture.h"
+#include "platform/registry/registry_store.h"
+#include "platform/registry/tool/reg_file.h"
 #include "platform/registry/tregistry.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -208,6 +216,10 @@ TEST_F(RegCommandTest, AccessIsSetAndHonoured) {
     EXPECT_EQ(denied.err, "ERROR: Access is denied.\n");
     ASSERT_EQ(reg({"access", key, "NONE"}).exitCode, 0);
     EXPECT_EQ(reg({"query", key}).err, "ERROR: Access is denied.\n");
+    // A recursive listing that had to leave a key out says so in its exit code.
+    const Outcome partial = reg({"query", "HKLM\\Software", "/s"});
+    EXPECT_EQ(partial.exitCode, 1);
+    EXPECT_TRUE(partial.err.contains("Halvern: Access is denied.")) << partial.err.toStdString();
     // Exporting a tree that holds an unopenable key names that key and writes no file.
     const QString file = folder() + "/denied.reg";
     EXPECT_EQ(reg({"export", "HKLM\\Software", file}).err,
@@ -345,6 +357,186 @@ TEST_F(RegCommandTest, BuiltToolWorksOnTheNamedDatabase) {
     const Outcome bad = run({"add", "HKLM\\Software", "/v", "X", "/t", "REG_WORD"});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.err.startsWith("ERROR: Invalid type")) << bad.err.toStdString();
+}
+
+TEST_F(RegCommandTest, HelpGoesToStandardOutputAndUsageErrorsToStandardError) {
+    for (const QStringList& arguments :
+         {QStringList{"--help"}, QStringList{"-h"}, QStringList{"/?"}, QStringList{"query", "-h"}}) {
+        const Outcome outcome = reg(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(outcome.out.startsWith("Usage:")) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(outcome.err.isEmpty());
+    }
+    // As a value's data it is data.
+    ASSERT_EQ(reg({"add", "HKCU\\X", "/v", "V", "/d", "-h", "/f"}).exitCode, 0);
+    EXPECT_TRUE(reg({"query", "HKCU\\X"}).out.contains("REG_SZ    -h"));
+    const Outcome wrong = reg({"--frob"});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.out.isEmpty());
+    EXPECT_FALSE(wrong.err.isEmpty());
+}
+
+TEST_F(RegCommandTest, ReadingCommandsNeverCreateTheStore) {
+    const QString missing = folder() + "/typo/registry.db";
+    useDatabase(missing);
+    const QString message = "ERROR: no registry database at " + missing + "\n";
+    for (const QStringList& arguments :
+         {QStringList{"query", "HKCU\\Software"}, QStringList{"query", "HKCU", "/s"},
+          QStringList{"export", "HKCU", folder() + "/out.reg"}, QStringList{"access", "HKCU\\X"},
+          QStringList{"delete", "HKCU\\X", "/f"}, QStringList{"delete", "HKCU\\X", "/va", "/f"}}) {
+        const Outcome outcome = reg(arguments);
+        EXPECT_EQ(outcome.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_EQ(outcome.err, message) << arguments.join(' ').toStdString();
+    }
+    // A write does not make the folder the variable names either.
+    const Outcome add = reg({"add", "HKCU\\X", "/f"});
+    EXPECT_EQ(add.exitCode, 1);
+    EXPECT_TRUE(add.err.contains(folder() + "/typo")) << add.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder() + "/typo"));
+    EXPECT_FALSE(QFileInfo::exists(folder() + "/out.reg"));
+
+    useDatabase(folder() + "/fresh.db");
+    EXPECT_EQ(reg({"add", "HKCU\\X", "/f"}).exitCode, 0);
+    EXPECT_EQ(reg({"query", "HKCU\\X"}).exitCode, 0);
+}
+
+// Random trees with names and data that test the format's quoting: whatever the store holds,
+// export writes a file that import turns back into the same tree.
+TEST_F(RegCommandTest, ExportThenImportGivesBackAnyTree) {
+    std::mt19937 random(20261212);
+    auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const QList<uint> characters = QString::fromUtf8(
+        "aZ09 _-.,;:=@[]{}()\"'\\%$#!?*/\t\xc3\xa9\xc3\x9f\xe2\x82\xac\xe4\xb8\xad\xf0\x9f\x99\x82")
+                                       .toUcs4();
+    auto text = [&](int maximum, bool lineBreaks) {
+        QString out;
+        const int size = pick(maximum + 1);
+        while (out.size() < size) {
+            const int choice = pick(20);
+            if (lineBreaks && choice == 0)
+                out += pick(2) ? "\n" : "\r\n";
+            else if (lineBreaks && choice == 1)
+                out += QChar(0);
+            else
+                out += QString::fromUcs4(reinterpret_cast<const char32_t*>(
+                                             &characters.at(pick(int(characters.size())))),
+                                         1);
+        }
+        return out;
+    };
+    const QString root = "Software\\Random";
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QStringList keys{root};
+        for (int k = 0; k < 12; ++k) {
+            QString name = text(12, false).remove('\\').remove('\t').trimmed();
+            if (name.isEmpty())
+                name = "k";
+            keys << keys.at(pick(int(keys.size()))) + '\\' + name;
+        }
+        for (const QString& path : keys) {
+            HKEY key = 0;
+            ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS, &key), ERROR_SUCCESS)
+                << path.toStdString();
+            QSet<QString> used;
+            for (int v = pick(6); v > 0; --v) {
+                const QString name = text(10, true);
+                if (used.contains(name.toCaseFolded()))
+                    continue;
+                used.insert(name.toCaseFolded());
+                const DWORD types[] = {REG_SZ, REG_EXPAND_SZ, REG_DWORD, REG_BINARY, REG_NONE, 11};
+                const DWORD type = types[pick(6)];
+                QByteArray data;
+                if (type == REG_SZ || type == REG_EXPAND_SZ) {
+                    data = text(pick(8) == 0 ? 300 : 20, true).toUtf8();
+                } else if (type == REG_DWORD) {
+                    data = RegDwordData(DWORD(random()));
+                } else {
+                    for (int b = pick(pick(8) == 0 ? 200 : 12); b > 0; --b)
+                        data.append(char(pick(256)));
+                }
+                ASSERT_EQ(RegSetValueEx(key, name, type, data), ERROR_SUCCESS);
+            }
+            RegCloseKey(key);
+        }
+        const QStringList before = dump(HKEY_CURRENT_USER, root);
+        const QString file = folder() + QString("/random%1.reg").arg(round);
+        const Outcome exported = reg({"export", "HKCU\\" + root, file});
+        ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+        ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, root), ERROR_SUCCESS);
+        const Outcome imported = reg({"import", file});
+        ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+        EXPECT_EQ(dump(HKEY_CURRENT_USER, root), before);
+        ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, root), ERROR_SUCCESS);
+    }
+}
+
+TEST_F(RegCommandTest, ExportRefusesWhatImportCouldNotReadBack) {
+    const QString file = folder() + "/kept.reg";
+    kv::test::WriteFile(file, "old content");
+    kv::RegistryStore& store = kv::RegistryStore::global();
+    const kv::RegistryKeyPath key{kv::RegistryRoot::CurrentUser, {"Bad"}};
+    ASSERT_EQ(store.createKey({kv::RegistryRoot::CurrentUser, {}}, {"Bad"}, KEY_ALL_ACCESS, true,
+                              nullptr),
+              ERROR_SUCCESS);
+    const struct {
+        const char* what;
+        DWORD type;
+        QByteArray data;
+        const char* message;
+    } cases[] = {
+        {"broken UTF-8", REG_SZ, QByteArray("ab\xff\xfe"), "holds bytes that are not UTF-8 text"},
+        {"short dword", REG_DWORD, QByteArray("\x01\x02", 2), "is a REG_DWORD of 2 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(store.setValue(key, "V", c.type, c.data), ERROR_SUCCESS);
+        const Outcome outcome = reg({"export", "HKCU\\Bad", file, "/y"});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.err.contains(c.message)) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains("\"V\" of HKEY_CURRENT_USER\\Bad"))
+            << outcome.err.toStdString();
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "old content");
+    }
+}
+
+TEST_F(RegCommandTest, ImportReadsAsAStreamAndNamesTheLineTooLong) {
+    const QString file = folder() + "/long.reg";
+    QByteArray text = "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\L]\r\n";
+    text += "\"Fine\"=\"" + QByteArray(1000, 'a') + "\"\r\n";
+    text += "\"Long\"=\"" + QByteArray(kv::RegFile::kMaxLineLength, 'b') + "\"\r\n";
+    kv::test::WriteFile(file, text);
+    const Outcome outcome = reg({"import", file});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.err.contains(QString("line 4 is longer than %1 characters")
+                                         .arg(kv::RegFile::kMaxLineLength)))
+        << outcome.err.left(300).toStdString();
+    HKEY key = 0;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "L", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+
+    // A string longer than a line is exported as hex over several lines and comes back whole.
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "L", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const QString big(kv::RegFile::kMaxLineLength + 10, QChar(0x20ac));
+    ASSERT_EQ(RegSetString(key, "Big", big), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(reg({"export", "HKCU\\L", file, "/y"}).exitCode, 0);
+    ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "L"), ERROR_SUCCESS);
+    const Outcome imported = reg({"import", file});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "L", 0, KEY_READ, &key), ERROR_SUCCESS);
+    QString back;
+    EXPECT_EQ(RegQueryString(key, "Big", &back), ERROR_SUCCESS);
+    EXPECT_TRUE(back == big);
+    RegCloseKey(key);
+
+    // Something that is not a regular file is refused before it is read.
+    const QString fifo = folder() + "/pipe.reg";
+    ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    const Outcome piped = reg({"import", fifo});
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_TRUE(piped.err.contains("not a regular file")) << piped.err.toStdString();
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 #include "platform/registry/tool/reg_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+
+#include "platform/files/safe_file_writer.h"
 
 #include "platform/registry/registry_store.h"
 #include "platform/registry/tool/reg_file.h"
@@ -114,41 +121,44 @@ private:
     HKEY m_key = 0;
 };
 
-// Reads a key's values with their data, in enumeration order; with `onlyName` just the value
-// of that name (compared without case).
+// Reads a key's values with their data, in enumeration order, in one read; with `onlyName`
+// just the value of that name (compared without case).
 LONG ReadValues(HKEY key, const QString* onlyName, QList<RegistryValue>* values) {
-    QString name;
-    DWORD type = REG_NONE;
-    for (DWORD i = 0;; ++i) {
-        const LONG rc = RegEnumValue(key, i, &name, &type);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            return ERROR_SUCCESS;
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        if (onlyName && name.compare(*onlyName, Qt::CaseInsensitive) != 0)
-            continue;
-        RegistryValue value{name, type, {}};
-        if (const LONG got = RegQueryValueEx(key, name, &value.type, &value.data);
-            got != ERROR_SUCCESS)
-            return got;
-        *values << value;
+    if (const LONG rc = RegReadValues(key, values); rc != ERROR_SUCCESS)
+        return rc;
+    if (onlyName) {
+        values->removeIf([&](const RegistryValue& value) {
+            return value.name.compare(*onlyName, Qt::CaseInsensitive) != 0;
+        });
     }
+    return ERROR_SUCCESS;
 }
 
-LONG SubkeyNames(HKEY key, QStringList* names) {
-    QString name;
-    for (DWORD i = 0;; ++i) {
-        const LONG rc = RegEnumKeyEx(key, i, &name);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            return ERROR_SUCCESS;
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        *names << name;
+// Opens a file for reading only when it is a regular file, so a FIFO or a device never blocks
+// or feeds the reader without end.
+bool OpenRegularFile(const QString& fileName, QFile* file, QString* error) {
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
     }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *error = "it is not a regular file";
+        return false;
+    }
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = file->errorString();
+        return false;
+    }
+    return true;
 }
 
 const char* kUsage =
     "Usage:\n"
+    "  reg --help | -h | /?\n"
     "  reg query KEY [/v NAME | /ve] [/s]\n"
     "  reg add KEY [/v NAME | /ve] [/t REG_SZ|REG_EXPAND_SZ|REG_DWORD|REG_BINARY] [/d DATA] [/f]\n"
     "  reg delete KEY [/v NAME | /ve | /va] [/f]\n"
@@ -157,7 +167,13 @@ const char* kUsage =
     "  reg access KEY [none|read|full]\n"
     "KEY starts with HKLM, HKCU, HKCR or HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, "
     "HKEY_CLASSES_ROOT.\n"
-    "REG_DWORD data is a decimal number or 0x and hex digits; REG_BINARY data is hex digits.\n";
+    "REG_DWORD data is a decimal number or 0x and hex digits; REG_BINARY data is hex digits.\n"
+    "The registry database is the file KESTROVA_REGISTRY names, else the default one; query,\n"
+    "export, delete and reading the access never create it.\n";
+
+bool IsHelp(const QString& argument) {
+    return argument == "/?" || argument == "-?" || argument == "--help" || argument == "-h";
+}
 
 }  // namespace
 
@@ -232,6 +248,14 @@ struct RegCommand::Options {
 RegCommand::RegCommand(QTextStream& out, QTextStream& err, QTextStream* in)
     : m_out(out), m_err(err), m_in(in) {}
 
+bool RegCommand::storeMissing() {
+    // Reading (or deleting from) a store that is not there must not create it.
+    if (RegistryStore::global().exists())
+        return false;
+    error(QString("no registry database at %1").arg(RegistryStore::global().path()));
+    return true;
+}
+
 int RegCommand::error(const QString& message) {
     m_err << "ERROR: " << message << "\n";
     m_err.flush();
@@ -269,7 +293,8 @@ int RegCommand::run(const QStringList& arguments) {
         m_err.flush();
         return 1;
     }
-    if (arguments.contains("/?") || arguments.contains("-?") || arguments.contains("--help")) {
+    // Help comes first or right after the operation; later it may be a value's data.
+    if (IsHelp(arguments.first()) || (arguments.size() > 1 && IsHelp(arguments.at(1)))) {
         m_out << kUsage;
         m_out.flush();
         return 0;
@@ -348,8 +373,11 @@ int RegCommand::run(const QStringList& arguments) {
     }
     if (keyCount == 1 && !ParseRegKeyName(options.positional.first(), &options.key)) {
         return error(QString("Invalid key name \"%1\"; a key starts with HKLM, HKCU or HKCR "
-                             "(or their long names) and has no empty parts.")
-                         .arg(options.positional.first()));
+                             "(or their long names) and has no empty parts, no part longer than "
+                             "%2 characters and at most %3 levels.")
+                         .arg(options.positional.first())
+                         .arg(kMaxKeyNameLength)
+                         .arg(kMaxKeyDepth));
     }
 
     if (options.operation == "query")
@@ -377,7 +405,7 @@ LONG RegCommand::printKey(HKEY key, const QString& fullName, const Options& opti
         rc != ERROR_SUCCESS)
         return rc;
     QStringList subkeys;
-    if (const LONG rc = SubkeyNames(key, &subkeys); rc != ERROR_SUCCESS)
+    if (const LONG rc = RegReadSubKeyNames(key, &subkeys); rc != ERROR_SUCCESS)
         return rc;
     if (!options.hasValueName || !values.isEmpty()) {
         m_out << "\n" << fullName << "\n";
@@ -399,6 +427,7 @@ LONG RegCommand::printKey(HKEY key, const QString& fullName, const Options& opti
         if (const LONG rc = RegOpenKeyEx(key, subkey, 0, KEY_READ, child.out());
             rc != ERROR_SUCCESS) {
             m_err << "ERROR: " << childName << ": " << RegErrorText(rc) << "\n";
+            m_skippedKeys = true;
             continue;
         }
         if (const LONG rc = printKey(child.get(), childName, options, matches); rc != ERROR_SUCCESS)
@@ -408,11 +437,14 @@ LONG RegCommand::printKey(HKEY key, const QString& fullName, const Options& opti
 }
 
 int RegCommand::query(const Options& options) {
+    if (storeMissing())
+        return 1;
     KeyHandle key;
     if (const LONG rc = RegOpenKeyEx(options.key.root, options.key.path, 0, KEY_READ, key.out());
         rc != ERROR_SUCCESS)
         return failure(rc);
     int matches = 0;
+    m_skippedKeys = false;
     if (const LONG rc = printKey(key.get(), options.key.fullName(), options, &matches);
         rc != ERROR_SUCCESS)
         return failure(rc);
@@ -420,6 +452,8 @@ int RegCommand::query(const Options& options) {
         m_out << "End of search: " << matches << " match(es) found.\n";
     m_out.flush();
     m_err.flush();
+    if (m_skippedKeys)
+        return 1;  // the listing is incomplete
     if (options.hasValueName && matches == 0)
         return failure(ERROR_FILE_NOT_FOUND);
     return 0;
@@ -477,6 +511,8 @@ int RegCommand::remove(const Options& options) {
     if (!options.hasValueName && !options.allValues) {
         if (options.key.path.isEmpty())
             return error(QString("%1 is a root key and cannot be deleted.").arg(fullName));
+        if (storeMissing())
+            return 1;
         if (!options.force &&
             !confirm(QString("Permanently delete the registry key %1 (Yes/No)?").arg(fullName))) {
             return cancelled();
@@ -486,6 +522,8 @@ int RegCommand::remove(const Options& options) {
         return succeeded();
     }
 
+    if (storeMissing())
+        return 1;
     KeyHandle key;
     if (const LONG rc = RegOpenKeyEx(options.key.root, options.key.path, 0,
                                      KEY_QUERY_VALUE | KEY_SET_VALUE, key.out());
@@ -528,7 +566,7 @@ LONG RegCommand::collect(HKEY key, const QString& fullName, RegFile* file, QStri
         entry.values << RegFileValue{value.name, false, value.type, value.data};
     file->keys << entry;
     QStringList subkeys;
-    if (const LONG rc = SubkeyNames(key, &subkeys); rc != ERROR_SUCCESS)
+    if (const LONG rc = RegReadSubKeyNames(key, &subkeys); rc != ERROR_SUCCESS)
         return rc;
     for (const QString& subkey : subkeys) {
         const QString childName = fullName + '\\' + subkey;
@@ -546,6 +584,8 @@ LONG RegCommand::collect(HKEY key, const QString& fullName, RegFile* file, QStri
 
 int RegCommand::exportKey(const Options& options) {
     const QString fileName = options.positional.at(1);
+    if (storeMissing())
+        return 1;
     KeyHandle key;
     if (const LONG rc = RegOpenKeyEx(options.key.root, options.key.path, 0, KEY_READ, key.out());
         rc != ERROR_SUCCESS)
@@ -555,28 +595,31 @@ int RegCommand::exportKey(const Options& options) {
     if (const LONG rc = collect(key.get(), options.key.fullName(), &file, &failedKey);
         rc != ERROR_SUCCESS)
         return error(QString("%1: %2").arg(failedKey, RegErrorText(rc)));
+    QString unwritable;
+    if (!file.checkWritable(&unwritable))
+        return error(QString("Cannot export to \"%1\": %2. Nothing was written.")
+                         .arg(fileName, unwritable));
     if (QFileInfo::exists(fileName) && !options.overwriteFile &&
         !confirm(QString("File %1 already exists. Overwrite (Yes/No)?").arg(fileName))) {
         return cancelled();
     }
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return error(QString("Cannot write \"%1\": %2").arg(fileName, out.errorString()));
-    out.write(file.serialize());
-    if (!out.commit())
-        return error(QString("Cannot write \"%1\": %2").arg(fileName, out.errorString()));
+    QString writeError;
+    if (!files::WriteFileSafely(fileName, file.serialize(), &writeError))
+        return error(QString("Cannot write \"%1\": %2").arg(fileName, writeError));
     return succeeded();
 }
 
 int RegCommand::importFile(const Options& options) {
     const QString fileName = options.positional.first();
-    QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly))
-        return error(QString("Cannot read \"%1\": %2").arg(fileName, in.errorString()));
+    QFile in;
+    QString openError;
+    if (!OpenRegularFile(fileName, &in, &openError))
+        return error(QString("Cannot read \"%1\": %2").arg(fileName, openError));
     RegFile file;
     QString parseError;
-    if (!RegFile::parse(in.readAll(), &file, &parseError))
+    if (!RegFile::parse(in, &file, &parseError))
         return error(QString("\"%1\" %2").arg(fileName, parseError));
+    in.close();
     QList<RegKeyName> names;
     for (const RegFileKey& entry : std::as_const(file.keys)) {
         RegKeyName name;
@@ -634,6 +677,8 @@ int RegCommand::importFile(const Options& options) {
 
 int RegCommand::access(const Options& options) {
     if (options.positional.size() == 1) {
+        if (storeMissing())
+            return 1;
         KeyAccess current = KeyAccess::Full;
         if (const LONG rc = RegGetKeyAccess(options.key.root, options.key.path, &current);
             rc != ERROR_SUCCESS)

@@ -46,6 +46,8 @@ private:
     int access(const Options& options);
 
     int error(const QString& message);
+    // Says so (and answers true) when the registry database does not exist.
+    bool storeMissing();
     int failure(LONG code);
     // A question answered No, and the end of a change that went through.
     int cancelled();
@@ -58,6 +60,7 @@ private:
     QTextStream& m_out;
     QTextStream& m_err;
     QTextStream* m_in;
+    bool m_skippedKeys = false;  // a recursive query could not open some subkey
 };
 
 }  // namespace kv

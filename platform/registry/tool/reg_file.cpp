@@ -1,6 +1,8 @@
 #include "platform/registry/tool/reg_file.h"
 
+#include <QBuffer>
 #include <QStringDecoder>
+#include <memory>
 #include <QStringList>
 #include <QtEndian>
 
@@ -11,20 +13,6 @@ namespace {
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
 const QString kOldHeader = QStringLiteral("REGEDIT4");
 constexpr int kLineWidth = 78;
-
-QString DecodeText(const QByteArray& bytes) {
-    if (bytes.startsWith("\xff\xfe")) {
-        QStringDecoder decoder(QStringConverter::Utf16LE);
-        return decoder(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xfe\xff")) {
-        QStringDecoder decoder(QStringConverter::Utf16BE);
-        return decoder(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xef\xbb\xbf"))
-        return QString::fromUtf8(bytes.mid(3));
-    return QString::fromUtf8(bytes);
-}
 
 QByteArray Utf16Bytes(const QString& text) {
     QByteArray bytes;
@@ -37,9 +25,20 @@ QByteArray Utf16Bytes(const QString& text) {
     return bytes;
 }
 
+// Line breaks inside a quoted name would end its line, so they are escaped too.
 QString Escape(const QString& text) {
-    QString escaped = text;
-    escaped.replace('\\', "\\\\").replace('"', "\\\"");
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == '\\' || c == '"')
+            escaped += '\\';
+        if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\r')
+            escaped += "\\r";
+        else
+            escaped += c;
+    }
     return escaped;
 }
 
@@ -53,10 +52,13 @@ bool ReadQuoted(const QString& text, int* pos, QString* out) {
             *pos = i + 1;
             return true;
         }
-        if (c == '\\' && i + 1 < text.size() && (text.at(i + 1) == '\\' || text.at(i + 1) == '"')) {
-            out->append(text.at(i + 1));
-            i += 2;
-            continue;
+        if (c == '\\' && i + 1 < text.size()) {
+            const QChar next = text.at(i + 1);
+            if (next == '\\' || next == '"' || next == 'n' || next == 'r') {
+                out->append(next == 'n' ? QChar('\n') : next == 'r' ? QChar('\r') : next);
+                i += 2;
+                continue;
+            }
         }
         out->append(c);
         ++i;
@@ -64,20 +66,41 @@ bool ReadQuoted(const QString& text, int* pos, QString* out) {
     return false;
 }
 
+// Appends the bytes of "xx,xx,..." (a trailing comma allowed) to `bytes`.
 bool ParseHexBytes(const QString& text, QByteArray* bytes) {
-    bytes->clear();
-    const QStringList tokens = text.split(',');
-    for (int i = 0; i < tokens.size(); ++i) {
-        const QString token = tokens.at(i).trimmed();
-        if (token.isEmpty() && i == tokens.size() - 1)
-            break;  // nothing, or a trailing comma
-        bool ok = false;
-        const uint value = token.toUInt(&ok, 16);
-        if (!ok || token.size() > 2 || value > 0xff)
+    auto digit = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return int(u - '0');
+        if (u >= 'a' && u <= 'f')
+            return int(u - 'a' + 10);
+        if (u >= 'A' && u <= 'F')
+            return int(u - 'A' + 10);
+        return -1;
+    };
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < size && text.at(i).isSpace())
+            ++i;
+        if (i == size)
+            return true;  // nothing, or a trailing comma
+        int value = 0;
+        int digits = 0;
+        while (i < size && digit(text.at(i)) >= 0) {
+            value = value * 16 + digit(text.at(i));
+            ++digits;
+            ++i;
+        }
+        while (i < size && text.at(i).isSpace())
+            ++i;
+        if (digits == 0 || digits > 2 || (i < size && text.at(i) != ','))
             return false;
         bytes->append(char(value));
+        if (i == size)
+            return true;
+        ++i;  // the comma
     }
-    return true;
 }
 
 bool IsPlainString(const QByteArray& data) {
@@ -86,57 +109,183 @@ bool IsPlainString(const QByteArray& data) {
     return QString::fromUtf8(data).toUtf8() == data;
 }
 
+
 QString HexLine(const QString& prefix, const QByteArray& bytes) {
-    QString out;
-    QString line = prefix;
+    static const char kDigits[] = "0123456789abcdef";
+    QString out = prefix;
+    out.reserve(prefix.size() + bytes.size() * 3 + bytes.size() / 24 * 5 + 8);
+    qsizetype lineStart = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        QString token = QString("%1").arg(uchar(bytes.at(i)), 2, 16, QChar('0'));
-        if (i + 1 < bytes.size())
-            token += ',';
-        if (line.size() + token.size() > kLineWidth - 1 && line.size() > 2) {
-            out += line + "\\\r\n";
-            line = "  ";
+        const bool last = i + 1 == bytes.size();
+        const qsizetype lineSize = out.size() - lineStart;
+        if (lineSize + (last ? 2 : 3) > kLineWidth - 1 && lineSize > 2) {
+            out += QLatin1String("\\\r\n  ");
+            lineStart = out.size() - 2;
         }
-        line += token;
+        const auto byte = uchar(bytes.at(i));
+        out += QLatin1Char(kDigits[byte >> 4]);
+        out += QLatin1Char(kDigits[byte & 15]);
+        if (!last)
+            out += QLatin1Char(',');
     }
-    return out + line;
+    return out;
 }
+
+// Reads a file line by line in chunks, so memory stays near one line whatever the file's size.
+// The encoding comes from the byte-order mark: UTF-16 either way, else UTF-8.
+class LineReader {
+public:
+    explicit LineReader(QIODevice& in) : m_in(in) {}
+
+    int lineNumber() const { return m_lineNumber; }
+    QString error() const { return m_error; }
+
+    // False at the end of the file, or with error() set when a line is too long or the file
+    // cannot be read.
+    bool next(QString* line) {
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf('\n', m_scanned);
+            if (end >= 0) {
+                *line = m_buffer.mid(m_start, end - m_start);
+                m_start = end + 1;
+                m_scanned = m_start;
+                return take(line);
+            }
+            m_scanned = m_buffer.size();
+            if (m_buffer.size() - m_start > RegFile::kMaxLineLength)
+                return tooLong(m_lineNumber + 1);
+            if (m_atEnd) {
+                if (m_start >= m_buffer.size())
+                    return false;
+                *line = m_buffer.mid(m_start);
+                m_start = m_scanned = m_buffer.size();
+                return take(line);
+            }
+            if (!fill())
+                return false;
+        }
+    }
+
+private:
+    bool take(QString* line) {
+        ++m_lineNumber;
+        if (line->endsWith('\r'))
+            line->chop(1);
+        if (line->size() > RegFile::kMaxLineLength)
+            return tooLong(m_lineNumber);
+        return true;
+    }
+
+    bool tooLong(int line) {
+        m_error = QString("line %1 is longer than %2 characters; long data is written as hex over "
+                          "several lines")
+                      .arg(line)
+                      .arg(RegFile::kMaxLineLength);
+        return false;
+    }
+
+    bool fill() {
+        constexpr qint64 kChunk = 1 << 16;
+        QByteArray bytes = m_in.read(kChunk);
+        if (bytes.isEmpty() && !m_in.atEnd()) {
+            m_error = QString("the file cannot be read after line %1: %2")
+                          .arg(m_lineNumber)
+                          .arg(m_in.errorString());
+            return false;
+        }
+        if (!m_decoder) {
+            // The first bytes say the encoding; keep reading until there are enough to tell.
+            m_head += bytes;
+            if (m_head.size() < 3 && !m_in.atEnd() && !bytes.isEmpty())
+                return true;
+            bytes = m_head;
+            QStringConverter::Encoding encoding = QStringConverter::Utf8;
+            if (bytes.startsWith("\xff\xfe")) {
+                encoding = QStringConverter::Utf16LE;
+                bytes.remove(0, 2);
+            } else if (bytes.startsWith("\xfe\xff")) {
+                encoding = QStringConverter::Utf16BE;
+                bytes.remove(0, 2);
+            } else if (bytes.startsWith("\xef\xbb\xbf")) {
+                bytes.remove(0, 3);
+            }
+            m_decoder = std::make_unique<QStringDecoder>(encoding);
+        }
+        // Lines already handed out are dropped once per chunk, not once per line.
+        m_buffer.remove(0, m_start);
+        m_scanned -= m_start;
+        m_start = 0;
+        m_buffer += (*m_decoder)(bytes);
+        if (m_in.atEnd())
+            m_atEnd = true;
+        return true;
+    }
+
+    QIODevice& m_in;
+    std::unique_ptr<QStringDecoder> m_decoder;
+    QByteArray m_head;
+    QString m_buffer;
+    qsizetype m_start = 0;    // where the next line begins
+    qsizetype m_scanned = 0;  // where the search for its end goes on
+    bool m_atEnd = false;
+    int m_lineNumber = 0;
+    QString m_error;
+};
 
 class Parser {
 public:
-    Parser(const QStringList& lines, RegFile* file, QString* error)
-        : m_lines(lines), m_file(file), m_error(error) {}
+    Parser(LineReader& reader, RegFile* file, QString* error)
+        : m_reader(reader), m_file(file), m_error(error) {}
 
     bool run() {
-        int i = 0;
-        while (i < m_lines.size() && m_lines.at(i).trimmed().isEmpty())
-            ++i;
-        if (i == m_lines.size())
+        QString line;
+        bool found = false;
+        while (nextLine(&line)) {
+            if (!line.trimmed().isEmpty()) {
+                found = true;
+                break;
+            }
+        }
+        if (!m_readError.isEmpty())
+            return false;
+        if (!found)
             return fail(1, QString("the file is empty; it must start with \"%1\"").arg(kHeader));
-        const QString header = m_lines.at(i).trimmed();
+        const QString header = line.trimmed();
+        const int headerLine = m_reader.lineNumber();
         if (header == kOldHeader) {
             m_eightBitStrings = true;
         } else if (header != kHeader) {
-            return fail(i + 1, QString("the file does not start with \"%1\"").arg(kHeader));
+            return fail(headerLine, QString("the file does not start with \"%1\"").arg(kHeader));
         }
-        for (++i; i < m_lines.size(); ++i) {
-            const QString line = m_lines.at(i).trimmed();
-            if (line.isEmpty() || line.startsWith(';'))
+        while (nextLine(&line)) {
+            const QString trimmed = line.trimmed();
+            const int number = m_reader.lineNumber();
+            if (trimmed.isEmpty() || trimmed.startsWith(';'))
                 continue;
-            if (line.startsWith('[')) {
-                if (!section(line, i + 1))
+            if (trimmed.startsWith('[')) {
+                if (!section(trimmed, number))
                     return false;
                 continue;
             }
             if (m_file->keys.isEmpty())
-                return fail(i + 1, "a value comes before the first [key] line");
-            if (!value(&i))
+                return fail(number, "a value comes before the first [key] line");
+            if (!value(trimmed, number))
                 return false;
         }
-        return true;
+        return m_readError.isEmpty();
     }
 
 private:
+    bool nextLine(QString* line) {
+        if (m_reader.next(line))
+            return true;
+        if (!m_reader.error().isEmpty()) {
+            m_readError = m_reader.error();
+            *m_error = m_readError;
+        }
+        return false;
+    }
+
     bool fail(int line, const QString& what) {
         *m_error = QString("line %1: %2").arg(line).arg(what);
         return false;
@@ -159,9 +308,7 @@ private:
         return true;
     }
 
-    bool value(int* index) {
-        const int number = *index + 1;
-        QString line = m_lines.at(*index).trimmed();
+    bool value(const QString& line, int number) {
         RegFileValue value;
         int pos = 0;
         if (line.startsWith('@')) {
@@ -179,7 +326,7 @@ private:
         ++pos;
         while (pos < line.size() && line.at(pos).isSpace())
             ++pos;
-        QString data = line.mid(pos);
+        const QString data = line.mid(pos);
 
         if (data == "-") {
             value.remove = true;
@@ -202,12 +349,6 @@ private:
             value.type = REG_DWORD;
             value.data = RegDwordData(number32);
         } else if (data.startsWith("hex", Qt::CaseInsensitive)) {
-            // Hex data may go on over lines that end in a backslash.
-            while (data.endsWith('\\') && *index + 1 < m_lines.size()) {
-                data.chop(1);
-                ++*index;
-                data += m_lines.at(*index).trimmed();
-            }
             if (!hexValue(data, number, &value))
                 return false;
         } else {
@@ -217,6 +358,8 @@ private:
         return true;
     }
 
+    // Hex data may go on over lines that end in a backslash; each line's bytes are taken as
+    // it is read, so a long value never sits in memory as text.
     bool hexValue(const QString& data, int number, RegFileValue* value) {
         const int colon = data.indexOf(':');
         if (colon < 0)
@@ -230,8 +373,30 @@ private:
                 return fail(number, QString("unknown data kind \"%1\"").arg(data.left(colon)));
         }
         QByteArray bytes;
-        if (!ParseHexBytes(data.mid(colon + 1), &bytes))
-            return fail(number, "the hex data must be bytes of two hex digits separated by commas");
+        QString pending = data.mid(colon + 1);
+        for (;;) {
+            const bool goesOn = pending.endsWith('\\');
+            QString carried;
+            if (goesOn) {
+                pending.chop(1);
+                // A byte split over the break is completed by the next line.
+                const qsizetype comma = pending.lastIndexOf(',');
+                carried = pending.mid(comma + 1).trimmed();
+                pending.truncate(comma + 1);
+            }
+            if (!ParseHexBytes(pending, &bytes))
+                return fail(number,
+                            "the hex data must be bytes of two hex digits separated by commas");
+            if (!goesOn)
+                break;
+            QString line;
+            if (!nextLine(&line)) {
+                if (!m_readError.isEmpty())
+                    return false;
+                return fail(number, "the hex data goes on past the end of the file");
+            }
+            pending = carried + line.trimmed();
+        }
         if (type == REG_DWORD && bytes.size() != 4)
             return fail(number, "a hex(4) value must have 4 bytes");
         if (type == REG_SZ || type == REG_EXPAND_SZ) {
@@ -244,7 +409,8 @@ private:
                 QStringDecoder decoder(QStringConverter::Utf16LE);
                 text = decoder(bytes);
             }
-            while (text.endsWith(QChar('\0')))
+            // One terminator ends the string; any other zero before it is the value's own.
+            if (text.endsWith(QChar('\0')))
                 text.chop(1);
             bytes = RegStringData(text);
         }
@@ -253,22 +419,75 @@ private:
         return true;
     }
 
-    const QStringList& m_lines;
+    LineReader& m_reader;
     RegFile* m_file;
     QString* m_error;
+    QString m_readError;
     bool m_eightBitStrings = false;
 };
 
 }  // namespace
 
-bool RegFile::parse(const QByteArray& bytes, RegFile* file, QString* error) {
+bool RegFile::parse(QIODevice& in, RegFile* file, QString* error) {
     file->keys.clear();
-    QStringList lines = DecodeText(bytes).split('\n');
-    for (QString& line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+    LineReader reader(in);
+    return Parser(reader, file, error).run();
+}
+
+bool RegFile::parse(const QByteArray& bytes, RegFile* file, QString* error) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return parse(buffer, file, error);
+}
+
+namespace {
+
+bool IsText(const QByteArray& data) {
+    return QString::fromUtf8(data).toUtf8() == data;
+}
+
+QString ValueLabel(const RegFileKey& key, const RegFileValue& value) {
+    return QString("the value %1 of %2")
+        .arg(value.name.isEmpty() ? QString("(Default)") : '"' + value.name + '"', key.path);
+}
+
+}  // namespace
+
+bool RegFile::checkWritable(QString* error) const {
+    for (const RegFileKey& key : keys) {
+        if (key.path.contains('\n') || key.path.contains('\r')) {
+            *error = QString("the key \"%1\" has a line break in its name, which a .reg file "
+                             "cannot hold")
+                         .arg(key.path);
+            return false;
+        }
+        if (key.path.size() + 3 > kMaxLineLength) {
+            *error = QString("the key \"%1...\" has a path too long for a .reg file")
+                         .arg(key.path.left(80));
+            return false;
+        }
+        for (const RegFileValue& value : key.values) {
+            if (Escape(value.name).size() + 16 > kMaxLineLength) {
+                *error = QString("the value \"%1...\" of %2 has a name too long for a .reg file")
+                             .arg(value.name.left(80), key.path);
+                return false;
+            }
+            if (value.remove)
+                continue;
+            if ((value.type == REG_SZ || value.type == REG_EXPAND_SZ) && !IsText(value.data)) {
+                *error = ValueLabel(key, value) + " is a string but holds bytes that are not "
+                                                  "UTF-8 text";
+                return false;
+            }
+            if (value.type == REG_DWORD && value.data.size() != 4) {
+                *error = ValueLabel(key, value) +
+                         QString(" is a REG_DWORD of %1 bytes instead of 4").arg(value.data.size());
+                return false;
+            }
+        }
     }
-    return Parser(lines, file, error).run();
+    return true;
 }
 
 QByteArray RegFile::serialize() const {
@@ -279,16 +498,22 @@ QByteArray RegFile::serialize() const {
             const QString name = value.name.isEmpty() ? "@" : '"' + Escape(value.name) + '"';
             if (value.remove) {
                 out += name + "=-\r\n";
-            } else if (value.type == REG_SZ && IsPlainString(value.data)) {
-                out += name + "=\"" + Escape(RegStringFromData(value.data)) + "\"\r\n";
+                continue;
+            }
+            QString quoted;
+            if (value.type == REG_SZ && IsPlainString(value.data))
+                quoted = name + "=\"" + Escape(QString::fromUtf8(value.data)) + '"';
+            if (!quoted.isEmpty() && quoted.size() <= kMaxLineLength) {
+                out += quoted + "\r\n";
             } else if (value.type == REG_DWORD && value.data.size() == 4) {
                 const quint32 number = qFromLittleEndian<quint32>(value.data.constData());
                 out += name + QString("=dword:%1\r\n").arg(number, 8, 16, QChar('0'));
             } else if (value.type == REG_BINARY) {
                 out += HexLine(name + "=hex:", value.data) + "\r\n";
             } else if (value.type == REG_SZ || value.type == REG_EXPAND_SZ) {
+                // The whole text, zeros of its own included, and one terminator.
                 out += HexLine(name + QString("=hex(%1):").arg(value.type),
-                               Utf16Bytes(RegStringFromData(value.data))) +
+                               Utf16Bytes(QString::fromUtf8(value.data))) +
                        "\r\n";
             } else {
                 out += HexLine(name + QString("=hex(%1):").arg(value.type, 0, 16), value.data) +

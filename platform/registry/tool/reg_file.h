@@ -3,6 +3,7 @@
 // lines "name"="text", @= for the default value, dword:, hex: and hex(n): data, "name"=- to
 // delete. Value data is kept as the registry keeps it (strings as UTF-8 without terminator).
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -28,9 +29,16 @@ class RegFile {
 public:
     QList<RegFileKey> keys;
 
-    // Reads UTF-8 or UTF-16 (with its byte-order mark) text. On failure `error` says which
-    // line and what is wrong with it.
+    // The longest line read, in characters. Longer data is written as hex over several lines.
+    static constexpr qsizetype kMaxLineLength = qsizetype(1) << 20;
+
+    // Reads UTF-8 or UTF-16 (with its byte-order mark) text as a stream, so memory stays a
+    // small multiple of the file. On failure `error` says which line and what is wrong with it.
+    static bool parse(QIODevice& in, RegFile* file, QString* error);
     static bool parse(const QByteArray& bytes, RegFile* file, QString* error);
+    // Whether serialize() can write every key and value so that parse() reads it back the
+    // same; `error` names the first one it cannot.
+    bool checkWritable(QString* error) const;
     // Writes the version 5.00 format as UTF-8 with CR LF line ends.
     QByteArray serialize() const;
 };

@@ -110,18 +110,26 @@ TEST(ShellNamespace, EnumerationHonoursFolderFileAndHiddenFlags) {
     EXPECT_EQ(name, dir + QStringLiteral("/link.txt"));
 }
 
-TEST(ShellNamespace, CompareIdsPutsFoldersFirstThenNamesWithoutCase) {
+TEST(ShellNamespace, CompareIdsSortsFoldersFirstThenNamesAsFileManagersDo) {
     FileSystemShellFolder folder(QStringLiteral("/"), ItemIdList::desktop());
-    auto order = [&](BYTE ka, const char* a, BYTE kb, const char* b) {
-        return CompareOrder(folder.CompareIDs(0, ItemIdList::fromItem(ka, QString::fromUtf8(a)),
-                                              ItemIdList::fromItem(kb, QString::fromUtf8(b))));
+    auto order = [&](BYTE ka, const QByteArray& a, BYTE kb, const QByteArray& b) {
+        return CompareOrder(folder.CompareIDs(0, ItemIdList::fromItemUtf8(ka, a), ItemIdList::fromItemUtf8(kb, b)));
     };
     EXPECT_EQ(order(kKindFolder, "zeta", kKindFile, "alpha"), -1);
     EXPECT_EQ(order(kKindFile, "alpha", kKindFolder, "zeta"), 1);
-    EXPECT_EQ(order(kKindFile, "Apple", kKindFile, "banana"), -1);
-    EXPECT_EQ(order(kKindFile, "apple", kKindFile, "APPLE"), 0);
-    EXPECT_EQ(order(kKindFile, "Äpfel", kKindFile, "äPFEL"), 0);
-    EXPECT_EQ(order(kKindFile, "b10", kKindFile, "b1"), 1);
+
+    // Without regard to case, numbers by value; names that differ only in case keep a fixed order.
+    const QList<QByteArray> sorted = {"Apple",        "apple", "banana", "p1", "P2", "p10", "p10b", "photo 9.jpg",
+                                      "photo 10.jpg", "\xff\xfe raw"};
+    QList<QByteArray> names = sorted;
+    std::reverse(names.begin(), names.end());
+    std::stable_sort(names.begin(), names.end(), [&](const QByteArray& a, const QByteArray& b) {
+        return order(kKindFile, a, kKindFile, b) < 0;
+    });
+    EXPECT_EQ(names, sorted);
+    EXPECT_EQ(order(kKindFile, "apple", kKindFile, "APPLE"), -order(kKindFile, "APPLE", kKindFile, "apple"));
+    EXPECT_NE(order(kKindFile, "apple", kKindFile, "APPLE"), 0);
+    EXPECT_EQ(order(kKindFile, "apple", kKindFile, "apple"), 0);
 }
 
 TEST(ShellNamespace, VanishedOrUnreadableFolderFailsEnumeration) {

@@ -1,6 +1,9 @@
 #include "platform/shellverbs/file_transfer.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/shellverbs/tests/verbs_fixture.h"
@@ -17,6 +20,8 @@ class FaultyTransfer : public FileTransfer {
 public:
     using FileTransfer::FileTransfer;
     bool otherFileSystem = false;
+    // Called for each folder synced, before the sync.
+    std::function<void(const QString&)> onSync;
     qint64 diskSpace = -1;  // bytes that fit before ENOSPC; -1 unlimited
     int refuseNewFiles = 0;  // errno for every new file
 
@@ -34,6 +39,10 @@ protected:
         }
         if (diskSpace >= 0) diskSpace -= qint64(size);
         return FileTransfer::writeBlock(fd, data, size);
+    }
+    bool syncFolder(const QString& folder) override {
+        if (onSync) onSync(folder);
+        return FileTransfer::syncFolder(folder);
     }
 };
 
@@ -171,6 +180,147 @@ TEST_F(Transfer, SameFolderAndOwnSubfolder) {
     }
     EXPECT_EQ(Listing(path("src/album/sub")), QStringList{QStringLiteral("c.txt")});
     EXPECT_TRUE(QFileInfo(path("src/album/b.jpg")).exists());
+}
+
+TEST_F(Transfer, ReplacingAFileIsWholeOrNothing) {
+    auto replaceAll = [](FileTransfer& transfer) {
+        transfer.setConflictHandler([](const QString&, const QString&) { return ConflictAnswer::Replace; });
+    };
+    // Cancelled halfway: the old file is untouched and no temporary file is left.
+    WriteFile(path("dst/b.jpg"), "old b");
+    FileTransfer cancelled(TransferMode::Copy, target);
+    replaceAll(cancelled);
+    cancelled.setProgressHandler([](const TransferProgress& p) { return p.bytesDone < (1 << 20); });
+    EXPECT_TRUE(cancelled.run({path("src/album/b.jpg")}).cancelled);
+    EXPECT_EQ(ReadFile(path("dst/b.jpg")), "old b");
+    EXPECT_EQ(Listing(target), QStringList{QStringLiteral("b.jpg")});
+
+    // A file with another hard link is not split from it silently.
+    WriteFile(path("dst/a.jpg"), "old a");
+    ASSERT_EQ(::link(QFile::encodeName(path("dst/a.jpg")).constData(), QFile::encodeName(path("alias.jpg")).constData()), 0);
+    FileTransfer linked(TransferMode::Copy, target);
+    replaceAll(linked);
+    const TransferReport refused = linked.run({path("src/a.jpg")});
+    ASSERT_EQ(refused.errors.size(), 1);
+    EXPECT_TRUE(refused.errors[0].contains(path("dst/a.jpg")) && refused.errors[0].contains(QStringLiteral("hard link")))
+        << refused.errors[0].toStdString();
+    EXPECT_EQ(ReadFile(path("dst/a.jpg")), "old a");
+    EXPECT_EQ(ReadFile(path("alias.jpg")), "old a");
+
+    FileTransfer replace(TransferMode::Copy, target);
+    replaceAll(replace);
+    ASSERT_TRUE(replace.run({path("src/album/b.jpg")}).ok());
+    EXPECT_EQ(ReadFile(path("dst/b.jpg")).size(), 3 << 20);
+}
+
+TEST_F(Transfer, AMoveAcrossFileSystemsSyncsTheCopiesBeforeDeletingTheSources) {
+    FaultyTransfer move(TransferMode::Move, target);
+    move.otherFileSystem = true;
+    QStringList synced;
+    move.onSync = [&](const QString& folder) {
+        EXPECT_TRUE(QFileInfo::exists(path("src/album/b.jpg"))) << "a source went before its copy was synced";
+        synced.append(folder);
+    };
+    ASSERT_TRUE(move.run({path("src/album")}).ok());
+    synced.sort();
+    EXPECT_EQ(synced, (QStringList{target, path("dst/album"), path("dst/album/sub")}));
+    EXPECT_FALSE(QFileInfo::exists(path("src/album")));
+}
+
+// Another program saves over the source while its copy runs: the save must survive the move.
+TEST_F(Transfer, ASourceChangedDuringACrossFileSystemMoveIsKept) {
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> change;
+    } cases[] = {
+        {"written in place", [](const QString& file) { WriteFile(file, "saved meanwhile"); }},
+        {"replaced by rename",
+         [](const QString& file) {
+             WriteFile(file + ".new", "saved meanwhile");
+             ::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = path("move/big.jpg");
+        WriteFile(source, QByteArray(3 << 20, 'o'));
+        WriteFile(path("move/small.jpg"), "s");
+        const QString to = folder(QStringLiteral("to-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        FaultyTransfer move(TransferMode::Move, to);
+        move.otherFileSystem = true;
+        bool changed = false;
+        move.setProgressHandler([&](const TransferProgress& p) {
+            if (!changed && p.currentFile == source && p.bytesDone > 0) {
+                changed = true;
+                c.change(source);
+            }
+            return true;
+        });
+        const TransferReport report = move.run({path("move")});
+        ASSERT_TRUE(changed);
+        ASSERT_EQ(report.errors.size(), 1);
+        EXPECT_TRUE(report.errors[0].contains(source) && report.errors[0].contains(QStringLiteral("kept")))
+            << report.errors[0].toStdString();
+        EXPECT_EQ(ReadFile(source), "saved meanwhile");
+        EXPECT_EQ(Listing(path("move")), QStringList{QStringLiteral("big.jpg")});  // the rest moved
+        EXPECT_TRUE(report.movedSources.isEmpty());
+        QDir(path("move")).removeRecursively();
+    }
+}
+
+// Between the check and the open, the source becomes a link or a FIFO: nothing is read through it
+// and nothing waits on it.
+TEST_F(Transfer, ASourceSwappedForALinkOrAFifoIsNotRead) {
+    WriteFile(path("secret.txt"), "not for copying");
+    const QByteArray source = QFile::encodeName(path("src/a.jpg"));
+    const struct {
+        const char* name;
+        std::function<void()> swap;
+    } cases[] = {
+        {"link", [&] { ::unlink(source.constData()); ::symlink(QFile::encodeName(path("secret.txt")).constData(), source.constData()); }},
+        {"fifo", [&] { ::unlink(source.constData()); ::mkfifo(source.constData(), 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path("src/a.jpg"), "picture a");
+        FileTransfer copy(TransferMode::Copy, target);
+        bool swapped = false;
+        copy.setProgressHandler([&](const TransferProgress& p) {
+            if (!swapped && p.currentFile == path("src/a.jpg")) {
+                swapped = true;
+                c.swap();
+            }
+            return true;
+        });
+        const TransferReport report = copy.run({path("src/a.jpg")});
+        ASSERT_EQ(report.errors.size(), 1);
+        EXPECT_TRUE(report.errors[0].contains(path("src/a.jpg"))) << report.errors[0].toStdString();
+        EXPECT_TRUE(Listing(target).isEmpty()) << Listing(target).join(' ').toStdString();
+        ::unlink(source.constData());
+    }
+}
+
+TEST_F(Transfer, SourcePathsAreNormalisedAndTheRootNeverMoves) {
+    FileTransfer copy(TransferMode::Copy, target);
+    const TransferReport report = copy.run({path("src/album/"), path("src//a.jpg")});
+    ASSERT_TRUE(report.ok()) << report.errors.join('\n').toStdString();
+    EXPECT_EQ(report.destinations, (QStringList{path("dst/album"), path("dst/a.jpg")}));
+
+    for (const TransferMode mode : {TransferMode::Move, TransferMode::Copy}) {
+        for (const QString& root : {QStringLiteral("/"), QStringLiteral("//"), QStringLiteral("/.")}) {
+            FileTransfer transfer(mode, target);
+            bool asked = false;
+            transfer.setConflictHandler([&](const QString&, const QString&) {
+                asked = true;
+                return ConflictAnswer::Cancel;
+            });
+            const TransferReport refused = transfer.run({root});
+            ASSERT_EQ(refused.errors.size(), 1) << root.toStdString();
+            EXPECT_TRUE(refused.errors[0].contains(QStringLiteral("root"))) << refused.errors[0].toStdString();
+            EXPECT_FALSE(asked);
+        }
+    }
+    EXPECT_TRUE(QFileInfo::exists(path("src/album/b.jpg")));
 }
 
 }  // namespace

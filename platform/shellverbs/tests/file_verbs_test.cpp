@@ -4,7 +4,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMimeData>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include "platform/shell/native_path.h"
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/menu_runner.h"
 #include "platform/shellverbs/properties_dialog.h"
@@ -176,6 +179,43 @@ TEST_F(Verbs, MenuOffersRenameOnlyWhenAskedAndPasteOnAFolder) {
     ScriptedMenuRunner runner;
     runner.choose = QStringLiteral("newfolder");
     EXPECT_EQ(runner.run(background, {}, nullptr, {}), background.findByVerb("newfolder")->id);
+}
+
+// A file whose name is not UTF-8 reaches every verb through its own bytes.
+TEST_F(Verbs, ANameThatIsNotUtf8IsReachedByEveryVerb) {
+    const QString raw = kv::shell::PathFromBytes(kv::shell::PathToBytes(path("pics")) + "/caf\xe9.jpg");
+    auto writeRaw = [](const QString& file) {
+        const int fd = ::open(kv::shell::PathToBytes(file).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "raw", 3), 3);
+        ::close(fd);
+    };
+    writeRaw(raw);
+
+    ASSERT_TRUE(FileVerbs::invoke("copy", {raw}, context).ok());
+    EXPECT_EQ(ReadClipboardFiles(QGuiApplication::clipboard()->mimeData()).paths, QStringList{raw});
+    const VerbOutcome pasted = FileVerbs::invoke("paste", {path("other")}, context);
+    ASSERT_TRUE(pasted.ok()) << pasted.message.toStdString();
+    const QString copy = kv::shell::PathFromBytes(kv::shell::PathToBytes(path("other")) + "/caf\xe9.jpg");
+    EXPECT_EQ(pasted.results, QStringList{copy});
+    EXPECT_TRUE(kv::shell::PathExists(copy));
+
+    const VerbOutcome renamed = FileVerbs::rename(copy, kv::shell::PathFromBytes("d\xe9j\xe0.jpg"));
+    ASSERT_TRUE(renamed.ok()) << renamed.message.toStdString();
+    EXPECT_EQ(kv::shell::PathToBytes(renamed.results.value(0)), kv::shell::PathToBytes(path("other")) + "/d\xe9j\xe0.jpg");
+
+    messages.answers = {mrYes};
+    const VerbOutcome trashed = FileVerbs::invoke("delete", {raw});
+    ASSERT_TRUE(trashed.ok()) << trashed.message.toStdString();
+    EXPECT_FALSE(kv::shell::PathExists(raw));
+    const QStringList records = kv::shell::DirectoryEntries(trash() + QStringLiteral("/info"));
+    ASSERT_EQ(records.size(), 1);
+    const int fd = ::open(kv::shell::PathToBytes(trash() + QStringLiteral("/info/") + records[0]).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buffer[512] = {};
+    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    EXPECT_TRUE(QByteArray(buffer, int(got)).contains("/pics/caf%E9.jpg\n")) << buffer;
 }
 
 }  // namespace

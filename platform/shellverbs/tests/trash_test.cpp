@@ -97,5 +97,63 @@ TEST_F(TrashTest, TheTrashCannotTrashItself) {
     EXPECT_TRUE(QFileInfo(trash() + QStringLiteral("/files/a")).exists());
 }
 
+TEST_F(TrashTest, NamesNearTheLimitAreShortenedInsideTheTrashOnly) {
+    for (const int length : {246, 250, 255}) {
+        SCOPED_TRACE(length);
+        // Two-byte characters, so a cut in the middle of one would show.
+        const QString stem = QString(length / 2 - 2, QChar(0xFC)) + (length % 2 ? QStringLiteral("x") : QString());
+        const QString name = stem + QStringLiteral(".jpg");
+        ASSERT_EQ(name.toUtf8().size(), length);
+        WriteFile(path(name), "long");
+        const TrashResult result = Trash::moveToTrash(path(name));
+        ASSERT_TRUE(result.ok()) << result.message.toStdString();
+        const QString trashed = QFileInfo(result.trashedPath).fileName();
+        EXPECT_LE(trashed.toUtf8().size() + 10, 255);
+        EXPECT_TRUE(trashed.endsWith(QStringLiteral(".jpg")));
+        EXPECT_FALSE(trashed.contains(QChar(0xFFFD)));
+        EXPECT_EQ(ReadFile(result.trashedPath), "long");
+        EXPECT_TRUE(ReadFile(result.infoPath).contains("Path=" + QUrl::toPercentEncoding(path(name), "/") + "\n"));
+    }
+}
+
+TEST_F(TrashTest, ASharedTopTrashIsUsedOnlyWhenTheUsersFolderIsPrivate) {
+    const QString uid = QString::number(::getuid());
+    const struct {
+        const char* name;
+        mode_t mode;  // of .Trash/$uid; 0 for a link in its place
+        bool shared;
+    } cases[] = {{"private", 0700, true}, {"readable by others", 0755, false}, {"a link", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString top = folder(QStringLiteral("top-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        const QString shared = top + QStringLiteral("/.Trash");
+        ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0777), 0);
+        ::chmod(QFile::encodeName(shared).constData(), 01777);
+        const QByteArray mine = QFile::encodeName(shared + QLatin1Char('/') + uid);
+        if (c.mode) {
+            ASSERT_EQ(::mkdir(mine.constData(), c.mode), 0);
+            ::chmod(mine.constData(), c.mode);
+        } else {
+            ASSERT_EQ(::symlink(QFile::encodeName(folder(QStringLiteral("elsewhere"))).constData(), mine.constData()), 0);
+        }
+        EXPECT_EQ(Trash::topFolderTrash(top), c.shared ? shared + QLatin1Char('/') + uid : top + QStringLiteral("/.Trash-") + uid);
+    }
+    EXPECT_TRUE(test::Listing(path("elsewhere")).isEmpty());
+}
+
+TEST_F(TrashTest, PermanentDeleteRemovesLinksNotWhatTheyReach) {
+    WriteFile(path("keep/precious.jpg"), "precious");
+    WriteFile(path("doomed/a.jpg"), "a");
+    WriteFile(path("doomed/sub/b.jpg"), "b");
+    ::symlink(QFile::encodeName(path("keep")).constData(), QFile::encodeName(path("doomed/sub/to-keep")).constData());
+    EXPECT_EQ(RemoveRecursively(path("doomed/")), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("doomed")));
+    EXPECT_EQ(ReadFile(path("keep/precious.jpg")), "precious");
+
+    QString failed;
+    EXPECT_EQ(RemoveRecursively(path("gone"), &failed), ENOENT);
+    EXPECT_EQ(failed, path("gone"));
+}
+
 }  // namespace
 }  // namespace kv::shellverbs

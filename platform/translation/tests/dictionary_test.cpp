@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+
 #include "platform/translation/binary_dictionary.h"
 #include "platform/translation/crc32.h"
 #include "platform/translation/dictionary_error.h"
@@ -57,17 +59,59 @@ TEST(DictionaryTool, CompiledDictionaryReadsBackAsTheSource) {
     EXPECT_EQ(read.translate("Search", 0), "Search");
 }
 
-TEST(DictionaryTool, BadSourceIsReportedWithItsLineAndWritesNothing) {
+TEST(DictionaryTool, HelpUsageErrorsAndBadSourcesAreReportedAndWriteNothing) {
     const QDir dir(kv::test::Sandbox::instance().makeFolder("tool-bad"));
     kv::test::WriteFile(dir.filePath("bad.txt"), "native 1 \"English\"\ntext \"Search\"\n  4 \"Suchen\"\n");
+    kv::test::WriteFile(dir.filePath("latin1.txt"), "native 1 \"English\"\ntext \"Search\"\ntext \"Caf\xE9\"\n");
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        bool onStandardOutput;
+        QString text;
+    } cases[] = {
+        {{"--help"}, 0, true, "usage: mldc <source.txt> <output.mld>"},
+        {{"-h"}, 0, true, "usage: mldc <source.txt> <output.mld>"},
+        {{}, 1, false, "usage: mldc"},
+        {{"--verbose", dir.filePath("out.mld")}, 1, false, "usage: mldc"},
+        {{dir.filePath("bad.txt"), dir.filePath("out.mld")}, 1, false, dir.filePath("bad.txt") + ":3: language 4 is not declared"},
+        {{dir.filePath("latin1.txt"), dir.filePath("out.mld")}, 1, false, dir.filePath("latin1.txt") + ":3: the line is not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.start(mldc(), c.arguments);
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE((c.onStandardOutput ? out : err).contains(c.text)) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE((c.onStandardOutput ? err : out).isEmpty()) << out.toStdString() << err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.mld")));
+}
+
+// Many entries in many languages, almost none of them translated: each untranslated text used
+// to cost a string per language in memory, gigabytes before the tool found the output too large.
+TEST(DictionaryTool, UntranslatedEntriesCostNoMemoryPerLanguage) {
+    const QDir dir(kv::test::Sandbox::instance().makeFolder("tool-sparse"));
+    QByteArray source = "native 1 \"English\"\n";
+    for (int language = 2; language <= 256; ++language)
+        source += "language " + QByteArray::number(language) + " \"L" + QByteArray::number(language) + "\"\n";
+    for (int entry = 0; entry < 300'000; ++entry)
+        source += "text \"" + QByteArray::number(entry) + "\"\n";
+    source += "  256 \"last\"\n";
+    kv::test::WriteFile(dir.filePath("sparse.txt"), source);
 
     QProcess tool;
-    tool.start(mldc(), {dir.filePath("bad.txt"), dir.filePath("bad.mld")});
-    ASSERT_TRUE(tool.waitForFinished(30000));
+    tool.start(mldc(), {dir.filePath("sparse.txt"), dir.filePath("sparse.mld")});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
     EXPECT_EQ(tool.exitCode(), 1);
-    const QString error = QString::fromUtf8(tool.readAllStandardError());
-    EXPECT_TRUE(error.contains(dir.filePath("bad.txt") + ":3: language 4 is not declared")) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(dir.filePath("bad.mld")));
+    EXPECT_TRUE(err.contains("larger than 268435456 bytes")) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("sparse.mld")));
+    // The largest child so far (every one is an mldc run); the source is under 5 MB.
+    rusage usage{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 400 * 1024) << "peak KB";
 }
 
 TEST(DictionarySource, ErrorsNameTheLine) {

@@ -1,0 +1,223 @@
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "orvanta/search/int_list.h"
+#include "orvanta/search/string_list.h"
+#include "orvanta/searchdlg/marker_tree_form.h"
+#include "orvanta/searchdlg/select_markers_dlg.h"
+#include "orvanta/searchdlg/tests/dialog_test_support.h"
+
+namespace {
+
+using namespace kv::orvanta;
+using kv::ComPtr;
+using kv::test::NodeNamed;
+using kv::test::States;
+using kv::test::Texts;
+
+void Click(QWidget* widget, Qt::MouseButton button, QPoint point) {
+    QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), button, button, {});
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), button, {}, {});
+    QApplication::sendEvent(widget, &release);
+}
+
+// A check tree with rules on: root (no box) > A > (B, C > D); root > E > F (E's only child).
+struct RuleTree {
+    KvSelectTreeView tree;
+    RuleTree() {
+        auto* root = tree.addNode(nullptr, "root", -1, -1);
+        auto* a = tree.addNode(root, "A", 1, -1);
+        tree.addNode(a, "B", 2, -1);
+        auto* c = tree.addNode(a, "C", 3, -1);
+        tree.addNode(c, "D", 4, -1);
+        auto* e = tree.addNode(root, "E", 5, -1);
+        tree.addNode(e, "F", 6, -1);
+        tree.setStateRecursion(true);
+        tree.setStateIndex(root, 0);
+    }
+    void set(const char* text, int state) { tree.setStateIndex(NodeNamed(&tree, text), state); }
+};
+
+TEST(KvSelectTreeView, StateRulesPushDownAndRecomputeParents) {
+    struct Step {
+        const char* node;
+        int state;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        QStringList states;
+    };
+    const Case cases[] = {
+        {"switching the rules on makes every undecided node unchecked", {},
+         {"root=0", "A=1", "B=1", "C=1", "D=1", "E=1", "F=1"}},
+        {"checking a parent checks its subtree", {{"A", 2}},
+         {"root=0", "A=2", "B=2", "C=2", "D=2", "E=1", "F=1"}},
+        {"unchecking one child leaves the parent partly checked", {{"A", 2}, {"C", 1}},
+         {"root=0", "A=3", "B=2", "C=1", "D=1", "E=1", "F=1"}},
+        {"checking it again checks the parent", {{"A", 2}, {"C", 1}, {"C", 2}},
+         {"root=0", "A=2", "B=2", "C=2", "D=2", "E=1", "F=1"}},
+        {"an only child checked leaves its parent partly checked", {{"F", 2}},
+         {"root=0", "A=1", "B=1", "C=1", "D=1", "E=3", "F=2"}},
+        {"partly checked climbs every ancestor", {{"D", 2}},
+         {"root=0", "A=3", "B=1", "C=3", "D=2", "E=1", "F=1"}},
+        {"unchecking a partly checked node unchecks its subtree", {{"D", 2}, {"B", 2}, {"A", 1}},
+         {"root=0", "A=1", "B=1", "C=1", "D=1", "E=1", "F=1"}},
+    };
+    for (const Case& c : cases) {
+        RuleTree t;
+        for (const Step& step : c.steps)
+            t.set(step.node, step.state);
+        EXPECT_EQ(States(&t.tree), c.states) << c.what;
+    }
+}
+
+TEST(KvSelectTreeView, LeftClickOnTheBoxCyclesTheNodeUnderTheMouse) {
+    RuleTree t;
+    t.tree.resize(300, 300);
+    t.tree.expandAll();
+    t.tree.show();
+    t.set("D", 2);  // C partly checked
+    QTreeWidgetItem* c = NodeNamed(&t.tree, "C");
+    const QRect row = t.tree.visualItemRect(c);
+    const QPoint box(row.left() + 8, row.center().y());
+    ASSERT_TRUE(t.tree.isOnStateBox(c, box));
+
+    Click(t.tree.viewport(), Qt::RightButton, box);
+    EXPECT_EQ(KvSelectTreeView::stateIndex(c), 3) << "only the left button toggles";
+    Click(t.tree.viewport(), Qt::LeftButton, box);
+    EXPECT_EQ(States(&t.tree), QStringList({"root=0", "A=1", "B=1", "C=1", "D=1", "E=1", "F=1"}));
+    Click(t.tree.viewport(), Qt::LeftButton, box);
+    EXPECT_EQ(KvSelectTreeView::stateIndex(c), 2);
+    EXPECT_EQ(KvSelectTreeView::stateIndex(NodeNamed(&t.tree, "D")), 2);
+
+    Click(t.tree.viewport(), Qt::LeftButton, QPoint(row.right() - 2, row.center().y()));
+    EXPECT_EQ(KvSelectTreeView::stateIndex(c), 2) << "a click on the text selects without toggling";
+    const QRect rootRow = t.tree.visualItemRect(t.tree.topLevelItem(0));
+    Click(t.tree.viewport(), Qt::LeftButton, QPoint(rootRow.left() + 8, rootRow.center().y()));
+    EXPECT_EQ(KvSelectTreeView::stateIndex(t.tree.topLevelItem(0)), 0) << "the root has no box";
+}
+
+class TagPicker : public kv::test::DialogTest {
+protected:
+    // The caller's selection tree holding the given tag ids as top-level nodes.
+    KvSelectTreeView selection;
+    void select(std::initializer_list<int32_t> ids) {
+        for (int32_t id : ids)
+            selection.addNode(nullptr, QString::number(id), id, 0);
+    }
+    ComPtr<IMarker2> marker2() {
+        ComPtr<IMarker2> marker;
+        kv::ComPtr<IUnknown>(unknown(server.get())).queryInterface(IID_IMarker2, &marker);
+        return marker;
+    }
+};
+
+TEST_F(TagPicker, LoadsTheSortedTreeAndChecksTheSelection) {
+    SelectMarkersDlg picker(nullptr);
+    picker.Marker2 = marker2();
+    select({7, 4});
+    picker.SelectedTags = &selection;
+    picker.TranslateTexts("/nowhere/Searcher.mld", 0);
+    kv::test::WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) {
+        kv::test::Grab(shown, "select_markers_dlg");
+        shown->accept();
+    });
+    ASSERT_EQ(picker.ShowModal(), QDialog::Accepted);
+
+    EXPECT_EQ(Texts(picker.tree()), QStringList({"My Tags", "  Family", "    Anna", "    Ben", "      Ben junior",
+                                                 "    Cleo", "  Travel", "    Alps", "  Zoo"}));
+    EXPECT_EQ(States(picker.tree()),
+              QStringList({"My Tags=0", "Family=3", "Anna=1", "Ben=2", "Ben junior=2", "Cleo=1", "Travel=3",
+                           "Alps=2", "Zoo=1"}));
+    EXPECT_EQ(server->calls, QStringList({"IMarker2.GetKeywords"}));
+
+    // A checked parent comes back as one top-level node with its whole subtree.
+    picker.tree()->setStateIndex(NodeNamed(picker.tree(), "Family"), 2);
+    KvSelectTreeView target;
+    picker.CopyCheckedTags(&target);
+    EXPECT_EQ(Texts(&target), QStringList({"Family", "  Anna", "  Ben", "    Ben junior", "  Cleo", "Alps"}));
+    EXPECT_EQ(KvSelectTreeView::nodeData(target.topLevelItem(1)), 7);
+}
+
+TEST_F(TagPicker, UsesTheOlderInterfaceWhenTheNewerIsMissing) {
+    server = makeServer({.marker2 = false});
+    SelectMarkersDlg picker(nullptr);
+    kv::ComPtr<IUnknown>(unknown(server.get())).queryInterface(IID_IMarker1, &picker.Marker1);
+    kv::test::WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->reject(); });
+    picker.ShowModal();
+    EXPECT_EQ(server->calls, QStringList({"IMarker1.GetKeywords(-1)"}));
+    EXPECT_EQ(picker.tree()->topLevelItem(0)->childCount(), 3);
+}
+
+TEST_F(TagPicker, AReportedFailureShowsTheServersTextAndLoadsNothing) {
+    server->keywordsResult = int32_t(0x80004005);
+    server->lastErrorText = "Tag table is locked.";
+    SelectMarkersDlg picker(nullptr);
+    picker.Marker2 = marker2();
+    kv::test::WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
+    picker.ShowModal();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Tag table is locked.");
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    EXPECT_FALSE(picker.tagsLoaded());
+    EXPECT_EQ(picker.tree()->topLevelItemCount(), 0);
+}
+
+TEST_F(TagPicker, CyclicParentsAreNotFollowedForever) {
+    // Ids repeat, so Loop(20) > Again(21) > Loop(20) would run in a circle, and a tag whose id
+    // is the root's -1 would be its own child.
+    server->addTag({20, "Loop", -1});
+    server->addTag({21, "Again", 20});
+    server->addTag({-1, "Odd", -1});
+    server->runSql("INSERT INTO Keywords VALUES (20, 'Loop', 21)");
+    SelectMarkersDlg picker(nullptr);
+    picker.Marker2 = marker2();
+    kv::test::WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
+    picker.ShowModal();
+    QTreeWidgetItem* loop = NodeNamed(picker.tree(), "Loop");
+    ASSERT_TRUE(loop);
+    ASSERT_EQ(loop->childCount(), 1);
+    EXPECT_EQ(loop->child(0)->text(0), "Again");
+    ASSERT_EQ(loop->child(0)->childCount(), 1);
+    EXPECT_EQ(loop->child(0)->child(0)->childCount(), 0) << "the repeated id is not descended into";
+    EXPECT_EQ(NodeNamed(picker.tree(), "Odd")->childCount(), 0);
+}
+
+TEST_F(TagPicker, NativeLanguagesKeepTheDesignedTexts) {
+    for (int32_t language : {0, 1}) {
+        SelectMarkersDlg picker(nullptr);
+        picker.TranslateTexts("/nowhere/Searcher.mld", language);
+        EXPECT_EQ(picker.rootText(), "My Tags");
+        EXPECT_EQ(picker.expandText(), "Expand");
+        EXPECT_EQ(picker.windowTitle(), "Tags");
+    }
+}
+
+class MarkerTree : public kv::test::DialogTest {};
+
+TEST_F(MarkerTree, ChecksTheChosenTagsAndHandsBackCheckedParentsOnly) {
+    ComPtr<IMarker1> marker;
+    kv::ComPtr<IUnknown>(unknown(server.get())).queryInterface(IID_IMarker1, &marker);
+    FrmMarkerTree form(nullptr, marker);
+    auto names = NewStringList();
+    auto ids = NewIntList();
+    ids->Add(4);
+    ids->Add(8);
+    form.TagNames = names;
+    form.TagIds = ids;
+    kv::test::WhenModal<FrmMarkerTree>([](FrmMarkerTree* shown) {
+        EXPECT_EQ(KvSelectTreeView::stateIndex(NodeNamed(shown->tree(), "Ben junior")), 2)
+            << "a chosen tag's subtree is checked with it";
+        kv::test::Grab(shown, "marker_tree_form");
+        shown->tree()->setStateIndex(NodeNamed(shown->tree(), "Travel"), 2);
+        shown->findChild<QPushButton*>("btnOK")->click();
+    });
+    ASSERT_EQ(form.ShowModal(), QDialog::Accepted);
+    EXPECT_EQ(names->GetText(), "Ben\r\nTravel\r\nZoo");
+    EXPECT_EQ(ids->GetText(), " 4 2 8");
+    EXPECT_EQ(server->calls, QStringList({"IMarker1.GetKeywords(-1)"}));
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "platform/graphics/decode_budget.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+
+namespace kv {
+namespace {
+
+struct BudgetState {
+    std::mutex mutex;
+    std::condition_variable_any released;
+    qint64 limit = DecodeBudget::kDefaultLimit;
+    qint64 inUse = 0;
+};
+
+BudgetState& state() {
+    static BudgetState budget;
+    return budget;
+}
+
+QString amount(qint64 bytes) {
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString tooLarge(qint64 bytes, qint64 limit) {
+    return QStringLiteral("the picture would need %1 of memory to decode; at most %2 are allowed")
+        .arg(amount(bytes), amount(limit));
+}
+
+}  // namespace
+
+qint64 DecodeBudget::Limit() {
+    std::lock_guard lock(state().mutex);
+    return state().limit;
+}
+
+void DecodeBudget::SetLimit(qint64 bytes) {
+    {
+        std::lock_guard lock(state().mutex);
+        state().limit = std::max<qint64>(bytes, 0);
+    }
+    state().released.notify_all();
+}
+
+qint64 DecodeBudget::InUse() {
+    std::lock_guard lock(state().mutex);
+    return state().inUse;
+}
+
+QString DecodeBudget::StoppedReason() { return QStringLiteral("decoding was stopped"); }
+
+bool DecodeBudget::Reserve(qint64 bytes, Reservation* reservation, QString* reason, std::stop_token stop) {
+    reservation->Release();
+    bytes = std::max<qint64>(bytes, 0);
+    BudgetState& budget = state();
+    std::unique_lock lock(budget.mutex);
+    if (bytes > budget.limit) {
+        if (reason) *reason = tooLarge(bytes, budget.limit);
+        return false;
+    }
+    // Every holder is a decode that runs to its end without waiting here again, so the memory
+    // comes back; the wait only ends early when the caller no longer wants the picture.
+    const bool free = budget.released.wait(lock, stop, [&] {
+        return bytes > budget.limit || budget.inUse + bytes <= budget.limit;
+    });
+    if (!free) {
+        if (reason) *reason = StoppedReason();
+        return false;
+    }
+    if (bytes > budget.limit) {  // the limit was lowered meanwhile
+        if (reason) *reason = tooLarge(bytes, budget.limit);
+        return false;
+    }
+    budget.inUse += bytes;
+    reservation->m_bytes = bytes;
+    return true;
+}
+
+DecodeBudget::Reservation::Reservation(Reservation&& other) noexcept
+    : m_bytes(std::exchange(other.m_bytes, 0)) {}
+
+DecodeBudget::Reservation& DecodeBudget::Reservation::operator=(Reservation&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_bytes = std::exchange(other.m_bytes, 0);
+    }
+    return *this;
+}
+
+void DecodeBudget::Reservation::Release() {
+    if (m_bytes == 0) return;
+    {
+        std::lock_guard lock(state().mutex);
+        state().inUse -= m_bytes;
+    }
+    m_bytes = 0;
+    state().released.notify_all();
+}
+
+}  // namespace kv

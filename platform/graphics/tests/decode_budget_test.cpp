@@ -1,0 +1,189 @@
+#include "platform/graphics/decode_budget.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <jpeglib.h>
+
+#include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_image.h"
+
+namespace kv {
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray Le16(int value) { return QByteArray(1, char(value & 0xFF)) + QByteArray(1, char(value >> 8)); }
+
+// A GIF with a two-colour palette whose logical screen is width x height, followed by `frames`
+// frames of one pixel each (eleven bytes of image descriptor and LZW data apiece).
+QByteArray OnePixelFrames(int width, int height, int frames) {
+    QByteArray bytes = "GIF89a" + Le16(width) + Le16(height) + QByteArray("\x80\x00\x00", 3);
+    bytes += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    for (int i = 0; i < frames; ++i) {
+        bytes += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        bytes += QByteArray("\x02\x02\x44\x01\x00", 5);  // clear, pixel 0, end: three 3-bit codes
+    }
+    return bytes + ";";
+}
+
+// A small progressive colour JPEG whose frame header then claims width x height pixels; the
+// scans stay those of the small picture, so the stream is a few hundred bytes.
+QByteArray ProgressiveClaiming(int width, int height) {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 120, 40));
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (int y = 0; y < 16; ++y) {
+        JSAMPROW row = picture.scanLine(y);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC2", 2));
+    EXPECT_GT(sof, 0);
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+// Restores the budget's limit after a test that changes it.
+class BudgetLimit {
+public:
+    explicit BudgetLimit(qint64 bytes) : m_previous(DecodeBudget::Limit()) { DecodeBudget::SetLimit(bytes); }
+    ~BudgetLimit() { DecodeBudget::SetLimit(m_previous); }
+
+private:
+    qint64 m_previous;
+};
+
+template <class Condition>
+bool WaitFor(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+TEST(DecodeBudget, OneLimitForAllDecodesWhichWaitForEachOtherAndCanBeStopped) {
+    BudgetLimit limit(1000);
+    QString reason;
+    DecodeBudget::Reservation first;
+    ASSERT_TRUE(DecodeBudget::Reserve(600, &first, &reason));
+    EXPECT_EQ(DecodeBudget::InUse(), 600);
+
+    DecodeBudget::Reservation tooMuch;
+    EXPECT_FALSE(DecodeBudget::Reserve(1001, &tooMuch, &reason));
+    EXPECT_TRUE(reason.contains("at most")) << reason.toStdString();
+
+    // A second decode that fits the limit but not beside the first waits for it.
+    std::atomic_bool granted = false;
+    std::jthread second([&] {
+        DecodeBudget::Reservation memory;
+        QString why;
+        granted = DecodeBudget::Reserve(600, &memory, &why);
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(granted);
+    first.Release();
+    ASSERT_TRUE(WaitFor([&] { return granted.load(); }));
+    second.join();
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
+
+    // A waiting decode that is no longer wanted ends.
+    ASSERT_TRUE(DecodeBudget::Reserve(600, &first, &reason));
+    std::atomic_bool refused = false;
+    QString stoppedReason;
+    std::jthread waiting([&](std::stop_token stop) {
+        DecodeBudget::Reservation memory;
+        refused = !DecodeBudget::Reserve(600, &memory, &stoppedReason, stop);
+    });
+    waiting.request_stop();
+    waiting.join();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(stoppedReason, DecodeBudget::StoppedReason());
+    first.Release();
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
+}
+
+TEST(DecodeBudget, TinyFilesClaimingHugePicturesAreRefusedBeforeAnythingIsAllocated) {
+    const QByteArray screenBomb = OnePixelFrames(15800, 15800, 1);
+    ASSERT_EQ(screenBomb.size(), 35);
+    const QByteArray frameFlood = OnePixelFrames(200, 200, 10'000);
+    EXPECT_LT(frameFlood.size(), 160'000);
+
+    for (const QByteArray& bytes : {screenBomb, frameFlood}) {
+        TGIFImage gif;
+        QString error;
+        EXPECT_FALSE(gif.LoadFromBytes(bytes, &error));
+        EXPECT_TRUE(error.contains("of memory to decode")) << error.toStdString();
+        EXPECT_TRUE(gif.Empty());
+    }
+
+    const QByteArray progressive = ProgressiveClaiming(15000, 15000);
+    EXPECT_LT(progressive.size(), 1000);
+    TJPEGImage jpeg;
+    QString error;
+    ASSERT_TRUE(jpeg.LoadFromBytes(progressive, &error)) << error.toStdString();
+    EXPECT_TRUE(jpeg.ToImage(&error).isNull());
+    EXPECT_TRUE(error.contains("of memory to decode")) << error.toStdString();
+    // Scaled, it fits the budget, but a few hundred bytes cannot hold that many blocks.
+    jpeg.SetScale(1);
+    EXPECT_TRUE(jpeg.ToImage(&error).isNull());
+    EXPECT_TRUE(error.contains("cut off")) << error.toStdString();
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
+}
+
+TEST(DecodeBudget, AnimationLoadedForItsFirstFrameDecodesNoOther) {
+    TGIFImage gif;
+    gif.SetFrameLimit(1);
+    QString error;
+    ASSERT_TRUE(gif.LoadFromBytes(OnePixelFrames(200, 200, 10'000), &error)) << error.toStdString();
+    EXPECT_EQ(gif.FrameCount(), 1);
+    EXPECT_EQ(gif.Bitmap().size(), QSize(200, 200));
+    EXPECT_EQ(TGIFImage::CountFrames(OnePixelFrames(200, 200, 10'000)), 10'000);
+}
+
+TEST(DecodeBudget, AStoppedDecodeEndsWithoutAPicture) {
+    std::stop_source source;
+    source.request_stop();
+    QString error;
+    TGIFImage gif;
+    EXPECT_FALSE(gif.LoadFromBytes(OnePixelFrames(20, 20, 3), &error, source.get_token()));
+    EXPECT_TRUE(error.contains(DecodeBudget::StoppedReason())) << error.toStdString();
+
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    TJPEGImage jpeg;
+    ASSERT_TRUE(jpeg.LoadFromBytes(TJPEGImage::Encode(picture, 90)));
+    EXPECT_TRUE(jpeg.ToImage(&error, source.get_token()).isNull());
+    EXPECT_TRUE(error.contains(DecodeBudget::StoppedReason())) << error.toStdString();
+    EXPECT_FALSE(jpeg.ToImage(&error).isNull());
+}
+
+}  // namespace
+}  // namespace kv

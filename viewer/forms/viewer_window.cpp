@@ -1,0 +1,903 @@
+#include "viewer/forms/viewer_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "explorer/listview/explorer_list_view.h"
+#include "explorer/routines/orvanta_routines.h"
+#include "explorer/shellmenu/application_hint.h"
+#include "explorer/thumbnails/thumbnail_render_source.h"
+#include "explorer/treeview/explorer_tree_view.h"
+#include "platform/shell/shell_error.h"
+#include "platform/win/message_dialog.h"
+#include "platform/win/program_folder.h"
+#include "platform/win/program_start.h"
+#include "platform/win/window_handles.h"
+#include "viewer/core/folder_history_hook.h"
+#include "viewer/core/viewer_error.h"
+#include "viewer/core/viewer_texts.h"
+#include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/splash.h"
+
+namespace kv::viewer {
+
+using namespace kv::explorer;
+
+namespace {
+
+const char kWebAddress[] = "https://www.kestrova.example/";
+const char kFolderCaptionStyle[] = "background-color: palette(highlight);";
+
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
+    QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
+}
+
+// The style's own arrows and play sign: the theme's are drawn pale, like disabled buttons.
+QIcon StyleIcon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
+
+QFrame* MakePanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    return panel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+}  // namespace
+
+TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("TfmViewer"));
+    setWindowTitle(QStringLiteral("Tavolin Corvane"));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSize(8);
+    setFont(font);
+    resize(899, 594);
+
+    BuildToolbar();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    splVertical = new QSplitter(Qt::Horizontal, central);
+    splVertical->setObjectName(QStringLiteral("splVertical"));
+    splVertical->setHandleWidth(7);
+    splVertical->setChildrenCollapsible(false);
+    splVertical->addWidget(BuildFolderPane());
+    splVertical->addWidget(BuildFilePane());
+    splVertical->setStretchFactor(1, 1);
+    splVertical->setSizes({240, 659});
+    layout->addWidget(splVertical, 1);
+    layout->addWidget(BuildStatusBar());
+    setCentralWidget(central);
+    BuildMenus();
+
+    // What FormCreate sets up beyond the controls.
+    connect(&shellmenu::ApplicationHint::instance(), &shellmenu::ApplicationHint::hintChanged, this,
+            &TfmViewer::ShowHint);
+    ExplorerListView->OnCopyImg = [this](QObject*) { CopyPreviewImage(); };
+    ExplorerListView->OnSelectItem = [this](int row, bool selected) { ExplorerListViewSelectItem(row, selected); };
+    ExplorerListView->OnDblClick = [this] { ExplorerListViewDblClick(); };
+    connect(ExplorerListView, &TGXExplorerListView::totalSizeChange, this, &TfmViewer::updatePanelInfo);
+    connect(ExplorerTreeView, &TGXExplorerTreeView::OnChange, this, &TfmViewer::ExplorerTreeViewChange);
+    connect(ExplorerTreeView, &TGXExplorerTreeView::OnClick, this, &TfmViewer::ExplorerTreeViewClick);
+    pgTagMenuChange(0);
+
+    // Listed from creation until the first folder change.
+    Guarded([this] { ExplorerListView->SetDirectory(QDir::homePath()); });
+    ExplorerListView->setFocus();
+}
+
+TfmViewer::~TfmViewer() {
+    // FormDestroy: nothing loads into the preview any more once the window goes; the flyer
+    // builder's object is released before the COM runtime may be shut down.
+    CancelPreview = true;
+    Rivuz.Release();
+    Filters.Clear();
+}
+
+QAction* TfmViewer::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+void TfmViewer::BuildToolbar() {
+    tbMainMenu = new QToolBar(QStringLiteral("Main"), this);
+    tbMainMenu->setObjectName(QStringLiteral("tbMainMenu"));
+    tbMainMenu->setMovable(false);
+    tbMainMenu->setFloatable(false);
+    tbMainMenu->setIconSize(QSize(32, 32));
+    tbMainMenu->setFixedHeight(54);
+    tbMainMenu->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addToolBar(Qt::TopToolBarArea, tbMainMenu);
+    auto button = [this](const char* name, const QString& caption, const QString& hint, const QIcon& icon,
+                         std::function<void()> handler) {
+        auto* action = new QAction(icon, caption, this);
+        action->setObjectName(QStringLiteral("ac") + QString::fromLatin1(name));
+        action->setStatusTip(hint);
+        action->setToolTip(ShortHint(hint));
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+        tbMainMenu->addAction(action);
+        auto* tool = qobject_cast<QToolButton*>(tbMainMenu->widgetForAction(action));
+        tool->setObjectName(QString::fromLatin1(name));
+        tool->setFixedSize(53, 52);
+        return tool;
+    };
+    btBack = button("btBack", QStringLiteral("Back"), QStringLiteral("Open the last visited folder"),
+                    StyleIcon(QStyle::SP_ArrowBack), [] {});
+    btBack->setProperty("Tag", 1);
+    btForward = button("btForward", QStringLiteral("Forward"), QStringLiteral("Open the next visited folder"),
+                       StyleIcon(QStyle::SP_ArrowForward), [] {});
+    btForward->setProperty("Tag", 2);
+    btCorvane = button("btCorvane", QStringLiteral("Wizards"), QStringLiteral("Find the files you need!"),
+                       ThemeIcon("system-search", QStyle::SP_FileDialogContentsView), [] {});
+    btOptions = button("btOptions", QStringLiteral("Options"), QStringLiteral("Control wich filetypes to view and more"),
+                       ThemeIcon("preferences-system", QStyle::SP_FileDialogDetailedView),
+                       [this] { btOptionsClick(btOptions); });
+    btPrint = button("btPrint", QStringLiteral("Print"), QStringLiteral("Print images"),
+                     ThemeIcon("document-print", QStyle::SP_DialogSaveButton), [] {});
+    tbMainMenu->addSeparator();
+    btRotate = button("btRotate", QStringLiteral("Rotate"), QStringLiteral("Rotate the image"),
+                      ThemeIcon("object-rotate-right", QStyle::SP_BrowserReload), [] {});
+    tbMainMenu->addSeparator();
+    btSlideshow = button("btSlideshow", QStringLiteral("&Play"), QStringLiteral("Play selected files in a sequence"),
+                         StyleIcon(QStyle::SP_MediaPlay), [] {});
+    // The drop-down menus of Back, Wizards and Print are filled by BuildMenus.
+    for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setPopupMode(QToolButton::MenuButtonPopup);
+    for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setFixedSize(65, 52);
+}
+
+QWidget* TfmViewer::BuildFolderPane() {
+    pnFolderPanel = MakePanel(this, "pnFolderPanel");
+    pnFolderPanel->setMinimumWidth(25);
+    auto* layout = new QVBoxLayout(pnFolderPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pgTagMenu = new QTabWidget(pnFolderPanel);
+    pgTagMenu->setObjectName(QStringLiteral("pgTagMenu"));
+    pgTagMenu->setTabPosition(QTabWidget::West);
+    pgTagMenu->tabBar()->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(pgTagMenu);
+
+    auto page = [this](const char* name, const QString& caption, const QIcon& icon) {
+        auto* widget = new QWidget;
+        widget->setObjectName(QString::fromLatin1(name));
+        auto* pageLayout = new QVBoxLayout(widget);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        pageLayout->setSpacing(0);
+        pgTagMenu->addTab(widget, icon, caption);
+        return widget;
+    };
+    tsFolders = page("tsFolders", QStringLiteral("Folders"), ThemeIcon("folder", QStyle::SP_DirIcon));
+    tsSlideshow = page("tsSlideshow", QStringLiteral("Slideshows"), ThemeIcon("media-playback-start", QStyle::SP_MediaPlay));
+    tsSettings = page("tsSettings", QStringLiteral("Info"), ThemeIcon("dialog-information", QStyle::SP_MessageBoxInformation));
+    tsHistory = page("tsHistory", QStringLiteral("History"), ThemeIcon("document-open-recent", QStyle::SP_FileDialogBack));
+
+    // The caption strip moves onto whichever page is active.
+    pnTreeCaption = MakePanel(tsFolders, "pnTreeCaption");
+    pnTreeCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnTreeCaption->setFixedHeight(24);
+    auto* captionLayout = new QHBoxLayout(pnTreeCaption);
+    captionLayout->setContentsMargins(4, 0, 2, 0);
+    lbCaption = MakeLabel(pnTreeCaption, "lbCaption");
+    lbCaption->setStyleSheet(QStringLiteral("font-weight: bold; text-decoration: underline;"));
+    sbScanSubFolders = new QToolButton(pnTreeCaption);
+    sbScanSubFolders->setObjectName(QStringLiteral("sbScanSubFolders"));
+    sbScanSubFolders->setText(QStringLiteral("Scan subfolders"));
+    sbScanSubFolders->setAutoRaise(true);
+    captionLayout->addWidget(lbCaption, 1);
+    captionLayout->addWidget(sbScanSubFolders);
+
+    ExplorerTreeView = new TGXExplorerTreeView(tsFolders);
+    ExplorerTreeView->setObjectName(QStringLiteral("ExplorerTreeView"));
+    ExplorerTreeView->setProperty("Tag", 1);
+    ExplorerTreeView->SetFolderTypes(ftFolders | ftIncludeSystem);
+    ExplorerTreeView->SetAutoRefresh(true);
+    ExplorerTreeView->SetInfoTips(true);
+    ExplorerTreeView->SetOptions(tvoContextMenu | tvoAllowRename | tvoAllowDelete | tvoAllowCopy | tvoAllowCut |
+                                 tvoAllowPaste | tvoDragDrop);
+    tsFolders->layout()->addWidget(ExplorerTreeView);
+
+    pnSlideshow = MakePanel(tsSlideshow, "pnSlideshow");
+    SlideshowTreeView = new QTreeWidget(tsSlideshow);
+    SlideshowTreeView->setObjectName(QStringLiteral("SlideshowTreeView"));
+    SlideshowTreeView->setHeaderHidden(true);
+    tsSlideshow->layout()->addWidget(pnSlideshow);
+    tsSlideshow->layout()->addWidget(SlideshowTreeView);
+
+    pnSettings = MakePanel(tsSettings, "pnSettings");
+    pnSettings->setAutoFillBackground(true);
+    QPalette white = pnSettings->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    pnSettings->setPalette(white);
+    auto* info = new QGridLayout(pnSettings);
+    auto link = [this](const char* name, const QString& text, int tag) {
+        QLabel* label = MakeLabel(pnSettings, name, text);
+        label->setStyleSheet(QStringLiteral("color: blue;"));
+        label->setCursor(Qt::PointingHandCursor);
+        label->setProperty("Tag", tag);
+        label->installEventFilter(this);
+        return label;
+    };
+    lbFileFormats = link("lbFileFormats", QStringLiteral("Selected Filetypes:"), 1);
+    lbImages = MakeLabel(pnSettings, "lbImages");
+    lbVideos = MakeLabel(pnSettings, "lbVideos");
+    lbMusic = MakeLabel(pnSettings, "lbMusic");
+    lbOthers = MakeLabel(pnSettings, "lbOthers");
+    lbThumbnailSize = link("lbThumbnailSize", QStringLiteral("Thumbnail Size:"), 0);
+    info->addWidget(lbFileFormats, 0, 0, 1, 2);
+    const std::pair<QString, QLabel*> kinds[] = {{QStringLiteral("Images:"), lbImages},
+                                                 {QStringLiteral("Videos:"), lbVideos},
+                                                 {QStringLiteral("Music:"), lbMusic},
+                                                 {QStringLiteral("Other:"), lbOthers}};
+    int row = 1;
+    for (const auto& [caption, value] : kinds) {
+        info->addWidget(new QLabel(caption, pnSettings), row, 0, Qt::AlignTop);
+        info->addWidget(value, row++, 1);
+    }
+    info->addWidget(lbThumbnailSize, row++, 0, 1, 2);
+    info->setColumnStretch(1, 1);
+    info->setRowStretch(row, 1);
+    tsSettings->layout()->addWidget(pnSettings);
+
+    lvHistory = new QTreeWidget(tsHistory);
+    lvHistory->setObjectName(QStringLiteral("lvHistory"));
+    lvHistory->setRootIsDecorated(false);
+    lvHistory->setHeaderLabels({QStringLiteral("Folder"), QStringLiteral("Location")});
+    lvHistory->header()->resizeSection(0, 90);
+    lvHistory->header()->resizeSection(1, 250);
+    lvHistory->setContextMenuPolicy(Qt::CustomContextMenu);
+    tsHistory->layout()->addWidget(lvHistory);
+
+    connect(pgTagMenu, &QTabWidget::currentChanged, this, [this](int index) { Guarded([this, index] { pgTagMenuChange(index); }); });
+    return pnFolderPanel;
+}
+
+QWidget* TfmViewer::BuildFilePane() {
+    pnFilePanel = MakePanel(this, "pnFilePanel");
+    auto* layout = new QVBoxLayout(pnFilePanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    panFolderTitle = MakePanel(pnFilePanel, "panFolderTitle");
+    panFolderTitle->setFixedHeight(29);
+    panFolderTitle->setStyleSheet(QString::fromLatin1(kFolderCaptionStyle));
+    auto* title = new QHBoxLayout(panFolderTitle);
+    title->setContentsMargins(6, 0, 6, 0);
+    lFolder = MakeLabel(panFolderTitle, "lFolder", QStringLiteral("Select folder to view contents"));
+    lFolder->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 10pt;"));
+    lCreatingThumbNail = MakeLabel(panFolderTitle, "lCreatingThumbNail", QStringLiteral("Scanning..."));
+    lCreatingThumbNail->setStyleSheet(QStringLiteral("color: white;"));
+    lCreatingThumbNail->hide();
+    pbScanning = new QProgressBar(panFolderTitle);
+    pbScanning->setObjectName(QStringLiteral("pbScanning"));
+    pbScanning->setMaximumWidth(150);
+    pbScanning->hide();
+    title->addWidget(lFolder, 1);
+    title->addWidget(lCreatingThumbNail);
+    title->addWidget(pbScanning);
+    layout->addWidget(panFolderTitle);
+
+    sbPreviewSplitter = new QSplitter(Qt::Vertical, pnFilePanel);
+    sbPreviewSplitter->setObjectName(QStringLiteral("sbPreviewSplitter"));
+    sbPreviewSplitter->setHandleWidth(7);
+    sbPreviewSplitter->setChildrenCollapsible(false);
+    pnFiles = MakePanel(sbPreviewSplitter, "pnFiles");
+    auto* files = new QVBoxLayout(pnFiles);
+    files->setContentsMargins(0, 0, 0, 0);
+    ExplorerListView = new TGXExplorerListView(pnFiles);
+    ExplorerListView->setObjectName(QStringLiteral("ExplorerListView"));
+    ExplorerListView->SetThumbnailSource(std::make_shared<TGXThumbnailSource>());
+    ExplorerListView->SetAlwaysShowExtension(true);
+    ExplorerListView->SetAutoRefreshType(rtAggressive);
+    ExplorerListView->SetColumnDragDrop(true);
+    ExplorerListView->SetFastScroll(false);
+    ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
+    ExplorerListView->SetInfoTips(true);
+    ExplorerListView->SetSortByExtension(false);
+    ExplorerListView->SetThumbSize(60, 80, 40, 40);
+    ExplorerListView->SetViewStyleEx(gvsThumb);
+    ExplorerListView->SetOptions({});  // set at first show
+    files->addWidget(ExplorerListView);
+    sbPreviewSplitter->addWidget(pnFiles);
+
+    auto* preview = MakePanel(sbPreviewSplitter, "pnPreview");
+    auto* previewLayout = new QVBoxLayout(preview);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->setSpacing(0);
+    pnPreviewCaption = MakeLabel(preview, "pnPreviewCaption", QStringLiteral("Preview Pane"));
+    pnPreviewCaption->setFixedHeight(26);
+    pnPreviewCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnPreviewCaption->setIndent(6);
+    pnDetails = MakePanel(preview, "pnDetails");
+    auto* details = new QVBoxLayout(pnDetails);
+    details->setContentsMargins(0, 0, 0, 0);
+    sbPreview = new QScrollArea(pnDetails);
+    sbPreview->setObjectName(QStringLiteral("sbPreview"));
+    sbPreview->setBackgroundRole(QPalette::Mid);
+    sbPreview->setAlignment(Qt::AlignCenter);
+    ltPreview = MakeLabel(sbPreview, "ltPreview");
+    ltPreview->setAlignment(Qt::AlignCenter);
+    sbPreview->setWidget(ltPreview);
+    sbPreview->setWidgetResizable(true);
+    details->addWidget(sbPreview);
+    previewLayout->addWidget(pnPreviewCaption);
+    previewLayout->addWidget(pnDetails, 1);
+    sbPreviewSplitter->addWidget(preview);
+    sbPreviewSplitter->setStretchFactor(0, 0);
+    sbPreviewSplitter->setStretchFactor(1, 1);
+    sbPreviewSplitter->setSizes({300, 200});
+    layout->addWidget(sbPreviewSplitter, 1);
+    return pnFilePanel;
+}
+
+QFrame* TfmViewer::BuildStatusBar() {
+    panStatusBar = MakePanel(this, "panStatusBar");
+    panStatusBar->setFixedHeight(22);
+    auto* layout = new QHBoxLayout(panStatusBar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto panel = [this, layout](const char* panelName, const char* labelName, QLabel** label, bool bevel) {
+        QFrame* frame = MakePanel(panStatusBar, panelName);
+        if (bevel) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        auto* inner = new QHBoxLayout(frame);
+        inner->setContentsMargins(4, 0, 4, 0);
+        *label = MakeLabel(frame, labelName);
+        inner->addWidget(*label);
+        layout->addWidget(frame);
+        return frame;
+    };
+    panHint = panel("panHint", "lHint", &lHint, false);
+    lHint->setStyleSheet(QStringLiteral("color: navy;"));
+    panCount = panel("panCount", "lCount", &lCount, true);
+    lCount->setText(QStringLiteral("0"));
+    panFileName = panel("panFileName", "lFileName", &lFileName, true);
+    panFileInfo = panel("panFileInfo", "lFileInfo", &lFileInfo, true);
+    panScanFile = panel("panScanFile", "lScanFile", &lScanFile, true);
+    panScanFile->hide();
+    panProgress = MakePanel(panStatusBar, "panProgress");
+    auto* progress = new QHBoxLayout(panProgress);
+    progress->setContentsMargins(2, 2, 2, 2);
+    ProgressBar1 = new QProgressBar(panProgress);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    progress->addWidget(ProgressBar1);
+    layout->addWidget(panProgress, 1);
+    for (auto [frame, label] : {std::pair{panHint, lHint}, {panCount, lCount}, {panFileName, lFileName},
+                                {panFileInfo, lFileInfo}})
+        FitPanel(frame, label);
+    return panStatusBar;
+}
+
+QAction* TfmViewer::AddAction(QMenu* menu, const char* name, const QString& caption, const QString& hint,
+                              const QKeySequence& shortcut, std::function<void()> handler) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setStatusTip(hint);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    if (handler) connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+    menu->addAction(action);
+    return action;
+}
+
+void TfmViewer::BuildMenus() {
+    auto top = [this](const char* name, const QString& caption, const QString& hint) {
+        QMenu* menu = menuBar()->addMenu(caption);
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setStatusTip(hint);
+        menu->setToolTipsVisible(false);
+        return menu;
+    };
+    const auto none = QKeySequence();
+    TGXExplorerListView* list = ExplorerListView;
+
+    QMenu* file = top("mmiFile", QStringLiteral("&File"), QStringLiteral("File functions"));
+    AddAction(file, "NewFolderMnu", QStringLiteral("&New Folder"), QStringLiteral("Create new folder"), none,
+              [this] { NewFolderMnuClick(); })
+        ->setVisible(false);
+    QMenu* print = file->addMenu(QStringLiteral("&Print"));
+    print->setObjectName(QStringLiteral("mmiFilePrint"));
+    AddAction(print, "mmiFileSingles", QStringLiteral("&Singles..."), QStringLiteral("One Image|Print one image pr. page"),
+              QKeySequence(QStringLiteral("Ctrl+P")), {});
+    AddAction(print, "mmiFilePrintThumbnails", QStringLiteral("&Thumbnails..."),
+              QStringLiteral("Many images|Print many small images"), QKeySequence(QStringLiteral("Ctrl+Alt+P")), {});
+    AddAction(file, "mmiPrintSetup", QStringLiteral("Print &Setup"), QStringLiteral("Configure printer settings"), none,
+              [] {})
+        ->setVisible(false);
+    file->addSeparator();
+    AddAction(file, "DeleteMnu", QStringLiteral("&Delete"), QString(), QKeySequence(Qt::Key_Delete), [list] {
+        if (!list->SelectedRows().isEmpty()) list->DeleteSelected();
+    });
+    AddAction(file, "mnuRename", QStringLiteral("&Rename"), QStringLiteral("Rename the selected file"),
+              QKeySequence(Qt::Key_F2), [list] {
+                  if (!list->SelectedRows().isEmpty()) list->BeginRenameSelected();
+              });
+    file->addSeparator();
+    AddAction(file, "mmiToolsOptions", QStringLiteral("&Options..."), QStringLiteral("Configure settings"),
+              QKeySequence(QStringLiteral("Ctrl+N")), [this] { btOptionsClick(Action(QStringLiteral("mmiToolsOptions"))); });
+    file->addSeparator();
+    AddAction(file, "mmiFileClose", QStringLiteral("E&xit"), QStringLiteral("Close the Corvane"), none, [this] { close(); });
+
+    QMenu* edit = top("mmiEdit", QStringLiteral("&Edit"), QStringLiteral("Edit functions"));
+    AddAction(edit, "CutMnu", QStringLiteral("Cu&t"), QStringLiteral("Cut the selected file(s)"),
+              QKeySequence(QStringLiteral("Ctrl+X")), [list] { list->CutSelected(); });
+    AddAction(edit, "mmiEditCopy", QStringLiteral("&Copy "), QStringLiteral("Copy the selected file(s)"),
+              QKeySequence(QStringLiteral("Ctrl+C")), [list] { list->CopySelected(); });
+    AddAction(edit, "PasteMnu", QStringLiteral("&Paste"), QStringLiteral("Paste file(s) from the clipboard"),
+              QKeySequence(QStringLiteral("Ctrl+V")), [list] { list->PasteIntoFolder(); });
+    edit->addSeparator();
+    AddAction(edit, "mmiEditRotate", QStringLiteral("&Rotate"), QStringLiteral("Rotate the selected image"),
+              QKeySequence(QStringLiteral("Ctrl+R")), {});
+    edit->addSeparator();
+    AddAction(edit, "mmiSelectAll", QStringLiteral("Select &All"), QStringLiteral("Select all files"),
+              QKeySequence(QStringLiteral("Ctrl+A")), [this] { mmiSelectAllClick(); });
+
+    QMenu* view = top("mmiView", QStringLiteral("&View"), QStringLiteral("Change the view of files"));
+    auto* styles = new QActionGroup(this);
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* hint;
+    } styleItems[] = {{"LargeIconsMnu", "Lar&ge Icons", "View files as large icons"},
+                      {"SmallIconsMnu", "S&mall Icons", "View files as small icons"},
+                      {"ListMnu", "&List", "View files as list"},
+                      {"DetailsMnu", "&Details", "View files with detailed information"},
+                      {"ThumbnailsMnu", "&Thumbnails", "View files as thumbnails"}};
+    int tag = 1;
+    for (const auto& item : styleItems) {
+        const int itemTag = tag++;
+        QAction* action = AddAction(view, item.name, QString::fromLatin1(item.caption), QString::fromLatin1(item.hint),
+                                    none, [this, itemTag] { ThumbnailsMnuClick(itemTag); });
+        action->setCheckable(true);
+        action->setProperty("Tag", itemTag);
+        styles->addAction(action);
+        m_viewStyleActions.append(action);
+    }
+    view->addSeparator();
+    QAction* treePane = AddAction(view, "TreeviewPaneMnu", QStringLiteral("Treeview Pane"), QString(),
+                                  QKeySequence(Qt::Key_F11), {});
+    treePane->setCheckable(true);
+    treePane->setChecked(true);
+    treePane->setVisible(false);
+    treePane->setEnabled(false);
+    QAction* previewPane = AddAction(view, "PreviewPaneMnu", QStringLiteral("&Preview Pane"),
+                                     QStringLiteral("Show/Hide the preview pane"), QKeySequence(Qt::Key_F12), {});
+    previewPane->setCheckable(true);
+    previewPane->setChecked(true);
+    view->addSeparator();
+    // The fit modes are a radio family of their own, so a view style keeps its check mark.
+    auto* fits = new QActionGroup(this);
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* hint;
+    } fitItems[] = {{"mmiViewActualSize", "&Actual Size Fit", "Display preview in it's actual size"},
+                    {"mmiViewFittoWindow", "S&cale to Fit", "Always make the preview fit into the preview pane"},
+                    {"mmiShrinktoFit", "S&hrink to Fit", "Shrink large images to fit into the prevew pane"}};
+    for (const auto& item : fitItems) {
+        QAction* action = AddAction(view, item.name, QString::fromLatin1(item.caption), QString::fromLatin1(item.hint),
+                                    none, {});
+        action->setCheckable(true);
+        fits->addAction(action);
+    }
+    Action(QStringLiteral("mmiShrinktoFit"))->setChecked(true);
+    view->addSeparator();
+    AddAction(view, "mmiRefresh", QStringLiteral("&Refresh"), QStringLiteral("Reload the contents of the folder"),
+              QKeySequence(Qt::Key_F5), [list] { list->RefreshList(); });
+
+    QMenu* tools = top("mmiTools", QStringLiteral("&Tools"), QStringLiteral("Corvane tools"));
+    AddAction(tools, "mmiScanWizard", QStringLiteral("&Corvane Wizard..."), QStringLiteral("Scan your drives for files"),
+              none, {});
+    AddAction(tools, "SlideshowWizardMnu", QStringLiteral("&Slideshow Wizard..."), QStringLiteral("Create slideshows"),
+              none, {});
+    AddAction(tools, "FlyerWizard1", QStringLiteral("&Rivuz Wizard..."), QStringLiteral("Create executable slideshow"),
+              none, [this] { pmiFlyerClick(); });
+    AddAction(tools, "ConversionWizardMnu", QStringLiteral("Conversion Wizard..."), QString(), none, {});
+
+    QMenu* help = top("mmiHelp", QStringLiteral("&Help"), QStringLiteral("Need help?"));
+    AddAction(help, "mmiHelpContents", QStringLiteral("&Help Contents..."), QStringLiteral("Standard help documents"),
+              QKeySequence(Qt::Key_F1), [this] { mmiHelpContentsClick(); });
+    AddAction(help, "mmiHelpVisitOurWebsite", QStringLiteral("Visit Our &Website..."),
+              QStringLiteral("Visit %1").arg(QString::fromLatin1(kWebAddress)), none,
+              [this] { mmiHelpVisitOurWebsiteClick(); });
+    help->addSeparator();
+    AddAction(help, "mmiHelpAboutPlayer", QStringLiteral("&About Tavolin Corvane..."), QStringLiteral("All about Tavolin!"),
+              none, [this] { mmiHelpAboutPlayerClick(); });
+
+    // Drop-down menus of the toolbar.
+    auto* wizards = new QMenu(this);
+    wizards->setObjectName(QStringLiteral("WizardsPopMnu"));
+    AddAction(wizards, "CorvaneWizardPopMnu", QStringLiteral("Corvane Wizard..."), QStringLiteral("Scan your drives for files"),
+              none, {});
+    AddAction(wizards, "SlideshowWizardPopMnu", QStringLiteral("Slideshow Wizard..."), QString(), none, {});
+    AddAction(wizards, "FlyerWizardPopMnu", QStringLiteral("Rivuz Wizard..."), QString(), none,
+              [this] { pmiFlyerClick(); });
+    AddAction(wizards, "ConversionWizardPopMnu", QStringLiteral("Conversion Wizard..."), QString(), none, {});
+    btCorvane->setMenu(wizards);
+    auto* printPopup = new QMenu(this);
+    printPopup->setObjectName(QStringLiteral("popmPrint"));
+    // The shortcuts belong to the File menu's items; here they are only shown.
+    AddAction(printPopup, "smPrintSingles1", QStringLiteral("Singles...\tCtrl+P"), QString(), none, {});
+    AddAction(printPopup, "pmiPrintThumbnails1", QStringLiteral("Thumbnails...\tCtrl+Alt+P"),
+              QStringLiteral("Many images|Print many small images"), none, {});
+    btPrint->setMenu(printPopup);
+    m_historyPopup = new QMenu(this);
+    m_historyPopup->setObjectName(QStringLiteral("HistoryPopMnu"));
+    btBack->setMenu(m_historyPopup);
+    auto* popHistory = new QMenu(this);
+    popHistory->setObjectName(QStringLiteral("popHistory"));
+    AddAction(popHistory, "OpenFolder1", QStringLiteral("Open this Folder"), QStringLiteral("Make this folder active"),
+              none, {});
+    popHistory->addSeparator();
+    AddAction(popHistory, "ClearHistory1", QStringLiteral("Clear History Log"),
+              QStringLiteral("Clear all files from history"), none, {});
+    connect(lvHistory, &QWidget::customContextMenuRequested, popHistory,
+            [this, popHistory](const QPoint& at) { popHistory->popup(lvHistory->viewport()->mapToGlobal(at)); });
+}
+
+void TfmViewer::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const shell::ShellError& e) {
+        ShowMessage(e.message());
+    } catch (const ViewerError& e) {
+        ShowMessage(e.message());
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfmViewer::ShowMessage(const QString& text) { ShowMessageBox(text, windowTitle(), this); }
+
+void TfmViewer::FitPanel(QFrame* panel, QLabel* label) {
+    panel->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 15);
+}
+
+bool TfmViewer::event(QEvent* event) {
+    if (event->type() == WindowMessageEvent::eventType()) {
+        auto* message = static_cast<WindowMessageEvent*>(event);
+        if (message->msg == kLoadHistoryMessage) {
+            m_historyLoaded = m_history && m_history->LoadFromFile(ProgramFolder());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::StatusTip) {
+        // Hints of controls and menu items become the application's hint.
+        shellmenu::ApplicationHint::instance().setHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TfmViewer::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfmViewer::FormShow() {
+    CancelPreview = false;
+    m_helpFile = ExecutableFolder() + QStringLiteral("/HELP/CORVANE.HLP");
+    ExplorerListView->SetOptions(tvoContextMenu | tvoAllowRename | tvoAllowDelete | tvoAllowCopy | tvoAllowCut |
+                                 tvoAllowPaste | tvoDragDrop);
+    // The history is loaded whatever happens to the options below.
+    struct PostLoadHistory {
+        TfmViewer* window;
+        ~PostLoadHistory() { PostMessage(HandleOf(window), kLoadHistoryMessage, 0, 0); }
+    } postLoadHistory{this};
+    Guarded([this] {
+        TfrmPreferences preferences(Filters, this);
+        preferences.LoadSettings(true);
+        ExplorerListView->SetThumbSize(preferences.ThumbWidth(), preferences.ThumbHeight(),
+                                       preferences.ThumbSpaceWidth(), preferences.ThumbSpaceHeight());
+        FiltersDisabled = preferences.cbDisableFilters->isChecked();
+        ExplorerListView->SetFastScroll(preferences.rbDisplayOnDemand->isChecked());
+        if (FiltersDisabled) {
+            ShowKindLabels(true);
+            ExplorerListView->Filters().Clear();
+            Filters.FiltersCleared();
+        } else {
+            ShowKindLabels(true);
+            ApplyKindFilters(fsGeneral, true);
+        }
+    });
+}
+
+void TfmViewer::ShowKindLabels(bool fitted) {
+    const std::pair<QLabel*, MediaKind> labels[] = {
+        {lbImages, mkImages}, {lbVideos, mkVideos}, {lbMusic, mkSounds}, {lbOthers, mkOthers}};
+    for (const auto& [label, kind] : labels) {
+        QString text = FiltersDisabled ? QStringLiteral("All Files") : JoinFilterList(Filters.General(kind));
+        label->setText(text);
+        if (fitted && !FiltersDisabled) {
+            OrvantaRoutines::FitLabelText(label, pnSettings->width(), text);
+            label->setText(text);
+        }
+        label->setToolTip(JoinFilterList(Filters.General(kind)));
+    }
+}
+
+void TfmViewer::ApplyKindFilters(FilterSet set, bool forced) {
+    if (const auto masks = Filters.ApplyKindFilters(set, forced)) ExplorerListView->SetFilters(*masks);
+}
+
+void TfmViewer::closeEvent(QCloseEvent* event) {
+    // A history that was never read is never written back: that would empty History.txt.
+    if (m_historyLoaded && m_history) m_history->SaveToFile(ProgramFolder());
+    QMainWindow::closeEvent(event);
+}
+
+void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
+    Guarded([this] {
+        QString path;
+        ExplorerTreeView->GetSelectedPath(path);
+        sbScanSubFolders->setToolTip(QStringLiteral("Click to scan the subfolders of ") + path);
+        ClearPreview();
+        if (FiltersDisabled) {
+            ExplorerListView->Filters().Clear();
+            Filters.FiltersCleared();
+        } else {
+            ApplyKindFilters(fsGeneral, false);
+        }
+        {
+            BusySwitch::Off busy(PreviewEvents);
+            ExplorerListView->SetClearBeforeFill(true);
+            ExplorerListView->ReleaseFolder(true);
+            ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
+        }
+        QString current;
+        ExplorerTreeView->GetSelectedPath(current);
+        ExplorerListView->SetDirectory(current);
+        lFolder->setText(FolderTitleText(path));
+        updatePanelInfo();
+        // While the history selects a folder itself it adds no entry.
+        if (HistoryTag == 0 && m_history) m_history->AddFolder(path);
+    });
+}
+
+void TfmViewer::ExplorerTreeViewClick() {
+    if (!ExplorerTreeView->Selected()) return;
+    QString path;
+    ExplorerTreeView->GetSelectedPath(path);
+    if (ExplorerListView->Directory() != path) ExplorerTreeViewChange(ExplorerTreeView->Selected());
+}
+
+void TfmViewer::pgTagMenuChange(int index) {
+    QWidget* page = pgTagMenu->widget(index);
+    if (!page) return;
+    // The caption strip moves onto the active page.
+    if (page->layout()->indexOf(pnTreeCaption) < 0) {
+        if (QWidget* old = pnTreeCaption->parentWidget()) old->layout()->removeWidget(pnTreeCaption);
+        pnTreeCaption->setParent(page);
+        static_cast<QVBoxLayout*>(page->layout())->insertWidget(0, pnTreeCaption);
+        pnTreeCaption->show();
+    }
+    lbCaption->setText(pgTagMenu->tabText(index));
+    sbScanSubFolders->setVisible(index == 0);
+    pnSlideshow->setVisible(index == 1);
+    if (index == 2) ShowFileDetails(ExplorerListView->GetSelectedPath());
+}
+
+void TfmViewer::ExplorerListViewSelectItem(int row, bool selected) {
+    if (!PreviewEvents.On() || row < 0) return;
+    if (!ShiftDown) AnchorIndex = row;
+    FocusIndex = row;
+    const QString path = ExplorerListView->GetSelectedPath();
+    if (!QFileInfo(path).isFile()) {
+        ClearPreview();
+    } else if (Action(QStringLiteral("PreviewPaneMnu"))->isChecked() && IsPictureName(path)) {
+        OpenPreview(path);
+    }
+    updatePanelInfo();
+    if (pgTagMenu->currentIndex() == 2) ShowFileDetails(path);
+}
+
+void TfmViewer::updatePanelInfo() {
+    const QString path = ExplorerListView->GetSelectedPath();
+    lCount->setText(FilesCountText(ExplorerListView->ItemList().Count()));
+    FitPanel(panCount, lCount);
+    lFileName->setText(path);
+    FitPanel(panFileName, lFileName);
+    const QList<int> rows = ExplorerListView->SelectedRows();
+    QString info;
+    if (!rows.isEmpty() && ExplorerListView->IsFolderItem(rows.first())) {
+        info = QStringLiteral("Folder");
+    } else if (!path.isEmpty() && QFileInfo(path).isFile() && IsPictureName(path)) {
+        // Width, height and depth from the picture's header (the preview's file information).
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        const QImage::Format format = reader.imageFormat();
+        const int depth = format == QImage::Format_Invalid ? 0 : QImage(1, 1, format).depth();
+        info = QStringLiteral("%1 x %2 x %3 - %4 Kb")
+                   .arg(qMax(0, size.width()))
+                   .arg(qMax(0, size.height()))
+                   .arg(depth)
+                   .arg(OrvantaRoutines::FileSizeOf(path) / 1024);
+    } else if (!path.isEmpty()) {
+        QString typeName;
+        OrvantaRoutines::GetFileTypeName(OrvantaRoutines::ExtractFileExt(path), typeName);
+        info = QStringLiteral("%1 %2 Kb").arg(typeName).arg(OrvantaRoutines::FileSizeOf(path) / 1024);
+    }
+    lFileInfo->setText(info);
+    FitPanel(panFileInfo, lFileInfo);
+}
+
+void TfmViewer::ShowHint(const QString& hint) {
+    lHint->setText(LongHint(hint));
+    FitPanel(panHint, lHint);
+}
+
+void TfmViewer::ExplorerListViewDblClick() {
+    Guarded([this] {
+        if (ExplorerListView->SelectedRows().isEmpty()) return;
+        const QString path = ExplorerListView->GetSelectedPath();
+        const QList<int> rows = ExplorerListView->SelectedRows();
+        if (IsPictureName(path)) {
+            PlayFiles(0);
+        } else if (ExplorerListView->IsFolderItem(rows.first())) {
+            PlayFiles(0);
+            if (rows.size() == 1) ExplorerTreeView->SelectPath(path);
+        } else {
+            ProgramStartRequest request;
+            request.file = path;
+            request.openDocument = true;
+            const QString failure = OpenFailureMessage(ProgramStarter().start(request));
+            if (!failure.isEmpty()) ShowMessage(failure);
+        }
+    });
+}
+
+void TfmViewer::ThumbnailsMnuClick(int tag) {
+    static const TGXViewStyle styles[] = {gvsIcon, gvsSmallIcon, gvsList, gvsReport, gvsThumb};
+    if (tag < 1 || tag > 5) return;
+    ExplorerListView->SetViewStyleEx(styles[tag - 1]);
+    m_viewStyleActions[tag - 1]->setChecked(true);
+}
+
+void TfmViewer::mmiSelectAllClick() {
+    BusySwitch::Off busy(PreviewEvents);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    ExplorerListView->SelectAllItems();
+}
+
+void TfmViewer::NewFolderMnuClick() {
+    if (pgTagMenu->currentIndex() == 0 && ExplorerTreeView->Selected())
+        ExplorerListView->CreateNewFolder(QStringLiteral("New Folder"));
+}
+
+void TfmViewer::pmiFlyerClick() {
+    const QList<int> rows = ExplorerListView->SelectedRows();  // in list order
+    if (rows.isEmpty()) {
+        MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
+        return;
+    }
+    QStringList paths;
+    for (int row : rows) paths.append(ExplorerListView->GetItemPath(row));
+    Rivuz.MakeFlyer(paths, HandleOf(this), [this] {
+        if (FlyerPauseMs <= 0) return;
+        QEventLoop pause;
+        QTimer::singleShot(FlyerPauseMs, &pause, &QEventLoop::quit);
+        pause.exec();
+    });
+}
+
+void TfmViewer::mmiHelpContentsClick() {
+    ProgramStartRequest request;
+    request.file = m_helpFile.isEmpty() ? ExecutableFolder() + QStringLiteral("/HELP/CORVANE.HLP") : m_helpFile;
+    request.openDocument = true;
+    const int result = ProgramStarter().start(request);
+    if (result <= 32) ShowMessage(QStringLiteral("The help file %1 cannot be opened: %2").arg(request.file, OpenFailureMessage(result)));
+}
+
+void TfmViewer::mmiHelpVisitOurWebsiteClick() {
+    ProgramStartRequest request;
+    request.file = QString::fromLatin1(kWebAddress);
+    request.openDocument = true;
+    const QString failure = OpenFailureMessage(ProgramStarter().start(request));
+    if (!failure.isEmpty()) ShowMessage(failure);
+}
+
+void TfmViewer::mmiHelpAboutPlayerClick() {
+    TSplash about;
+    ShowSplash(about, true);
+}
+
+void TfmViewer::lbFileFormatsClick(QLabel* label) { btOptionsClick(label); }
+
+bool TfmViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == lbFileFormats || watched == lbThumbnailSize)) {
+        auto* label = static_cast<QLabel*>(watched);
+        Guarded([this, label] { lbFileFormatsClick(label); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmViewer::btOptionsClick(QObject* sender) {
+    TfrmPreferences dialog(Filters, this);
+    dialog.PresetSizes(ExplorerListView->ThumbWidth(), ExplorerListView->ThumbHeight(),
+                       ExplorerListView->ThumbSpaceWidth(), ExplorerListView->ThumbSpaceHeight());
+    dialog.SetBackColor(sbPreview->palette().color(QPalette::Window));
+    if (auto* label = qobject_cast<QLabel*>(sender)) dialog.StartPage = label->property("Tag").toInt();
+    if (dialog.exec() != QDialog::Accepted) return;
+
+    bool refresh = false;
+    const int width = dialog.edWidth->text().toInt(), height = dialog.edHeight->text().toInt();
+    const int spaceWidth = dialog.edThumbSpaceWidth->text().toInt(),
+              spaceHeight = dialog.edThumbSpaceHeight->text().toInt();
+    if (width != ExplorerListView->ThumbWidth() || height != ExplorerListView->ThumbHeight() ||
+        spaceWidth != ExplorerListView->ThumbSpaceWidth() || spaceHeight != ExplorerListView->ThumbSpaceHeight()) {
+        BusySwitch::Off busy(PreviewEvents);
+        ExplorerListView->SetThumbSize(width, height, spaceWidth, spaceHeight);
+        refresh = true;
+    }
+    QPalette palette = sbPreview->palette();
+    palette.setColor(QPalette::Window, dialog.BackColor());
+    sbPreview->setPalette(palette);
+    sbPreview->setBackgroundRole(QPalette::Window);
+    ShowFileDetails(ExplorerListView->GetSelectedPath());
+    FiltersDisabled = dialog.cbDisableFilters->isChecked();
+    ExplorerListView->SetFastScroll(dialog.rbDisplayOnDemand->isChecked());
+    if (FiltersDisabled) {
+        ShowKindLabels(false);
+        ExplorerListView->Filters().Clear();
+        Filters.FiltersCleared();
+    } else if (dialog.Changed) {
+        ShowKindLabels(false);
+        ApplyKindFilters(fsGeneral, true);
+    }
+    if (refresh) ExplorerListView->RefreshList();
+}
+
+// Hooks of the preview pane, the Info tab and the slideshow workspace. Until those are built
+// the preview stays empty and a double-clicked picture or folder goes to the quick viewer as it is.
+void TfmViewer::OpenPreview(const QString&) {}
+void TfmViewer::ClearPreview() { ltPreview->clear(); }
+void TfmViewer::ShowFileDetails(const QString&) {}
+void TfmViewer::CopyPreviewImage() {}
+
+void TfmViewer::PlayFiles(int) {
+    const QString path = ExplorerListView->GetSelectedPath();
+    if (QFileInfo(path).isDir()) return;  // the quick viewer shows pictures; the folder is listed here
+    ProgramStartRequest request;
+    request.file = ExecutableFolder() + QStringLiteral("/Rerozed");
+    request.arguments = {path};
+    request.workingFolder = QFileInfo(path).absolutePath();
+    const QString failure = OpenFailureMessage(ProgramStarter().start(request));
+    if (!failure.isEmpty()) ShowMessage(QStringLiteral("The quick viewer %1 cannot be started: %2").arg(request.file, failure));
+}
+
+}  // namespace kv::viewer

@@ -1,0 +1,155 @@
+#pragma once
+// Viewer's main window: the folder tree and the tabs beside it, the file list with its title and
+// the preview below it, the status bar panels, the menus and the toolbar. It is a container and a
+// dispatcher: the explorer controls list and act on files, the options dialog keeps the filters,
+// and this window wires them together and forwards the commands.
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "viewer/core/busy_switch.h"
+#include "viewer/core/flyer_handoff.h"
+#include "viewer/core/kind_filters.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace kv::explorer {
+class TGXExplorerListView;
+class TGXExplorerTreeView;
+class TGXTreeNode;
+}  // namespace kv::explorer
+
+namespace kv::viewer {
+
+class FolderHistoryHook;
+
+class TfmViewer : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfmViewer(QWidget* parent = nullptr);
+    ~TfmViewer() override;
+
+    // The window message posted to itself after the first show: load the history.
+    static constexpr unsigned kLoadHistoryMessage = 1024 + 1;
+
+    // Toolbar.
+    QToolBar* tbMainMenu;
+    QToolButton *btBack, *btForward, *btCorvane, *btOptions, *btPrint, *btRotate, *btSlideshow;
+    // Folder pane.
+    QFrame* pnFolderPanel;
+    QTabWidget* pgTagMenu;
+    QWidget *tsFolders, *tsSlideshow, *tsSettings, *tsHistory;
+    QFrame* pnTreeCaption;
+    QLabel* lbCaption;
+    QToolButton* sbScanSubFolders;
+    explorer::TGXExplorerTreeView* ExplorerTreeView;
+    QFrame* pnSlideshow;
+    QTreeWidget* SlideshowTreeView;
+    QFrame* pnSettings;
+    QLabel *lbFileFormats, *lbThumbnailSize, *lbImages, *lbVideos, *lbMusic, *lbOthers;
+    QTreeWidget* lvHistory;
+    QSplitter* splVertical;
+    // File pane.
+    QFrame* pnFilePanel;
+    QFrame* panFolderTitle;
+    QLabel *lFolder, *lCreatingThumbNail;
+    QProgressBar* pbScanning;
+    QSplitter* sbPreviewSplitter;
+    QFrame* pnFiles;
+    explorer::TGXExplorerListView* ExplorerListView;
+    QLabel* pnPreviewCaption;
+    QFrame* pnDetails;
+    QScrollArea* sbPreview;
+    QLabel* ltPreview;
+    // Status bar.
+    QFrame* panStatusBar;
+    QFrame *panHint, *panCount, *panFileName, *panFileInfo, *panScanFile, *panProgress;
+    QLabel *lHint, *lCount, *lFileName, *lFileInfo, *lScanFile;
+    QProgressBar* ProgressBar1;
+
+    // Fields the other commands of the window share.
+    FlyerHandOff Rivuz;
+    bool CancelPreview = false;
+    bool FiltersDisabled = false;
+    KindFilters Filters;         // the general and the wizard mask lists, and which the list holds
+    BusySwitch PreviewEvents;    // off: selection changes start no preview
+    bool ShiftDown = false;
+    int AnchorIndex = 0;
+    int FocusIndex = 0;
+    int HistoryTag = 0;          // 1 while the history selects a folder itself
+    // How long the flyer command pauses before the call (tests use 0).
+    int FlyerPauseMs = 500;
+
+    // The folder history; none until it is built.
+    void SetHistory(FolderHistoryHook* history) { m_history = history; }
+
+    QAction* Action(const QString& name) const;
+
+    // Handlers.
+    void FormShow();
+    void ExplorerTreeViewChange(explorer::TGXTreeNode* node);
+    void ExplorerTreeViewClick();
+    void pgTagMenuChange(int index);
+    void ExplorerListViewSelectItem(int row, bool selected);
+    void updatePanelInfo();
+    void ShowHint(const QString& hint);
+    void ExplorerListViewDblClick();
+    void ThumbnailsMnuClick(int tag);
+    void mmiSelectAllClick();
+    void NewFolderMnuClick();
+    void pmiFlyerClick();
+    void mmiHelpContentsClick();
+    void mmiHelpVisitOurWebsiteClick();
+    void mmiHelpAboutPlayerClick();
+    void btOptionsClick(QObject* sender);
+    void lbFileFormatsClick(QLabel* label);
+    // Loads one set of masks into the list view's filters when it does not hold it (or forced).
+    void ApplyKindFilters(FilterSet set, bool forced);
+
+    // Hooks of the commands that other parts of the program carry out.
+    void OpenPreview(const QString& path);
+    void ClearPreview();
+    void ShowFileDetails(const QString& path);
+    void CopyPreviewImage();
+    void PlayFiles(int interval);
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    QWidget* BuildFolderPane();
+    QWidget* BuildFilePane();
+    QFrame* BuildStatusBar();
+    QAction* AddAction(QMenu* menu, const char* name, const QString& caption, const QString& hint,
+                       const QKeySequence& shortcut, std::function<void()> handler);
+    void FolderChanged();
+    void ShowKindLabels(bool fitted);
+    void ShowMessage(const QString& text);
+    // Runs a handler and shows what it raised, as the application's error display does.
+    void Guarded(const std::function<void()>& handler);
+    static void FitPanel(QFrame* panel, QLabel* label);
+
+    QMenu* m_historyPopup = nullptr;
+    QList<QAction*> m_viewStyleActions;
+    FolderHistoryHook* m_history = nullptr;
+    bool m_historyLoaded = false;
+    bool m_shown = false;
+    QString m_helpFile;
+};
+
+}  // namespace kv::viewer

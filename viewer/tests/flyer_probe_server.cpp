@@ -1,0 +1,86 @@
+// A stand-in for the flyer builder's in-process server: its coFlyer object writes what MakeFlyer
+// received (the array's type and bounds, the window handle, then each element) to the file named
+// by KV_FLYER_PROBE_OUT, so a test can check exactly what the caller handed over.
+#include <QFile>
+#include <QTextStream>
+
+#include "platform/com/bstr.h"
+#include "platform/com/safearray.h"
+#include "platform/com/server_exports.h"
+#include "platform/com/server_module.h"
+#include "platform/com/server_registration.h"
+#include "typelibs/rivuz.h"
+
+namespace {
+
+kv::ServerModule g_module;
+
+class ProbeFlyer final : public IcoFlyer, private kv::ServerObject {
+public:
+    explicit ProbeFlyer(kv::ServerModule& module) : ServerObject(module) {}
+
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IcoFlyer) {
+            *object = static_cast<IcoFlyer*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return addRef(); }
+    ULONG Release() override { return release(); }
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        *info = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+
+    HRESULT MakeFlyer(VARIANT avFileList, int32_t hHandle, HRESULT* HResult) override {
+        QFile out(QString::fromLocal8Bit(qgetenv("KV_FLYER_PROBE_OUT")));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return E_FAIL;
+        QTextStream text(&out);
+        LONG low = -1, high = -1;
+        SafeArrayGetLBound(avFileList.parray, 1, &low);
+        SafeArrayGetUBound(avFileList.parray, 1, &high);
+        text << "vt " << avFileList.vt << " dims " << SafeArrayGetDim(avFileList.parray) << " bounds " << low << ' '
+             << high << '\n';
+        text << "handle " << hHandle << '\n';
+        for (LONG i = low; i <= high; ++i) {
+            BSTR element = nullptr;
+            SafeArrayGetElement(avFileList.parray, &i, &element);
+            text << kv::BstrToQString(element) << '\n';
+            SysFreeString(element);
+        }
+        *HResult = S_OK;
+        return S_OK;
+    }
+    HRESULT GetLastError(int32_t) override { return S_OK; }
+};
+
+kv::ServerRegistration Registration() {
+    kv::ServerRegistration server;
+    server.clsid = CLSID_coFlyer;
+    server.description = QStringLiteral("coFlyer Object");
+    server.progId = QStringLiteral("Rivuz.coFlyer");
+    server.libraryPath = kv::LibraryPathOf(reinterpret_cast<const void*>(&Registration));
+    server.libid = LIBID_Rivuz;
+    server.typeLibName = QStringLiteral("Rivuz");
+    server.interfaces = {{IID_IcoFlyer, QStringLiteral("IcoFlyer")}};
+    return server;
+}
+
+}  // namespace
+
+KV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+    return kv::GetClassObject<ProbeFlyer>(g_module, clsid, CLSID_coFlyer, iid, object);
+}
+KV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_module.canUnload() ? S_OK : S_FALSE; }
+KV_COM_EXPORT HRESULT DllRegisterServer() { return kv::RegisterInprocServer(Registration()); }
+KV_COM_EXPORT HRESULT DllUnregisterServer() { return kv::UnregisterInprocServer(Registration()); }

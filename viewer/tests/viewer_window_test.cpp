@@ -1,0 +1,252 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QListWidget>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "explorer/listview/explorer_list_view.h"
+#include "explorer/treeview/explorer_tree_view.h"
+#include "platform/com/com_runtime.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/shell/tests/qstring_printer.h"
+#include "platform/win/window_handles.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_files.h"
+#include "viewer/core/folder_history_hook.h"
+#include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/viewer_window.h"
+#include "viewer/tests/viewer_test_support.h"
+
+using namespace kv::viewer;
+using namespace kv::viewer::test;
+
+namespace {
+
+// A folder with a subfolder, a picture, a file of no known type and a text file.
+QString MakeMixedFolder(const QString& name) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(name);
+    QDir(folder).mkpath("sub");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    kv::test::WriteFile(folder + "/a.jpg", kv::TJPEGImage::Encode(picture, 90));
+    kv::test::WriteFile(folder + "/b.zzz", "no program opens this");
+    kv::test::WriteFile(folder + "/c.txt", "text");
+    return folder;
+}
+
+int RowOf(kv::explorer::TGXExplorerListView* list, const QString& path) {
+    for (int row = 0; row < list->ItemList().Count(); ++row)
+        if (list->GetItemPath(row) == path) return row;
+    return -1;
+}
+
+class FakeHistory : public FolderHistoryHook {
+public:
+    bool LoadFromFile(const QString&) override {
+        loads++;
+        return loadResult;
+    }
+    void SaveToFile(const QString&) override { saves++; }
+    void AddFolder(const QString& path) override { added.append(path); }
+    bool loadResult = true;
+    int loads = 0, saves = 0;
+    QStringList added;
+};
+
+class ViewerWindowTest : public ::testing::Test, public ServicesFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+    void TearDown() override { CoUninitialize(); }
+
+    // The window shown and listing `folder` through the folder tree.
+    void Open(TfmViewer& window, const QString& folder) {
+        window.FlyerPauseMs = 0;
+        window.show();
+        window.ExplorerTreeView->SelectPath(folder);
+        ASSERT_TRUE(WaitFor([&] { return window.ExplorerListView->Directory() == folder; }));
+    }
+};
+
+}  // namespace
+
+TEST_F(ViewerWindowTest, AFolderChosenInTheTreeIsListedAndCountedWithItsFolders) {
+    const QString folder = MakeMixedFolder("listed");
+    TfmViewer window;
+    FakeHistory history;
+    window.SetHistory(&history);
+    Open(window, folder);
+    EXPECT_EQ(window.lFolder->text(), "Folder: " + folder);
+    EXPECT_EQ(window.lCount->text(), "Files: 4");
+    EXPECT_TRUE(history.added.contains(folder));
+
+    // My Computer has no file-system path: an empty list and an empty folder name.
+    kv::explorer::TGXTreeNode* root = window.ExplorerTreeView->RootNode();
+    kv::explorer::TGXTreeNode* computer = nullptr;
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->Item(i)->Text == "My Computer") computer = root->Item(i);
+    ASSERT_NE(computer, nullptr);
+    window.ExplorerTreeView->SetSelected(computer);
+    EXPECT_EQ(window.lFolder->text(), "Folder: ");
+    EXPECT_EQ(window.lCount->text(), "Files: 0");
+}
+
+TEST_F(ViewerWindowTest, DoubleClickRoutesPicturesToTheQuickViewerAndOtherFilesToTheShell) {
+    const QString folder = MakeMixedFolder("dblclick");
+    TfmViewer window;
+    Open(window, folder);
+    auto* list = window.ExplorerListView;
+
+    list->SetSelectedRows({RowOf(list, folder + "/a.jpg")});
+    window.ExplorerListViewDblClick();
+    ASSERT_EQ(starter.started.size(), 1u);
+    EXPECT_EQ(QFileInfo(starter.started[0].file).fileName(), "Rerozed");
+    EXPECT_EQ(starter.started[0].arguments, QStringList({folder + "/a.jpg"}));
+    EXPECT_FALSE(starter.started[0].openDocument);
+
+    starter.result = kv::SE_ERR_NOASSOC;
+    list->SetSelectedRows({RowOf(list, folder + "/b.zzz")});
+    window.ExplorerListViewDblClick();
+    ASSERT_EQ(starter.started.size(), 2u);
+    EXPECT_TRUE(starter.started[1].openDocument);
+    EXPECT_EQ(starter.started[1].file, folder + "/b.zzz");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "No accociated program found 31");
+    EXPECT_TRUE(messages.shown[0].plainBox);
+
+    starter.result = kv::kShellExecuteOk;
+    list->SetSelectedRows({RowOf(list, folder + "/c.txt")});
+    window.ExplorerListViewDblClick();
+    EXPECT_EQ(messages.shown.size(), 1u);  // success says nothing
+}
+
+TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
+    const QString folder = MakeMixedFolder("flyer");
+    const QString probeOut = folder + "/../flyer-probe.txt";
+    kv::test::ScopedEnvironment env;
+    env.set("KV_FLYER_PROBE_OUT", probeOut);
+    QFile::remove(probeOut);
+    TfmViewer window;
+    Open(window, folder);
+    auto* list = window.ExplorerListView;
+
+    // Without a selection: the message, and no builder is looked for.
+    window.pmiFlyerClick();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Select files before you execute this command");
+    EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Information);
+    EXPECT_FALSE(window.Rivuz.Holding());
+
+    // Not registered: the system's text, as the window's error display shows it.
+    list->SetSelectedRows({RowOf(list, folder + "/a.jpg")});
+    window.Action("FlyerWizard1")->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, "Class not registered");
+
+    QProcess regsvr;
+    const QString server = QFileInfo(QStringLiteral(KV_FLYER_PROBE_SERVER)).absoluteFilePath();
+    regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {server});
+    ASSERT_TRUE(regsvr.waitForFinished(60000));
+    ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
+
+    const int picture = RowOf(list, folder + "/a.jpg"), text = RowOf(list, folder + "/c.txt");
+    list->SetSelectedRows({text, picture});
+    window.pmiFlyerClick();
+    EXPECT_TRUE(window.Rivuz.Holding());
+    QFile out(probeOut);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList inListOrder = picture < text ? QStringList{folder + "/a.jpg", folder + "/c.txt"}
+                                                   : QStringList{folder + "/c.txt", folder + "/a.jpg"};
+    EXPECT_EQ(lines, QStringList({QStringLiteral("vt %1 dims 1 bounds 0 1").arg(VT_ARRAY | VT_BSTR),
+                                  QStringLiteral("handle %1").arg(kv::HandleOf(&window)), inListOrder[0],
+                                  inListOrder[1]}));
+    window.Rivuz.Release();
+    regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {"/u", server});
+    regsvr.waitForFinished(60000);
+}
+
+TEST_F(ViewerWindowTest, TheHistoryLoadsAndIsKeptWhateverTheStoredTypeListsSay) {
+    WritePlayerString("ImageFilter", "*.GIF;");
+    WritePlayerString("ImageSel", "*.JPG;*.GIF;");  // JPG is not in the type list
+    for (const bool readable : {true, false}) {
+        FakeHistory history;
+        history.loadResult = readable;
+        {
+            TfmViewer window;
+            window.SetHistory(&history);
+            window.show();
+            ASSERT_TRUE(WaitFor([&] { return history.loads == 1; }));
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_EQ(window.ExplorerListView->Filters().lines(), QStringList({"*.JPG", "*.GIF"}));
+            window.close();
+        }
+        // A history that could not be read is never written back over History.txt.
+        EXPECT_EQ(history.saves, readable ? 1 : 0);
+    }
+}
+
+TEST_F(ViewerWindowTest, OptionsOpenOnThePageOfTheClickedLabelAndApplyConfirmedTypes) {
+    const QString folder = MakeMixedFolder("options");
+    TfmViewer window;
+    Open(window, folder);
+    const std::pair<QLabel*, int> labels[] = {{window.lbFileFormats, 1}, {window.lbThumbnailSize, 0}};
+    for (const auto& [label, page] : labels) {
+        int shownPage = -1;
+        WhenModal<TfrmPreferences>([&](TfrmPreferences& dialog) {
+            shownPage = dialog.PageControl1->currentIndex();
+            dialog.reject();
+        });
+        window.lbFileFormatsClick(label);
+        EXPECT_EQ(shownPage, page) << label->objectName().toStdString();
+    }
+
+    // Only JPG left checked: the list holds the subfolder and the picture.
+    WhenModal<TfrmPreferences>([](TfrmPreferences& dialog) {
+        for (QCheckBox* all : dialog.cbAll) all->setChecked(false);
+        dialog.clb[mkImages]->findItems("JPG", Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+        dialog.btnOk->click();
+    });
+    window.btOptionsClick(nullptr);
+    EXPECT_EQ(window.ExplorerListView->Filters().lines(), QStringList({"*.JPG"}));
+    EXPECT_EQ(window.ExplorerListView->ItemList().Count(), 2);
+    EXPECT_EQ(window.lbImages->text(), "*.JPG;");
+    EXPECT_EQ(window.lbVideos->text(), "");
+
+    // Only the spacing changed: the list view takes it.
+    WhenModal<TfrmPreferences>([](TfrmPreferences& dialog) {
+        dialog.cbSpaceTraceMode->setChecked(false);
+        dialog.edThumbSpaceWidth->setText("25");
+        dialog.btnOk->click();
+    });
+    window.btOptionsClick(nullptr);
+    EXPECT_EQ(window.ExplorerListView->ThumbSpaceWidth(), 25);
+    EXPECT_EQ(window.ExplorerListView->ThumbSpaceHeight(), 20);
+    EXPECT_EQ(window.ExplorerListView->Filters().lines(), QStringList({"*.JPG"}));
+}
+
+TEST_F(ViewerWindowTest, SelectAllStartsNoPreviewAndKeepsTheAnchor) {
+    const QString folder = MakeMixedFolder("selectall");
+    TfmViewer window;
+    Open(window, folder);
+    window.AnchorIndex = 2;
+    window.mmiSelectAllClick();
+    EXPECT_EQ(window.ExplorerListView->SelectedRows().size(), 4);
+    EXPECT_EQ(window.AnchorIndex, 2);
+    EXPECT_TRUE(window.PreviewEvents.On());  // back on afterwards
+}
+
+TEST_F(ViewerWindowTest, TheStatusLineShowsTheLongPartOfAHint) {
+    TfmViewer window;
+    QStatusTipEvent tip(window.Action("mmiFileSingles")->statusTip());
+    QApplication::sendEvent(&window, &tip);
+    EXPECT_EQ(window.lHint->text(), "Print one image pr. page");
+    EXPECT_EQ(window.panHint->width(), window.lHint->fontMetrics().horizontalAdvance(window.lHint->text()) + 15);
+}
