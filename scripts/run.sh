@@ -9,7 +9,9 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   exit 1
 fi
 BIN="$(cd "$1" && pwd)"
-for lib in "$BIN"/libRivuz.so "$BIN"/libOrvanta.so; do
+# The servers are Rivuz.so and Orvanta.so in the program folder (lib*.so while a target still
+# carries CMake's default prefix).
+for lib in "$BIN"/Rivuz.so "$BIN"/Orvanta.so "$BIN"/libRivuz.so "$BIN"/libOrvanta.so; do
   if [[ -f "$lib" && -x "$BIN/regsvr" ]]; then
     "$BIN/regsvr" "$lib" || echo "warning: could not register $lib" >&2
   fi

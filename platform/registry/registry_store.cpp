@@ -173,6 +173,7 @@ public:
         }
     }
     int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
     QString text(int column) const {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
         return QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, column));
@@ -279,15 +280,16 @@ LONG RegistryStore::openPlaceholder(const QString& path) {
     if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         closeDatabase();
-        setLastError(QString("The registry database \"%1\" cannot be read: out of memory").arg(path));
+        setLastError(
+            QString("The registry database \"%1\" cannot be read: out of memory").arg(path));
         return ERROR_CANTOPEN;
     }
     try {
         createSchema();
     } catch (const SqlFailure& failure) {
         closeDatabase();
-        setLastError(QString("The registry database \"%1\" cannot be read: %2")
-                         .arg(path, failure.message));
+        setLastError(
+            QString("The registry database \"%1\" cannot be read: %2").arg(path, failure.message));
         return ERROR_CANTOPEN;
     }
     m_placeholder = true;
@@ -300,7 +302,8 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
     if (create && !info.exists()) {
         // Only the default location is set up on first use; a folder the user named is used
         // as it is, so a mistyped name does not leave new folders behind.
-        const bool isDefault = m_fixedPath.isEmpty() && qEnvironmentVariableIsEmpty("KESTROVA_REGISTRY");
+        const bool isDefault =
+            m_fixedPath.isEmpty() && qEnvironmentVariableIsEmpty("KESTROVA_REGISTRY");
         const QString folder = info.absolutePath();
         if (isDefault && !QDir().mkpath(folder)) {
             setLastError(QString("The registry database \"%1\" cannot be created: cannot create "
@@ -315,7 +318,8 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
             return ERROR_CANTOPEN;
         }
     }
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
@@ -335,6 +339,9 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
         checkSchemaMarks(applicationId, version, tables);
         enableWal();
         exec("PRAGMA synchronous=NORMAL");
+        // A large import leaves a large write-ahead log; once it is checkpointed, give the
+        // space back instead of keeping the file at its largest.
+        exec("PRAGMA journal_size_limit=4194304");
         if (applicationId != kApplicationId || version < kSchemaVersion) {
             exec("BEGIN IMMEDIATE");
             try {
@@ -494,8 +501,8 @@ void RegistryStore::closeDatabase() {
     }
     m_placeholder = false;
     m_appliedBusyTimeout = -1;
-    m_valueCursor = Cursor{};
-    m_keyCursor = Cursor{};
+    m_valueCursors.clear();
+    m_keyCursors.clear();
 }
 
 LONG RegistryStore::fail(int sqliteCode, const QString& what, bool writing) {
@@ -610,18 +617,26 @@ LONG RegistryStore::write(F&& body) {
     }
 }
 
-bool RegistryStore::findKey(const RegistryKeyPath& key, Key* found) {
+bool RegistryStore::findPath(const QString& pathText, Key* found) {
     Query query(*this, "SELECT id, access FROM keys WHERE path = ?1");
-    query.bind(1, PathText(key));
-    if (!query.next()) {
+    query.bind(1, pathText);
+    if (!query.next())
+        return false;
+    found->id = query.integer(0);
+    found->access = static_cast<KeyAccess>(query.integer(1));
+    return true;
+}
+
+bool RegistryStore::findKey(const RegistryKeyPath& key, Key* found) {
+    Key match;
+    if (!findPath(PathText(key), &match)) {
         if (key.components.isEmpty())
             throw SqlFailure{SQLITE_CORRUPT, "a root key is missing"};
         return false;
     }
-    if (key.id != 0 && query.integer(0) != key.id)
+    if (key.id != 0 && match.id != key.id)
         return false;  // deleted, and another key made under the same path since
-    found->id = query.integer(0);
-    found->access = static_cast<KeyAccess>(query.integer(1));
+    *found = match;
     return true;
 }
 
@@ -631,12 +646,11 @@ LONG RegistryStore::findKeyFor(const RegistryKeyPath& key, uint32_t sam, Key* fo
     return AccessGrants(found->access, sam) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
-RegistryStore::Key RegistryStore::insertChild(int64_t parent, const QString& parentPath,
-                                              const QString& name) {
+RegistryStore::Key RegistryStore::insertChild(int64_t parent, const QString& name,
+                                              const QString& pathText) {
     Query insert(*this,
                  "INSERT INTO keys(parent, name, folded, access, path) VALUES (?1, ?2, ?3, 0, ?4)");
-    const QString folded = Folded(name);
-    insert.bind(1, parent).bind(2, name).bind(3, folded).bind(4, parentPath + '\\' + folded).run();
+    insert.bind(1, parent).bind(2, name).bind(3, Folded(name)).bind(4, pathText).run();
     return Key{sqlite3_last_insert_rowid(m_db), KeyAccess::Full};
 }
 
@@ -668,19 +682,29 @@ LONG RegistryStore::walkAndCreate(const RegistryKeyPath& base, const QStringList
     Key current;
     if (!findKey(base, &current))
         return ERROR_KEY_DELETED;
-    RegistryKeyPath path{base.root, base.components, 0};
+    // The path text of each level below the base, built once.
+    QString path = PathText(base);
+    QList<qsizetype> ends;
+    ends.reserve(sub.size());
     for (const QString& component : sub) {
-        const QString parentPath = PathText(path);
-        path.components << component;
-        Key child;
-        if (findKey(path, &child)) {
-            current = child;
-            continue;
+        path += '\\' + Folded(component);
+        ends << path.size();
+    }
+    // The deepest level that exists already, looked for from the bottom: creating a key below
+    // an existing one costs one look-up, not one per level.
+    qsizetype existing = sub.size();
+    for (; existing > 0; --existing) {
+        Key found;
+        if (findPath(path.left(ends.at(existing - 1)), &found)) {
+            current = found;
+            break;
         }
+    }
+    for (qsizetype level = existing; level < sub.size(); ++level) {
         if (rule == CreateRule::Never ||
             (rule == CreateRule::UnderFullKeys && current.access != KeyAccess::Full))
             return ERROR_ACCESS_DENIED;
-        current = insertChild(current.id, parentPath, component);
+        current = insertChild(current.id, sub.at(level), path.left(ends.at(level)));
         *madeNew = true;
     }
     *reached = current;
@@ -705,8 +729,9 @@ LONG RegistryStore::createKey(const RegistryKeyPath& base, const QStringList& su
     bool madeNew = false;
     const LONG result = write([&]() -> LONG {
         Key reached;
-        if (const LONG rc = walkAndCreate(base, sub, mayCreate ? CreateRule::UnderFullKeys : CreateRule::Never,
-                          &madeNew, &reached);
+        if (const LONG rc =
+                walkAndCreate(base, sub, mayCreate ? CreateRule::UnderFullKeys : CreateRule::Never,
+                              &madeNew, &reached);
             rc != ERROR_SUCCESS)
             return rc;
         if (!AccessGrants(reached.access, sam))
@@ -799,77 +824,161 @@ LONG RegistryStore::deleteKey(const RegistryKeyPath& key) {
     });
 }
 
-bool RegistryStore::cursorAt(const Cursor& cursor, int64_t key, DWORD index) {
-    if (cursor.key != key || index == 0 || cursor.index + 1 != index)
-        return false;
+namespace {
+
+// Answered by a step that the enumeration cursor cannot serve; the caller counts afresh.
+constexpr LONG kNotServed = -1;
+
+}  // namespace
+
+// Each thread's loop keeps its own place, so loops on two threads do not undo each other's.
+RegistryStore::Cursor& RegistryStore::threadCursor(QHash<Qt::HANDLE, Cursor>& cursors) {
+    const Qt::HANDLE thread = QThread::currentThreadId();
+    if (cursors.size() >= 64 && !cursors.contains(thread))
+        cursors.clear();  // threads come and go; their places need not outlive them
+    return cursors[thread];
+}
+
+// Must run while a statement of the current read holds its snapshot.
+bool RegistryStore::unchangedSince(const Cursor& cursor) {
     unsigned int version = 0;
     sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
     return cursor.dataVersion == version && cursor.changes == sqlite3_total_changes64(m_db);
 }
 
-void RegistryStore::keepCursor(Cursor* cursor, int64_t key, DWORD index) {
+void RegistryStore::keepCursor(Cursor* cursor, const QString& path, int64_t key, DWORD index) {
     unsigned int version = 0;
     sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    cursor->path = path;
     cursor->key = key;
     cursor->index = index;
     cursor->dataVersion = version;
     cursor->changes = sqlite3_total_changes64(m_db);
 }
 
+// A read of one statement needs no transaction of its own: the statement's snapshot is one.
+template <typename F>
+LONG RegistryStore::readInOneStatement(F&& body) {
+    Lock lock(m_mutex);
+    if (!lock.owned())
+        return lockFailure();
+    if (const LONG opened = ensureOpen(false); opened != ERROR_SUCCESS)
+        return opened;
+    try {
+        return body();
+    } catch (const SqlFailure& failure) {
+        return fail(failure.code, failure.message, false);
+    }
+}
+
+// A loop over the indexes goes on from where the previous step stopped, in one statement that
+// finds the key and the next item, as long as nothing changed meanwhile; any other index, or a
+// changed database, is counted from the start.
 LONG RegistryStore::enumKey(const RegistryKeyPath& key, DWORD index, QString* name) {
+    const QString path = PathText(key);
+    if (index > 0) {
+        const LONG served = readInOneStatement([&]() -> LONG {
+            Cursor& keyCursor = threadCursor(m_keyCursors);
+            if (keyCursor.path != path || keyCursor.index + 1 != index)
+                return kNotServed;
+            Query query(*this,
+                        "SELECT k.id, k.access, c.name, c.folded FROM keys k LEFT JOIN keys c"
+                        " ON c.parent = k.id AND c.folded > ?2 WHERE k.path = ?1"
+                        " ORDER BY c.folded LIMIT 1");
+            query.bind(1, path).bind(2, keyCursor.folded);
+            if (!query.next() || !unchangedSince(keyCursor) || query.integer(0) != keyCursor.key)
+                return kNotServed;
+            if (key.id != 0 && query.integer(0) != key.id)
+                return ERROR_KEY_DELETED;
+            if (!AccessGrants(static_cast<KeyAccess>(query.integer(1)), KEY_ENUMERATE_SUB_KEYS))
+                return ERROR_ACCESS_DENIED;
+            if (query.isNull(2)) {
+                keyCursor = Cursor{};
+                return ERROR_NO_MORE_ITEMS;
+            }
+            if (name)
+                *name = query.text(2);
+            keyCursor.folded = query.text(3);
+            keyCursor.index = index;
+            return ERROR_SUCCESS;
+        });
+        if (served != kNotServed)
+            return served;
+    }
     return read([&]() -> LONG {
         Key found;
         if (const LONG rc = findKeyFor(key, KEY_ENUMERATE_SUB_KEYS, &found); rc != ERROR_SUCCESS)
             return rc;
-        // A loop over the indexes goes on from where the previous step stopped, as long as
-        // nothing changed meanwhile; any other index is counted from the start.
-        const bool follows = cursorAt(m_keyCursor, found.id, index);
-        Query query(*this, follows ? "SELECT name, folded FROM keys WHERE parent = ?1 AND"
-                                     " folded > ?2 ORDER BY folded LIMIT 1"
-                                   : "SELECT name, folded FROM keys WHERE parent = ?1"
-                                     " ORDER BY folded LIMIT 1 OFFSET ?3");
-        query.bind(1, found.id);
-        if (follows)
-            query.bind(2, m_keyCursor.folded);
-        else
-            query.bind(3, int64_t(index));
+        Cursor& keyCursor = threadCursor(m_keyCursors);
+        Query query(*this,
+                    "SELECT name, folded FROM keys WHERE parent = ?1"
+                    " ORDER BY folded LIMIT 1 OFFSET ?2");
+        query.bind(1, found.id).bind(2, int64_t(index));
         if (!query.next()) {
-            m_keyCursor = Cursor{};
+            keyCursor = Cursor{};
             return ERROR_NO_MORE_ITEMS;
         }
         if (name)
             *name = query.text(0);
-        m_keyCursor.folded = query.text(1);
-        keepCursor(&m_keyCursor, found.id, index);
+        keyCursor.folded = query.text(1);
+        keepCursor(&keyCursor, path, found.id, index);
         return ERROR_SUCCESS;
     });
 }
 
 LONG RegistryStore::enumValue(const RegistryKeyPath& key, DWORD index, QString* name, DWORD* type) {
+    const QString path = PathText(key);
+    if (index > 0) {
+        const LONG served = readInOneStatement([&]() -> LONG {
+            Cursor& valueCursor = threadCursor(m_valueCursors);
+            if (valueCursor.path != path || valueCursor.index + 1 != index)
+                return kNotServed;
+            Query query(*this,
+                        "SELECT k.id, k.access, v.name, v.type, v.rowid FROM keys k"
+                        " LEFT JOIN key_values v ON v.key = k.id AND v.rowid > ?2"
+                        " WHERE k.path = ?1 ORDER BY v.rowid LIMIT 1");
+            query.bind(1, path).bind(2, valueCursor.rowid);
+            if (!query.next() || !unchangedSince(valueCursor) ||
+                query.integer(0) != valueCursor.key)
+                return kNotServed;
+            if (key.id != 0 && query.integer(0) != key.id)
+                return ERROR_KEY_DELETED;
+            if (!AccessGrants(static_cast<KeyAccess>(query.integer(1)), KEY_QUERY_VALUE))
+                return ERROR_ACCESS_DENIED;
+            if (query.isNull(2)) {
+                valueCursor = Cursor{};
+                return ERROR_NO_MORE_ITEMS;
+            }
+            if (name)
+                *name = query.text(2);
+            if (type)
+                *type = DWORD(query.integer(3));
+            valueCursor.rowid = query.integer(4);
+            valueCursor.index = index;
+            return ERROR_SUCCESS;
+        });
+        if (served != kNotServed)
+            return served;
+    }
     return read([&]() -> LONG {
         Key found;
         if (const LONG rc = findKeyFor(key, KEY_QUERY_VALUE, &found); rc != ERROR_SUCCESS)
             return rc;
-        const bool follows = cursorAt(m_valueCursor, found.id, index);
-        Query query(*this, follows ? "SELECT name, type, rowid FROM key_values WHERE key = ?1"
-                                     " AND rowid > ?2 ORDER BY rowid LIMIT 1"
-                                   : "SELECT name, type, rowid FROM key_values WHERE key = ?1"
-                                     " ORDER BY rowid LIMIT 1 OFFSET ?3");
-        query.bind(1, found.id);
-        if (follows)
-            query.bind(2, m_valueCursor.rowid);
-        else
-            query.bind(3, int64_t(index));
+        Cursor& valueCursor = threadCursor(m_valueCursors);
+        Query query(*this,
+                    "SELECT name, type, rowid FROM key_values WHERE key = ?1 ORDER BY rowid"
+                    " LIMIT 1 OFFSET ?2");
+        query.bind(1, found.id).bind(2, int64_t(index));
         if (!query.next()) {
-            m_valueCursor = Cursor{};
+            valueCursor = Cursor{};
             return ERROR_NO_MORE_ITEMS;
         }
         if (name)
             *name = query.text(0);
         if (type)
             *type = DWORD(query.integer(1));
-        m_valueCursor.rowid = query.integer(2);
-        keepCursor(&m_valueCursor, found.id, index);
+        valueCursor.rowid = query.integer(2);
+        keepCursor(&valueCursor, path, found.id, index);
         return ERROR_SUCCESS;
     });
 }
@@ -898,6 +1007,20 @@ LONG RegistryStore::values(const RegistryKeyPath& key, QList<RegistryValue>* val
         query.bind(1, found.id);
         while (query.next())
             values->append(RegistryValue{query.text(0), DWORD(query.integer(1)), query.blob(2)});
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegistryStore::valueNames(const RegistryKeyPath& key, QStringList* names) {
+    names->clear();
+    return read([&]() -> LONG {
+        Key found;
+        if (const LONG rc = findKeyFor(key, KEY_QUERY_VALUE, &found); rc != ERROR_SUCCESS)
+            return rc;
+        Query query(*this, "SELECT name FROM key_values WHERE key = ?1 ORDER BY rowid");
+        query.bind(1, found.id);
+        while (query.next())
+            *names << query.text(0);
         return ERROR_SUCCESS;
     });
 }

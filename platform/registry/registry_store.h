@@ -100,6 +100,7 @@ public:
     // The whole key in one read: subkey names in enumeration order, values with their data.
     LONG subKeyNames(const RegistryKeyPath& key, QStringList* names);
     LONG values(const RegistryKeyPath& key, QList<RegistryValue>* values);
+    LONG valueNames(const RegistryKeyPath& key, QStringList* names);
     // Administrative: sets the stored access, creating the key when missing.
     LONG setKeyAccess(const RegistryKeyPath& key, KeyAccess access);
     LONG keyAccess(const RegistryKeyPath& key, KeyAccess* access);
@@ -132,6 +133,7 @@ private:
     };
     // Where the last enumeration step stopped, valid while the database is unchanged.
     struct Cursor {
+        QString path;  // the key's path text
         int64_t key = 0;
         DWORD index = 0;
         int64_t rowid = 0;
@@ -149,8 +151,11 @@ private:
     void applyBusyTimeout();
     LONG lockFailure();
     void setLastError(const QString& text);
-    bool cursorAt(const Cursor& cursor, int64_t key, DWORD index);
-    void keepCursor(Cursor* cursor, int64_t key, DWORD index);
+    Cursor& threadCursor(QHash<Qt::HANDLE, Cursor>& cursors);
+    bool unchangedSince(const Cursor& cursor);
+    void keepCursor(Cursor* cursor, const QString& path, int64_t key, DWORD index);
+    template <typename F>
+    LONG readInOneStatement(F&& body);
     void enableWal();
     void readSchemaMarks(int* applicationId, int* version, int* tables);
     void readSchemaMarksInTransaction(int* applicationId, int* version, int* tables);
@@ -169,7 +174,8 @@ private:
     // Finds an existing key for a value or enumeration call: ERROR_KEY_DELETED when it is
     // missing, ERROR_ACCESS_DENIED when its stored access does not grant `sam`.
     LONG findKeyFor(const RegistryKeyPath& key, uint32_t sam, Key* found);
-    Key insertChild(int64_t parent, const QString& parentPath, const QString& name);
+    bool findPath(const QString& pathText, Key* found);
+    Key insertChild(int64_t parent, const QString& name, const QString& pathText);
     // Whether missing keys on the way are made: never, only below keys with Full access (as
     // the calls do), or always (the administrative setKeyAccess).
     enum class CreateRule { Never, UnderFullKeys, Always };
@@ -185,8 +191,8 @@ private:
     int m_transactionDepth = 0;
     sqlite3* m_db = nullptr;
     QHash<const char*, sqlite3_stmt*> m_statements;
-    Cursor m_valueCursor;
-    Cursor m_keyCursor;
+    QHash<Qt::HANDLE, Cursor> m_valueCursors;  // per thread
+    QHash<Qt::HANDLE, Cursor> m_keyCursors;
     mutable QRecursiveMutex m_mutex;
 };
 

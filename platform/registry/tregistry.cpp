@@ -167,18 +167,17 @@ DWORD TRegistry::GetDataType(const QString& name) {
     return type;
 }
 
+// One read of the whole key each, in enumeration order; a failure gives an empty list.
 QStringList TRegistry::GetKeyNames() {
     QStringList names;
-    QString name;
-    for (DWORD index = 0; RegEnumKeyEx(m_currentKey, index, &name) == ERROR_SUCCESS; ++index)
-        names << name;
+    if (RegReadSubKeyNames(m_currentKey, &names) != ERROR_SUCCESS)
+        names.clear();
     return names;
 }
 
 QStringList TRegistry::GetValueNames() {
     QStringList names;
-    QString name;
-    for (DWORD index = 0; RegEnumValue(m_currentKey, index, &name) == ERROR_SUCCESS; ++index)
-        names << name;
+    if (RegReadValueNames(m_currentKey, &names) != ERROR_SUCCESS)
+        names.clear();
     return names;
 }

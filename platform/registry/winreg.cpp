@@ -24,7 +24,8 @@ public:
 
     bool find(HKEY key, OpenKey* found) {
         if (key >= HKEY_CLASSES_ROOT && key <= HKEY_LOCAL_MACHINE) {
-            found->path = RegistryKeyPath{static_cast<RegistryRoot>(key - HKEY_CLASSES_ROOT), {}, 0};
+            found->path =
+                RegistryKeyPath{static_cast<RegistryRoot>(key - HKEY_CLASSES_ROOT), {}, 0};
             found->sam = KEY_ALL_ACCESS;
             return true;
         }
@@ -240,6 +241,13 @@ LONG RegReadValues(HKEY key, QList<kv::RegistryValue>* values) {
     if (const LONG rc = ResolveHandle(key, KEY_QUERY_VALUE, &open); rc != ERROR_SUCCESS)
         return rc;
     return Remember(RegistryStore::global().values(open.path, values));
+}
+
+LONG RegReadValueNames(HKEY key, QStringList* names) {
+    OpenKey open;
+    if (const LONG rc = ResolveHandle(key, KEY_QUERY_VALUE, &open); rc != ERROR_SUCCESS)
+        return rc;
+    return Remember(RegistryStore::global().valueNames(open.path, names));
 }
 
 LONG RegReadSubKeyNames(HKEY key, QStringList* names) {

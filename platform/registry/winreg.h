@@ -70,6 +70,7 @@ LONG RegEnumValue(HKEY key, DWORD index, QString* name, DWORD* type = nullptr);
 // A whole key in one read, for listings and exports: the values with their data in
 // enumeration order, and the subkey names in enumeration order.
 LONG RegReadValues(HKEY key, QList<kv::RegistryValue>* values);
+LONG RegReadValueNames(HKEY key, QStringList* names);
 LONG RegReadSubKeyNames(HKEY key, QStringList* names);
 
 // Typed conveniences. RegQueryString accepts REG_SZ and REG_EXPAND_SZ (never expanded) and

@@ -30,8 +30,8 @@ int Usage(QTextStream& err) {
 }
 
 bool IsHelp(const QString& arg) {
-    return arg == QLatin1String("--help") || arg == QLatin1String("-h") || arg == QLatin1String("/?") ||
-           arg == QLatin1String("-?");
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h") ||
+           arg == QLatin1String("/?") || arg == QLatin1String("-?");
 }
 
 }  // namespace

@@ -360,8 +360,8 @@ TEST_F(RegCommandTest, BuiltToolWorksOnTheNamedDatabase) {
 }
 
 TEST_F(RegCommandTest, HelpGoesToStandardOutputAndUsageErrorsToStandardError) {
-    for (const QStringList& arguments :
-         {QStringList{"--help"}, QStringList{"-h"}, QStringList{"/?"}, QStringList{"query", "-h"}}) {
+    for (const QStringList& arguments : {QStringList{"--help"}, QStringList{"-h"},
+                                         QStringList{"/?"}, QStringList{"query", "-h"}}) {
         const Outcome outcome = reg(arguments);
         EXPECT_EQ(outcome.exitCode, 0) << arguments.join(' ').toStdString();
         EXPECT_TRUE(outcome.out.startsWith("Usage:")) << arguments.join(' ').toStdString();
@@ -405,9 +405,11 @@ TEST_F(RegCommandTest, ReadingCommandsNeverCreateTheStore) {
 TEST_F(RegCommandTest, ExportThenImportGivesBackAnyTree) {
     std::mt19937 random(20261212);
     auto pick = [&](int n) { return int(random() % uint32_t(n)); };
-    const QList<uint> characters = QString::fromUtf8(
-        "aZ09 _-.,;:=@[]{}()\"'\\%$#!?*/\t\xc3\xa9\xc3\x9f\xe2\x82\xac\xe4\xb8\xad\xf0\x9f\x99\x82")
-                                       .toUcs4();
+    const QList<uint> characters =
+        QString::fromUtf8(
+            "aZ09 "
+            "_-.,;:=@[]{}()\"'\\%$#!?*/\t\xc3\xa9\xc3\x9f\xe2\x82\xac\xe4\xb8\xad\xf0\x9f\x99\x82")
+            .toUcs4();
     auto text = [&](int maximum, bool lineBreaks) {
         QString out;
         const int size = pick(maximum + 1);
@@ -418,9 +420,9 @@ TEST_F(RegCommandTest, ExportThenImportGivesBackAnyTree) {
             else if (lineBreaks && choice == 1)
                 out += QChar(0);
             else
-                out += QString::fromUcs4(reinterpret_cast<const char32_t*>(
-                                             &characters.at(pick(int(characters.size())))),
-                                         1);
+                out += QString::fromUcs4(
+                    reinterpret_cast<const char32_t*>(&characters.at(pick(int(characters.size())))),
+                    1);
         }
         return out;
     };
@@ -510,8 +512,8 @@ TEST_F(RegCommandTest, ImportReadsAsAStreamAndNamesTheLineTooLong) {
     kv::test::WriteFile(file, text);
     const Outcome outcome = reg({"import", file});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_TRUE(outcome.err.contains(QString("line 4 is longer than %1 characters")
-                                         .arg(kv::RegFile::kMaxLineLength)))
+    EXPECT_TRUE(outcome.err.contains(
+        QString("line 4 is longer than %1 characters").arg(kv::RegFile::kMaxLineLength)))
         << outcome.err.left(300).toStdString();
     HKEY key = 0;
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "L", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);

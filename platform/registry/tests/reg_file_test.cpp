@@ -129,4 +129,38 @@ TEST(RegFileTest, RejectsMalformedLinesNamingTheLine) {
     }
 }
 
+// The reader takes the file in chunks: characters, line ends and continued hex data that fall
+// on a chunk's edge must read as they would in one piece, in either encoding.
+TEST(RegFileTest, LargeFilesReadTheSameAcrossChunkEdges) {
+    RegFile file;
+    RegFileKey key;
+    key.path = QString::fromUtf8("HKEY_CURRENT_USER\\Software\\Gro\xc3\x9f");
+    for (int i = 0; i < 3000; ++i) {
+        const QString text =
+            QString::fromUtf8("\xe2\x82\xac\xf0\x9f\x99\x82 %1 ").arg(i).repeated(i % 7 + 1);
+        key.values.append({QString("v%1").arg(i), false, REG_SZ, text.toUtf8()});
+        if (i % 100 == 0)
+            key.values.append(
+                {QString("b%1").arg(i), false, REG_BINARY, QByteArray(i % 300, char(i))});
+    }
+    file.keys << key;
+    const QByteArray utf8 = file.serialize();
+    ASSERT_GT(utf8.size(), 2 * 65536);  // several chunks
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    const QByteArray utf16 = QByteArray("\xff\xfe") + QByteArray(encoder(QString::fromUtf8(utf8)));
+
+    for (const QByteArray& bytes : {utf8, utf16}) {
+        RegFile back;
+        QString error;
+        ASSERT_TRUE(RegFile::parse(bytes, &back, &error)) << error.toStdString();
+        ASSERT_EQ(back.keys.size(), 1);
+        EXPECT_EQ(back.keys[0].path, key.path);
+        ASSERT_EQ(back.keys[0].values.size(), key.values.size());
+        for (qsizetype i = 0; i < key.values.size(); ++i) {
+            EXPECT_EQ(back.keys[0].values[i].name, key.values[i].name);
+            EXPECT_EQ(back.keys[0].values[i].data, key.values[i].data) << i;
+        }
+    }
+}
+
 }  // namespace

@@ -172,11 +172,13 @@ TEST_F(RegistryStoreTest, EnumerationByIndexFollowsChangesMadeMeanwhile) {
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"this connection", [&] {
+        {"this connection",
+         [&] {
              ASSERT_EQ(store.deleteValue(user, "n1"), ERROR_SUCCESS);
              ASSERT_EQ(store.deleteKey(user.child({"n1"})), ERROR_SUCCESS);
          }},
-        {"another connection", [&] {
+        {"another connection",
+         [&] {
              ASSERT_EQ(other.deleteValue(user, "n2"), ERROR_SUCCESS);
              ASSERT_EQ(other.deleteKey(user.child({"n2"})), ERROR_SUCCESS);
          }},

@@ -37,7 +37,7 @@ TEST(RunScriptTest, WithoutADisplayItSaysSoAndStartsNothing) {
     const QString bin = kv::test::Sandbox::instance().makeFolder("runscript");
     WriteStub(bin + "/regsvr", bin + "/registered");
     WriteStub(bin + "/Viewer", bin + "/started");
-    kv::test::WriteFile(bin + "/libRivuz.so", "stub");
+    kv::test::WriteFile(bin + "/Rivuz.so", "stub");
 
     QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
     headless.remove("DISPLAY");

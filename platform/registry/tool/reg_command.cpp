@@ -137,7 +137,8 @@ LONG ReadValues(HKEY key, const QString* onlyName, QList<RegistryValue>* values)
 // Opens a file for reading only when it is a regular file, so a FIFO or a device never blocks
 // or feeds the reader without end.
 bool OpenRegularFile(const QString& fileName, QFile* file, QString* error) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -597,8 +598,8 @@ int RegCommand::exportKey(const Options& options) {
         return error(QString("%1: %2").arg(failedKey, RegErrorText(rc)));
     QString unwritable;
     if (!file.checkWritable(&unwritable))
-        return error(QString("Cannot export to \"%1\": %2. Nothing was written.")
-                         .arg(fileName, unwritable));
+        return error(
+            QString("Cannot export to \"%1\": %2. Nothing was written.").arg(fileName, unwritable));
     if (QFileInfo::exists(fileName) && !options.overwriteFile &&
         !confirm(QString("File %1 already exists. Overwrite (Yes/No)?").arg(fileName))) {
         return cancelled();

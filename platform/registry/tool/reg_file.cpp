@@ -109,7 +109,6 @@ bool IsPlainString(const QByteArray& data) {
     return QString::fromUtf8(data).toUtf8() == data;
 }
 
-
 QString HexLine(const QString& prefix, const QByteArray& bytes) {
     static const char kDigits[] = "0123456789abcdef";
     QString out = prefix;
@@ -177,8 +176,9 @@ private:
     }
 
     bool tooLong(int line) {
-        m_error = QString("line %1 is longer than %2 characters; long data is written as hex over "
-                          "several lines")
+        m_error = QString(
+                      "line %1 is longer than %2 characters; long data is written as hex over "
+                      "several lines")
                       .arg(line)
                       .arg(RegFile::kMaxLineLength);
         return false;
@@ -457,8 +457,9 @@ QString ValueLabel(const RegFileKey& key, const RegFileValue& value) {
 bool RegFile::checkWritable(QString* error) const {
     for (const RegFileKey& key : keys) {
         if (key.path.contains('\n') || key.path.contains('\r')) {
-            *error = QString("the key \"%1\" has a line break in its name, which a .reg file "
-                             "cannot hold")
+            *error = QString(
+                         "the key \"%1\" has a line break in its name, which a .reg file "
+                         "cannot hold")
                          .arg(key.path);
             return false;
         }
@@ -476,8 +477,9 @@ bool RegFile::checkWritable(QString* error) const {
             if (value.remove)
                 continue;
             if ((value.type == REG_SZ || value.type == REG_EXPAND_SZ) && !IsText(value.data)) {
-                *error = ValueLabel(key, value) + " is a string but holds bytes that are not "
-                                                  "UTF-8 text";
+                *error = ValueLabel(key, value) +
+                         " is a string but holds bytes that are not "
+                         "UTF-8 text";
                 return false;
             }
             if (value.type == REG_DWORD && value.data.size() != 4) {
