@@ -114,12 +114,14 @@ HRESULT FileContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO& info) {
     } else {
         verb = QString::fromUtf8(info.lpVerb);
     }
+    kv::shellverbs::MessageVerbPrompts prompts;
     kv::shellverbs::VerbContext context;
     context.owner = kv::WidgetFromHandle(info.hwnd);
     context.idListArray = m_idListArray;
+    context.prompts = &prompts;
     const kv::shellverbs::VerbOutcome outcome = kv::shellverbs::FileVerbs::invoke(verb, m_paths, context);
-    // A verb that failed without saying why (the verbs report their own errors) is reported here,
-    // so no failure passes in silence.
+    // The verbs only report; as the shell's own handler, this shows every failure, with the verb's
+    // own text when it has one, so none passes in silence.
     switch (outcome.status) {
     case kv::shellverbs::VerbStatus::Done: return S_OK;
     case kv::shellverbs::VerbStatus::Cancelled: return HRESULT_CANCELLED;
@@ -128,9 +130,10 @@ HRESULT FileContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO& info) {
                        kv::mbOK);
         return E_INVALIDARG;
     case kv::shellverbs::VerbStatus::Failed:
-        if (outcome.message.isEmpty())
-            kv::MessageDlg(QStringLiteral("The command \"%1\" failed for %2.").arg(verb, itemsText()),
-                           kv::MsgDlgType::Error, kv::mbOK);
+        kv::MessageDlg(outcome.message.isEmpty()
+                           ? QStringLiteral("The command \"%1\" failed for %2.").arg(verb, itemsText())
+                           : outcome.message,
+                       kv::MsgDlgType::Error, kv::mbOK);
         return E_FAIL;
     }
     return E_FAIL;

@@ -462,7 +462,11 @@ bool TGXExplorerTreeView::RenameNode(TGXTreeNode* node, const QString& newName) 
         // An entry of the file system goes through the file verbs: they never replace an
         // existing entry, handle a case-only rename on file systems that fold case, and a
         // refusal names the file, as the shell's own rename would.
-        if (!kv::shellverbs::FileVerbs::rename(path, newName).ok()) return false;
+        const kv::shellverbs::VerbOutcome renamed = kv::shellverbs::FileVerbs::rename(path, newName);
+        if (!renamed.ok()) {
+            if (!renamed.message.isEmpty()) kv::MessageDlg(renamed.message, kv::MsgDlgType::Error, kv::mbOK, 0);
+            return false;
+        }
         newRelative = ItemIdList::fromItem(kind, newName);
     } else {
         const HRESULT hr =

@@ -203,6 +203,20 @@ int FileSystemShellFolder::CompareChildren(const ItemIdList& a, const ItemIdList
     return 0;
 }
 
+NameSortKey FileSystemShellFolder::SortKeyOf(const ItemIdList& child) {
+    const QByteArrayView payload = child.firstIdPayload();
+    const QByteArray name = payload.isEmpty() ? QByteArray() : payload.sliced(1).toByteArray();
+    return NameSortKey(child.kind() != kKindFile, NameCollator().sortKey(QString::fromUtf8(name)), name);
+}
+
+int NameSortKey::Compare(const NameSortKey& a, const NameSortKey& b) {
+    if (a.m_isFolder != b.m_isFolder) return a.m_isFolder ? -1 : 1;
+    if (a.m_bytes == b.m_bytes) return 0;
+    const int order = a.m_key.compare(b.m_key);
+    if (order != 0) return order < 0 ? -1 : 1;
+    return a.m_bytes < b.m_bytes ? -1 : 1;
+}
+
 HRESULT FileSystemShellFolder::CompareIDs(LPARAM, const ItemIdList& a, const ItemIdList& b) {
     if (a.isNull() || b.isNull()) return E_INVALIDARG;
     return CompareResult(CompareChildren(a, b));

@@ -1,12 +1,26 @@
 #pragma once
 // A folder of the file system: its children are the directory's entries, named by their UTF-8
 // names. Hidden means a leading dot; link means a symbolic link; a link to a directory is a folder.
+#include <QCollatorSortKey>
 #include <QString>
 #include <vector>
 
 #include "platform/shell/shell_folder.h"
 
 namespace kv::shell {
+
+// A child's place in the folder's name order; Compare gives CompareChildren's answer.
+class NameSortKey {
+public:
+    NameSortKey(bool isFolder, QCollatorSortKey key, QByteArray bytes)
+        : m_isFolder(isFolder), m_key(std::move(key)), m_bytes(std::move(bytes)) {}
+    static int Compare(const NameSortKey& a, const NameSortKey& b);
+
+private:
+    bool m_isFolder;
+    QCollatorSortKey m_key;
+    QByteArray m_bytes;
+};
 
 class FileSystemShellFolder : public IShellFolder, public IShellIcon {
 public:
@@ -35,8 +49,12 @@ public:
     static ULONG AttributesOfPath(const QString& path, const QByteArray& name);
     // Find data of a path; false when it does not exist.
     static bool FindDataOfPath(const QString& path, FindData& data);
-    // Folders before files, then the names without regard to case.
+    // Folders before files, then the names without regard to case and with numbers by value
+    // (p1 p2 p10); names that differ only in case keep a fixed order by their bytes.
     static int CompareChildren(const ItemIdList& a, const ItemIdList& b);
+    // The order of CompareChildren for one-level lists, worked out once per item: a list that
+    // sorts many rows keeps one key per row and compares keys only.
+    static NameSortKey SortKeyOf(const ItemIdList& child);
 
 protected:
     // Enumeration of a directory that does not exist: the trash answers an empty list.

@@ -42,7 +42,8 @@ public:
     // The folder named by a relative item ID list (one or more levels below this folder).
     virtual HRESULT BindToObject(const ItemIdList& pidl, ShellFolderPtr& folder) = 0;
     // lParam is the column (0 names). The order is in the low 16 bits of a success code
-    // (CompareOrder reads it): folders before other items, then names without regard to case.
+    // (CompareOrder reads it): folders before other items, then names as the file managers sort
+    // them (without regard to case, numbers by value).
     virtual HRESULT CompareIDs(LPARAM lParam, const ItemIdList& a, const ItemIdList& b) = 0;
     // inOut holds the asked SFGAO bits and keeps those that every child has.
     virtual HRESULT GetAttributesOf(std::span<const ItemIdList> children, ULONG& inOut) = 0;

@@ -70,7 +70,8 @@ protected:
 };
 
 QString VolumeDisplayName(const QString& mount) {
-    QString label = QStorageInfo(mount).name();
+    // A network volume is never asked for its label: a hung server must not freeze My Computer.
+    QString label = IsNetworkMount(mount) ? QString() : QStorageInfo(mount).name();
     if (label.isEmpty()) label = mount == QLatin1String("/") ? QStringLiteral("File System") : QFileInfo(mount).fileName();
     return QStringLiteral("%1 (%2)").arg(label, mount);
 }

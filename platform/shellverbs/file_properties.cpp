@@ -10,6 +10,8 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace kv::shellverbs {
 namespace {
@@ -61,7 +63,7 @@ FileProperties GatherFileProperties(const QStringList& paths) {
     const QFileInfo first(paths.first());
     props.location = first.absolutePath();
     for (const QString& path : paths) {
-        if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) {
+        if (!kv::shell::PathExists(path)) {
             props.error = QStringLiteral("Cannot find \"%1\". It may have been moved or deleted.").arg(path);
             continue;
         }
@@ -82,11 +84,26 @@ FileProperties GatherFileProperties(const QStringList& paths) {
         props.type = type;
         return props;
     }
-    props.name = first.fileName();
-    props.type = first.isDir() ? QStringLiteral("Folder") : db.mimeTypeForFile(first).comment();
-    if (first.isSymLink()) props.type = QStringLiteral("Link to %1").arg(first.symLinkTarget());
+    // Shown text; the file itself is reached through its bytes (names need not be UTF-8).
+    props.name = kv::shell::DisplayTextOfPath(first.fileName());
+    props.location = kv::shell::DisplayTextOfPath(props.location);
+    props.type = kv::shell::IsDirectoryPath(first.absoluteFilePath())
+                     ? QStringLiteral("Folder")
+                     : kv::shell::HasRawBytes(first.absoluteFilePath())
+                         ? db.mimeTypeForFile(first.fileName(), QMimeDatabase::MatchExtension).comment()  // Qt cannot open it
+                         : db.mimeTypeForFile(first).comment();
     struct stat st{};
-    if (::lstat(kv::shell::PathToBytes(first.absoluteFilePath()).constData(), &st) == 0) {
+    if (kv::shell::StatPath(first.absoluteFilePath(), st, false) && S_ISLNK(st.st_mode)) {
+        std::vector<char> target(4096);
+        const ssize_t length =
+            ::readlink(kv::shell::PathToBytes(first.absoluteFilePath()).constData(), target.data(), target.size() - 1);
+        if (length >= 0) {
+            const QString stored = kv::shell::PathFromBytes(QByteArrayView(target.data(), length));
+            const QString absolute = QDir::isAbsolutePath(stored) ? stored : QDir::cleanPath(first.absolutePath() + QLatin1Char('/') + stored);
+            props.type = QStringLiteral("Link to %1").arg(kv::shell::DisplayTextOfPath(absolute));
+        }
+    }
+    if (kv::shell::StatPath(first.absoluteFilePath(), st, false)) {
         props.permissions = QStringLiteral("%1  %2 %3").arg(permissionText(st.st_mode), ownerName(st.st_uid),
                                                              groupName(st.st_gid));
         props.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);

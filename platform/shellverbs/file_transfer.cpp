@@ -24,16 +24,6 @@ bool lstatOf(const QString& path, struct stat& st) { return ::lstat(native(path)
 
 QStringList childrenOf(const QString& folder) { return kv::shell::DirectoryEntries(folder); }
 
-qint64 bytesBelow(const QString& path) {
-    struct stat st{};
-    if (!lstatOf(path, st)) return 0;
-    if (S_ISREG(st.st_mode)) return st.st_size;
-    if (!S_ISDIR(st.st_mode)) return 0;
-    qint64 total = 0;
-    for (const QString& child : childrenOf(path)) total += bytesBelow(path + QLatin1Char('/') + child);
-    return total;
-}
-
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 // An absolute path without "." or ".." parts, doubled or trailing "/": "/a/b/" names b, not a
@@ -154,13 +144,28 @@ TransferReport FileTransfer::run(const QStringList& sources) {
     }
     QStringList cleaned;
     for (const QString& source : sources) cleaned.append(normalised(source));
+    m_state.scanning = true;
     for (const QString& source : cleaned)
-        if (source != QLatin1String("/")) m_state.bytesTotal += bytesBelow(source);  // refused below
+        if (source != QLatin1String("/") && !scan(source)) return m_report;  // the root is refused below
+    m_state.scanning = false;
     for (const QString& source : cleaned) {
         transferTop(source);
         if (m_report.cancelled) break;
     }
     return m_report;
+}
+
+bool FileTransfer::scan(const QString& path) {
+    struct stat st{};
+    if (!lstatOf(path, st)) return true;
+    ++m_state.itemsFound;
+    // A large tree takes a while to count: it shows its progress and can be cancelled.
+    if (m_state.itemsFound % kScanReportInterval == 0 && !reportProgress(path)) return false;
+    if (S_ISREG(st.st_mode)) m_state.bytesTotal += st.st_size;
+    if (!S_ISDIR(st.st_mode)) return true;
+    for (const QString& child : childrenOf(path))
+        if (!scan(path + QLatin1Char('/') + child)) return false;
+    return true;
 }
 
 bool FileTransfer::resolveConflict(const QString& source, const QString& destination, bool& replacing) {

@@ -15,7 +15,9 @@ namespace kv::shellverbs {
 enum class TransferMode { Copy, Move };
 
 struct TransferProgress {
-    QString currentFile;  // the source being copied
+    bool scanning = false;  // still counting what there is to copy
+    int itemsFound = 0;     // entries counted so far
+    QString currentFile;  // the source being counted or copied
     qint64 bytesDone = 0;
     qint64 bytesTotal = 0;
 };
@@ -60,6 +62,9 @@ private:
     struct Identity;
     enum class Copied { Done, Partial, Failed };  // Partial: some contents were skipped
     bool transferTop(const QString& given);
+    // Adds the entries and bytes below path to the totals; false when cancelled.
+    bool scan(const QString& path);
+    static constexpr int kScanReportInterval = 256;
     // Removes the sources a cross-file-system move copied whole, each only while it is unchanged.
     bool removeCopiedSources(const Undo& undo, const QString& destination);
     bool moveEntry(const QString& source, const QString& destination, bool replacing);

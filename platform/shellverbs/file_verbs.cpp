@@ -4,7 +4,8 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QProgressDialog>
+#include <QEventLoop>
+#include <cerrno>
 #include <algorithm>
 #include <memory>
 #include <sys/stat.h>
@@ -13,17 +14,16 @@
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/file_names.h"
 #include "platform/shellverbs/mime_apps.h"
+#include "platform/shellverbs/paste_job.h"
+#include "platform/shellverbs/paste_progress_dialog.h"
 #include "platform/shellverbs/properties_dialog.h"
 #include "platform/shellverbs/trash.h"
-#include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
 
 namespace kv::shellverbs {
 namespace {
-VerbOutcome failed(const QString& message, bool show = true) {
-    if (show && !message.isEmpty()) MessageDlg(message, MsgDlgType::Error, mbOK);
-    return {VerbStatus::Failed, message, {}};
-}
+// Messages are for showing: a name that is not UTF-8 shows replacement characters.
+VerbOutcome failed(const QString& message) { return {VerbStatus::Failed, kv::shell::DisplayTextOfPath(message), {}}; }
 
 QString startFailure(int code, const QString& file) {
     switch (code) {
@@ -46,48 +46,18 @@ bool anyMissing(const QStringList& paths, QString& message) {
     return false;
 }
 
-ConflictAnswer askReplace(const QString& source, const QString& existing) {
-    const QFileInfo info(existing);
-    struct stat st{};
-    const QString text =
-        kv::shell::StatPath(existing, st, false) && S_ISDIR(st.st_mode)
-            ? QStringLiteral("This folder already contains a folder named \"%1\".\r\rDo you want to move or copy the "
-                             "items into the existing folder? You are asked about each file of the same name.")
-                  .arg(info.fileName())
-            : QStringLiteral("This folder already contains a file named \"%1\".\r\rDo you want to replace the "
-                             "existing file with \"%2\"?")
-                  .arg(info.fileName(), source);
-    switch (MessageDlg(text, MsgDlgType::Confirmation, mbYes | mbNo | mbCancel)) {
-    case mrYes: return ConflictAnswer::Replace;
-    case mrNo: return ConflictAnswer::Skip;
-    default: return ConflictAnswer::Cancel;
+// Waits for a paste while serving the window's events: progress, questions and repaints. User
+// input reaches the window only once the (window-modal) progress dialog is up, so no other
+// command can start in the middle of this one.
+void WaitFor(const PasteJob& job, const PasteProgressDialog& dialog) {
+    QEventLoop loop;
+    QObject::connect(&job, &PasteJob::finished, &loop, &QEventLoop::quit);
+    while (!job.isFinished()) {
+        const QEventLoop::ProcessEventsFlags input =
+            dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+        loop.processEvents(QEventLoop::WaitForMoreEvents | input);
     }
 }
-
-// A progress dialog that appears only when the copy takes a while.
-class CopyProgress {
-public:
-    explicit CopyProgress(QWidget* owner) : m_owner(owner) {}
-    bool update(const TransferProgress& progress) {
-        if (!m_dialog) {
-            m_dialog = std::make_unique<QProgressDialog>(QStringLiteral("Copying..."), QStringLiteral("Cancel"), 0,
-                                                         1000, m_owner);
-            m_dialog->setObjectName(QStringLiteral("CopyProgressDialog"));
-            m_dialog->setWindowModality(Qt::WindowModal);
-            m_dialog->setMinimumDuration(700);
-        }
-        const int permille =
-            progress.bytesTotal > 0 ? int(qMin<qint64>(1000, progress.bytesDone * 1000 / progress.bytesTotal)) : 0;
-        m_dialog->setLabelText(QStringLiteral("Copying \"%1\"").arg(QFileInfo(progress.currentFile).fileName()));
-        m_dialog->setValue(permille);
-        QCoreApplication::processEvents();
-        return !m_dialog->wasCanceled();
-    }
-
-private:
-    QWidget* m_owner;
-    std::unique_ptr<QProgressDialog> m_dialog;
-};
 }  // namespace
 
 bool FileVerbs::isKnownVerb(const QString& verb) {
@@ -99,15 +69,15 @@ bool FileVerbs::isKnownVerb(const QString& verb) {
 
 VerbOutcome FileVerbs::invoke(const QString& verb, const QStringList& paths, const VerbContext& context) {
     if (!isKnownVerb(verb)) return {VerbStatus::UnknownVerb, {}, {}};
-    if (paths.isEmpty()) return failed({}, false);
+    if (paths.isEmpty()) return failed({});
     if (verb == QLatin1String("open")) return open(paths);
     if (verb.startsWith(QLatin1String("openwith:"))) return openWith(verb.mid(9), paths);
     if (verb == QLatin1String("cut") || verb == QLatin1String("copy"))
         return putOnClipboard(paths, verb == QLatin1String("cut"), context);
     if (verb == QLatin1String("paste")) return paste(paths.first(), context);
-    if (verb == QLatin1String("delete")) return moveToTrash(paths);
+    if (verb == QLatin1String("delete")) return moveToTrash(paths, context.prompts);
     if (verb == QLatin1String("rename")) {
-        if (context.newName.isNull()) return failed({}, false);  // the caller edits names in place
+        if (context.newName.isNull()) return failed({});  // the caller edits names in place
         return rename(paths.first(), context.newName);
     }
     if (verb == QLatin1String("newfolder")) return newFolder(paths.first(), context.newFolderName);
@@ -162,19 +132,22 @@ VerbOutcome FileVerbs::putOnClipboard(const QStringList& paths, bool cut, const 
 VerbOutcome FileVerbs::paste(const QString& folder, const VerbContext& context) {
     QClipboard* clipboard = context.clipboard ? context.clipboard : QGuiApplication::clipboard();
     const ClipboardFiles files = ReadClipboardFiles(clipboard->mimeData());
-    if (files.isEmpty()) return failed({}, false);
+    if (files.isEmpty()) return failed({});
     if (!kv::shell::IsDirectoryPath(folder))
         return failed(QStringLiteral("Cannot paste into \"%1\": it is not a folder.").arg(folder));
 
     const bool cut = files.operation == ClipboardOperation::Cut;
-    FileTransfer transfer(cut ? TransferMode::Move : TransferMode::Copy, folder);
-    transfer.setConflictHandler(askReplace);
-    CopyProgress dialog(context.owner);
+    PasteJob job(files.paths, cut ? TransferMode::Move : TransferMode::Copy, folder);
+    job.setPrompts(context.prompts);
+    PasteProgressDialog dialog(context.owner);
+    dialog.setCancelHandler([&job] { job.cancel(); });
     if (context.progress)
-        transfer.setProgressHandler(context.progress);
+        job.setProgressHandler(context.progress);
     else
-        transfer.setProgressHandler([&dialog](const TransferProgress& p) { return dialog.update(p); });
-    const TransferReport report = transfer.run(files.paths);
+        job.setProgressHandler([&dialog](const TransferProgress& p) { return dialog.update(p); });
+    job.start();
+    WaitFor(job, dialog);
+    const TransferReport& report = job.report();
 
     // Once every cut file is gone from where the clipboard says it is, the clipboard is stale.
     if (cut && std::none_of(files.paths.begin(), files.paths.end(), EntryExists)) clipboard->clear();
@@ -182,22 +155,17 @@ VerbOutcome FileVerbs::paste(const QString& folder, const VerbContext& context) 
     outcome.results = report.destinations;
     if (!report.errors.isEmpty()) {
         outcome.status = VerbStatus::Failed;
-        outcome.message = report.errors.join(QLatin1Char('\r'));
-        MessageDlg(outcome.message, MsgDlgType::Error, mbOK);
+        outcome.message = kv::shell::DisplayTextOfPath(report.errors.join(QLatin1Char('\r')));
     } else if (report.cancelled) {
         outcome.status = VerbStatus::Cancelled;
     }
     return outcome;
 }
 
-VerbOutcome FileVerbs::moveToTrash(const QStringList& paths) {
+VerbOutcome FileVerbs::moveToTrash(const QStringList& paths, VerbPrompts* prompts) {
     QString message;
     if (anyMissing(paths, message)) return failed(message);
-    const QString question =
-        paths.size() == 1
-            ? QStringLiteral("Are you sure you want to move \"%1\" to the Trash?").arg(QFileInfo(paths.first()).fileName())
-            : QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(paths.size());
-    if (MessageDlg(question, MsgDlgType::Confirmation, mbYes | mbNo) != mrYes) return {VerbStatus::Cancelled, {}, {}};
+    if (!prompts || !prompts->confirmTrash(paths)) return {VerbStatus::Cancelled, {}, {}};
 
     VerbOutcome outcome;
     QStringList errors;
@@ -211,10 +179,9 @@ VerbOutcome FileVerbs::moveToTrash(const QStringList& paths) {
             errors.append(trashed.message);
             continue;
         }
-        const QString forGood = QStringLiteral("\"%1\" cannot be moved to the Trash.\r\rDo you want to delete it "
-                                               "permanently? It cannot be restored.")
-                                    .arg(path);
-        if (MessageDlg(forGood, MsgDlgType::Confirmation, mbYes | mbNo) != mrYes) {
+        const QString reason = trashed.error == EXDEV ? QStringLiteral("There is no trash on its file system.")
+                                                      : QStringLiteral("%1.").arg(ErrorText(trashed.error));
+        if (!prompts->confirmPermanentDelete(path, reason)) {
             outcome.status = VerbStatus::Cancelled;
             continue;
         }
@@ -224,8 +191,7 @@ VerbOutcome FileVerbs::moveToTrash(const QStringList& paths) {
     }
     if (!errors.isEmpty()) {
         outcome.status = VerbStatus::Failed;
-        outcome.message = errors.join(QLatin1Char('\r'));
-        MessageDlg(outcome.message, MsgDlgType::Error, mbOK);
+        outcome.message = kv::shell::DisplayTextOfPath(errors.join(QLatin1Char('\r')));
     }
     return outcome;
 }

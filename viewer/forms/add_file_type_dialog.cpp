@@ -8,6 +8,8 @@
 
 namespace kv::viewer {
 
+TfrmAddFileType* frmAddFileType = nullptr;
+
 TfrmAddFileType::TfrmAddFileType(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       edFileType(new QLineEdit(this)), btnAdd(new QPushButton(QStringLiteral("&Add"), this)),

@@ -20,4 +20,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
+// The one Add dialog of the running program, reused for every Add (null outside the program:
+// the Options dialog then makes its own).
+extern TfrmAddFileType* frmAddFileType;
+
 }  // namespace kv::viewer

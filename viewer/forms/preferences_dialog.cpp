@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "platform/win/message_dialog.h"
 #include "viewer/core/kind_filters.h"
@@ -61,9 +62,14 @@ TfrmPreferences::TfrmPreferences(KindFilters& filters, QWidget* parent)
     setObjectName(QStringLiteral("TfrmPreferences"));
     setWindowTitle(QStringLiteral("Options"));
     AskFileType = [this]() -> std::optional<QString> {
-        TfrmAddFileType dialog(this);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.edFileType->text();
+        std::unique_ptr<TfrmAddFileType> own;
+        TfrmAddFileType* dialog = frmAddFileType;
+        if (!dialog) {
+            own = std::make_unique<TfrmAddFileType>(this);
+            dialog = own.get();
+        }
+        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+        return dialog->edFileType->text();
     };
 
     PageControl1 = new QTabWidget(this);

@@ -5,7 +5,10 @@
 #include <QStandardPaths>
 #include <memory>
 
+#include "explorer/columns/column_size_manager.h"
 #include "platform/com/com_runtime.h"
+#include "platform/shell/pidl_manager.h"
+#include "viewer/forms/add_file_type_dialog.h"
 #include "viewer/forms/splash.h"
 #include "viewer/forms/viewer_window.h"
 
@@ -15,11 +18,15 @@ TfmViewer* fmViewer = nullptr;
 
 namespace {
 
-// Module start-up and clean-up: COM for the flyer builder's object, around the whole program.
-class ComApartment {
+// Module start-up and clean-up: the explorer's process-wide helpers before any view exists, and
+// COM (for the flyer builder's object) around the whole program.
+class ModuleStartUp {
 public:
-    ComApartment() : m_result(CoInitialize(nullptr)) {}
-    ~ComApartment() {
+    ModuleStartUp() : m_result(CoInitialize(nullptr)) {
+        shell::PidlManager();
+        explorer::ColumnSizeManager();
+    }
+    ~ModuleStartUp() {
         if (SUCCEEDED(m_result)) CoUninitialize();
     }
 
@@ -40,9 +47,10 @@ void UseProgramIconTheme() {
 }
 
 int RunViewer(QApplication& app) {
-    ComApartment com;
+    ModuleStartUp module;
     UseProgramIconTheme();
     std::unique_ptr<TfmViewer> window;
+    std::unique_ptr<TfrmAddFileType> addFileType;
     {
         TSplash splash;
         ShowSplash(splash, false);
@@ -51,12 +59,16 @@ int RunViewer(QApplication& app) {
         QApplication::setApplicationDisplayName(QStringLiteral("Tavolin Corvane"));
         window = std::make_unique<TfmViewer>();
         fmViewer = window.get();
+        addFileType = std::make_unique<TfrmAddFileType>();
+        frmAddFileType = addFileType.get();
         // The splash stays until its timer has fired, however fast the window was made.
         while (!splash.CanClose()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     window->showMaximized();
     const int result = app.exec();
     fmViewer = nullptr;
+    frmAddFileType = nullptr;
+    addFileType.reset();
     window.reset();  // before COM is shut down: it releases the flyer builder's object
     return result;
 }

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QSplitter>
@@ -56,12 +58,35 @@ const char kWebAddress[] = "https://www.kestrova.example/";
 const char kFolderCaptionStyle[] = "background-color: palette(highlight);";
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
-    QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
-    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
+    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+    if (icon.isNull()) return QApplication::style()->standardIcon(fallback);
+    // Themes often have 24 and 48 pixels only: the 48 shrunk, so every button shows 32.
+    return QIcon(icon.pixmap(QSize(48, 48)).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-// The style's own arrows and play sign: the theme's are drawn pale, like disabled buttons.
-QIcon StyleIcon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
+// Back, Forward and Play are drawn here: the icon theme draws them pale, like disabled buttons.
+enum class DrawnIconKind { Back, Forward, Play };
+QIcon DrawnIcon(DrawnIconKind kind) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (kind == DrawnIconKind::Play) {
+        painter.setBrush(QColor(40, 110, 40));
+        painter.setPen(QPen(QColor(20, 70, 20), 1));
+        painter.drawPolygon(QPolygonF({QPointF(9, 5), QPointF(27, 16), QPointF(9, 27)}));
+        return QIcon(pixmap);
+    }
+    painter.setBrush(QColor(56, 150, 56));
+    painter.setPen(QPen(QColor(30, 100, 30), 1.5));
+    painter.drawEllipse(QRectF(2, 2, 28, 28));
+    painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal direction = kind == DrawnIconKind::Back ? -1 : 1;
+    painter.drawLine(QPointF(16 - 8 * direction, 16), QPointF(16 + 8 * direction, 16));
+    painter.drawLine(QPointF(16 + 8 * direction, 16), QPointF(16 + 1 * direction, 9));
+    painter.drawLine(QPointF(16 + 8 * direction, 16), QPointF(16 + 1 * direction, 23));
+    return QIcon(pixmap);
+}
 
 QFrame* MakePanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
@@ -152,10 +177,10 @@ void TfmViewer::BuildToolbar() {
         return tool;
     };
     btBack = button("btBack", QStringLiteral("Back"), QStringLiteral("Open the last visited folder"),
-                    StyleIcon(QStyle::SP_ArrowBack), [] {});
+                    DrawnIcon(DrawnIconKind::Back), [] {});
     btBack->setProperty("Tag", 1);
     btForward = button("btForward", QStringLiteral("Forward"), QStringLiteral("Open the next visited folder"),
-                       StyleIcon(QStyle::SP_ArrowForward), [] {});
+                       DrawnIcon(DrawnIconKind::Forward), [] {});
     btForward->setProperty("Tag", 2);
     btCorvane = button("btCorvane", QStringLiteral("Wizards"), QStringLiteral("Find the files you need!"),
                        ThemeIcon("system-search", QStyle::SP_FileDialogContentsView), [] {});
@@ -169,7 +194,7 @@ void TfmViewer::BuildToolbar() {
                       ThemeIcon("object-rotate-right", QStyle::SP_BrowserReload), [] {});
     tbMainMenu->addSeparator();
     btSlideshow = button("btSlideshow", QStringLiteral("&Play"), QStringLiteral("Play selected files in a sequence"),
-                         StyleIcon(QStyle::SP_MediaPlay), [] {});
+                         DrawnIcon(DrawnIconKind::Play), [] {});
     // The drop-down menus of Back, Wizards and Print are filled by BuildMenus.
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setPopupMode(QToolButton::MenuButtonPopup);
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setFixedSize(65, 52);
@@ -550,6 +575,13 @@ void TfmViewer::BuildMenus() {
     AddAction(printPopup, "pmiPrintThumbnails1", QStringLiteral("Thumbnails...\tCtrl+Alt+P"),
               QStringLiteral("Many images|Print many small images"), none, {});
     btPrint->setMenu(printPopup);
+    // The file commands' keys act on the file list only: Del or Ctrl+X pressed in the folder tree
+    // must not delete or cut the files selected in the list.
+    for (const char* name : {"DeleteMnu", "mnuRename", "CutMnu", "mmiEditCopy", "PasteMnu", "mmiSelectAll"}) {
+        QAction* action = Action(QString::fromLatin1(name));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        ExplorerListView->addAction(action);
+    }
     m_historyPopup = new QMenu(this);
     m_historyPopup->setObjectName(QStringLiteral("HistoryPopMnu"));
     btBack->setMenu(m_historyPopup);
@@ -661,7 +693,9 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
     Guarded([this] {
         QString path;
         ExplorerTreeView->GetSelectedPath(path);
-        sbScanSubFolders->setToolTip(QStringLiteral("Click to scan the subfolders of ") + path);
+        const QString scanHint = QStringLiteral("Click to scan the subfolders of ") + path;
+        sbScanSubFolders->setToolTip(scanHint);
+        sbScanSubFolders->setStatusTip(scanHint);
         ClearPreview();
         if (FiltersDisabled) {
             ExplorerListView->Filters().Clear();
@@ -850,7 +884,7 @@ void TfmViewer::btOptionsClick(QObject* sender) {
     TfrmPreferences dialog(Filters, this);
     dialog.PresetSizes(ExplorerListView->ThumbWidth(), ExplorerListView->ThumbHeight(),
                        ExplorerListView->ThumbSpaceWidth(), ExplorerListView->ThumbSpaceHeight());
-    dialog.SetBackColor(sbPreview->palette().color(QPalette::Window));
+    dialog.SetBackColor(sbPreview->palette().color(sbPreview->backgroundRole()));
     if (auto* label = qobject_cast<QLabel*>(sender)) dialog.StartPage = label->property("Tag").toInt();
     if (dialog.exec() != QDialog::Accepted) return;
 

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 
 #include "platform/shell/tests/qstring_printer.h"
 #include "viewer/core/kind_filters.h"
+#include "viewer/forms/add_file_type_dialog.h"
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/tests/viewer_test_support.h"
 
@@ -199,4 +201,37 @@ TEST_F(PreferencesTest, TraceModeCouplesTheSizeBars) {
     dialog.edWidth->setText("2");  // on the way to a value: red, nothing moves
     EXPECT_EQ(dialog.trThumbWidth->value(), 60);
     EXPECT_EQ(dialog.edWidth->palette().color(QPalette::Text), QColor(Qt::red));
+}
+
+TEST_F(PreferencesTest, TheAddDialogStartsEmptyAndEnterAddsWhatWasTyped) {
+    TfrmPreferences dialog(filters);
+    dialog.show();
+    TfrmAddFileType add;
+    frmAddFileType = &add;
+    add.edFileType->setText("left over");
+    QString shownText = "?";
+    WhenModal<TfrmAddFileType>([&](TfrmAddFileType& box) {
+        shownText = box.edFileType->text();
+        box.edFileType->setText("tiff");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box.edFileType, &enter);
+    });
+    dialog.pmiAdd[mkImages]->trigger();
+    frmAddFileType = nullptr;
+    EXPECT_EQ(shownText, "");
+    EXPECT_TRUE(dialog.Types(mkImages).contains("TIFF"));
+}
+
+TEST_F(PreferencesTest, AUserWhoCannotWriteTheKeySeesTheStoredOptionsAndIsToldTheSaveFailed) {
+    WritePlayerString("ThumbWidth", "120");
+    ASSERT_EQ(RegSetKeyAccess(HKEY_LOCAL_MACHINE, kPlayerSubKey, KeyAccess::Read), ERROR_SUCCESS);
+    TfrmPreferences dialog(filters);
+    dialog.show();
+    EXPECT_EQ(dialog.edWidth->text(), "120");
+    dialog.edHeight->setText("60");
+    dialog.btnOk->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains("SOFTWARE\\Kestrova\\Player"));
+    EXPECT_EQ(ReadPlayerValue("ThumbHeight"), std::nullopt);
 }

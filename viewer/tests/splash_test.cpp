@@ -36,7 +36,7 @@ TEST(Splash, TheStartUpSplashCannotBeClosedBeforeItsTimerFired) {
     EXPECT_TRUE(splash.isVisible());
 
     // Once it has fired (it fires once), closing is allowed.
-    ASSERT_TRUE(kv::viewer::test::WaitFor([&] { return !splash.Timer.isActive(); }, 10000));
+    ASSERT_TRUE(kv::viewer::test::WaitUntil([&] { return !splash.Timer.isActive(); }, 10000));
     EXPECT_TRUE(splash.CanClose());
     splash.close();
     EXPECT_FALSE(splash.isVisible());

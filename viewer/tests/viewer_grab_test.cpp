@@ -2,6 +2,7 @@
 // (for looking at them; nothing is compared).
 #include <QDir>
 #include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -39,15 +40,21 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     QDir(folder).mkpath("Beach");
     kv::test::WriteFile(folder + "/notes.txt", "a text file");
 
+    {  // the options confirmed once, as after a first start
+        KindFilters confirmed;
+        TfrmPreferences first(confirmed);
+        first.show();
+        first.btnOk->click();
+    }
     TfmViewer window;
     window.resize(1100, 760);
     window.show();
     window.ExplorerTreeView->SelectPath(folder);
     auto* list = window.ExplorerListView;
-    ASSERT_TRUE(WaitFor([&] { return list->Directory() == folder; }));
+    ASSERT_TRUE(WaitUntil([&] { return list->Directory() == folder; }));
     list->SetSelectedRows({1});
     window.grab();  // the first paint queues the thumbnails
-    WaitFor([&] {
+    WaitUntil([&] {
         window.grab();
         for (int row = 0; row < list->ItemList().Count(); ++row)
             if (list->GetItemPath(row).endsWith(".jpg") && list->ItemList().Items(row)->ThumbIndex == 0) return false;
@@ -55,7 +62,7 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     });
     window.grab().save(out + "/viewer-thumbnails.png");
     window.ThumbnailsMnuClick(4);
-    WaitFor([] { return false; }, 300);
+    window.grab();
     window.grab().save(out + "/viewer-report.png");
     window.pgTagMenu->setCurrentIndex(2);
     window.grab().save(out + "/viewer-info.png");

@@ -2,27 +2,17 @@
 // What the window and dialog tests share: waiting on a condition with a deadline, answering a
 // modal dialog once it is up, and the replaced message and program-start services.
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTimer>
 #include <functional>
 
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
+#include "tests/support/wait_until.h"
 #include "viewer/tests/player_key.h"
 
 namespace kv::viewer::test {
 
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using kv::test::WaitUntil;
 
 // Runs `answer` on the next modal dialog once it is shown (for commands that run one with exec()).
 template <class Dialog>

@@ -8,8 +8,11 @@
 #include <QListWidget>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
@@ -71,7 +74,7 @@ protected:
         window.FlyerPauseMs = 0;
         window.show();
         window.ExplorerTreeView->SelectPath(folder);
-        ASSERT_TRUE(WaitFor([&] { return window.ExplorerListView->Directory() == folder; }));
+        ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == folder; }));
     }
 };
 
@@ -85,7 +88,19 @@ TEST_F(ViewerWindowTest, AFolderChosenInTheTreeIsListedAndCountedWithItsFolders)
     Open(window, folder);
     EXPECT_EQ(window.lFolder->text(), "Folder: " + folder);
     EXPECT_EQ(window.lCount->text(), "Files: 4");
+    // The list never runs an item itself: double-clicks come to the window.
+    EXPECT_FALSE(window.ExplorerListView->Options().testFlag(kv::explorer::tvoAllowExecute));
+    EXPECT_TRUE(window.ExplorerListView->Options().testFlag(kv::explorer::tvoAllowDelete));
     EXPECT_TRUE(history.added.contains(folder));
+
+    // A click on the selected folder lists it again once the list shows something else (as after
+    // a scan); while the list shows it, the click changes nothing.
+    window.ExplorerListView->SetDirectory(folder + "/sub");
+    window.ExplorerTreeViewClick();
+    EXPECT_EQ(window.ExplorerListView->Directory(), folder);
+    EXPECT_EQ(history.added.count(folder), 2);
+    window.ExplorerTreeViewClick();
+    EXPECT_EQ(history.added.count(folder), 2);
 
     // My Computer has no file-system path: an empty list and an empty folder name.
     kv::explorer::TGXTreeNode* root = window.ExplorerTreeView->RootNode();
@@ -137,24 +152,30 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
     Open(window, folder);
     auto* list = window.ExplorerListView;
 
-    // Without a selection: the message, and no builder is looked for.
-    window.pmiFlyerClick();
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Select files before you execute this command");
-    EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Information);
-    EXPECT_FALSE(window.Rivuz.Holding());
-
     // Not registered: the system's text, as the window's error display shows it.
     list->SetSelectedRows({RowOf(list, folder + "/a.jpg")});
     window.Action("FlyerWizard1")->trigger();
-    ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].text, "Class not registered");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Class not registered");
+    EXPECT_FALSE(window.Rivuz.Holding());
 
     QProcess regsvr;
     const QString server = QFileInfo(QStringLiteral(KV_FLYER_PROBE_SERVER)).absoluteFilePath();
     regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {server});
     ASSERT_TRUE(regsvr.waitForFinished(60000));
     ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
+
+    // Without a selection: the message, and the registered builder is not even loaded.
+    list->UnselectAllItems();
+    window.pmiFlyerClick();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, "Select files before you execute this command");
+    EXPECT_EQ(messages.shown[1].type, kv::MsgDlgType::Information);
+    EXPECT_FALSE(window.Rivuz.Holding());
+    void* loaded = dlopen(QFile::encodeName(server).constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(loaded, nullptr);
+    if (loaded) dlclose(loaded);
+    EXPECT_FALSE(QFile::exists(probeOut));
 
     const int picture = RowOf(list, folder + "/a.jpg"), text = RowOf(list, folder + "/c.txt");
     list->SetSelectedRows({text, picture});
@@ -176,6 +197,8 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
 TEST_F(ViewerWindowTest, TheHistoryLoadsAndIsKeptWhateverTheStoredTypeListsSay) {
     WritePlayerString("ImageFilter", "*.GIF;");
     WritePlayerString("ImageSel", "*.JPG;*.GIF;");  // JPG is not in the type list
+    WritePlayerString("ThumbWidth", "100");
+    WritePlayerDword("ProcessingMethod", 2);
     for (const bool readable : {true, false}) {
         FakeHistory history;
         history.loadResult = readable;
@@ -183,9 +206,12 @@ TEST_F(ViewerWindowTest, TheHistoryLoadsAndIsKeptWhateverTheStoredTypeListsSay) 
             TfmViewer window;
             window.SetHistory(&history);
             window.show();
-            ASSERT_TRUE(WaitFor([&] { return history.loads == 1; }));
+            ASSERT_TRUE(WaitUntil([&] { return history.loads == 1; }));
             EXPECT_TRUE(messages.shown.empty());
+            // The rest of the options still apply.
             EXPECT_EQ(window.ExplorerListView->Filters().lines(), QStringList({"*.JPG", "*.GIF"}));
+            EXPECT_EQ(window.ExplorerListView->ThumbWidth(), 100);
+            EXPECT_FALSE(window.ExplorerListView->FastScroll());
             window.close();
         }
         // A history that could not be read is never written back over History.txt.
@@ -200,12 +226,15 @@ TEST_F(ViewerWindowTest, OptionsOpenOnThePageOfTheClickedLabelAndApplyConfirmedT
     const std::pair<QLabel*, int> labels[] = {{window.lbFileFormats, 1}, {window.lbThumbnailSize, 0}};
     for (const auto& [label, page] : labels) {
         int shownPage = -1;
+        QColor shownColor;
         WhenModal<TfrmPreferences>([&](TfrmPreferences& dialog) {
             shownPage = dialog.PageControl1->currentIndex();
+            shownColor = dialog.BackColor();
             dialog.reject();
         });
         window.lbFileFormatsClick(label);
         EXPECT_EQ(shownPage, page) << label->objectName().toStdString();
+        EXPECT_EQ(shownColor, window.sbPreview->palette().color(window.sbPreview->backgroundRole()));
     }
 
     // Only JPG left checked: the list holds the subfolder and the picture.
@@ -222,6 +251,7 @@ TEST_F(ViewerWindowTest, OptionsOpenOnThePageOfTheClickedLabelAndApplyConfirmedT
 
     // Only the spacing changed: the list view takes it.
     WhenModal<TfrmPreferences>([](TfrmPreferences& dialog) {
+        dialog.SetBackColor(QColor(Qt::yellow));  // as chosen in the colour dialog
         dialog.cbSpaceTraceMode->setChecked(false);
         dialog.edThumbSpaceWidth->setText("25");
         dialog.btnOk->click();
@@ -229,6 +259,7 @@ TEST_F(ViewerWindowTest, OptionsOpenOnThePageOfTheClickedLabelAndApplyConfirmedT
     window.btOptionsClick(nullptr);
     EXPECT_EQ(window.ExplorerListView->ThumbSpaceWidth(), 25);
     EXPECT_EQ(window.ExplorerListView->ThumbSpaceHeight(), 20);
+    EXPECT_EQ(window.sbPreview->palette().color(window.sbPreview->backgroundRole()), QColor(Qt::yellow));
     EXPECT_EQ(window.ExplorerListView->Filters().lines(), QStringList({"*.JPG"}));
 }
 
@@ -249,4 +280,16 @@ TEST_F(ViewerWindowTest, TheStatusLineShowsTheLongPartOfAHint) {
     QApplication::sendEvent(&window, &tip);
     EXPECT_EQ(window.lHint->text(), "Print one image pr. page");
     EXPECT_EQ(window.panHint->width(), window.lHint->fontMetrics().horizontalAdvance(window.lHint->text()) + 15);
+}
+
+TEST_F(ViewerWindowTest, HelpOpensTheHelpFileWithTheDesktopsOpenerAndSaysWhenItCannot) {
+    TfmViewer window;
+    window.show();
+    starter.result = kv::SE_ERR_FNF;
+    window.Action("mmiHelpContents")->trigger();
+    ASSERT_EQ(starter.started.size(), 1u);
+    EXPECT_TRUE(starter.started[0].openDocument);
+    EXPECT_TRUE(starter.started[0].file.endsWith("/HELP/CORVANE.HLP"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(starter.started[0].file));
 }

@@ -68,6 +68,7 @@ TEST(OrvantaRoutines, FileSizeOf) {
     EXPECT_EQ(FileSizeOf(raw), 4);
     SetFileDate(raw, QDateTime(QDate(2003, 4, 5), QTime(6, 7, 8)));
     EXPECT_EQ(GetFileDate(raw), QDateTime(QDate(2003, 4, 5), QTime(6, 7, 8)));
+    ::unlink(shell::PathToBytes(raw).constData());  // beyond the reach of Qt's sandbox cleanup
     EXPECT_EQ(FileSizeOf(QDir(folder).filePath("big.bin")), qint64(5) << 30);
 
     const QString previous = QDir::currentPath();

@@ -80,6 +80,8 @@ TEST(NativePath, ANameThatIsNotUtf8KeepsItsBytesInTheIdList) {
     ASSERT_EQ(folder->SetNameOf(0, child, PathFromBytes("na\xefve.jpg"), 0, &renamed), S_OK);
     EXPECT_EQ(renamed.nameUtf8At(0), QByteArray("na\xefve.jpg"));
     EXPECT_EQ(::access((PathToBytes(dir) + "/na\xefve.jpg").constData(), F_OK), 0);
+    // Qt's own removal of the sandbox cannot reach such a name.
+    EXPECT_EQ(::unlink((PathToBytes(dir) + "/na\xefve.jpg").constData()), 0);
 }
 
 }  // namespace

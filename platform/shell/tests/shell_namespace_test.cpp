@@ -127,6 +127,17 @@ TEST(ShellNamespace, CompareIdsSortsFoldersFirstThenNamesAsFileManagersDo) {
         return order(kKindFile, a, kKindFile, b) < 0;
     });
     EXPECT_EQ(names, sorted);
+
+    // Keys worked out once per item give the same order, folders first.
+    QList<QByteArray> byKey = sorted;
+    byKey.append("zz folder");
+    std::reverse(byKey.begin(), byKey.end());
+    auto kindOf = [](const QByteArray& name) { return name.endsWith("folder") ? kKindFolder : kKindFile; };
+    std::stable_sort(byKey.begin(), byKey.end(), [&](const QByteArray& a, const QByteArray& b) {
+        return NameSortKey::Compare(FileSystemShellFolder::SortKeyOf(ItemIdList::fromItemUtf8(kindOf(a), a)),
+                                    FileSystemShellFolder::SortKeyOf(ItemIdList::fromItemUtf8(kindOf(b), b))) < 0;
+    });
+    EXPECT_EQ(byKey, QList<QByteArray>{"zz folder"} + sorted);
     EXPECT_EQ(order(kKindFile, "apple", kKindFile, "APPLE"), -order(kKindFile, "APPLE", kKindFile, "apple"));
     EXPECT_NE(order(kKindFile, "apple", kKindFile, "APPLE"), 0);
     EXPECT_EQ(order(kKindFile, "apple", kKindFile, "apple"), 0);

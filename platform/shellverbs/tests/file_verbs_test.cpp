@@ -12,6 +12,8 @@
 #include "platform/shellverbs/menu_runner.h"
 #include "platform/shellverbs/properties_dialog.h"
 #include "platform/shellverbs/shell_menu.h"
+#include "platform/shellverbs/trash.h"
+#include "platform/shellverbs/verb_prompts.h"
 #include "platform/shellverbs/tests/verbs_fixture.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
@@ -30,6 +32,7 @@ protected:
         WriteFile(path("pics/b.jpg"), "B");
         folder(QStringLiteral("other"));
         context.progress = [](const TransferProgress&) { return true; };
+        context.prompts = &prompts;
     }
     void TearDown() override {
         QGuiApplication::clipboard()->clear();
@@ -37,16 +40,17 @@ protected:
     }
     RecordingMessageDialogService messages;
     ScopedMessageDialogService scopedMessages{messages};
+    MessageVerbPrompts prompts;
     VerbContext context;
 };
 
 TEST_F(Verbs, DeleteAsksThenMovesToTheTrash) {
     messages.answers = {mrNo};
-    EXPECT_EQ(FileVerbs::invoke("delete", {path("pics/a.jpg")}).status, VerbStatus::Cancelled);
+    EXPECT_EQ(FileVerbs::invoke("delete", {path("pics/a.jpg")}, context).status, VerbStatus::Cancelled);
     EXPECT_TRUE(QFileInfo::exists(path("pics/a.jpg")));
 
     messages.answers = {mrYes};
-    const VerbOutcome outcome = FileVerbs::invoke("delete", {path("pics/a.jpg"), path("pics/b.jpg")});
+    const VerbOutcome outcome = FileVerbs::invoke("delete", {path("pics/a.jpg"), path("pics/b.jpg")}, context);
     ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString();
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Are you sure you want to move \"a.jpg\" to the Trash?"));
@@ -89,23 +93,23 @@ TEST_F(Verbs, PasteAsksBeforeReplacingAndKeepsBothFilesOnNo) {
     EXPECT_EQ(ReadFile(path("other/a.jpg")), "A");
 }
 
-TEST_F(Verbs, FailuresAreShownNamingTheFile) {
+// The verbs report failures naming the file and show nothing: the window that ran them decides.
+TEST_F(Verbs, FailuresAreReportedNamingTheFileAndNotShown) {
     ASSERT_TRUE(FileVerbs::invoke("copy", {path("pics/a.jpg"), path("pics/b.jpg")}, context).ok());
     QFile::remove(path("pics/b.jpg"));  // vanishes after the copy
     const VerbOutcome pasted = FileVerbs::invoke("paste", {path("other")}, context);
     EXPECT_EQ(pasted.status, VerbStatus::Failed);
     EXPECT_EQ(ReadFile(path("other/a.jpg")), "A");
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].type, MsgDlgType::Error);
-    EXPECT_TRUE(messages.shown[0].text.contains(path("pics/b.jpg")));
+    EXPECT_TRUE(pasted.message.contains(path("pics/b.jpg")));
 
     context.newName = QStringLiteral("a.jpg");
     EXPECT_EQ(FileVerbs::invoke("rename", {path("other/a.jpg")}, context).status, VerbStatus::Done);  // unchanged name
     WriteFile(path("other/c.jpg"), "C");
     const VerbOutcome renamed = FileVerbs::invoke("rename", {path("other/c.jpg")}, context);
     EXPECT_EQ(renamed.status, VerbStatus::Failed);
-    EXPECT_TRUE(messages.shown.back().text.contains(QStringLiteral("\"c.jpg\"")));
+    EXPECT_TRUE(renamed.message.contains(QStringLiteral("\"c.jpg\"")));
     EXPECT_EQ(ReadFile(path("other/a.jpg")), "A");
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(Verbs, UnknownVerbsAndEmptyClipboardsDoNothing) {
@@ -125,9 +129,9 @@ TEST_F(Verbs, OpenStartsTheDefaultApplicationAndReportsItsFailure) {
     EXPECT_EQ(starts.started[0].file, path("pics/a.jpg"));
 
     starts.result = SE_ERR_NOASSOC;
-    EXPECT_EQ(FileVerbs::invoke("open", {path("pics/b.jpg")}).status, VerbStatus::Failed);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.contains(path("pics/b.jpg")));
+    const VerbOutcome failed = FileVerbs::invoke("open", {path("pics/b.jpg")});
+    EXPECT_EQ(failed.status, VerbStatus::Failed);
+    EXPECT_TRUE(failed.message.contains(path("pics/b.jpg")));
 }
 
 TEST_F(Verbs, NewFolderAndPropertiesOfAFolder) {
@@ -205,8 +209,9 @@ TEST_F(Verbs, ANameThatIsNotUtf8IsReachedByEveryVerb) {
     EXPECT_EQ(kv::shell::PathToBytes(renamed.results.value(0)), kv::shell::PathToBytes(path("other")) + "/d\xe9j\xe0.jpg");
 
     messages.answers = {mrYes};
-    const VerbOutcome trashed = FileVerbs::invoke("delete", {raw});
+    const VerbOutcome trashed = FileVerbs::invoke("delete", {raw}, context);
     ASSERT_TRUE(trashed.ok()) << trashed.message.toStdString();
+    EXPECT_TRUE(messages.shown.back().text.contains(QStringLiteral("\"caf\ufffd.jpg\""))) << messages.shown.back().text.toStdString();
     EXPECT_FALSE(kv::shell::PathExists(raw));
     const QStringList records = kv::shell::DirectoryEntries(trash() + QStringLiteral("/info"));
     ASSERT_EQ(records.size(), 1);
@@ -216,6 +221,8 @@ TEST_F(Verbs, ANameThatIsNotUtf8IsReachedByEveryVerb) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
     ::close(fd);
     EXPECT_TRUE(QByteArray(buffer, int(got)).contains("/pics/caf%E9.jpg\n")) << buffer;
+    // Qt's own removal of the sandbox cannot reach such names.
+    for (const QString& left : {trash(), path("other")}) EXPECT_EQ(RemoveRecursively(left), 0);
 }
 
 }  // namespace

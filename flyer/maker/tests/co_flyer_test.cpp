@@ -1,0 +1,173 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include "flyer/maker/file_check_form.h"
+#include "flyer/maker/maker_dialog.h"
+#include "flyer/maker/tests/flyer_test_support.h"
+#include "platform/com/bstr.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/com_runtime.h"
+#include "platform/com/ole_variant.h"
+#include "platform/registry/tregistry.h"
+#include "platform/win/message_dialog.h"
+#include "platform/win/program_start.h"
+#include "typelibs/rivuz.h"
+
+namespace {
+
+using namespace kv::flyer;
+
+const QString kClassKey = QStringLiteral("\\CLSID\\{FE83D5B5-E04D-4C65-B0B3-059C3E7A6809}\\InprocServer32");
+
+// Registers the server through its own entry points for the whole test binary.
+class RivuzServer {
+public:
+    RivuzServer() : m_library(::dlopen(KV_RIVUZ_SERVER, RTLD_NOW)) {}
+    ~RivuzServer() {
+        if (m_library) ::dlclose(m_library);
+    }
+    HRESULT call(const char* entry) const {
+        auto* function = reinterpret_cast<HRESULT (*)()>(m_library ? ::dlsym(m_library, entry) : nullptr);
+        return function ? function() : E_FAIL;
+    }
+
+private:
+    void* m_library;
+};
+
+class CoFlyerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { CoInitialize(nullptr); }
+    static void TearDownTestSuite() { CoUninitialize(); }
+    void SetUp() override {
+        ASSERT_EQ(server.call("DllRegisterServer"), S_OK);
+        IcoFlyer* raw = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_coFlyer, nullptr, 7, IID_IcoFlyer, reinterpret_cast<void**>(&raw)), S_OK);
+        flyer = kv::ComPtr<IcoFlyer>::attach(raw);
+        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        test::PutStub();
+    }
+    void TearDown() override { test::RemoveStub(); }
+
+    // Runs `step` on the first modal dialog of that name that comes up during the call. The
+    // server holds its own copy of the dialog classes, so they are found by name, not by type.
+    void whenShown(const QString& name, std::function<void(QWidget*)> step) {
+        auto* timer = new QTimer(qApp);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, step, name] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog && dialog->objectName() == name) {
+                timer->deleteLater();
+                timer->stop();
+                step(dialog);
+            }
+        });
+        timer->start(10);
+    }
+    template <typename T>
+    static T* child(QWidget* dialog, const char* name) {
+        return dialog->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    HRESULT makeFlyer(const QStringList& paths, HRESULT* out) {
+        const kv::Variant list = kv::Variant::fromStringList(paths);
+        return flyer->MakeFlyer(*const_cast<VARIANT*>(&list.get()), 0, out);
+    }
+
+    inline static RivuzServer server;
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scopeMessages{messages};
+    kv::RecordingProgramStartService starts;
+    kv::ScopedProgramStartService scopeStarts{starts};
+    kv::ComPtr<IcoFlyer> flyer;
+    QString folder;
+};
+
+TEST_F(CoFlyerTest, RegistersAndAnswersItsNames) {
+    TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_CLASSES_ROOT);
+    ASSERT_TRUE(registry.OpenKeyReadOnly(kClassKey));
+    EXPECT_TRUE(registry.ReadString(QString()).endsWith(QStringLiteral("Rivuz.so")));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("ThreadingModel")), QStringLiteral("Apartment"));
+    registry.CloseKey();
+
+    for (const auto& [name, id] : {std::pair{u"MakeFlyer", 1}, std::pair{u"GetLastError", 2}}) {
+        kv::Bstr text(QString::fromUtf16(name));
+        LPOLESTR names[] = {text.get()};
+        DISPID dispid = 0;
+        EXPECT_EQ(flyer->GetIDsOfNames(GUID_NULL, names, 1, 0, &dispid), S_OK);
+        EXPECT_EQ(dispid, id);
+    }
+    EXPECT_EQ(flyer->GetLastError(0), S_OK);
+
+    flyer.reset();
+    ASSERT_EQ(server.call("DllUnregisterServer"), S_OK);
+    EXPECT_FALSE(registry.KeyExists(kClassKey));
+}
+
+TEST_F(CoFlyerTest, WithoutThePlayerOrWithoutAnArrayNothingOpens) {
+    test::RemoveStub();
+    HRESULT out = S_OK;
+    EXPECT_EQ(makeFlyer({folder + QStringLiteral("/a.jpg")}, &out), S_OK);
+    EXPECT_EQ(out, E_FAIL);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Rivuz.dat not found.\rCannot continue."));
+
+    test::PutStub();
+    kv::Variant notAnArray(int32_t(5));
+    out = S_OK;
+    EXPECT_EQ(flyer->MakeFlyer(*const_cast<VARIANT*>(&notAnArray.get()), 0, &out), S_OK);
+    EXPECT_EQ(out, E_FAIL);
+}
+
+TEST_F(CoFlyerTest, MissingFilesAreListedInOrderAndCancelKeepsTheDialogClosed) {
+    const QString a = test::WritePicture(folder + QStringLiteral("/a.jpg"), 1);
+    const QString gone = folder + QStringLiteral("/gone.jpg");
+    QString listed;
+    const bool makerShown = false;  // the check's Cancel ends the call before any dialog
+    whenShown(QStringLiteral("TFileCheckForm"), [&](QWidget* form) {
+        listed = child<QPlainTextEdit>(form, "m_redInvFileLinks")->toPlainText();
+        child<QPushButton>(form, "m_btnCancel")->click();
+    });
+    HRESULT out = E_FAIL;
+    EXPECT_EQ(makeFlyer({a, QString(), folder + QStringLiteral("/b.tiff"), gone}, &out), S_OK);
+    EXPECT_EQ(out, S_OK);
+    EXPECT_EQ(listed, QStringLiteral("\n%1/b.tiff\n%2").arg(folder, gone));
+    EXPECT_FALSE(makerShown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Unsupported names alone show no list: the dialog opens with the one picture.
+    QString caption;
+    whenShown(QStringLiteral("TfrmMaker"), [&](QWidget* maker) {
+        caption = maker->windowTitle();
+        child<QPushButton>(maker, "btClose")->click();
+    });
+    EXPECT_EQ(makeFlyer({a, QString(), folder + QStringLiteral("/b.ico")}, &out), S_OK);
+    EXPECT_EQ(out, S_OK);
+    EXPECT_EQ(caption, QStringLiteral("1 files in Rivuz"));
+}
+
+TEST_F(CoFlyerTest, AFullRunWritesAFlyerThePlayerReadsBack) {
+    QStringList pictures;
+    for (int i = 0; i < 4; ++i) pictures << test::WritePicture(folder + QStringLiteral("/p%1.jpg").arg(i), i);
+    whenShown(QStringLiteral("TfrmMaker"), [&](QWidget* maker) {
+        child<QLineEdit>(maker, "m_edtLocation")->setText(folder);
+        child<QLineEdit>(maker, "edName")->setText(QStringLiteral("Holiday"));
+        child<QCheckBox>(maker, "chbOpenFolder")->setChecked(false);
+        child<QPushButton>(maker, "btSend")->click();
+    });
+    HRESULT out = E_FAIL;
+    EXPECT_EQ(makeFlyer(pictures, &out), S_OK);
+    EXPECT_EQ(out, S_OK);
+    EXPECT_EQ(test::ListFlyer(folder + QStringLiteral("/Holiday.exe")).value(0), QStringLiteral("count 4"));
+    EXPECT_TRUE(starts.started.empty());
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "flyer/maker/creation_progress.h"
+#include "flyer/maker/tests/flyer_test_support.h"
+#include "flyer/maker/maker_dialog.h"
+#include "flyer/writer/flyer_messages.h"
+#include "platform/win/message_dialog.h"
+#include "platform/win/program_start.h"
+#include "platform/win/window_handles.h"
+
+namespace {
+
+using namespace kv::flyer;
+
+// Clicks the progress dialog's Cancel when the first picture begins, so the build is cancelled
+// while it runs.
+class CancelAtFirstPicture : public QObject {
+public:
+    TfrmMaker* maker = nullptr;
+    bool done = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!done && event->type() == kv::WindowMessageEvent::eventType() && maker->Progress &&
+            watched == maker->Progress && static_cast<kv::WindowMessageEvent*>(event)->msg == WM_STEPIT) {
+            done = true;
+            maker->Progress->m_btnCancel->click();
+        }
+        return false;
+    }
+};
+
+class MakerDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        test::PutStub();
+        maker.Nullizer();
+        for (int i = 0; i < 3; ++i)
+            maker.Rivuz->AddFile(test::WritePicture(folder + QStringLiteral("/p%1.jpg").arg(i), i));
+        maker.m_edtLocation->setText(folder);
+    }
+    void TearDown() override { test::RemoveStub(); }
+    size_t languageMessages() const {
+        size_t count = 0;
+        for (const auto& m : messages.shown) count += m.text.startsWith(QStringLiteral("Translation error")) ? 1 : 0;
+        return count;
+    }
+
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scopeMessages{messages};
+    kv::RecordingProgramStartService starts;
+    kv::ScopedProgramStartService scopeStarts{starts};
+    QString folder;
+    TfrmMaker maker;
+};
+
+TEST_F(MakerDialogTest, AnInvalidLocationIsRefusedBeforeAnythingIsWritten) {
+    maker.m_edtLocation->setText(folder + QStringLiteral("/no-such-folder"));
+    maker.btSendClick();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Select valid location for the flyer."));
+    EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Information);
+    EXPECT_TRUE(maker.btSend->isEnabled());
+    EXPECT_TRUE(starts.started.empty());
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/My Rivuz.exe")));
+}
+
+TEST_F(MakerDialogTest, ACancelledBuildLeavesTheDialogReadyAndARetryWritesTheFlyer) {
+    CancelAtFirstPicture canceller;
+    canceller.maker = &maker;
+    qApp->installEventFilter(&canceller);
+    maker.btSendClick();
+    qApp->removeEventFilter(&canceller);
+    ASSERT_TRUE(canceller.done);
+    EXPECT_TRUE(maker.btSend->isEnabled());
+    EXPECT_FALSE(maker.Rivuz->Cancelled);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/My Rivuz.exe")));
+    ASSERT_EQ(starts.started.size(), 1u);  // the folder opens whatever the outcome
+    EXPECT_EQ(starts.started[0].file, folder + QLatin1Char('/'));
+    EXPECT_TRUE(starts.started[0].openDocument);
+
+    maker.edName->setText(QStringLiteral("Trip"));
+    maker.btSendClick();
+    EXPECT_EQ(maker.result(), QDialog::Accepted);
+    EXPECT_EQ(maker.LastOutputFile, folder + QStringLiteral("/Trip.exe"));
+    EXPECT_EQ(test::ListFlyer(maker.LastOutputFile).value(0), QStringLiteral("count 3"));
+}
+
+TEST_F(MakerDialogTest, TheLanguageMessageComesOncePerActivationWithoutOrvanta) {
+    maker.FormActivate();
+    maker.FormActivate();  // the echo of our own box closing
+    ASSERT_EQ(languageMessages(), 1u);
+    EXPECT_TRUE(messages.shown.back().text.startsWith(
+        QStringLiteral("Translation error in file  or file not found.\rNative language will be used.\rError: ")));
+}
+
+}  // namespace
