@@ -5,6 +5,7 @@
 #include "viewer/forms/viewer_program.h"
 
 int main(int argc, char** argv) {
+    // Thumbnails and flyers decode picture after picture: keep their memory between them.
     kv::PrepareProcessMemory();
     QApplication app(argc, argv);
     return kv::viewer::RunViewer(app);

@@ -1,3 +1,4 @@
+#include "viewer/rotate/rotate_dialog.h"
 #include "viewer/forms/viewer_window.h"
 
 #include <QAction>
@@ -191,7 +192,7 @@ void TfmViewer::BuildToolbar() {
                      ThemeIcon("document-print", QStyle::SP_DialogSaveButton), [] {});
     tbMainMenu->addSeparator();
     btRotate = button("btRotate", QStringLiteral("Rotate"), QStringLiteral("Rotate the image"),
-                      ThemeIcon("object-rotate-right", QStyle::SP_BrowserReload), [] {});
+                      ThemeIcon("object-rotate-right", QStyle::SP_BrowserReload), [this] { btRotateClick(); });
     tbMainMenu->addSeparator();
     btSlideshow = button("btSlideshow", QStringLiteral("&Play"), QStringLiteral("Play selected files in a sequence"),
                          DrawnIcon(DrawnIconKind::Play), [] {});
@@ -481,7 +482,7 @@ void TfmViewer::BuildMenus() {
               QKeySequence(QStringLiteral("Ctrl+V")), [list] { list->PasteIntoFolder(); });
     edit->addSeparator();
     AddAction(edit, "mmiEditRotate", QStringLiteral("&Rotate"), QStringLiteral("Rotate the selected image"),
-              QKeySequence(QStringLiteral("Ctrl+R")), {});
+              QKeySequence(QStringLiteral("Ctrl+R")), [this] { btRotateClick(); });
     edit->addSeparator();
     AddAction(edit, "mmiSelectAll", QStringLiteral("Select &All"), QStringLiteral("Select all files"),
               QKeySequence(QStringLiteral("Ctrl+A")), [this] { mmiSelectAllClick(); });
@@ -816,6 +817,11 @@ void TfmViewer::ThumbnailsMnuClick(int tag) {
     if (tag < 1 || tag > 5) return;
     ExplorerListView->SetViewStyleEx(styles[tag - 1]);
     m_viewStyleActions[tag - 1]->setChecked(true);
+}
+
+void TfmViewer::btRotateClick() {
+    // A written turn shows in the list at once: the folder is listed again.
+    if (RunRotateCommand(this, ExplorerListView->GetSelectedPath()) >= 0) ExplorerListView->RefreshList();
 }
 
 void TfmViewer::mmiSelectAllClick() {

@@ -106,6 +106,8 @@ public:
     void ExplorerListViewDblClick();
     void ThumbnailsMnuClick(int tag);
     void mmiSelectAllClick();
+    // Opens the rotate dialog on the selected picture.
+    void btRotateClick();
     void NewFolderMnuClick();
     void pmiFlyerClick();
     void mmiHelpContentsClick();

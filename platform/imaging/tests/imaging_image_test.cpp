@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QtEndian>
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
@@ -147,6 +148,20 @@ TEST(ImagingImage, RotationIsClockwiseInHundredthsOfADegree) {
     EXPECT_EQ(QSize(kept.Width(), kept.Height()), QSize(80, 40));
 }
 
+// A loaded picture carries nothing of its load's call: turning, resizing and saving it later
+// (the sanitizers, watching for use of returned stack frames, catch a reach back into the load).
+TEST(ImagingImage, WorkOnALoadedPictureOutlivesItsLoad) {
+    const QString folder = Folder("after-load");
+    ASSERT_TRUE(Halves(80, 40).save(folder + QStringLiteral("/halves.png")));
+    TImagingImage image;
+    QString error;
+    ASSERT_TRUE(image.Load(folder + QStringLiteral("/halves.png"), 0, 0, 1, &error)) << error.toStdString();
+    ASSERT_TRUE(image.Rotate(9000, TImagingImage::kRotateResize, 0, &error)) << error.toStdString();
+    ASSERT_TRUE(image.Size(20, 40, TImagingImage::kResizeResample, &error)) << error.toStdString();
+    ASSERT_TRUE(image.Save(folder + QStringLiteral("/turned.png"), kFormatPng, 0, 2, &error)) << error.toStdString();
+    EXPECT_EQ(QImage(folder + QStringLiteral("/turned.png")).size(), QSize(20, 40));
+}
+
 TEST(ImagingImage, ResizeAndColourReduction) {
     TImagingImage image;
     image.SetImage(Halves(80, 40));
@@ -190,6 +205,17 @@ TEST(ImagingImage, PagesOfAMultiPageFile) {
     QString error;
     EXPECT_FALSE(second.Load(path, 0, 2, -1, &error));
     EXPECT_TRUE(error.contains("no page 3")) << error.toStdString();
+
+    // The second directory's "next" pointing back at the first: the pages are counted once.
+    QByteArray looped = ReadBytes(path);
+    const quint32 first = qFromLittleEndian<quint32>(looped.constData() + 4);
+    const quint32 secondAt = qFromLittleEndian<quint32>(looped.constData() + first + 2 +
+                                                        12 * qFromLittleEndian<quint16>(looped.constData() + first));
+    const qsizetype link = secondAt + 2 + 12 * qFromLittleEndian<quint16>(looped.constData() + secondAt);
+    qToLittleEndian<quint32>(first, looped.data() + link);
+    const QString loop = WriteBytes(Folder("imaging-loop"), "loop.tif", looped);
+    ASSERT_TRUE(TImagingImage::GetFileInfo(loop, &info, 0, &error)) << error.toStdString();
+    EXPECT_EQ(info.TotalPages, 2);
 }
 
 TEST(ImagingImage, UnreadableFilesAreRefusedWithTheFileName) {

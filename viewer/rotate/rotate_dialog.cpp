@@ -1,0 +1,215 @@
+#include "viewer/rotate/rotate_dialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include "explorer/routines/orvanta_routines.h"
+#include "platform/win/message_dialog.h"
+
+namespace kv::viewer {
+namespace {
+
+constexpr QSize kPreviewSize(210, 140);
+constexpr int kTags[] = {kChoice0, kChoice90, kChoice180, kChoice270};
+const char* const kDegrees[] = {"0\u00B0", "90\u00B0", "180\u00B0", "270\u00B0"};
+const char* const kPanelNames[] = {"pan0", "pan90", "pan180", "pan270"};
+const char* const kImageNames[] = {"img0", "img90", "img180", "img270"};
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool IsWritable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+
+}  // namespace
+
+TfrmRotate::TfrmRotate(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmRotate"));
+    setWindowTitle(QStringLiteral("Rotate"));
+    grbImgRotate = new QGroupBox(QStringLiteral("Image to Rotate : "), this);
+    grbImgRotate->setObjectName(QStringLiteral("grbImgRotate"));
+    auto* note = new QLabel(QStringLiteral("Click on your preferred output, then press the \"Save\" button"), grbImgRotate);
+    auto* grid = new QGridLayout;
+    // 0 top left, 90 top right, 180 bottom right, 270 bottom left.
+    const QPoint cells[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        panels[i] = new QFrame(grbImgRotate);
+        panels[i]->setObjectName(QString::fromLatin1(kPanelNames[i]));
+        panels[i]->setAutoFillBackground(true);
+        panels[i]->setProperty("Tag", kTags[i]);
+        images[i] = new QLabel(panels[i]);
+        images[i]->setObjectName(QString::fromLatin1(kImageNames[i]));
+        images[i]->setFixedSize(kPreviewSize);
+        images[i]->setAlignment(Qt::AlignCenter);
+        images[i]->setProperty("Tag", kTags[i]);
+        auto* label = new QLabel(QString::fromUtf8(kDegrees[i]), panels[i]);
+        auto* column = new QVBoxLayout(panels[i]);
+        column->addWidget(label);
+        column->addWidget(images[i]);
+        panels[i]->installEventFilter(this);
+        images[i]->installEventFilter(this);
+        grid->addWidget(panels[i], cells[i].x(), cells[i].y());
+    }
+    auto* groupLayout = new QVBoxLayout(grbImgRotate);
+    groupLayout->addWidget(note);
+    groupLayout->addLayout(grid);
+
+    lbSaving = new QLabel(QStringLiteral("Saving file..."), this);
+    lbSaving->hide();
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->hide();
+    btnSave = new QPushButton(QStringLiteral("&Save"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setToolTip(QStringLiteral("Overwrite the current image"));
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setToolTip(QStringLiteral("Close window without making changes"));
+    connect(btnSave, &QPushButton::clicked, this, &TfrmRotate::btnSaveClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lbSaving);
+    bottom->addWidget(ProgressBar, 1);
+    bottom->addStretch();
+    bottom->addWidget(btnSave);
+    bottom->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grbImgRotate);
+    layout->addLayout(bottom);
+}
+
+bool TfrmRotate::LoadImage(const QString& path) {
+    WaitCursor wait;
+    ImagePath = path;
+    QString error;
+    if (!m_picture.load(path, &error)) {
+        MessageDlg(QStringLiteral("Cannot open the picture %1:\r%2").arg(path, error), MsgDlgType::Error, mbOK);
+        return false;
+    }
+    for (int i = 0; i < 4; ++i)
+        images[i]->setPixmap(QPixmap::fromImage(m_picture.preview(AngleOf(kTags[i]), kPreviewSize)));
+    grbImgRotate->setTitle(QStringLiteral("Image to Rotate: %1").arg(QFileInfo(path).fileName()));
+    return true;
+}
+
+void TfrmRotate::showEvent(QShowEvent* event) {
+    ChangePanelColor(kNoChoice);
+    QDialog::showEvent(event);
+}
+
+void TfrmRotate::ChangePanelColor(int tag) {
+    Choice = tag;
+    for (int i = 0; i < 4; ++i) {
+        QPalette palette = panels[i]->palette();
+        palette.setColor(QPalette::Window, kTags[i] == tag ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0));
+        panels[i]->setPalette(palette);
+    }
+}
+
+bool TfrmRotate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QVariant tag = watched->property("Tag");
+        if (tag.isValid()) ChangePanelColor(tag.toInt());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmRotate::writeChoice(int jfifBits) {
+    lbSaving->show();
+    ProgressBar->show();
+    ProgressBar->setValue(0);
+    lbSaving->repaint();
+    QString error;
+    const bool saved = m_picture.save(ImagePath, SelectedAngle(), jfifBits, &error);
+    lbSaving->hide();
+    ProgressBar->hide();
+    if (!saved) MessageDlg(QStringLiteral("Could not save file %1!\r\nError message : %2").arg(ImagePath, error), MsgDlgType::Error, mbOK);
+    return saved;
+}
+
+void TfrmRotate::btnSaveClick() {
+    const bool exists = QFileInfo(ImagePath).isFile();
+    if (exists && MessageDlg(QStringLiteral("%1 Already exists.\rDo you want to replace it?").arg(ImagePath),
+                             MsgDlgType::Information, mbYes | mbNo) != mrYes)
+        return;
+    if (Choice == kNoChoice) {
+        ShowMessageBox(QStringLiteral("Following exception occured :\r\nCould not save image %1").arg(ImagePath), QString(), this);
+        done(QDialog::Rejected);
+        return;
+    }
+    if (!exists) {
+        done(SaveAs());
+        return;
+    }
+    int jfifBits = 0;
+    if (OffersJfifRepair(ImagePath, m_picture.format())) {
+        const QString bits = m_picture.isGrayscale() ? QStringLiteral("8") : QStringLiteral("24");
+        const int answer = MessageDlg(
+            QStringLiteral("Tavolin has detected that this file may have been previously saved\rwith incorrect "
+                           "information.\r\rWould you like to save this file as a valid %1 bit JPG (JFIF) file?\r\r"
+                           "Select [Yes] to fix the file, [No] to save the file with current information\ror [Cancel] "
+                           "to go back and ignore changes.")
+                .arg(bits),
+            MsgDlgType::Information, mbYes | mbNo | mbCancel);
+        if (answer == mrCancel) return;
+        if (answer == mrYes) jfifBits = bits.toInt();
+    }
+    // A read-only file would be replaced silently by the whole-file write: ask first, as the
+    // user expects from a file marked read-only.
+    if (!IsWritable(ImagePath)) {
+        if (MessageDlg(QStringLiteral("The file is read-only.  Save anyway?"), MsgDlgType::Warning, mbYes | mbNo) != mrYes) return;
+        struct stat st {};
+        const QByteArray native = QFile::encodeName(ImagePath);
+        if (::stat(native.constData(), &st) != 0 || ::chmod(native.constData(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+            MessageDlg(QStringLiteral("The read-only mark of %1 cannot be removed.").arg(ImagePath), MsgDlgType::Error, mbOK);
+            return;
+        }
+    }
+    // The dialog closes with OK only once the picture is on disk; a failed write keeps it open.
+    if (writeChoice(jfifBits)) done(QDialog::Accepted);
+}
+
+int TfrmRotate::SaveAs() {
+    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save File"), ImagePath);
+    if (chosen.isEmpty()) return QDialog::Rejected;
+    const QString original = ImagePath;
+    ImagePath = chosen;
+    if (!writeChoice(0)) {
+        ImagePath = original;
+        return QDialog::Rejected;
+    }
+    if (!QFileInfo(ImagePath).isFile()) {
+        ShowMessageBox(QStringLiteral("File not Found: %1").arg(ImagePath), QString(), this);
+        return QDialog::Rejected;
+    }
+    return QDialog::Accepted;
+}
+
+int RunRotateCommand(QWidget* owner, const QString& path) {
+    if (!QFileInfo(path).isFile() || !OrvantaRoutines::IsMediaFile(path, false)) return -1;
+    TfrmRotate dialog(owner);
+    if (!dialog.LoadImage(path)) return -1;
+    if (dialog.exec() != QDialog::Accepted) return -1;
+    return dialog.SelectedAngle();
+}
+
+}  // namespace kv::viewer

@@ -1,0 +1,119 @@
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/win/message_dialog.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
+#include "viewer/rotate/rotate_dialog.h"
+
+namespace {
+
+using namespace kv::viewer;
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A 40 x 20 picture, red in its top-left corner, blue elsewhere.
+QString WritePicture(const QString& path) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
+    image.save(path, "PNG");
+    return path;
+}
+
+class RotateDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        picture = WritePicture(folder + QStringLiteral("/photo.png"));
+        ASSERT_TRUE(dialog.LoadImage(picture));
+    }
+    std::vector<QString> texts() const {
+        std::vector<QString> result;
+        for (const auto& m : messages.shown) result.push_back(m.text);
+        return result;
+    }
+
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope{messages};
+    QString folder, picture;
+    TfrmRotate dialog;
+};
+
+TEST_F(RotateDialogTest, AQuarterTurnIsWrittenClockwiseAndClosesWithOk) {
+    EXPECT_EQ(dialog.grbImgRotate->title(), QStringLiteral("Image to Rotate: photo.png"));
+    dialog.show();
+    EXPECT_EQ(dialog.Choice, kNoChoice);
+    dialog.ChangePanelColor(kChoice90);
+    EXPECT_EQ(dialog.SelectedAngle(), 9000);
+    messages.answers = {kv::mrYes};
+    dialog.btnSaveClick();
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0], QStringLiteral("%1 Already exists.\rDo you want to replace it?").arg(picture));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const QImage saved(picture, "PNG");
+    ASSERT_EQ(saved.size(), QSize(20, 40));
+    EXPECT_EQ(qRed(saved.pixel(19, 0)), 255);  // the top-left corner turned to the top-right
+    EXPECT_EQ(qRed(saved.pixel(0, 0)), 0);
+}
+
+TEST_F(RotateDialogTest, NothingIsWrittenWithoutAChoiceOrWhenTheWriteIsRefused) {
+    const QByteArray before = Bytes(picture);
+    dialog.show();
+    messages.answers = {kv::mrNo};
+    dialog.ChangePanelColor(kChoice180);
+    dialog.btnSaveClick();  // "No" to replacing: the dialog stays
+    EXPECT_TRUE(dialog.isVisible());
+
+    // A second name for the file: the whole-file write refuses to split it, and says so.
+    const QString second = folder + QStringLiteral("/second-name.png");
+    ASSERT_EQ(::link(QFile::encodeName(picture).constData(), QFile::encodeName(second).constData()), 0);
+    messages.answers = {kv::mrYes, kv::mrOk};
+    dialog.btnSaveClick();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(texts().back().startsWith(QStringLiteral("Could not save file %1!").arg(picture)));
+    EXPECT_EQ(Bytes(picture), before);
+    ::unlink(QFile::encodeName(second).constData());
+
+    dialog.ChangePanelColor(kNoChoice);
+    messages.answers = {kv::mrYes, kv::mrOk};
+    dialog.btnSaveClick();
+    EXPECT_EQ(texts().back(), QStringLiteral("Following exception occured :\r\nCould not save image %1").arg(picture));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(Bytes(picture), before);
+}
+
+TEST_F(RotateDialogTest, AReadOnlyFileIsWrittenOnlyAfterAsking) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+    ASSERT_EQ(::chmod(QFile::encodeName(picture).constData(), 0444), 0);
+    const QByteArray before = Bytes(picture);
+    dialog.show();
+    dialog.ChangePanelColor(kChoice270);
+    messages.answers = {kv::mrYes, kv::mrNo};
+    dialog.btnSaveClick();
+    EXPECT_EQ(texts().back(), QStringLiteral("The file is read-only.  Save anyway?"));
+    EXPECT_EQ(Bytes(picture), before);
+    messages.answers = {kv::mrYes, kv::mrYes};
+    dialog.btnSaveClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(QImage(picture).size(), QSize(20, 40));
+}
+
+TEST(RotateCommand, OnlyPicturesAndSoundsOpenTheDialog) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("rotate-command"));
+    kv::test::WriteFile(folder + QStringLiteral("/notes.txt"), "text");
+    EXPECT_EQ(RunRotateCommand(nullptr, folder + QStringLiteral("/notes.txt")), -1);
+    EXPECT_EQ(RunRotateCommand(nullptr, folder + QStringLiteral("/missing.png")), -1);
+}
+
+}  // namespace
