@@ -242,7 +242,8 @@ void TfmConversionWizard::rbDownscaleClick() {
     const bool on = rbDownscale->isChecked();
     tbImgSize->setEnabled(on);
     for (QLabel* label : m_sizeLabels)
-        label->setStyleSheet(on ? QStringLiteral("color: black") : QStringLiteral("color: gray"));
+        // The normal text colour when on, so the labels still grey out with the disabled group.
+        label->setStyleSheet(on ? QString() : QStringLiteral("color: gray"));
 }
 
 void TfmConversionWizard::tbImgSizeChange() {

@@ -141,3 +141,22 @@ TEST_F(ConversionWizardTest, CancelWhileIdleClosesWithCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wizard as a person sees it, idle and running, written when KV_VIEWER_GRAB_DIR names a folder.
+TEST_F(ConversionWizardTest, GrabbedIdleAndRunning) {
+    const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "set KV_VIEWER_GRAB_DIR to write the pictures";
+    QDir().mkpath(out);
+    wizard.show();
+    wizard.grab().save(out + "/conversion-wizard.png");
+    wizard.pnScaleClick(1024);
+    wizard.imgTypeClick(1);
+    wizard.btGoClick();
+    wizard.grab().save(out + "/conversion-wizard-running.png");
+    messages.answers = {kv::mrYes};
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return closed(); }));
+}
+
+}  // namespace
