@@ -12,6 +12,7 @@
 
 #include "flyer/writer/flyer.h"
 #include "platform/win/message_dialog.h"
+#include "platform/win/process_memory.h"
 #include "platform/win/program_folder.h"
 
 namespace {
@@ -36,6 +37,7 @@ QImage Photo(int width, int height, int seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kv::PrepareProcessMemory();  // as the programs that host the writer do first
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     kv::RecordingMessageDialogService messages;  // the closing notice answers itself

@@ -57,6 +57,14 @@ void MakeExecutable(const QString& path) {
     ::chmod(native.constData(), mode);
 }
 
+// The safe writer's message names the file as "Cannot write ..."; the flyer's own messages
+// say what step failed, so only the reason is kept.
+QString ReasonOf(const files::SafeFileWriter& writer, const QString& path) {
+    const QString prefix = QStringLiteral("Cannot write \"%1\": ").arg(path);
+    const QString message = writer.error();
+    return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
+}
+
 WPARAM ResultParam(HRESULT result) { return WPARAM(uint32_t(result)); }
 
 }  // namespace
@@ -212,7 +220,7 @@ void TFlyer::CopyStub() {
     OutputHandle = std::make_unique<files::SafeFileWriter>(OutputFile);
     OutputSize = 0;
     if (!OutputHandle->open())
-        throw FlyerError{QStringLiteral("Cannot create \"%1\": %2").arg(OutputFile, OutputHandle->error())};
+        throw FlyerError{QStringLiteral("Cannot create \"%1\": %2").arg(OutputFile, ReasonOf(*OutputHandle, OutputFile))};
 
     const QString stub = QDir(ExecutableFolder()).filePath(kStubName);
     QByteArray bytes;
@@ -323,14 +331,14 @@ void TFlyer::WriteTrailer() {
 
 void TFlyer::WriteBytes(const QByteArray& bytes) {
     if (!OutputHandle->write(bytes))
-        throw FlyerError{QStringLiteral("Cannot write \"%1\": %2").arg(OutputFile, OutputHandle->error())};
+        throw FlyerError{OutputHandle->error()};
     OutputSize += bytes.size();
 }
 
 void TFlyer::CommitOutput() {
     MakeExecutable(OutputHandle->temporaryPath());
     if (!OutputHandle->commit())
-        throw FlyerError{QStringLiteral("Cannot save \"%1\": %2").arg(OutputFile, OutputHandle->error())};
+        throw FlyerError{QStringLiteral("Cannot save \"%1\": %2").arg(OutputFile, ReasonOf(*OutputHandle, OutputFile))};
     OutputHandle.reset();
 }
 

@@ -1,12 +1,12 @@
 #include "platform/graphics/gif_image.h"
 
+#include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/picture_file.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -497,12 +497,7 @@ bool TGIFImage::SaveToFile(const QString& path, QString* error) const {
         setError(error, QStringLiteral("Cannot encode \"%1\": %2").arg(path, message));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    return files::WriteFileSafely(path, bytes, error);
 }
 
 }  // namespace kv

@@ -1,11 +1,11 @@
 #include "platform/graphics/jpeg_image.h"
 
+#include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/picture_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -449,16 +449,7 @@ bool TJPEGImage::SaveToStream(QIODevice& out, QString* error) const {
 bool TJPEGImage::SaveToFile(const QString& path, QString* error) const {
     QByteArray bytes;
     if (!encodedBytes(&bytes, error)) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    return files::WriteFileSafely(path, bytes, error);
 }
 
 QByteArray TJPEGImage::Encode(const QImage& picture, int quality, QString* error) {

@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include "platform/files/safe_file_writer.h"
+#include <QtEndian>
 
 #include <Magick++.h>
 
+#include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/picture_file.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 
 namespace kv {
 namespace {
@@ -103,9 +105,33 @@ struct CoderRead {
 
 // The number of pages, read from the headers alone. A GIF's frames are counted by walking its
 // records: a decoder's ping of an animation would read and keep every frame.
+// The directories of a TIFF file, followed from the header without reading any tag: one a page.
+// A chain that loops, or runs outside the file, ends the count.
+int countTiffPages(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    if (size < 8) return 0;
+    const bool little = data[0] == 'I';
+    auto u16 = [&](qsizetype at) { return little ? qFromLittleEndian<quint16>(data + at) : qFromBigEndian<quint16>(data + at); };
+    auto u32 = [&](qsizetype at) { return little ? qFromLittleEndian<quint32>(data + at) : qFromBigEndian<quint32>(data + at); };
+    std::unordered_set<qsizetype> seen;
+    int pages = 0;
+    for (qsizetype at = u32(4); at != 0; ++pages) {
+        if (at < 8 || at + 2 > size || !seen.insert(at).second) return pages;
+        const qsizetype next = at + 2 + qsizetype(u16(at)) * 12;
+        if (next + 4 > size) return pages;
+        at = u32(next);
+    }
+    return pages;
+}
+
 int countPages(const QByteArray& bytes, int format) {
+    // Counted from the file's own structure where a file may hold very many pictures: a ping
+    // of every page keeps a record of each one.
     if (format == kFormatPsd) return 1;  // a PSD lists its layers after the merged picture; they are not pages
     if (format == kFormatGif) return TGIFImage::CountFrames(bytes);
+    if (format == kFormatTif) return countTiffPages(bytes);
+    if (format == kFormatIco) return bytes.size() >= 6 ? qFromLittleEndian<quint16>(bytes.constData() + 4) : 0;
     CoderRead read(format);
     MagickCore::Image* list = MagickCore::PingBlob(read.imageInfo, bytes.constData(), size_t(bytes.size()), read.exception);
     const int pages = list ? int(MagickCore::GetImageListLength(list)) : 0;
@@ -305,6 +331,10 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
     TImagingFileInfo info;
     if (!readPictureFile(path, &bytes, &format, error)) return false;
     if (!pingFile(path, bytes, format, page, m_pixelLimit, m_memoryLimit, false, &info, error)) return false;
+    if (stop.stop_requested()) {
+        setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), DecodeBudget::StoppedReason()));
+        return false;
+    }
     // The decoded page, and for a JPEG the coefficients a progressive stream keeps of the whole
     // picture while it is read.
     const qint64 pixels = qint64(info.Width) * info.Height;

@@ -62,7 +62,8 @@ public:
     // Loads page `page` of the file. bitsPerPixel 0 keeps the file's own depth; 1, 4, 8, 24 or 32
     // converts the picture to it. pageCount is accepted for symmetry and only one page is held.
     // Only that page's header is read before decoding; the decode's memory is reserved from the
-    // process's decode budget, and a stop request ends it between rows.
+    // process's decode budget, and a stop request ends it before decoding or wherever the
+    // format's decoder reports progress (between rows for most; between passes for PNG).
     bool Load(const QString& path, int bitsPerPixel = 0, int page = 0, int pageCount = -1,
               QString* error = nullptr, std::stop_token stop = {});
 

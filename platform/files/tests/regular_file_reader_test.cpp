@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "platform/files/regular_file_reader.h"
@@ -37,13 +39,13 @@ TEST(RegularFileReader, ReadsFilesAndRefusesWhatOnlyPretendsToBeOneWithoutBlocki
     struct Case {
         QString path;
         qint64 maxBytes;
-        const char* reason;
+        QString reason;
     } cases[] = {
         {fifo, 100, "it is a FIFO, not a regular file"},
         {zeros, 100, "it is a character device, not a regular file"},
         {folder, 100, "it is a folder, not a regular file"},
         {file, 10, "it is larger than 10 bytes"},
-        {folder + QStringLiteral("/missing.gif"), 100, "No such file"},
+        {folder + QStringLiteral("/missing.gif"), 100, QString::fromLocal8Bit(std::strerror(ENOENT))},
     };
     for (const Case& c : cases) {
         // A reader that blocks on the FIFO is freed by a writer end opened here, so the test
@@ -57,8 +59,8 @@ TEST(RegularFileReader, ReadsFilesAndRefusesWhatOnlyPretendsToBeOneWithoutBlocki
         const bool inTime = kv::test::WaitUntil([&] { return done.load(); }, 5000);
         if (!inTime) ::close(::open(Native(fifo).constData(), O_RDWR | O_NONBLOCK));
         reader.join();
-        EXPECT_TRUE(inTime) << c.reason;
-        EXPECT_FALSE(read) << c.reason;
+        EXPECT_TRUE(inTime) << c.reason.toStdString();
+        EXPECT_FALSE(read) << c.reason.toStdString();
         EXPECT_TRUE(reason.contains(c.reason)) << reason.toStdString();
     }
 }

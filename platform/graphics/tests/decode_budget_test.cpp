@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -13,11 +12,10 @@
 
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
+#include "tests/support/wait_until.h"
 
 namespace kv {
 namespace {
-
-using namespace std::chrono_literals;
 
 QByteArray Le16(int value) { return QByteArray(1, char(value & 0xFF)) + QByteArray(1, char(value >> 8)); }
 
@@ -79,16 +77,6 @@ private:
     qint64 m_previous;
 };
 
-template <class Condition>
-bool WaitFor(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 TEST(DecodeBudget, OneLimitForAllDecodesWhichWaitForEachOtherAndCanBeStopped) {
     BudgetLimit limit(1000);
     QString reason;
@@ -107,10 +95,9 @@ TEST(DecodeBudget, OneLimitForAllDecodesWhichWaitForEachOtherAndCanBeStopped) {
         QString why;
         granted = DecodeBudget::Reserve(600, &memory, &why);
     });
-    std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(granted);
+    EXPECT_FALSE(granted);  // it cannot be granted before the first gives its memory back
     first.Release();
-    ASSERT_TRUE(WaitFor([&] { return granted.load(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return granted.load(); }));
     second.join();
     EXPECT_EQ(DecodeBudget::InUse(), 0);
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <unistd.h>
 
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
@@ -177,6 +179,32 @@ TEST(JpegImage, UntouchedPictureIsSavedByteForByte) {
     QFile file(copy);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes);
+}
+
+// Saving over a picture follows a symbolic link to the real file and never splits a hard link
+// silently: the other name would keep the old picture while this one shows the new.
+TEST(JpegImage, SavingOverAPictureKeepsItsLinks) {
+    const QString folder = test::Sandbox::instance().makeFolder("jpeg-links");
+    const QByteArray old = EncodeOrFail(Gradient(40, 30), 60);
+    const QString real = WriteFile(folder, "real.jpg", old);
+    const QString alias = QDir(folder).filePath("alias.jpg");
+    ASSERT_EQ(::symlink("real.jpg", QFile::encodeName(alias).constData()), 0);
+    TJPEGImage picture;
+    picture.Assign(Gradient(20, 10));
+    QString error;
+    ASSERT_TRUE(picture.SaveToFile(alias, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(alias).isSymLink());
+    TJPEGImage saved;
+    ASSERT_TRUE(saved.LoadFromFile(real));
+    EXPECT_EQ(saved.Width(), 20);
+
+    const QString second = QDir(folder).filePath("second-name.jpg");
+    ASSERT_EQ(::link(QFile::encodeName(real).constData(), QFile::encodeName(second).constData()), 0);
+    picture.Assign(Gradient(30, 10));
+    EXPECT_FALSE(picture.SaveToFile(real, &error));
+    EXPECT_TRUE(error.contains(real) && error.contains("hard links")) << error.toStdString();
+    ASSERT_TRUE(saved.LoadFromFile(second));
+    EXPECT_EQ(saved.Width(), 20);
 }
 
 TEST(JpegImage, AssignOrQualityChangeReencodes) {

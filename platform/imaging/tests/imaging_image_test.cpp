@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QtEndian>
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
@@ -204,6 +205,17 @@ TEST(ImagingImage, PagesOfAMultiPageFile) {
     QString error;
     EXPECT_FALSE(second.Load(path, 0, 2, -1, &error));
     EXPECT_TRUE(error.contains("no page 3")) << error.toStdString();
+
+    // The second directory's "next" pointing back at the first: the pages are counted once.
+    QByteArray looped = ReadBytes(path);
+    const quint32 first = qFromLittleEndian<quint32>(looped.constData() + 4);
+    const quint32 secondAt = qFromLittleEndian<quint32>(looped.constData() + first + 2 +
+                                                        12 * qFromLittleEndian<quint16>(looped.constData() + first));
+    const qsizetype link = secondAt + 2 + 12 * qFromLittleEndian<quint16>(looped.constData() + secondAt);
+    qToLittleEndian<quint32>(first, looped.data() + link);
+    const QString loop = WriteBytes(Folder("imaging-loop"), "loop.tif", looped);
+    ASSERT_TRUE(TImagingImage::GetFileInfo(loop, &info, 0, &error)) << error.toStdString();
+    EXPECT_EQ(info.TotalPages, 2);
 }
 
 TEST(ImagingImage, UnreadableFilesAreRefusedWithTheFileName) {

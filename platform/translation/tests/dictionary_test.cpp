@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "platform/translation/binary_dictionary.h"
 #include "platform/translation/crc32.h"
@@ -220,6 +221,11 @@ TEST(DictionaryFile, MissingFilesAreReportedAsADictionaryOrASource) {
                     .startsWith(QString("Cannot open dictionary '%1': ").arg(path)));
     EXPECT_TRUE(messageOf([&] { kv::ReadDictionarySource(path); })
                     .startsWith(QString("Cannot open dictionary source '%1': ").arg(path)));
+    // A FIFO where the dictionary should be is refused at once instead of waiting for a writer.
+    const QString fifo = dir.filePath("Rivuz.mld");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(messageOf([&] { kv::ReadDictionary(fifo); }),
+              QString("Cannot open dictionary '%1': it is a FIFO, not a regular file").arg(fifo));
 }
 
 TEST(DictionaryFile, WriterReplacesTheFileWhole) {

@@ -1,0 +1,143 @@
+// Time and peak memory of the decoders on small files that claim huge pictures: a 35-byte GIF
+// of 15800 x 15800, GIFs of 10,000 and 100,000 one-pixel frames (the class, and the imaging
+// layer's file information and load), and a progressive JPEG of a few hundred bytes claiming
+// 15000 x 15000 (full size and 1/8). Each case runs in a child process so that its peak
+// resident size is its own.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/imaging/imaging_image.h"
+
+namespace {
+
+QByteArray Le16(int value) { return QByteArray(1, char(value & 0xFF)) + QByteArray(1, char(value >> 8)); }
+
+QByteArray OnePixelFrames(int width, int height, int frames) {
+    QByteArray bytes = "GIF89a" + Le16(width) + Le16(height) + QByteArray("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9);
+    for (int i = 0; i < frames; ++i) bytes += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
+    return bytes + ";";
+}
+
+QByteArray ProgressiveClaiming(int width, int height) {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 120, 40));
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (int y = 0; y < 16; ++y) {
+        JSAMPROW row = picture.scanLine(y);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC2", 2));
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+void RunInChild(const char* name, qint64 inputBytes, const std::function<QString()>& work) {
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString outcome = work();
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("%-44s %8.1f ms  peak %7.1f MB  file %8lld bytes  %s\n", name, timer.nsecsElapsed() / 1e6,
+                    usage.ru_maxrss / 1024.0, static_cast<long long>(inputBytes), qPrintable(outcome.left(110)));
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+QString Outcome(bool ok, const QString& error) { return ok ? QStringLiteral("decoded") : error; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    auto save = [&](const char* name, const QByteArray& bytes) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+        return path;
+    };
+    const QByteArray bomb = OnePixelFrames(15800, 15800, 1);
+    const QByteArray frames10k = OnePixelFrames(200, 200, 10'000);
+    const QByteArray frames100k = OnePixelFrames(200, 200, 100'000);
+    const QString frames100kPath = save("frames100k.gif", frames100k);
+    const QByteArray progressive = ProgressiveClaiming(15000, 15000);
+
+    RunInChild("GIF class: 15800 x 15800 screen", bomb.size(), [&] {
+        kv::TGIFImage gif;
+        QString error;
+        return Outcome(gif.LoadFromBytes(bomb, &error), error);
+    });
+    RunInChild("GIF class: 10,000 frames of 200 x 200", frames10k.size(), [&] {
+        kv::TGIFImage gif;
+        QString error;
+        return Outcome(gif.LoadFromBytes(frames10k, &error), error);
+    });
+    RunInChild("GIF class: the same, first frame only", frames10k.size(), [&] {
+        kv::TGIFImage gif;
+        gif.SetFrameLimit(1);
+        QString error;
+        return Outcome(gif.LoadFromBytes(frames10k, &error), error);
+    });
+    RunInChild("imaging: file information, 100,000 frames", frames100k.size(), [&] {
+        kv::TImagingFileInfo info;
+        QString error;
+        const bool ok = kv::TImagingImage::GetFileInfo(frames100kPath, &info, 0, &error);
+        return ok ? QStringLiteral("%1 pages").arg(info.TotalPages) : error;
+    });
+    RunInChild("imaging: load page 1 of 100,000 frames", frames100k.size(), [&] {
+        kv::TImagingImage image;
+        QString error;
+        return Outcome(image.Load(frames100kPath, 0, 0, -1, &error), error);
+    });
+    for (int scale : {8, 1}) {
+        RunInChild(scale == 8 ? "JPEG class: progressive 15000 x 15000, full" : "JPEG class: the same at 1/8",
+                   progressive.size(), [&] {
+                       kv::TJPEGImage jpeg;
+                       QString error;
+                       if (!jpeg.LoadFromBytes(progressive, &error)) return error;
+                       jpeg.SetScale(scale);
+                       return Outcome(!jpeg.ToImage(&error).isNull(), error);
+                   });
+    }
+    return 0;
+}
