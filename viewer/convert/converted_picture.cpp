@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
 #include "viewer/convert/conversion_plan.h"
 
@@ -11,7 +12,29 @@ namespace {
 
 QString Stopped(const QString& path) { return QStringLiteral("Stopped before \"%1\" was converted").arg(path); }
 
-bool Load(const QString& path, ConvertedPicture* picture, std::stop_token stop) {
+// The size a downscale will resize the picture to; the picture's own size when none is chosen
+// or the box cannot be read (the downscale step reports that).
+QSize TargetSize(const ConversionOptions& options, QSize source) {
+    int boxWidth = 0, boxHeight = 0;
+    if (!options.downscale || !ReadBoxSide(options.boxWidth, &boxWidth, nullptr) ||
+        !ReadBoxSide(options.boxHeight, &boxHeight, nullptr))
+        return source;
+    return DownscaledSize(source.width(), source.height(), boxWidth, boxHeight);
+}
+
+// A JPEG that will be shrunk is decoded at the smallest eighth that still covers the result:
+// the DCT does most of the shrinking at a fraction of a full decode's time and memory.
+bool LoadScaledJpeg(const QString& path, QSize target, ConvertedPicture* picture, std::stop_token stop) {
+    TJPEGImage jpeg;
+    if (!jpeg.LoadFromFile(path, &picture->error)) return false;
+    jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), target.width(), target.height()));
+    const QImage decoded = jpeg.ToImage(&picture->error, stop);
+    if (decoded.isNull()) return false;
+    picture->image->SetImage(decoded, 24);
+    return true;
+}
+
+bool Load(const QString& path, const ConversionOptions& options, ConvertedPicture* picture, std::stop_token stop) {
     TImagingImage& image = *picture->image;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
         TGIFImage gif;
@@ -22,14 +45,19 @@ bool Load(const QString& path, ConvertedPicture* picture, std::stop_token stop) 
         }
         image.SetImage(gif.Bitmap(), 8);
         picture->sourceFormat = kFormatGif;
+        picture->sourceSize = QSize(image.Width(), image.Height());
         return true;
     }
     TImagingFileInfo info;
     if (!TImagingImage::GetFileInfo(path, &info, 0, &picture->error)) return false;
-    if (!image.Load(path, 0, 0, 1, &picture->error, stop)) return false;
     picture->sourceFormat = info.Format;
     picture->pageCount = info.TotalPages;
-    return true;
+    picture->sourceSize = QSize(info.Width, info.Height);
+    const QSize target = TargetSize(options, picture->sourceSize);
+    if ((info.Format == kFormatJpeg || info.Format == kFormatJpeg73) && !info.Grayscale &&
+        target.width() > 0 && target.height() > 0 && target.width() < info.Width && target.height() < info.Height)
+        return LoadScaledJpeg(path, target, picture, stop);
+    return image.Load(path, 0, 0, 1, &picture->error, stop);
 }
 
 bool Downscale(const ConversionOptions& options, ConvertedPicture* picture) {
@@ -38,7 +66,8 @@ bool Downscale(const ConversionOptions& options, ConvertedPicture* picture) {
         !ReadBoxSide(options.boxHeight, &boxHeight, &picture->error))
         return false;
     TImagingImage& image = *picture->image;
-    const QSize size = DownscaledSize(image.Width(), image.Height(), boxWidth, boxHeight);
+    // Fitted to the file's own size: a JPEG may have been decoded at a fraction of it.
+    const QSize size = DownscaledSize(picture->sourceSize.width(), picture->sourceSize.height(), boxWidth, boxHeight);
     if (size.width() < 1 || size.height() < 1) {
         picture->error = QStringLiteral("Cannot resize \"%1\" to %2 x %3 pixels")
                              .arg(picture->source).arg(size.width()).arg(size.height());
@@ -59,7 +88,7 @@ ConvertedPicture PrepareConvertedPicture(const QString& source, const Conversion
         picture.error = QStringLiteral("File not found: \"%1\"").arg(source);
         return picture;
     }
-    if (!Load(source, &picture, stop)) {
+    if (!Load(source, options, &picture, stop)) {
         if (picture.error.isEmpty()) picture.error = QStringLiteral("Cannot read \"%1\"").arg(source);
         return picture;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // One picture of a conversion run: read, resized and turned on a worker thread, then written
 // to its destination once the run has decided it may be.
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -19,6 +20,7 @@ struct ConvertedPicture {
     QString error;            // what failed; empty when the picture is ready to write
     int sourceFormat = 0;     // the imaging format the source was read as
     int pageCount = 1;
+    QSize sourceSize;         // of the picture in the file, which the box is fitted to
     std::shared_ptr<TImagingImage> image;
 };
 

@@ -5,6 +5,7 @@
 
 #include <Magick++.h>
 
+#include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
@@ -119,6 +120,24 @@ TEST_F(ConversionRunTest, ConvertsPngToEachTypeAtTheBoxSize) {
         EXPECT_EQ(QSize(info.Width, info.Height), QSize(800, 600)) << c.extension;
     }
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ConversionRunTest, ShrunkJpegIsFittedToItsFullSize) {
+    // Decoded at 7/8 first; the box must still be fitted to the file's own 1001 x 333.
+    QImage photo(1001, 333, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) photo.setPixel(x, y, qRgb(255, 0, 0));
+    const QString source = folder + "/photo.jpg";
+    kv::test::WriteFile(source, kv::TJPEGImage::Encode(photo, 95));
+    ConversionOptions options;
+    options.downscale = true;  // 800 x 600
+    options.type = kTypePng;
+    ASSERT_TRUE(Run({source}, options));
+    const QImage result(folder + "/photo.png");
+    ASSERT_EQ(result.size(), QSize(800, 266));
+    EXPECT_GT(qRed(result.pixel(5, 5)), 200);
+    EXPECT_GT(qBlue(result.pixel(700, 200)), 200);
 }
 
 TEST_F(ConversionRunTest, QuarterTurnIsClockwiseAndResultsKeepListOrder) {
