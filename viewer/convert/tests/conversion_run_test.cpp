@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <Magick++.h>
+#include <unistd.h>
 
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
@@ -204,6 +205,31 @@ TEST_F(ConversionRunTest, OverwriteAnswersDecideEachWrite) {
     EXPECT_EQ(texts()[1], "Are you sure you want to cancel the process?");
     EXPECT_EQ(Bytes(a), original);
     EXPECT_EQ(QImage(b).size(), QSize(20, 40));
+}
+
+TEST_F(ConversionRunTest, WritesOverASourceReplaceItWholeOrNotAtAll) {
+    const QString source = WritePicture(folder + "/over.png");
+    const QByteArray original = Bytes(source);
+    ConversionOptions options;
+    options.rotation = 270;
+    options.promptOverwrite = false;
+
+    // A file with a second hard link is not split silently: the write is refused, both names keep it.
+    const QString link = folder + "/link.png";
+    ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_FALSE(Run({source}, options));
+    ASSERT_EQ(collected.size(), 1);
+    EXPECT_TRUE(collected[0].contains(source)) << collected[0].toStdString();
+    EXPECT_EQ(Bytes(source), original);
+    EXPECT_EQ(Bytes(link), original);
+    ASSERT_TRUE(QFile::remove(link));
+
+    // Replaced by a rename: a reader that opened the old file still reads the old bytes whole.
+    QFile before(source);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Run({source}, options));
+    EXPECT_EQ(before.readAll(), original);
+    EXPECT_EQ(QImage(source).size(), QSize(20, 40));
 }
 
 TEST_F(ConversionRunTest, CancelAskedBeforeNextFileAndKeepsTheResult) {
