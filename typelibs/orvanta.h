@@ -140,3 +140,111 @@ struct IRegistry1 : IDispatch {
     // slot 71, DISPID 65
     virtual HRESULT STDMETHODCALLTYPE GetTempIntFilesFolder(BSTR* sValue) = 0;
 };
+
+constexpr IID IID_IDialogs1 = kv::MakeGuid("{CF8F27E0-D134-490B-87FA-EBC9AD09B98D}");
+constexpr IID IID_IRegistry2 = kv::MakeGuid("{12CB9737-3FE6-40A0-A7A1-27348D4F7DBD}");
+constexpr IID IID_IOleUtils1 = kv::MakeGuid("{BB5242E5-1803-4820-BC3A-76A5CB207306}");
+constexpr IID IID_ISearchDlg1 = kv::MakeGuid("{385E230E-DDBD-4C26-A53B-7ACEA2BBBBC4}");
+constexpr IID IID_ITranslator1 = kv::MakeGuid("{DBA22A93-90D4-4F2E-A5F8-7C11D485AB4E}");
+constexpr IID IID_ISearchDlg2 = kv::MakeGuid("{385E230C-DDBD-4C26-A53B-7ACEA2BBBBC4}");
+constexpr IID IID_ISearchDlgModal1 = kv::MakeGuid("{385E230D-DDBD-4C26-A53B-7ACEA2BBBBC4}");
+constexpr IID IID_ISearchDlgNM1 = kv::MakeGuid("{385E230B-DDBD-4C26-A53B-7ACEA2BBBBC4}");
+constexpr IID IID_ISearchDlgModal2 = kv::MakeGuid("{8EB8FDBD-0BE0-452B-A522-F65C65B5B87F}");
+
+// Values the settings store keeps as 32-bit integers, a program path and a binary search.
+struct IRegistry2 : IDispatch {
+    // slot 7, DISPID 256: an unknown pair gives VT_ERROR DISP_E_PARAMNOTFOUND
+    virtual HRESULT STDMETHODCALLTYPE GetKeyValue(int32_t iSubKeyId, int32_t iValueId, VARIANT* vValue) = 0;
+    // slot 8, DISPID 257: -1 written, 0 not
+    virtual HRESULT STDMETHODCALLTYPE SetKeyValue(int32_t iSubKeyId, int32_t iValueId, VARIANT vValue,
+                                                  VARIANT_BOOL* bResult) = 0;
+    // slot 9, DISPID 258
+    virtual HRESULT STDMETHODCALLTYPE CheckForMSJetEngine1(BSTR* sProvider, int32_t* bValue) = 0;
+    // slot 10, DISPID 259
+    virtual HRESULT STDMETHODCALLTYPE CheckForMSJetEngine2(int32_t* iValue) = 0;
+};
+
+// Dialog methods kept for the family's older callers; none of them does anything.
+struct IDialogs1 : IDispatch {
+    // slot 7, DISPID 500
+    virtual HRESULT STDMETHODCALLTYPE About() = 0;
+    // slot 8, DISPID 501
+    virtual HRESULT STDMETHODCALLTYPE AutoCompact(BSTR sCaption, int32_t hWnd, int32_t* iValue) = 0;
+    // slot 9, DISPID 502
+    virtual HRESULT STDMETHODCALLTYPE StartWizard(int32_t hWnd, int32_t* bCollectionCreated, BSTR* sAlias,
+                                                  int32_t* iValue) = 0;
+    // slot 10, DISPID 503
+    virtual HRESULT STDMETHODCALLTYPE DlgCompactProgr(BSTR sCaption, BSTR sMessage, BSTR sProgress, int32_t hWnd,
+                                                      HRESULT* hrValue) = 0;
+    // slot 11, DISPID 505
+    virtual HRESULT STDMETHODCALLTYPE DlgCompactProgrCreate(int32_t hwndParent, int32_t* hwndValue) = 0;
+};
+
+// Null-safe variant conversions.
+struct IOleUtils1 : IDispatch {
+    // slot 7, DISPID 400
+    virtual HRESULT STDMETHODCALLTYPE VarNullStr(VARIANT v, BSTR* sValue) = 0;
+    // slot 8, DISPID 401
+    virtual HRESULT STDMETHODCALLTYPE VarNullInt(VARIANT v, int32_t* iValue) = 0;
+};
+
+// The modal grid search dialog; hrResult 0 searched, 1 cancelled, E_FAIL not shown.
+struct ISearchDlg1 : IDispatch {
+    // slot 7, DISPID 450
+    virtual HRESULT STDMETHODCALLTYPE SearchDlg(int32_t iAlbumId, IUnknown** intTessaly, int32_t hWnd,
+                                                HRESULT* hrResult) = 0;
+};
+
+// Translation over a dictionary file; hrResult is the operation's own result code.
+struct ITranslator1 : IDispatch {
+    // slot 7, DISPID 500
+    virtual HRESULT STDMETHODCALLTYPE SingleTranslate(BSTR sTranslationFile, int32_t iLangId, BSTR sString,
+                                                      BSTR* sTransString, HRESULT* hrResult) = 0;
+    // slot 8, DISPID 501
+    virtual HRESULT STDMETHODCALLTYPE BeginTranslate(BSTR sTranslationFile, int32_t iLangId, HRESULT* hrResult) = 0;
+    // slot 9, DISPID 502
+    virtual HRESULT STDMETHODCALLTYPE EndTranslate(HRESULT* hrResult) = 0;
+    // slot 10, DISPID 503
+    virtual HRESULT STDMETHODCALLTYPE Translate(BSTR sString, BSTR* sTransString, HRESULT* hrResult) = 0;
+    // slot 11, DISPID 504
+    virtual HRESULT STDMETHODCALLTYPE GetLastError(BSTR* sErrorMsg) = 0;
+};
+
+// The modeless grid search dialog.
+struct ISearchDlg2 : IDispatch {
+    // slot 7, DISPID 451
+    virtual HRESULT STDMETHODCALLTYPE ShowSearchDlg(int32_t iAlbumId, IUnknown** pTessaly, int32_t hwndParent,
+                                                    HRESULT* hrResult) = 0;
+    // slot 8, DISPID 452
+    virtual HRESULT STDMETHODCALLTYPE CloseSearchDlg(HRESULT* hrResult) = 0;
+    // slot 9, DISPID 453
+    virtual HRESULT STDMETHODCALLTYPE GetLastError(BSTR* sErrorMsg) = 0;
+};
+
+// The modal page search dialog.
+struct ISearchDlgModal1 : IDispatch {
+    // slot 7, DISPID 454
+    virtual HRESULT STDMETHODCALLTYPE Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApplication,
+                                           VARIANT_BOOL bContinuedSearch, HRESULT* hrResult) = 0;
+    // slot 8, DISPID 455
+    virtual HRESULT STDMETHODCALLTYPE GetLastError(BSTR* sErrorMsg) = 0;
+};
+
+// The modeless page search dialog.
+struct ISearchDlgNM1 : IDispatch {
+    // slot 7, DISPID 456
+    virtual HRESULT STDMETHODCALLTYPE ShowNM(int32_t iAlbumId, IUnknown** pTessaly, int32_t hwndParent,
+                                             VARIANT_BOOL bContinuedSearch, HRESULT* hrResult) = 0;
+    // slot 8, DISPID 457
+    virtual HRESULT STDMETHODCALLTYPE CloseNM(HRESULT* hrResult) = 0;
+    // slot 9, DISPID 458
+    virtual HRESULT STDMETHODCALLTYPE GetLastError(BSTR* sErrorMsg) = 0;
+};
+
+// The modal page search dialog opened on a chosen page (0 simple, 1 advanced, 2 tag picker).
+struct ISearchDlgModal2 : IDispatch {
+    // slot 7, DISPID 454
+    virtual HRESULT STDMETHODCALLTYPE Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApplication,
+                                           VARIANT_BOOL bContinuedSearch, int32_t nSearchType,
+                                           HRESULT* hrResult) = 0;
+};

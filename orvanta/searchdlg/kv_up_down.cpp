@@ -17,8 +17,8 @@ KvUpDown::KvUpDown(QLineEdit* buddy, int minimum, int maximum, QWidget* parent)
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setFocusPolicy(Qt::NoFocus);
     }
-    connect(up, &QToolButton::clicked, this, [this] { step(1); });
-    connect(down, &QToolButton::clicked, this, [this] { step(-1); });
+    connect(up, &QToolButton::clicked, this, [this] { step(m_increment); });
+    connect(down, &QToolButton::clicked, this, [this] { step(-m_increment); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

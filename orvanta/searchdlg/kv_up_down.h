@@ -15,6 +15,8 @@ public:
     int position() const;
     // Clamped into the range; the edit shows the number.
     void setPosition(int position);
+    // How far one click steps; 1 unless set.
+    void setIncrement(int increment) { m_increment = increment; }
 
 private:
     void step(int delta);
@@ -22,6 +24,7 @@ private:
     QLineEdit* m_buddy;
     int m_minimum;
     int m_maximum;
+    int m_increment = 1;
 };
 
 }  // namespace kv::orvanta

@@ -17,6 +17,7 @@ bool HaveApplication() { return qobject_cast<QApplication*>(QCoreApplication::in
 }  // namespace
 
 HWND ApplicationWindow() { return g_applicationWindow; }
+void SetApplicationWindow(HWND window) { g_applicationWindow = window; }
 
 HRESULT ShowPageSearchModal(int32_t albumId, IUnknown* server, HWND application, bool continuedSearch,
                             std::optional<int32_t> startPage) {

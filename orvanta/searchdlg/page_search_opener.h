@@ -13,6 +13,7 @@ namespace kv::orvanta {
 
 // The window that owns the modal dialogs: set by every modal show and kept after it.
 HWND ApplicationWindow();
+void SetApplicationWindow(HWND window);
 
 // A missing startPage leaves the simple page (the first of the two modal interfaces).
 HRESULT ShowPageSearchModal(int32_t albumId, IUnknown* server, HWND application, bool continuedSearch,

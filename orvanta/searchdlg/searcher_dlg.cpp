@@ -84,6 +84,9 @@ void SearcherDlg::guarded(Action&& action) {
         action();
     } catch (const std::exception& failure) {
         kv::MessageDlg(QString::fromUtf8(failure.what()), kv::MsgDlgType::Error, kv::mbOK);
+    } catch (...) {
+        // Nothing may leave a handler into the event loop.
+        kv::MessageDlg(QStringLiteral("The search dialog met an unknown failure."), kv::MsgDlgType::Error, kv::mbOK);
     }
 }
 

@@ -222,17 +222,19 @@ void SelectMarkersDlg::showTreePopup(const QPoint& point) {
     QMenu menu(this);
     QAction* expand = menu.addAction(m_expandText);
     QAction* collapse = menu.addAction(m_collapseText);
-    expand->setData(130);
+    expand->setData(130);  // the commands' numbers, as the popup's owner knows them
     collapse->setData(131);
     expand->setEnabled(node && !node->isExpanded());
     collapse->setEnabled(node && node->isExpanded());
-    QAction* chosen = menu.exec(m_trvTags->viewport()->mapToGlobal(point));
-    if (chosen && m_popupNode) {
-        if (chosen == expand)
+    connect(expand, &QAction::triggered, this, [this] {
+        if (m_popupNode)
             m_trvTags->expandRecursively(m_trvTags->indexFromItem(m_popupNode));
-        else
+    });
+    connect(collapse, &QAction::triggered, this, [this] {
+        if (m_popupNode)
             CollapseWithDescendants(m_popupNode);
-    }
+    });
+    menu.exec(m_trvTags->viewport()->mapToGlobal(point));
     if (previous)
         m_trvTags->setCurrentItem(previous);
 }

@@ -10,13 +10,20 @@
 
 #include <algorithm>
 
+#include <dlfcn.h>
+
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"
 #include "rerozed/forms/picture_view.h"
 #include "rerozed/forms/quick_viewer_window.h"
 #include "rerozed/forms/slideshow_dialog.h"
+#include "platform/com/hresult.h"
+#include "platform/registry/winreg.h"
+#include "platform/translation/dictionary_file.h"
+#include "platform/translation/dictionary_source.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
@@ -135,6 +142,40 @@ TEST_F(QuickViewerWindowTest, TheLanguageMessageComesOncePerRealActivationWithou
     ASSERT_TRUE(kv::test::WaitUntil([&] { return since.elapsed() > 600; }));
     window.FormActivate();
     EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+TEST_F(QuickViewerWindowTest, TheSettingsServerGivesTheLanguageAndTheWindowIsTranslated) {
+    // A registry of this test's own, with Orvanta registered and the language set.
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("orvanta-language"));
+    kv::test::ScopedEnvironment environment;
+    environment.set("KESTROVA_REGISTRY", folder + QStringLiteral("/registry.db"));
+    void* server = dlopen(KV_ORVANTA_SERVER, RTLD_NOW);
+    ASSERT_TRUE(server) << dlerror();
+    auto* registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(server, "DllRegisterServer"));
+    ASSERT_TRUE(registerServer);
+    ASSERT_EQ(registerServer(), S_OK);
+    dlclose(server);
+    kv::WriteDictionary(kv::ParseDictionarySource(R"(native 1 "English"
+language 7 "Deutsch"
+text "C&lose"
+  7 "Sch&liessen"
+text "Close Window [ESC]"
+  7 "Fenster schliessen [ESC]"
+)", QStringLiteral("rerozed")),
+                        folder + QStringLiteral("/Rerozed.mld"));
+    HKEY common = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Kestrova\\Common"), KEY_ALL_ACCESS, &common),
+              ERROR_SUCCESS);
+    RegSetString(common, QStringLiteral("Language"), QStringLiteral("7"));
+    RegCloseKey(common);
+
+    TfrmViewer window;
+    window.setDictionaryPath(folder + QStringLiteral("/Rerozed.mld"));
+    window.FormActivate();
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
+    EXPECT_EQ(window.findChild<QAbstractButton*>(QStringLiteral("sbClose"))->text(), QStringLiteral("Sch&liessen"));
+    EXPECT_EQ(window.findChild<QAbstractButton*>(QStringLiteral("sbClose"))->toolTip(),
+              QStringLiteral("Fenster schliessen [ESC]"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "viewer/print/print_command.h"
 #include "viewer/rotate/rotate_dialog.h"
 #include "viewer/convert/conversion_wizard.h"
 #include "viewer/forms/viewer_window.h"
@@ -190,7 +191,7 @@ void TfmViewer::BuildToolbar() {
                        ThemeIcon("preferences-system", QStyle::SP_FileDialogDetailedView),
                        [this] { btOptionsClick(btOptions); });
     btPrint = button("btPrint", QStringLiteral("Print"), QStringLiteral("Print images"),
-                     ThemeIcon("document-print", QStyle::SP_DialogSaveButton), [] {});
+                     ThemeIcon("document-print", QStyle::SP_DialogSaveButton), [this] { btPrintClick(); });
     tbMainMenu->addSeparator();
     btRotate = button("btRotate", QStringLiteral("Rotate"), QStringLiteral("Rotate the image"),
                       ThemeIcon("object-rotate-right", QStyle::SP_BrowserReload), [this] { btRotateClick(); });
@@ -454,9 +455,10 @@ void TfmViewer::BuildMenus() {
     QMenu* print = file->addMenu(QStringLiteral("&Print"));
     print->setObjectName(QStringLiteral("mmiFilePrint"));
     AddAction(print, "mmiFileSingles", QStringLiteral("&Singles..."), QStringLiteral("One Image|Print one image pr. page"),
-              QKeySequence(QStringLiteral("Ctrl+P")), {});
+              QKeySequence(QStringLiteral("Ctrl+P")), [this] { PrintSelected(PrintKind::Singles); });
     AddAction(print, "mmiFilePrintThumbnails", QStringLiteral("&Thumbnails..."),
-              QStringLiteral("Many images|Print many small images"), QKeySequence(QStringLiteral("Ctrl+Alt+P")), {});
+              QStringLiteral("Many images|Print many small images"), QKeySequence(QStringLiteral("Ctrl+Alt+P")),
+              [this] { PrintSelected(PrintKind::Thumbnails); });
     AddAction(file, "mmiPrintSetup", QStringLiteral("Print &Setup"), QStringLiteral("Configure printer settings"), none,
               [] {})
         ->setVisible(false);
@@ -575,9 +577,10 @@ void TfmViewer::BuildMenus() {
     auto* printPopup = new QMenu(this);
     printPopup->setObjectName(QStringLiteral("popmPrint"));
     // The shortcuts belong to the File menu's items; here they are only shown.
-    AddAction(printPopup, "smPrintSingles1", QStringLiteral("Singles...\tCtrl+P"), QString(), none, {});
+    AddAction(printPopup, "smPrintSingles1", QStringLiteral("Singles...\tCtrl+P"), QString(), none,
+              [this] { PrintSelected(PrintKind::Singles); });
     AddAction(printPopup, "pmiPrintThumbnails1", QStringLiteral("Thumbnails...\tCtrl+Alt+P"),
-              QStringLiteral("Many images|Print many small images"), none, {});
+              QStringLiteral("Many images|Print many small images"), none, [this] { PrintSelected(PrintKind::Thumbnails); });
     btPrint->setMenu(printPopup);
     // The file commands' keys act on the file list only: Del or Ctrl+X pressed in the folder tree
     // must not delete or cut the files selected in the list.
@@ -825,6 +828,19 @@ void TfmViewer::ThumbnailsMnuClick(int tag) {
 void TfmViewer::btRotateClick() {
     // A written turn shows in the list at once: the folder is listed again.
     if (RunRotateCommand(this, ExplorerListView->GetSelectedPath()) >= 0) ExplorerListView->RefreshList();
+}
+
+void TfmViewer::PrintSelected(PrintKind kind) {
+    QStringList paths;
+    for (int row : ExplorerListView->SelectedRows()) paths << ExplorerListView->GetItemPath(row);
+    RunPrintCommand(this, kind, paths, ExplorerListView->Directory());
+}
+
+void TfmViewer::btPrintClick() {
+    // One picture prints as a single, several as a thumbnail sheet, none does nothing.
+    const int selected = int(ExplorerListView->SelectedRows().size());
+    if (selected == 1) PrintSelected(PrintKind::Singles);
+    else if (selected > 1) PrintSelected(PrintKind::Thumbnails);
 }
 
 void TfmViewer::mmiSelectAllClick() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "viewer/print/print_command.h"
 #include "viewer/core/busy_switch.h"
 #include "viewer/core/flyer_handoff.h"
 #include "viewer/core/kind_filters.h"
@@ -106,6 +107,9 @@ public:
     void ExplorerListViewDblClick();
     void ThumbnailsMnuClick(int tag);
     void mmiSelectAllClick();
+    // Lays out the selected files as singles or a thumbnail sheet and opens the print preview.
+    void PrintSelected(PrintKind kind);
+    void btPrintClick();
     // Opens the rotate dialog on the selected picture.
     void btRotateClick();
     void NewFolderMnuClick();

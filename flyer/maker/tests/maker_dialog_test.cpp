@@ -3,13 +3,23 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include "flyer/maker/creation_progress.h"
 #include "flyer/maker/tests/flyer_test_support.h"
 #include "flyer/maker/maker_dialog.h"
+#include "flyer/maker/maker_language.h"
 #include "flyer/writer/flyer_messages.h"
+#include "platform/com/com_runtime.h"
+#include "platform/com/hresult.h"
+#include "platform/registry/winreg.h"
+#include "platform/translation/dictionary_file.h"
+#include "platform/translation/dictionary_source.h"
 #include "platform/win/message_dialog.h"
+#include "platform/win/program_folder.h"
 #include "platform/win/program_start.h"
 #include "platform/win/window_handles.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -97,6 +107,41 @@ TEST_F(MakerDialogTest, TheLanguageMessageComesOncePerActivationWithoutOrvanta) 
     ASSERT_EQ(languageMessages(), 1u);
     EXPECT_TRUE(messages.shown.back().text.startsWith(
         QStringLiteral("Translation error in file  or file not found.\rNative language will be used.\rError: ")));
+}
+
+TEST_F(MakerDialogTest, TheSettingsServerGivesTheLanguageAndTheDialogIsTranslated) {
+    // A registry of this test's own, with Orvanta registered and the language set.
+    kv::test::ScopedEnvironment environment;
+    environment.set("KESTROVA_REGISTRY", folder + QStringLiteral("/registry.db"));
+    void* server = dlopen(KV_ORVANTA_SERVER, RTLD_NOW);
+    ASSERT_TRUE(server) << dlerror();
+    auto* registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(server, "DllRegisterServer"));
+    ASSERT_TRUE(registerServer);
+    ASSERT_EQ(registerServer(), S_OK);
+    dlclose(server);
+    HKEY common = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Kestrova\\Common"), KEY_ALL_ACCESS, &common),
+              ERROR_SUCCESS);
+    RegSetString(common, QStringLiteral("Language"), QStringLiteral("7"));
+    RegCloseKey(common);
+    const QString dictionary = kv::ExecutableFolder() + RivuzDictionaryName();
+    QDir().mkpath(QFileInfo(dictionary).path());
+    kv::WriteDictionary(kv::ParseDictionarySource(R"(native 1 "English"
+language 7 "Deutsch"
+text "Create Rivuz"
+  7 "Rivuz erstellen"
+text "&Backgr. Color"
+  7 "&Hintergrund"
+)", QStringLiteral("rivuz")),
+                        dictionary);
+
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));  // as the host program does at its start
+    maker.FormActivate();
+    CoUninitialize();
+    QFile::remove(dictionary);
+    EXPECT_EQ(languageMessages(), 0u) << (messages.shown.empty() ? std::string() : messages.shown.back().text.toStdString());
+    EXPECT_EQ(maker.windowTitle(), QStringLiteral("Rivuz erstellen"));
+    EXPECT_EQ(maker.findChild<QPushButton*>(QStringLiteral("btColor"))->text(), QStringLiteral("&Hintergrund"));
 }
 
 }  // namespace

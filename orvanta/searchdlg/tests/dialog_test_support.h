@@ -71,7 +71,7 @@ protected:
 };
 
 // Runs action on the first visible modal dialog of type W once one runs (checked every 10 ms
-// for up to ten seconds).
+// for up to ten seconds; then the modal dialog running instead is closed).
 template <class W>
 void WhenModal(std::function<void(W*)> action) {
     auto* timer = new QTimer(qApp);  // ends itself below
@@ -86,6 +86,8 @@ void WhenModal(std::function<void(W*)> action) {
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "no modal " << W::staticMetaObject.className() << " appeared";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();  // end whatever runs instead, so the test does not hang
         }
     });
     timer->start(10);

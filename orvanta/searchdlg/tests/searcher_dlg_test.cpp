@@ -18,6 +18,9 @@
 #include "orvanta/searchdlg/select_markers_dlg.h"
 #include "orvanta/searchdlg/tests/dialog_test_support.h"
 #include "platform/com/variant.h"
+#include "platform/registry/winreg.h"
+#include "platform/translation/dictionary_file.h"
+#include "platform/translation/dictionary_source.h"
 
 namespace {
 
@@ -359,6 +362,41 @@ TEST_F(SearcherTest, ConditionEditsKeepTheirValuesUsable) {
     EXPECT_EQ(Child<QDateTimeEdit>(&dialog, "m_dpDateTo")->dateTime(), late);
     Child<QComboBox>(&dialog, "m_cmbDateType")->setCurrentIndex(0);
     EXPECT_FALSE(Child<QDateTimeEdit>(&dialog, "m_dpDateTo")->isVisibleTo(&dialog));
+    dialog.reject();
+}
+
+TEST_F(SearcherTest, ADictionaryBesideTheManagerTranslatesTheDialogAndThePicker) {
+    QDir folder(this->folder());
+    folder.mkpath("languages");
+    kv::WriteDictionary(kv::ParseDictionarySource(R"(native 1 "English"
+language 7 "Deutsch"
+text "Search for:"
+  7 "Suchen nach:"
+text "Searching %s"
+  7 "Suche in %s"
+text "Search Results"
+  7 "Suchergebnisse"
+text "My Tags"
+  7 "Meine Stichwörter"
+)", "searcher"), folder.filePath("languages/Searcher.mld"));
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Kestrova\\Manager", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegSetString(key, "Path", folder.filePath("Manager"));
+    RegCloseKey(key);
+    RegSetLanguage("7");
+    EXPECT_EQ(GetSearcherDictionary(), folder.filePath("languages/Searcher.mld"));
+
+    SearcherDlg dialog;
+    openOn(dialog, -2);
+    dialog.StartPage = 2;
+    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* picker) {
+        EXPECT_EQ(picker->tree()->topLevelItem(0)->text(0), "Meine Stichwörter");
+        EXPECT_EQ(picker->windowTitle(), "Tags") << "a text the dictionary lacks stays native";
+        picker->reject();
+    });
+    dialog.Show();
+    EXPECT_EQ(Child<QLabel>(&dialog, "m_labFSS")->text(), "Suchen nach:");
+    EXPECT_EQ(dialog.windowTitle(), "Suche in Suchergebnisse");
     dialog.reject();
 }
 

@@ -1,3 +1,4 @@
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -14,6 +15,7 @@ using kv::ComPtr;
 using kv::test::NodeNamed;
 using kv::test::States;
 using kv::test::Texts;
+using kv::test::WhenModal;
 
 void Click(QWidget* widget, Qt::MouseButton button, QPoint point) {
     QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), button, button, {});
@@ -120,7 +122,7 @@ TEST_F(TagPicker, LoadsTheSortedTreeAndChecksTheSelection) {
     select({7, 4});
     picker.SelectedTags = &selection;
     picker.TranslateTexts("/nowhere/Searcher.mld", 0);
-    kv::test::WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) {
+    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) {
         kv::test::Grab(shown, "select_markers_dlg");
         shown->accept();
     });
@@ -145,7 +147,7 @@ TEST_F(TagPicker, UsesTheOlderInterfaceWhenTheNewerIsMissing) {
     server = makeServer({.marker2 = false});
     SelectMarkersDlg picker(nullptr);
     kv::ComPtr<IUnknown>(unknown(server.get())).queryInterface(IID_IMarker1, &picker.Marker1);
-    kv::test::WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->reject(); });
+    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->reject(); });
     picker.ShowModal();
     EXPECT_EQ(server->calls, QStringList({"IMarker1.GetKeywords(-1)"}));
     EXPECT_EQ(picker.tree()->topLevelItem(0)->childCount(), 3);
@@ -156,7 +158,7 @@ TEST_F(TagPicker, AReportedFailureShowsTheServersTextAndLoadsNothing) {
     server->lastErrorText = "Tag table is locked.";
     SelectMarkersDlg picker(nullptr);
     picker.Marker2 = marker2();
-    kv::test::WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
+    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
     picker.ShowModal();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Tag table is locked.");
@@ -174,7 +176,7 @@ TEST_F(TagPicker, CyclicParentsAreNotFollowedForever) {
     server->runSql("INSERT INTO Keywords VALUES (20, 'Loop', 21)");
     SelectMarkersDlg picker(nullptr);
     picker.Marker2 = marker2();
-    kv::test::WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
+    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
     picker.ShowModal();
     QTreeWidgetItem* loop = NodeNamed(picker.tree(), "Loop");
     ASSERT_TRUE(loop);
@@ -195,6 +197,60 @@ TEST_F(TagPicker, NativeLanguagesKeepTheDesignedTexts) {
     }
 }
 
+// Answers the next popup menu: records which commands are enabled, then triggers the one named
+// (or none).
+void WhenPopup(QStringList* enabled, QString choose) {
+    auto* timer = new QTimer(qApp);  // ends itself
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, enabled, choose] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        enabled->clear();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isEnabled())
+                *enabled << action->text();
+            if (action->text() == choose)
+                chosen = action;
+        }
+        if (chosen)
+            chosen->trigger();
+        menu->close();
+    });
+    timer->start(10);
+}
+
+TEST_F(TagPicker, RightClickOffersExpandOrCollapseForTheNodeUnderTheMouse) {
+    SelectMarkersDlg picker(nullptr);
+    picker.Marker2 = marker2();
+    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) {
+        KvSelectTreeView* tree = shown->tree();
+        QWidget* viewport = tree->viewport();
+        QTreeWidgetItem* travel = NodeNamed(tree, "Travel");
+        tree->setCurrentItem(NodeNamed(tree, "Zoo"));
+        QStringList enabled;
+
+        WhenPopup(&enabled, {});
+        Click(viewport, Qt::RightButton, QPoint(5, viewport->height() - 5));
+        EXPECT_TRUE(enabled.isEmpty()) << "empty space: both greyed";
+
+        WhenPopup(&enabled, "Expand");
+        Click(viewport, Qt::RightButton, tree->visualItemRect(travel).center());
+        EXPECT_EQ(enabled, QStringList({"Expand"}));
+        EXPECT_TRUE(travel->isExpanded());
+        EXPECT_EQ(tree->currentItem()->text(0), "Zoo") << "the selection comes back after the menu";
+
+        WhenPopup(&enabled, "Collapse");
+        Click(viewport, Qt::RightButton, tree->visualItemRect(travel).center());
+        EXPECT_EQ(enabled, QStringList({"Collapse"}));
+        EXPECT_FALSE(travel->isExpanded());
+        shown->reject();
+    });
+    picker.ShowModal();
+}
+
 class MarkerTree : public kv::test::DialogTest {};
 
 TEST_F(MarkerTree, ChecksTheChosenTagsAndHandsBackCheckedParentsOnly) {
@@ -207,7 +263,7 @@ TEST_F(MarkerTree, ChecksTheChosenTagsAndHandsBackCheckedParentsOnly) {
     ids->Add(8);
     form.TagNames = names;
     form.TagIds = ids;
-    kv::test::WhenModal<FrmMarkerTree>([](FrmMarkerTree* shown) {
+    WhenModal<FrmMarkerTree>([](FrmMarkerTree* shown) {
         EXPECT_EQ(KvSelectTreeView::stateIndex(NodeNamed(shown->tree(), "Ben junior")), 2)
             << "a chosen tag's subtree is checked with it";
         kv::test::Grab(shown, "marker_tree_form");

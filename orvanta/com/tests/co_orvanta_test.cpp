@@ -1,0 +1,452 @@
+// CoOrvanta through its in-process server: registration, creation through the registry, calls
+// through raw vtable slots as the family's callers make them, and the dialog methods.
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+
+#include <dlfcn.h>
+
+#include "orvanta/com/co_orvanta.h"
+#include "orvanta/searchdlg/searcher_routines.h"
+#include "orvanta/searchdlg/tests/dialog_test_support.h"
+#include "orvanta/translator/last_error.h"
+#include "platform/com/bstr.h"
+#include "platform/com/com_runtime.h"
+#include "platform/com/error_info.h"
+#include "platform/com/ole_variant.h"
+#include "platform/registry/winreg.h"
+
+namespace {
+
+using namespace kv::orvanta;
+using kv::test::AlbumServer;
+using kv::test::MessageSink;
+using kv::test::WhenModal;
+
+const QString kServerPath = QFileInfo(QStringLiteral(ORVANTA_SERVER)).absoluteFilePath();
+
+template <class Fn>
+Fn SlotOf(void* object, int slot) {
+    void** vtable = *static_cast<void***>(object);
+    return reinterpret_cast<Fn>(vtable[slot]);
+}
+
+// Calls one of the server library's exports.
+HRESULT CallExport(const char* name) {
+    void* library = dlopen(QFile::encodeName(kServerPath).constData(), RTLD_NOW);
+    if (!library)
+        return E_UNEXPECTED;
+    auto* entry = reinterpret_cast<HRESULT (*)()>(dlsym(library, name));
+    const HRESULT hr = entry ? entry() : E_UNEXPECTED;
+    dlclose(library);
+    return hr;
+}
+
+QString ClassesRootString(const QString& path, const QString& name = QString()) {
+    HKEY key = 0;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return QStringLiteral("<no key>");
+    QString value;
+    if (RegQueryString(key, name, &value) != ERROR_SUCCESS)
+        value = QStringLiteral("<no value>");
+    RegCloseKey(key);
+    return value;
+}
+
+using BstrGetter = HRESULT (*)(void*, BSTR*);
+using BstrSetter = HRESULT (*)(void*, BSTR);
+using IntGetter = HRESULT (*)(void*, int32_t*);
+using ResultOnly = HRESULT (*)(void*, HRESULT*);
+using ShowNMSlot = HRESULT (*)(void*, int32_t, IUnknown**, int32_t, VARIANT_BOOL, HRESULT*);
+using ShowSearchDlgSlot = HRESULT (*)(void*, int32_t, IUnknown**, int32_t, HRESULT*);
+
+class OrvantaServer : public kv::test::DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+    }
+    void TearDown() override {
+        CoUninitialize();
+        DialogTest::TearDown();
+    }
+
+    // A new object through the registry, as the interface iid.
+    void* create(const IID& iid) {
+        void* object = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_CoOrvanta, nullptr, 7, iid, &object), S_OK);
+        return object;
+    }
+    static void release(void* object) { static_cast<IUnknown*>(object)->Release(); }
+    static QString take(BSTR text) { return kv::Bstr::attach(text).toQString(); }
+};
+
+TEST_F(OrvantaServer, RegistrationNamesTheLibraryAndUnregistrationRemovesIt) {
+    const QString clsid = kv::GuidToString(CLSID_CoOrvanta);
+    EXPECT_EQ(ClassesRootString("CLSID\\" + clsid), QStringLiteral("CoOrvanta Object"));
+    EXPECT_EQ(ClassesRootString("CLSID\\" + clsid + "\\InprocServer32"), kServerPath);
+    EXPECT_EQ(ClassesRootString("CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel"), QStringLiteral("Apartment"));
+    EXPECT_EQ(ClassesRootString("CLSID\\" + clsid + "\\ProgID"), QStringLiteral("Orvanta.CoOrvanta"));
+    EXPECT_EQ(ClassesRootString("Orvanta.CoOrvanta\\CLSID"), clsid);
+    EXPECT_EQ(ClassesRootString("CLSID\\" + clsid + "\\TypeLib"), kv::GuidToString(LIBID_Orvanta));
+    EXPECT_EQ(ClassesRootString("Interface\\" + kv::GuidToString(IID_ISearchDlgModal2)), QStringLiteral("ISearchDlgModal2"));
+
+    ASSERT_EQ(CallExport("DllUnregisterServer"), S_OK);
+    EXPECT_EQ(ClassesRootString("CLSID\\" + clsid), QStringLiteral("<no key>"));
+    void* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_CoOrvanta, nullptr, 7, IID_IRegistry1, &object), REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(OrvantaServer, SettingsTravelThroughTheirSlots) {
+    RegSetLanguage("7");
+    void* registry = create(IID_IRegistry1);
+    ASSERT_TRUE(registry);
+    BSTR text = nullptr;
+    ASSERT_EQ(SlotOf<BstrGetter>(registry, 51)(registry, &text), S_OK);  // GetLanguage
+    EXPECT_EQ(take(text), QStringLiteral("7"));
+
+    const kv::Bstr language(QStringLiteral("3"));
+    ASSERT_EQ(SlotOf<BstrSetter>(registry, 50)(registry, language.get()), S_OK);  // SetLanguage
+    EXPECT_EQ(RegGetLanguage(), QStringLiteral("3"));
+
+    // DISPIDs 1 and 2 sit at the end: SetNetFile is slot 65, and it shares AliasDir.
+    const kv::Bstr netFile(QStringLiteral("/albums/net"));
+    ASSERT_EQ(SlotOf<BstrSetter>(registry, 65)(registry, netFile.get()), S_OK);
+    ASSERT_EQ(SlotOf<BstrGetter>(registry, 64)(registry, &text), S_OK);  // GetNetFile
+    EXPECT_EQ(take(text), QStringLiteral("/albums/net"));
+    release(registry);
+}
+
+TEST_F(OrvantaServer, AMissingIntegerSettingFailsWithItsMessage) {
+    void* registry = create(IID_IRegistry1);
+    int32_t x = 0;
+    EXPECT_EQ(SlotOf<IntGetter>(registry, 10)(registry, &x), E_UNEXPECTED);  // GetXPos_Halvern
+    EXPECT_EQ(kv::TakeErrorDescription(), QStringLiteral("'' is not a valid integer value"));
+    release(registry);
+}
+
+TEST_F(OrvantaServer, NullSafeVariantHelpersConvertOrFailAsTheClassLibraryDoes) {
+    using VarNullStr = HRESULT (*)(void*, VARIANT, BSTR*);
+    using VarNullInt = HRESULT (*)(void*, VARIANT, int32_t*);
+    void* utils = create(IID_IOleUtils1);
+    struct Case {
+        kv::Variant value;
+        HRESULT strResult;
+        QString text;
+        HRESULT intResult;
+        int32_t number;
+        QString error;
+    };
+    const Case cases[] = {
+        {kv::Variant::null(), S_OK, "", S_OK, 0, ""},
+        {kv::Variant(int32_t(42)), S_OK, "42", S_OK, 42, ""},
+        {kv::Variant(), E_UNEXPECTED, "", E_UNEXPECTED, 0, "Invalid variant operation"},
+        {kv::Variant("abc"), S_OK, "abc", E_UNEXPECTED, 0, "Invalid variant type conversion"},
+    };
+    for (const Case& c : cases) {
+        kv::Bstr sentinel(QStringLiteral("left over"));
+        BSTR text = sentinel.get();  // cleared before the body runs
+        EXPECT_EQ(SlotOf<VarNullStr>(utils, 7)(utils, c.value.get(), &text), c.strResult);
+        if (FAILED(c.strResult)) {
+            EXPECT_EQ(text, nullptr);
+            EXPECT_EQ(kv::TakeErrorDescription(), c.error);
+        } else {
+            EXPECT_EQ(take(text), c.text);
+        }
+        int32_t number = 0;
+        EXPECT_EQ(SlotOf<VarNullInt>(utils, 8)(utils, c.value.get(), &number), c.intResult);
+        if (SUCCEEDED(c.intResult))
+            EXPECT_EQ(number, c.number);
+        else
+            EXPECT_EQ(kv::TakeErrorDescription(), c.error);
+    }
+    release(utils);
+}
+
+TEST_F(OrvantaServer, TheDialogsOfTheFirstInterfaceDoNothing) {
+    void* dialogs = create(IID_IDialogs1);
+    EXPECT_EQ(SlotOf<HRESULT (*)(void*)>(dialogs, 7)(dialogs), S_OK);
+    int32_t value = 0;
+    EXPECT_EQ(SlotOf<HRESULT (*)(void*, BSTR, int32_t, int32_t*)>(dialogs, 8)(dialogs, nullptr, 0, &value), S_OK);
+    EXPECT_EQ(value, E_NOTIMPL);
+    int32_t created = 5;
+    kv::Bstr sentinel(QStringLiteral("alias"));
+    BSTR alias = sentinel.get();
+    value = 0;
+    EXPECT_EQ(SlotOf<HRESULT (*)(void*, int32_t, int32_t*, BSTR*, int32_t*)>(dialogs, 9)(dialogs, 0, &created, &alias, &value),
+              S_OK);
+    EXPECT_EQ(created, 5) << "StartWizard leaves bCollectionCreated alone";
+    EXPECT_EQ(alias, nullptr);
+    EXPECT_EQ(value, E_NOTIMPL);
+    HRESULT progress = 0;
+    EXPECT_EQ(SlotOf<HRESULT (*)(void*, BSTR, BSTR, BSTR, int32_t, HRESULT*)>(dialogs, 10)(dialogs, nullptr, nullptr,
+                                                                                          nullptr, 0, &progress),
+              S_OK);
+    EXPECT_EQ(progress, E_NOTIMPL);
+    int32_t window = 0;
+    EXPECT_EQ(SlotOf<HRESULT (*)(void*, int32_t, int32_t*)>(dialogs, 11)(dialogs, 0, &window), S_OK);
+    EXPECT_EQ(uint32_t(window), 0x80004001u);
+    release(dialogs);
+}
+
+TEST_F(OrvantaServer, KeyValuesOfKnownPairsOnly) {
+    using GetKeyValue = HRESULT (*)(void*, int32_t, int32_t, VARIANT*);
+    using SetKeyValue = HRESULT (*)(void*, int32_t, int32_t, VARIANT, VARIANT_BOOL*);
+    void* registry = create(IID_IRegistry2);
+    kv::Variant value(int32_t(9));
+    ASSERT_EQ(SlotOf<GetKeyValue>(registry, 7)(registry, kSubKeyRun, 1, value.out()), S_OK);
+    EXPECT_EQ(value.type(), VT_ERROR);
+    EXPECT_EQ(value.toError(), DISP_E_PARAMNOTFOUND);
+
+    VARIANT_BOOL written = VARIANT_TRUE;
+    ASSERT_EQ(SlotOf<SetKeyValue>(registry, 8)(registry, kSubKeyRun, 1, kv::Variant(int32_t(5)).get(), &written), S_OK);
+    EXPECT_EQ(written, VARIANT_FALSE);
+    ASSERT_EQ(SlotOf<SetKeyValue>(registry, 8)(registry, kSubKeyTessaly, kValueDBSize, kv::Variant(int32_t(12)).get(),
+                                                &written),
+              S_OK);
+    EXPECT_EQ(written, VARIANT_TRUE);
+    ASSERT_EQ(SlotOf<GetKeyValue>(registry, 7)(registry, kSubKeyTessaly, kValueDBSize, value.out()), S_OK);
+    EXPECT_EQ(value.toInt(), 12);
+    release(registry);
+}
+
+TEST_F(OrvantaServer, EveryGetLastErrorGivesTheTranslatorsLastError) {
+    using BeginTranslate = HRESULT (*)(void*, BSTR, int32_t, HRESULT*);
+    void* translator = create(IID_ITranslator1);
+    const kv::Bstr missing(folder() + QStringLiteral("/missing.mld"));
+    HRESULT result = 0;
+    ASSERT_EQ(SlotOf<BeginTranslate>(translator, 8)(translator, missing.get(), 7, &result), S_OK);
+    EXPECT_EQ(result, E_FAIL);
+    ASSERT_EQ(SlotOf<ResultOnly>(translator, 9)(translator, &result), S_OK);  // EndTranslate
+    EXPECT_EQ(result, S_FALSE) << "nothing was open";
+
+    BSTR text = nullptr;
+    ASSERT_EQ(SlotOf<BstrGetter>(translator, 11)(translator, &text), S_OK);
+    const QString expected = take(text);
+    EXPECT_TRUE(expected.startsWith(QStringLiteral("(2502) "))) << expected.toStdString();
+    const std::pair<const IID*, int> others[] = {{&IID_ISearchDlg2, 9}, {&IID_ISearchDlgModal1, 8}, {&IID_ISearchDlgNM1, 9}};
+    for (const auto& [iid, slot] : others) {
+        void* other = nullptr;
+        ASSERT_EQ(static_cast<IUnknown*>(translator)->QueryInterface(*iid, &other), S_OK);
+        ASSERT_EQ(SlotOf<BstrGetter>(other, slot)(other, &text), S_OK);
+        EXPECT_EQ(take(text), expected);
+        release(other);
+    }
+    release(translator);
+}
+
+TEST_F(OrvantaServer, EachInterfaceDispatchesItsOwnNames) {
+    RegSetLanguage("4");
+    const std::tuple<const IID*, const char16_t*, DISPID> cases[] = {
+        {&IID_IRegistry1, u"getlanguage", 47}, {&IID_IRegistry1, u"GetNetFile", 1},
+        {&IID_IRegistry2, u"GetKeyValue", 256}, {&IID_IDialogs1, u"About", 500},
+        {&IID_IOleUtils1, u"VarNullInt", 401},  {&IID_ISearchDlg1, u"SearchDlg", 450},
+        {&IID_ITranslator1, u"GetLastError", 504}, {&IID_ISearchDlg2, u"CloseSearchDlg", 452},
+        {&IID_ISearchDlgModal1, u"Show", 454}, {&IID_ISearchDlgNM1, u"CloseNM", 457},
+        {&IID_ISearchDlgModal2, u"Show", 454},
+    };
+    for (const auto& [iid, name, dispid] : cases) {
+        auto* dispatch = static_cast<IDispatch*>(create(*iid));
+        ASSERT_TRUE(dispatch);
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        DISPID found = 0;
+        EXPECT_EQ(dispatch->GetIDsOfNames(GUID_NULL, names, 1, 0, &found), S_OK) << QString::fromUtf16(name).toStdString();
+        EXPECT_EQ(found, dispid) << QString::fromUtf16(name).toStdString();
+        dispatch->Release();
+    }
+    auto* registry = static_cast<IDispatch*>(create(IID_IRegistry1));
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    kv::Variant result;
+    ASSERT_EQ(registry->Invoke(47, GUID_NULL, 0, DISPATCH_METHOD, &none, result.out(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(result.toString(), QStringLiteral("4"));
+    registry->Release();
+
+    // ShowNM late-bound, the server handed by reference: one without ISearch2 answers E_FAIL.
+    auto lacking = makeServer(AlbumServer::Offers{true, false, true, true});
+    IUnknown* lackingServer = unknown(lacking.get());
+    auto* page = static_cast<IDispatch*>(create(IID_ISearchDlgNM1));
+    VARIANT arguments[4];  // last first: bContinuedSearch, hwndParent, pTessaly, iAlbumId
+    for (VARIANT& argument : arguments)
+        VariantInit(&argument);
+    arguments[0].vt = VT_BOOL;
+    arguments[0].boolVal = VARIANT_FALSE;
+    arguments[1].vt = VT_I4;
+    arguments[2].vt = VT_UNKNOWN | VT_BYREF;
+    arguments[2].ppunkVal = &lackingServer;
+    arguments[3].vt = VT_I4;
+    arguments[3].lVal = 5;
+    DISPPARAMS params{arguments, nullptr, 4, 0};
+    ASSERT_EQ(page->Invoke(456, GUID_NULL, 0, DISPATCH_METHOD, &params, result.out(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(result.toInt(), E_FAIL);
+    page->Release();
+}
+
+TEST_F(OrvantaServer, TheLibraryMayUnloadOnlyWithoutObjectsAndLocks) {
+    void* registry = create(IID_IRegistry1);
+    EXPECT_EQ(CallExport("DllCanUnloadNow"), S_FALSE);
+    release(registry);
+    EXPECT_EQ(CallExport("DllCanUnloadNow"), S_OK);
+
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(CoGetClassObject(CLSID_CoOrvanta, 7, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+    factory->Release();
+    EXPECT_EQ(CallExport("DllCanUnloadNow"), S_FALSE);
+    ASSERT_EQ(CoGetClassObject(CLSID_CoOrvanta, 7, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_EQ(factory->LockServer(FALSE), S_OK);
+    factory->Release();
+    EXPECT_EQ(CallExport("DllCanUnloadNow"), S_OK);
+}
+
+TEST_F(OrvantaServer, DialogMethodsAnswerEFailForAMissingOrLackingServer) {
+    auto lacking = makeServer(AlbumServer::Offers{false, false, true, true});
+    IUnknown* lackingServer = unknown(lacking.get());
+    IUnknown* none = nullptr;
+    void* page = create(IID_ISearchDlgNM1);
+    void* grid = create(IID_ISearchDlg2);
+    for (IUnknown** server : {&lackingServer, &none, static_cast<IUnknown**>(nullptr)}) {
+        HRESULT result = 0;
+        ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, server, 0, VARIANT_FALSE, &result), S_OK);
+        EXPECT_EQ(result, E_FAIL);
+        result = 1;
+        ASSERT_EQ(SlotOf<ResultOnly>(page, 8)(page, &result), S_OK);  // CloseNM
+        EXPECT_EQ(result, 0);
+        result = 0;
+        ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, server, 0, &result), S_OK);
+        EXPECT_EQ(result, E_FAIL);
+        result = 1;
+        ASSERT_EQ(SlotOf<ResultOnly>(grid, 8)(grid, &result), S_OK);  // CloseSearchDlg
+        EXPECT_EQ(result, 0);
+    }
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return w->isVisible(); }));
+    release(page);
+    release(grid);
+}
+
+TEST_F(OrvantaServer, AGridDialogThatFailsToShowIsFreedAgain) {
+    server->albumNameCallFailure = E_FAIL;  // the caption's album name cannot be read
+    IUnknown* albums = unknown(server.get());
+    void* grid = create(IID_ISearchDlg2);
+    HRESULT result = 0;
+    ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, 0, &result), S_OK);
+    EXPECT_EQ(result, E_FAIL);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_NE(widget->objectName(), QStringLiteral("FrmSearcher")) << "no dialog is left behind";
+    result = 1;
+    ASSERT_EQ(SlotOf<ResultOnly>(grid, 8)(grid, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    release(grid);
+    EXPECT_EQ(server->refCount(), 1);
+}
+
+TEST_F(OrvantaServer, WithoutAQApplicationEveryDialogMethodAnswersEFail) {
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral(ORVANTA_HEADLESS_PROBE), QStringList());
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(probe.readAll());
+    ASSERT_EQ(probe.exitCode(), 0) << output.toStdString();
+    // Each line: the method's return value, then its out value.
+    EXPECT_EQ(output.count(QStringLiteral("00000000 80004005\n")), 5) << output.toStdString();
+}
+
+TEST_F(OrvantaServer, TheModalGridDialogAnswersOneForCancelAndZeroAfterASearch) {
+    using SearchDlg = HRESULT (*)(void*, int32_t, IUnknown**, int32_t, HRESULT*);
+    void* grid = create(IID_ISearchDlg1);
+    IUnknown* albums = unknown(server.get());
+    const std::pair<const char*, HRESULT> endings[] = {{"btnCancel", 1}, {"btnSearch", 0}};
+    QWidget caller;  // the dialog is owned by the caller's window
+    for (const auto& [button, expected] : endings) {
+        WhenModal<QDialog>([button = button, &caller](QDialog* dialog) {
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("FrmSearcher"));
+            EXPECT_EQ(dialog->parentWidget(), &caller);
+            dialog->findChild<QPushButton*>(QLatin1String(button))->click();
+        });
+        HRESULT result = -1;
+        ASSERT_EQ(SlotOf<SearchDlg>(grid, 7)(grid, -1, &albums, int32_t(kv::HandleOf(&caller)), &result), S_OK);
+        EXPECT_EQ(result, expected) << button;
+    }
+    ASSERT_EQ(server->searches.size(), 1u);
+    EXPECT_EQ(server->searches[0].albumId, -1);
+    release(grid);
+}
+
+// The visible top-level windows of a class, by their object name.
+QList<QWidget*> Visible(const QString& name) {
+    QList<QWidget*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name && widget->isVisible())
+            found << widget;
+    return found;
+}
+
+class OrvantaModeless : public OrvantaServer {
+protected:
+    bool receivedInTime(size_t count) {
+        return kv::test::WaitUntil([&] { return sink.received.size() >= count; });
+    }
+    MessageSink sink;
+};
+
+TEST_F(OrvantaModeless, ShowingAgainClosesThePreviousDialogFirst) {
+    IUnknown* albums = unknown(server.get());
+    const int32_t parent = int32_t(kv::HandleOf(&sink));
+    void* page = create(IID_ISearchDlgNM1);
+    HRESULT result = -1;
+
+    ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_FALSE, &result), S_OK);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(Visible("SearcherDlg").size(), 1);
+    QPointer<QWidget> first = Visible("SearcherDlg").front();
+    qsizetype shownWhenFirstWent = -1;
+    QObject::connect(first, &QObject::destroyed, [&] { shownWhenFirstWent = Visible("SearcherDlg").size(); });
+    ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_FALSE, &result), S_OK);
+    ASSERT_EQ(result, 0);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(shownWhenFirstWent, 0) << "the first dialog is gone before the second shows";
+    EXPECT_EQ(Visible("SearcherDlg").size(), 1);
+    ASSERT_TRUE(receivedInTime(1));
+    EXPECT_EQ(sink.received, std::vector<UINT>{WM_SEARCHCLOSED});
+
+    void* grid = create(IID_ISearchDlg2);
+    ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, parent, &result), S_OK);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(Visible("FrmSearcher").size(), 1);
+    first = Visible("FrmSearcher").front();
+    kv::test::Grab(first, "grid_search_modeless");
+    ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, parent, &result), S_OK);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(Visible("FrmSearcher").size(), 1);
+    ASSERT_TRUE(receivedInTime(2));
+    EXPECT_EQ(sink.received.back(), WM_SEARCHCLOSED);
+    release(grid);
+    release(page);
+}
+
+TEST_F(OrvantaModeless, ReleasingTheObjectClosesItsOpenDialogs) {
+    IUnknown* albums = unknown(server.get());
+    const int32_t parent = int32_t(kv::HandleOf(&sink));
+    HRESULT result = -1;
+    void* grid = create(IID_ISearchDlg2);
+    ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, parent, &result), S_OK);
+    void* page = nullptr;
+    ASSERT_EQ(static_cast<IUnknown*>(grid)->QueryInterface(IID_ISearchDlgNM1, &page), S_OK);
+    release(grid);
+    ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_TRUE, &result), S_OK);
+    ASSERT_EQ(Visible("FrmSearcher").size(), 1);
+    ASSERT_EQ(Visible("SearcherDlg").size(), 1);
+    QPointer<QWidget> gridDialog = Visible("FrmSearcher").front();
+    QPointer<QWidget> pageDialog = Visible("SearcherDlg").front();
+    release(page);  // the last reference
+    EXPECT_TRUE(gridDialog.isNull());
+    EXPECT_TRUE(pageDialog.isNull());
+    ASSERT_TRUE(receivedInTime(2));
+    EXPECT_EQ(sink.received, (std::vector<UINT>{WM_SEARCHCLOSED, WM_SEARCHCLOSED}));
+    EXPECT_EQ(server->refCount(), 1) << "the dialogs let go of the server";
+}
+
+}  // namespace

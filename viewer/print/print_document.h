@@ -1,0 +1,30 @@
+#pragma once
+// A print job laid out as pages of simple items in 0.1 mm from the printable area's top-left
+// corner, so one layout can be drawn on a preview, a printer or a test's page sink.
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+namespace kv::viewer {
+
+enum class TextStyle { Title, Caption };  // Arial 22 pt, Arial 7 pt
+
+struct PrintItem {
+    enum Kind { Text, Rule, Picture, Caption } kind = Text;
+    QRect rect;      // Text: its top-left corner only
+    QString text;    // Text and Caption
+    QString path;    // Picture: decoded at the size it is drawn when the page is drawn
+    QImage image;    // Picture: already decoded (thumbnails)
+};
+
+struct PrintPage {
+    std::vector<PrintItem> items;
+};
+
+struct PrintDocument {
+    std::vector<PrintPage> pages;
+};
+
+}  // namespace kv::viewer

@@ -1,0 +1,121 @@
+#include "viewer/print/print_pictures.h"
+
+#include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/imaging/imaging_image.h"
+
+namespace kv::viewer {
+namespace {
+
+bool IsJpegName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+// Decodes at least `cover` (empty: full size); answers the file's own size in `full`.
+QImage Decode(const QString& path, QSize cover, QSize* full, QString* error) {
+    if (QFileInfo(path).suffix().toUpper() == QLatin1String("GIF")) {
+        TGIFImage gif;
+        gif.SetFrameLimit(1);
+        if (!gif.LoadFromFile(path, error) || gif.Empty()) return QImage();
+        *full = QSize(gif.Width(), gif.Height());
+        return gif.Bitmap();
+    }
+    if (IsJpegName(path)) {
+        TJPEGImage jpeg;
+        if (jpeg.LoadFromFile(path, error)) {
+            *full = QSize(jpeg.Width(), jpeg.Height());
+            if (!cover.isEmpty()) jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), cover.width(), cover.height()));
+            const QImage image = jpeg.ToImage(error);
+            if (!image.isNull()) return image;
+        }
+    }
+    TImagingImage image;
+    if (!image.Load(path, 0, 0, 1, error)) return QImage();
+    *full = QSize(image.Width(), image.Height());
+    return image.ToImage();
+}
+
+}  // namespace
+
+bool ReadPrintPicture(const QString& path, int thumbSize, PrintPicture* picture, QString* error) {
+    QSize full;
+    if (thumbSize <= 0) {
+        // Singles need only the size now; the pixels are decoded when the page is drawn.
+        if (IsJpegName(path)) {
+            TJPEGImage jpeg;
+            if (jpeg.LoadFromFile(path, nullptr)) {
+                picture->width = jpeg.Width();
+                picture->height = jpeg.Height();
+                return true;
+            }
+        }
+        TImagingFileInfo info;
+        if (QFileInfo(path).suffix().toUpper() != QLatin1String("GIF") && TImagingImage::GetFileInfo(path, &info, 0, error)) {
+            picture->width = info.Width;
+            picture->height = info.Height;
+            return true;
+        }
+    }
+    const QImage image = Decode(path, thumbSize > 0 ? QSize(thumbSize, thumbSize) : QSize(), &full, error);
+    if (image.isNull()) return false;
+    picture->width = full.width();
+    picture->height = full.height();
+    // The aspect ratio is given up in the square bitmap and restored on paper.
+    if (thumbSize > 0) picture->thumb = image.scaled(thumbSize, thumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return true;
+}
+
+QImage DecodeForPrint(const QString& path, QSize size) {
+    QSize full;
+    QString ignored;
+    const QImage image = Decode(path, size, &full, &ignored);
+    if (image.isNull() || (image.width() <= size.width() && image.height() <= size.height())) return image;
+    return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void DrawPrintDocument(const PrintDocument& document, QPainter& painter, QPagedPaintDevice& device, double dotsPerTenthMm) {
+    auto toDevice = [dotsPerTenthMm](const QRect& r) {
+        return QRectF(r.x() * dotsPerTenthMm, r.y() * dotsPerTenthMm, r.width() * dotsPerTenthMm, r.height() * dotsPerTenthMm);
+    };
+    QFont title(QStringLiteral("Arial"));
+    title.setPointSizeF(22);
+    QFont caption(QStringLiteral("Arial"));
+    caption.setPointSizeF(7);
+    bool first = true;
+    for (const PrintPage& page : document.pages) {
+        if (!first) device.newPage();
+        first = false;
+        for (const PrintItem& item : page.items) {
+            const QRectF target = toDevice(item.rect);
+            switch (item.kind) {
+            case PrintItem::Text:
+                painter.setFont(title);
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(target.x(), target.y() + QFontMetricsF(title, &device).ascent()), item.text);
+                break;
+            case PrintItem::Rule:
+                painter.fillRect(target.adjusted(0, 0, 0, std::max(1.0, dotsPerTenthMm) - target.height()), Qt::black);
+                break;
+            case PrintItem::Picture: {
+                const QImage image = item.image.isNull() ? DecodeForPrint(item.path, target.size().toSize()) : item.image;
+                // A single that cannot be read leaves its page empty.
+                if (!image.isNull()) painter.drawImage(target, image);
+                break;
+            }
+            case PrintItem::Caption:
+                painter.fillRect(target, QColor(0xC0, 0xC0, 0xC0));
+                painter.setFont(caption);
+                painter.setPen(Qt::black);
+                painter.drawText(target, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.text);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace kv::viewer

@@ -1,0 +1,141 @@
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "platform/graphics/jpeg_image.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
+#include "viewer/print/print_command.h"
+#include "viewer/print/print_job.h"
+#include "viewer/print/print_pictures.h"
+
+namespace {
+
+using namespace kv::viewer;
+
+// Pictures named "w<width>h<height>.jpg" have that size; "bad.jpg" cannot be read.
+bool FakeReader(const QString& path, int thumbSize, PrintPicture* picture, QString* error) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("w(\\d+)h(\\d+)")).match(path);
+    if (!m.hasMatch()) {
+        *error = QStringLiteral("Cannot read \"%1\".").arg(path);
+        return false;
+    }
+    picture->width = m.captured(1).toInt();
+    picture->height = m.captured(2).toInt();
+    if (thumbSize > 0) picture->thumb = QImage(thumbSize, thumbSize, QImage::Format_RGB32);
+    return true;
+}
+
+std::vector<QRect> Pictures(const PrintPage& page) {
+    std::vector<QRect> rects;
+    for (const PrintItem& item : page.items)
+        if (item.kind == PrintItem::Picture) rects.push_back(item.rect);
+    return rects;
+}
+
+TEST(PrintGrid, ColumnsRowsAndGapsForCommonPapers) {
+    struct Case { const char* paper; QSize printable; int columns, hgap, rows, vgap; };
+    const Case cases[] = {
+        {"2000 x 2800", {2000, 2800}, 5, 50, 6, 100},
+        {"A4", {2100, 2970}, 5, 75, 6, 134},
+        {"Letter", {2159, 2794}, 5, 89, 6, 98},
+        {"A6", {1050, 1480}, 1, 0, 1, 0},  // one cell, no gap to share out
+    };
+    for (const Case& c : cases) {
+        TPrint job(c.printable.width(), c.printable.height(), FakeReader);
+        job.BeginThumbnailSheet(300, 300, 150);
+        EXPECT_EQ(job.Columns, c.columns) << c.paper;
+        EXPECT_EQ(job.HGap, c.hgap) << c.paper;
+        EXPECT_EQ(job.Rows, c.rows) << c.paper;
+        EXPECT_EQ(job.VGap, c.vgap) << c.paper;
+    }
+}
+
+TEST(PrintGrid, CellsRowsAndPagesOfASheet) {
+    for (int count : {30, 31}) {
+        TPrint job(2000, 2800, FakeReader);
+        job.SetTitle(QStringLiteral("/home/me/Pictures"));
+        job.BeginThumbnailSheet(300, 300, 150);
+        QString error;
+        for (int i = 0; i < count; ++i) ASSERT_TRUE(job.AddThumbnail(QStringLiteral("/p/w600h600-%1.jpg").arg(i), &error));
+        // A sheet that fills its last page exactly starts one more, empty page.
+        ASSERT_EQ(job.document().pages.size(), 2u) << count;
+        const std::vector<QRect> first = Pictures(job.document().pages[0]);
+        ASSERT_EQ(first.size(), 30u);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(first[size_t(i)].x(), 150 + i * 350);
+        for (int row = 0; row < 6; ++row) EXPECT_EQ(first[size_t(row * 5)].y(), 350 + row * 400);
+        EXPECT_EQ(Pictures(job.document().pages[1]).size(), size_t(count - 30));
+    }
+    TPrint job(2000, 2800, FakeReader);
+    job.BeginThumbnailSheet(300, 300, 150);
+    QString error;
+    for (int i = 0; i < 30 + 35; ++i) ASSERT_TRUE(job.AddThumbnail(QStringLiteral("/p/w600h600-%1.jpg").arg(i), &error));
+    const std::vector<QRect> second = Pictures(job.document().pages[1]);
+    const int rows[] = {150, 516, 882, 1248, 1614, 1980, 2346};
+    for (int row = 0; row < 7; ++row) EXPECT_EQ(second[size_t(row * 5)].y(), rows[row]);
+}
+
+TEST(PrintPlacement, SinglesShrinkToFitAndThumbnailsCentreInTheirCells) {
+    TPrint singles(2000, 2800, FakeReader);
+    singles.BeginSingles();
+    singles.PrintSingle(QStringLiteral("/p/w3000h2000.jpg"));
+    singles.PrintSingle(QStringLiteral("/p/bad.jpg"));  // its page stays empty
+    singles.PrintSingle(QStringLiteral("/p/w640h480.jpg"));
+    singles.PrintSingle(QStringLiteral("/p/notes.txt"));  // not a picture: no page
+    const auto& pages = singles.document().pages;
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(Pictures(pages[0]), std::vector<QRect>{QRect(150, 150, 1700, 1133)});
+    EXPECT_TRUE(pages[1].items.empty());
+    EXPECT_EQ(Pictures(pages[2]), std::vector<QRect>{QRect(150, 150, 640, 480)});
+
+    TPrint sheet(2000, 2800, FakeReader);
+    sheet.BeginThumbnailSheet(300, 300, 150);
+    QString error;
+    ASSERT_TRUE(sheet.AddThumbnail(QStringLiteral("/p/w400h600.jpg"), &error));
+    ASSERT_TRUE(sheet.AddThumbnail(QStringLiteral("/p/w600h400.jpg"), &error));
+    EXPECT_EQ(Pictures(sheet.document().pages[0]),
+              (std::vector<QRect>{QRect(200, 350, 200, 300), QRect(500, 400, 300, 200)}));
+    EXPECT_FALSE(sheet.AddThumbnail(QStringLiteral("/p/bad.jpg"), &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot read \"/p/bad.jpg\"."));
+}
+
+TEST(PrintToPdf, ASheetOfThirtyOnePicturesPrintsTwoPages) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("print-pdf"));
+    QStringList paths;
+    for (int i = 0; i < 31; ++i) {
+        QImage image(120 + i, 90, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 11 % 360, 220, 220));
+        const QString path = folder + QStringLiteral("/picture%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        kv::test::WriteFile(path, kv::TJPEGImage::Encode(image, 85));
+        paths << path;
+    }
+    kv::test::WriteFile(folder + QStringLiteral("/damaged.jpg"), "not a picture");
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder + QStringLiteral("/sheet.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+    const PrintRun run = LayOutPrintJob(PrintKind::Thumbnails, paths, folder, QSize(int(area.width() * 10), int(area.height() * 10)), nullptr);
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    {
+        QPainter painter(&printer);
+        DrawPrintDocument(run.document, painter, printer, printer.resolution() / 254.0);
+    }
+    QFile pdf(folder + QStringLiteral("/sheet.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+    EXPECT_GE(bytes.count("/Subtype /Image"), 31);
+
+    // A damaged picture stops the sheet there, naming the file.
+    const PrintRun stopped = LayOutPrintJob(PrintKind::Thumbnails, {paths[0], folder + QStringLiteral("/damaged.jpg"), paths[1]},
+                                            folder, QSize(1800, 2670), nullptr);
+    EXPECT_TRUE(stopped.error.contains(QStringLiteral("damaged.jpg"))) << stopped.error.toStdString();
+    EXPECT_EQ(Pictures(stopped.document.pages[0]).size(), 1u);
+}
+
+}  // namespace
