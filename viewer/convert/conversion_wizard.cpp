@@ -175,7 +175,7 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     destination->addWidget(rbDontChangeDestFolder, 2, 0, 1, 2);
     destination->addWidget(cbPromptOverwrite, 3, 0, 1, 2);
     layout->addWidget(grbDestination);
-    connect(edLocation, &QLineEdit::textEdited, this, [this] { rbChangeFolder->setChecked(true); });
+    connect(edLocation, &QLineEdit::textChanged, this, [this] { rbChangeFolder->setChecked(true); });
     connect(btBrowse, &QPushButton::clicked, this, [this] { btBrowseClick(); });
 
     // Ready.
@@ -301,7 +301,7 @@ void TfmConversionWizard::btGoClick() {
     Cancelled = false;
     Messages.clear();
     const ConversionOptions options = Options();
-    if (options.changesNothing()) {
+    if (options.changesNothing() && rbDontChangeDestFolder->isChecked()) {
         MessageDlg(QStringLiteral("At least one option must be selected"), MsgDlgType::Information, mbOK);
         edLocation->setFocus();
         edLocation->selectAll();

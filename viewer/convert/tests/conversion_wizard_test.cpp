@@ -51,11 +51,12 @@ TEST_F(ConversionWizardTest, RejectedGoLeavesTheWizardIdle) {
     EXPECT_EQ(wizard.lbFileCount->text(), "3");
     EXPECT_FALSE(wizard.ProgressTotalBar->isVisible());
     wizard.btGoClick();
-    wizard.rbChangeFolder->setChecked(true);
+    wizard.rbChangeFolder->setChecked(true);  // a folder chosen and then emptied, as a cancelled browse leaves it
+    wizard.btGoClick();
     wizard.edLocation->setText(folder + "/nowhere");
     wizard.btGoClick();
-    EXPECT_EQ(texts(), (std::vector<QString>{"At least one option must be selected",
-                                             "Directory does not exists, please select an existing directory"}));
+    const QString missing = "Directory does not exists, please select an existing directory";
+    EXPECT_EQ(texts(), (std::vector<QString>{"At least one option must be selected", missing, missing}));
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_TRUE(wizard.btGo->isEnabled());
 }
