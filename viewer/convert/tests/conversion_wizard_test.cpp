@@ -161,3 +161,21 @@ TEST_F(ConversionWizardTest, GrabbedIdleAndRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConversionWizardEmptyTest, NoPicturesCompleteAtOnce) {
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope{messages};
+    TfmConversionWizard wizard;
+    wizard.show();
+    EXPECT_EQ(wizard.lbFileCount->text(), "0");
+    wizard.imgTypeClick(2);
+    wizard.btGoClick();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return !wizard.isVisible(); }));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Convert process complete!");
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+}
+
+}  // namespace
