@@ -1,5 +1,6 @@
 #include "viewer/print/print_command.h"
 #include "viewer/rotate/rotate_dialog.h"
+#include "viewer/convert/conversion_wizard.h"
 #include "viewer/forms/viewer_window.h"
 
 #include <QAbstractItemView>
@@ -560,7 +561,8 @@ void TfmViewer::BuildMenus() {
               none, {});
     AddAction(tools, "FlyerWizard1", QStringLiteral("&Rivuz Wizard..."), QStringLiteral("Create executable slideshow"),
               none, [this] { pmiFlyerClick(); });
-    AddAction(tools, "ConversionWizardMnu", QStringLiteral("Conversion Wizard..."), QString(), none, {});
+    AddAction(tools, "ConversionWizardMnu", QStringLiteral("Conversion Wizard..."), QString(), none,
+              [this] { ConversionWizardMnuClick(); });
 
     QMenu* help = top("mmiHelp", QStringLiteral("&Help"), QStringLiteral("Need help?"));
     AddAction(help, "mmiHelpContents", QStringLiteral("&Help Contents..."), QStringLiteral("Standard help documents"),
@@ -580,7 +582,8 @@ void TfmViewer::BuildMenus() {
     AddAction(wizards, "SlideshowWizardPopMnu", QStringLiteral("Slideshow Wizard..."), QString(), none, {});
     AddAction(wizards, "FlyerWizardPopMnu", QStringLiteral("Rivuz Wizard..."), QString(), none,
               [this] { pmiFlyerClick(); });
-    AddAction(wizards, "ConversionWizardPopMnu", QStringLiteral("Conversion Wizard..."), QString(), none, {});
+    AddAction(wizards, "ConversionWizardPopMnu", QStringLiteral("Conversion Wizard..."), QString(), none,
+              [this] { ConversionWizardMnuClick(); });
     btCorvane->setMenu(wizards);
     auto* printPopup = new QMenu(this);
     printPopup->setObjectName(QStringLiteral("popmPrint"));
@@ -888,6 +891,22 @@ void TfmViewer::pmiFlyerClick() {
         QTimer::singleShot(FlyerPauseMs, &pause, &QEventLoop::quit);
         pause.exec();
     });
+}
+
+void TfmViewer::ConversionWizardMnuClick() {
+    const QList<int> rows = ExplorerListView->SelectedRows();  // in list order
+    if (rows.isEmpty()) {
+        MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
+        return;
+    }
+    TfmConversionWizard wizard(this);
+    for (int row : rows) {
+        const QString path = ExplorerListView->GetItemPath(row);
+        if (OrvantaRoutines::IsImageFile(path)) wizard.AddFile(path);
+    }
+    if (wizard.exec() == QDialog::Accepted && !wizard.DestinationFolder.isEmpty() &&
+        QFileInfo(wizard.DestinationFolder).isDir())
+        ExplorerTreeView->SelectPath(wizard.DestinationFolder);
 }
 
 void TfmViewer::mmiHelpContentsClick() {

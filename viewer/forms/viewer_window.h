@@ -122,6 +122,8 @@ public:
     void btRotateClick();
     void NewFolderMnuClick();
     void pmiFlyerClick();
+    // Opens the conversion wizard on the selected pictures.
+    void ConversionWizardMnuClick();
     void mmiHelpContentsClick();
     void mmiHelpVisitOurWebsiteClick();
     void mmiHelpAboutPlayerClick();
