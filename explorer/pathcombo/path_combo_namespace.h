@@ -34,6 +34,8 @@ public:
     virtual bool IsDirectory(const QString& path) = 0;
     // Nil when the path does not parse.
     virtual ItemIdList ParsePath(const QString& path) = 0;
+    // The ID list of a mounted volume below My Computer (also after it went away).
+    virtual ItemIdList VolumePIDL(const QString& mountPoint) = 0;
     virtual bool IsCdDrive(const QString& path) = 0;
     virtual void FlushCache() = 0;
 };

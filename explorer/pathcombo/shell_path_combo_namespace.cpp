@@ -63,6 +63,12 @@ ItemIdList ShellPathComboNamespace::ParsePath(const QString& path) {
     return pidl;
 }
 
+ItemIdList ShellPathComboNamespace::VolumePIDL(const QString& mountPoint) {
+    const ItemIdList drives = DrivesPIDL();
+    if (drives.isNull()) return {};
+    return drives + ItemIdList::fromItem(kKindVolume, mountPoint);
+}
+
 bool ShellPathComboNamespace::IsCdDrive(const QString& path) {
     if (path.isEmpty()) return false;
     const QByteArray type = VolumeTable::instance().volumeOf(path).fileSystemType;

@@ -18,6 +18,7 @@ public:
     bool SamePIDL(const ItemIdList& a, const ItemIdList& b) override;
     bool IsDirectory(const QString& path) override;
     ItemIdList ParsePath(const QString& path) override;
+    ItemIdList VolumePIDL(const QString& mountPoint) override;
     bool IsCdDrive(const QString& path) override;
     void FlushCache() override;
 

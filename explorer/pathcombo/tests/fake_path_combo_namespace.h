@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "explorer/pathcombo/path_combo_namespace.h"
+#include "platform/shell/shell_namespace.h"
 
 namespace kv::explorer::testing {
 
@@ -68,6 +69,11 @@ public:
             if (it.value().path == path) return ItemIdList::fromBytes(it.key());
         return {};
     }
+    ItemIdList VolumePIDL(const QString& mountPoint) override {
+        for (const ItemIdList& drive : nodes[drives.bytes()].children)
+            if (nodes[drive.bytes()].path == mountPoint) return drive;
+        return drives + ItemIdList::fromItem(kv::shell::kKindVirtualItem, mountPoint);
+    }
     bool IsCdDrive(const QString& path) override { return cdDrives.contains(path); }
     void FlushCache() override { ++flushes; }
 
@@ -82,6 +88,27 @@ public:
     bool failDesktop = false;
     bool failDrives = false;
     int flushes = 0;
+};
+
+// Drives C and D with a few folders, a virtual drive, and the desktop's folders: two with a
+// path and a virtual recycle bin, given in an order the box must sort.
+struct FakeShell : FakePathComboNamespace {
+    ItemIdList driveC, driveD, windows, system, data, docs, bin, project;
+    FakeShell() {
+        Add(drives, "Control Panel", "");
+        driveD = Add(drives, "Data (D:)", "/mnt/d");
+        driveC = Add(drives, "System (C:)", "/mnt/c");
+        windows = Add(driveC, "Windows", "/mnt/c/Windows");
+        system = Add(windows, "System", "/mnt/c/Windows/System");
+        data = Add(driveD, "Data", "/mnt/d/Data");
+        project = Add(desktop, "Project", "/home/me/Desktop/Project");
+        docs = Add(desktop, "My Documents", "/home/me/Documents");
+        bin = Add(desktop, "Recycle Bin", "");
+        special[kv::shell::CSIDL_DESKTOP] = desktop;
+        special[kv::shell::CSIDL_DRIVES] = drives;
+        special[kv::shell::CSIDL_PERSONAL] = docs;
+        special[kv::shell::CSIDL_BITBUCKET] = bin;
+    }
 };
 
 }  // namespace kv::explorer::testing

@@ -7,31 +7,10 @@
 #include "platform/shell/tests/qstring_printer.h"
 
 using namespace kv::explorer;
-using kv::explorer::testing::FakePathComboNamespace;
+using kv::explorer::testing::FakeShell;
 using kv::shell::ShellError;
 
 namespace {
-
-// Drives C and D with a few folders, a virtual drive, and the desktop's folders: two with a
-// path and a virtual recycle bin, given in an order the box must sort.
-struct FakeShell : FakePathComboNamespace {
-    ItemIdList driveC, driveD, windows, system, data, docs, bin, project;
-    FakeShell() {
-        Add(drives, "Control Panel", "");
-        driveD = Add(drives, "Data (D:)", "/mnt/d");
-        driveC = Add(drives, "System (C:)", "/mnt/c");
-        windows = Add(driveC, "Windows", "/mnt/c/Windows");
-        system = Add(windows, "System", "/mnt/c/Windows/System");
-        data = Add(driveD, "Data", "/mnt/d/Data");
-        project = Add(desktop, "Project", "/home/me/Desktop/Project");
-        docs = Add(desktop, "My Documents", "/home/me/Documents");
-        bin = Add(desktop, "Recycle Bin", "");
-        special[kv::shell::CSIDL_DESKTOP] = desktop;
-        special[kv::shell::CSIDL_DRIVES] = drives;
-        special[kv::shell::CSIDL_PERSONAL] = docs;
-        special[kv::shell::CSIDL_BITBUCKET] = bin;
-    }
-};
 
 QStringList Rows(const PathComboModel& model) {
     QStringList rows;
