@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QStylePainter>
 
 #include "explorer/pathcombo/mount_watcher.h"
 #include "explorer/pathcombo/path_combo_item_delegate.h"
@@ -155,6 +156,19 @@ bool TGXPathComboBox::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void TGXPathComboBox::paintEvent(QPaintEvent* event) {
+    if (!isEditable()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    // The address field shows its own icon, which goes away while the user types.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
 }
 
 void TGXPathComboBox::FileChange(ChangeEvent event, const ItemIdList& item, const ItemIdList& parent) {
