@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         }
         const double ratio = double(best) / double(baseline);
         std::printf("%s view: bind %d files and show the first page: %.1f ms; readdir+stat of %d files: %.1f ms; "
-                    "ratio %.2f (goal <= 2); rows fetched %d of %d\n",
+                    "ratio %.2f (goal <= 1.5); rows fetched %d of %d\n",
                     style == gvsThumb ? "thumbnail" : "report", view.ItemList().Count(), best / 1e6, count,
                     baseline / 1e6, ratio, fetched, view.ItemList().Count());
         if (view.ItemList().Count() != kFiles || fetched > 500) status = 1;

@@ -154,10 +154,15 @@ FileDetails ReadFileDetails(const FileDetailRequest& request, const QLocale& loc
         details.texts << QString() << QString();
         return details;
     }
-    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(st.modifiedMs).toLocalTime();
-    const QString date = DateTimeText(modified, locale);
-    details.modified = date.isEmpty() ? 0 : st.modifiedMs;
-    details.texts << date;
+    if (request.dateText) {
+        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(st.modifiedMs).toLocalTime();
+        const QString date = DateTimeText(modified, locale);
+        details.modified = date.isEmpty() ? 0 : st.modifiedMs;
+        details.texts << date;
+    } else {
+        details.modified = st.modifiedMs;
+        details.texts << QString();
+    }
 
     QString attributes;
     if (st.readOnly) attributes += QLatin1Char('R');

@@ -40,6 +40,7 @@ struct FileDetailRequest {
     shell::ItemIdList relativePidl;
     // What the listing read of the item; when set, the file is not read again.
     std::optional<shell::FindData> listed;
+    bool dateText = true;  // false: the date text stays empty (a sort by another column needs none)
 };
 
 struct FileDetails {

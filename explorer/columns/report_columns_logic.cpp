@@ -112,6 +112,7 @@ EntryDetails FetchEntryDetails(const DetailRequest& request, const QLocale& loca
     file.folder = folder;
     file.relativePidl = request.relativePidl;
     file.listed = request.listed;
+    file.dateText = request.dateText;
     const FileDetails read = ReadFileDetails(file, locale);
     details.texts = read.texts;
     details.modified = read.modified;

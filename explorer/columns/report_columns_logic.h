@@ -64,6 +64,7 @@ struct DetailRequest {
     TGXSizeStyle sizeStyle = ssAbbreviated;
     // What the listing read of a file-system item; when set, the file is not read again.
     std::optional<shell::FindData> listed;
+    bool dateText = true;  // false: the own columns' date text stays empty
 };
 
 struct EntryDetails {

@@ -211,9 +211,8 @@ void TGXExplorerListView::ClearItems() {
     if (!m_clearBeforeFill) return;
     if (IconView()->selectionModel()) IconView()->selectionModel()->clear();
     m_selectionMark = -1;
-    m_model->SetItemCount(0);
+    m_model->SetItemCount(0);  // the views let go of the rows before the entries go
     m_itemList->Clear();
-    m_model->SetItemCount(0);
     m_totalSize = 0;
     if (m_viewStyle == gvsThumb || m_model->ThumbImageCount() != 1) m_model->ResetThumbnails(m_thumbSource->blankCell(ThumbCellSize()));
 }
@@ -608,11 +607,13 @@ void TGXExplorerListView::SetViewStyleEx(TGXViewStyle style) {
 }
 
 void TGXExplorerListView::SetThumbSize(int width, int height, int spaceWidth, int spaceHeight) {
+    const bool resized = std::max(1, width) != m_thumbWidth || std::max(1, height) != m_thumbHeight;
     m_thumbWidth = std::max(1, width);
     m_thumbHeight = std::max(1, height);
     m_thumbSpaceWidth = std::max(0, spaceWidth);
     m_thumbSpaceHeight = std::max(0, spaceHeight);
     if (m_viewStyle == gvsThumb) ApplyViewStyle();
+    if (!resized) return;  // spacing alone changes no cell
     // Cells rendered at the old size are no use: the folder is listed again at the new size, so
     // every row renders anew when it shows (now or after coming back to the thumbnail view).
     m_model->ResetThumbnails(m_thumbSource->blankCell(ThumbCellSize()));
@@ -751,7 +752,7 @@ QString TGXExplorerListView::ColumnCaption(int column) const {
     return column >= 0 && column < m_columns.size() ? m_columns[column].caption : QString();
 }
 
-void TGXExplorerListView::FetchDetails(TGXItemData& entry) {
+DetailRequest TGXExplorerListView::DetailRequestOf(const TGXItemData& entry) const {
     DetailRequest request;
     request.listFolder = m_folder;
     request.listFolderPidl = m_folderPidl;
@@ -764,13 +765,34 @@ void TGXExplorerListView::FetchDetails(TGXItemData& entry) {
     request.columnCount = int(m_columns.size());
     request.sizeStyle = m_sizeStyle;
     if (entry.Listed) request.listed = FindData{entry.ListedAttributes, entry.ListedBytes, entry.ListedModified};
-    const EntryDetails details = FetchEntryDetails(request);
+    return request;
+}
+
+void TGXExplorerListView::FetchDetails(TGXItemData& entry) {
+    const EntryDetails details = FetchEntryDetails(DetailRequestOf(entry));
     entry.Details = details.texts;
     entry.DetailDate = details.modified;
     if (details.sizeRead) {
         entry.SizeKB = details.size;
         if (details.cut) entry.Cut = true;
     }
+}
+
+QString TGXExplorerListView::SortText(TGXItemData& entry, int column) {
+    const int index = column - 1;
+    if (entry.Pending & TGXItemData::kPendingDetails) {
+        // An own column other than the date of a file the listing read: that text alone, without
+        // reading the file or writing its date (the row's details stay pending for its display).
+        if (!m_shellColumns && entry.Listed && index != 2) {
+            DetailRequest request = DetailRequestOf(entry);
+            request.dateText = false;
+            const QStringList texts = FetchEntryDetails(request).texts;
+            return index >= 0 && index < texts.size() ? texts[index] : QString();
+        }
+        entry.Pending &= ~TGXItemData::kPendingDetails;
+        FetchDetails(entry);
+    }
+    return index >= 0 && index < entry.Details.size() ? entry.Details[index] : QString();
 }
 
 // ---- selection -------------------------------------------------------------------------------

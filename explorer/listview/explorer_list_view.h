@@ -8,6 +8,7 @@
 #include <QThread>
 #include <memory>
 
+#include "explorer/columns/report_columns_logic.h"
 #include "explorer/listview/custom_list_view.h"
 #include "explorer/listview/item_data_list.h"
 #include "explorer/listview/item_list_owner.h"
@@ -207,6 +208,7 @@ public:
     void EntriesAboutToBeReordered() override;
     void EntriesReordered(const std::vector<int>& newRowOfOld) override;
     void FetchDetails(TGXItemData& entry) override;
+    QString SortText(TGXItemData& entry, int column) override;
     int SetThumbnail(int index, const QImage& cell) override;
 
 signals:
@@ -230,6 +232,7 @@ private:
                             const shell::FindData* findData) const;
     QString ChildPath(const shell::ItemIdList& child) const;
     bool ChildHasPath(const shell::ItemIdList& child) const;
+    DetailRequest DetailRequestOf(const TGXItemData& entry) const;
     void ApplyViewStyle();
     void UpdateLook();
     void RowsAppended(int first, int last);

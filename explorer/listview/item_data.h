@@ -46,6 +46,8 @@ public:
 private:
     friend class TGXItemDataList;
     int m_row = -1;  // the row as of the item list's last count; see TGXItemDataList::IndexOf
+    int m_sortRank = 0;  // during a sort by text: the rank of the entry's text among all texts
+    int m_nameRank = 0;  // during a sort: the rank of the entry's name in ascending name order
 };
 
 }  // namespace kv::explorer

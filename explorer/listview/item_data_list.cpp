@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_new.h"
@@ -16,6 +17,61 @@ using namespace kv::shell;
 namespace {
 
 int Sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// Candidate sort keys of a file-system child's name, compared bytewise: the folder's own order is
+// then confirmed pair by pair, so a key that does not match it costs time, never a wrong order.
+// Each key puts folders first and ends with the name's own bytes, which order names the rule
+// ranks alike.
+QByteArrayView NameOf(const shell::ItemIdList& child) {
+    const QByteArrayView payload = child.firstIdPayload();
+    return payload.isEmpty() ? payload : payload.sliced(1);
+}
+
+void AppendTieBreak(QByteArray& key, QByteArrayView name) {
+    key.append('\0');
+    key.append(name.data(), name.size());
+}
+
+// The name with ASCII letters folded.
+QByteArray FoldedNameKey(const shell::ItemIdList& child) {
+    const QByteArrayView name = NameOf(child);
+    QByteArray key;
+    key.reserve(2 * name.size() + 2);
+    key.append(child.kind() == shell::kKindFile ? '\x02' : '\x01');
+    for (const char c : name) key.append(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+    AppendTieBreak(key, name);
+    return key;
+}
+
+// As the desktop's file managers order names: punctuation and symbols before digits, runs of
+// digits by their value (no leading zeros, length first), letters without case.
+QByteArray NaturalNameKey(const shell::ItemIdList& child) {
+    static constexpr char kPunctuation[] = " _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$";
+    const QByteArrayView name = NameOf(child);
+    QByteArray key;
+    key.reserve(2 * name.size() + 8);
+    key.append(child.kind() == shell::kKindFile ? '\x02' : '\x01');
+    for (qsizetype i = 0; i < name.size();) {
+        const char c = name[i];
+        if (c >= '0' && c <= '9') {
+            qsizetype end = i;
+            while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+            qsizetype first = i;
+            while (first + 1 < end && name[first] == '0') ++first;
+            key.append('0');
+            key.append(char(std::min<qsizetype>(end - first, 0x7F)));
+            key.append(name.data() + first, end - first);
+            i = end;
+            continue;
+        }
+        const char* punctuation = c > 0 ? std::strchr(kPunctuation, c) : nullptr;
+        if (punctuation) key.append(char(0x03 + (punctuation - kPunctuation)));
+        else key.append(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+        ++i;
+    }
+    AppendTieBreak(key, name);
+    return key;
+}
 
 // The locale-aware, case-sensitive comparison of the platform.
 int LocaleCompare(const QString& a, const QString& b) { return Sign(QString::localeAwareCompare(a, b)); }
@@ -322,7 +378,84 @@ void TGXItemDataList::Sort() {
         RestoreSelection();  // also when a comparer threw; the exception reaches the caller
     });
     FetchSortDetails(compare);
+    auto unranked = qScopeGuard([this] { m_ranked = m_namesRanked = false; });
+    RankNames();
+    RankSortTexts(compare);
+    if (compare == &TGXItemDataList::CompareNames && m_namesRanked) {
+        // The names' order is known: the entries take it (reversed for descending).
+        std::stable_sort(m_entries.begin(), m_entries.end(), [this](const auto& a, const auto& b) {
+            return m_sortDirection == sdDesc ? a->m_nameRank > b->m_nameRank : a->m_nameRank < b->m_nameRank;
+        });
+        return;
+    }
     QuickSort(compare, 0, Count() - 1);
+}
+
+int TGXItemDataList::CompareNamesAscending(const TGXItemData& a, const TGXItemData& b) const {
+    const int r = CompareNames(a, b);
+    return m_sortDirection == sdDesc ? -r : r;
+}
+
+void TGXItemDataList::RankNames() {
+    const size_t n = m_entries.size();
+    std::vector<TGXItemData*> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = m_entries[i].get();
+    // Ranks along an order that is ascending by CompareNames; false as soon as a pair is not.
+    auto rankAlong = [this, &order] {
+        int rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0) {
+                const int r = CompareNamesAscending(*order[i - 1], *order[i]);
+                if (r > 0) return false;
+                if (r < 0) ++rank;
+            }
+            order[i]->m_nameRank = rank;
+        }
+        return true;
+    };
+    const bool fileSystemNames = std::all_of(order.begin(), order.end(), [](const TGXItemData* entry) {
+        const BYTE kind = entry->RelativePIDL.isSingle() ? entry->RelativePIDL.kind() : 0;
+        return kind == shell::kKindFile || kind == shell::kKindFolder;
+    });
+    if (fileSystemNames) {
+        for (auto keyOf : {&NaturalNameKey, &FoldedNameKey}) {
+            std::vector<std::pair<QByteArray, TGXItemData*>> keyed(n);
+            for (size_t i = 0; i < n; ++i) keyed[i] = {keyOf(order[i]->RelativePIDL), order[i]};
+            std::sort(keyed.begin(), keyed.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+            if (rankAlong()) {
+                m_namesRanked = true;
+                return;
+            }
+        }
+    }
+    std::sort(order.begin(), order.end(),
+              [this](const TGXItemData* a, const TGXItemData* b) { return CompareNamesAscending(*a, *b) < 0; });
+    m_namesRanked = rankAlong();
+}
+
+void TGXItemDataList::RankSortTexts(Comparer compare) {
+    std::vector<QString> texts(m_entries.size());
+    if (compare == &TGXItemDataList::CompareDetails) {
+        for (size_t i = 0; i < m_entries.size(); ++i) texts[i] = m_owner->SortText(*m_entries[i], m_sortColumn);
+    } else if (compare == &TGXItemDataList::CompareTypes) {
+        for (size_t i = 0; i < m_entries.size(); ++i) texts[i] = ExtractFileExt(m_entries[i]->EntryPath());
+    } else {
+        return;
+    }
+    // A folder holds few distinct types or attribute sets: they are put in order once.
+    QHash<QString, int> rankOf;
+    for (const QString& text : texts) rankOf.insert(text, 0);
+    QStringList distinct = rankOf.keys();
+    std::sort(distinct.begin(), distinct.end(), [](const QString& a, const QString& b) { return LocaleCompare(a, b) < 0; });
+    int rank = 0;
+    for (qsizetype i = 0; i < distinct.size(); ++i) {
+        if (i > 0 && LocaleCompare(distinct[i - 1], distinct[i]) != 0) ++rank;
+        rankOf[distinct[i]] = rank;
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i]->m_sortRank = rankOf.value(texts[i]);
+    m_ranked = true;
 }
 
 void TGXItemDataList::FetchSortDetails(Comparer compare) {
@@ -333,6 +466,7 @@ void TGXItemDataList::FetchSortDetails(Comparer compare) {
         if (!(entry->Pending & TGXItemData::kPendingDetails)) continue;
         if (compare == &TGXItemDataList::CompareSizes) continue;
         if (compare == &TGXItemDataList::CompareTypes) continue;
+        if (compare == &TGXItemDataList::CompareDetails) continue;  // SortText fetches what it needs
         if (compare == &TGXItemDataList::CompareDates && entry->Listed) continue;
         entry->Pending &= ~TGXItemData::kPendingDetails;
         m_owner->FetchDetails(*entry);
@@ -369,6 +503,10 @@ int TGXItemDataList::Ordered(KeyCompare key, const TGXItemData& a, const TGXItem
 }
 
 int TGXItemDataList::CompareNames(const TGXItemData& a, const TGXItemData& b) const {
+    if (m_namesRanked) {
+        const int r = Sign(a.m_nameRank - b.m_nameRank);
+        return m_sortDirection == sdDesc ? -r : r;
+    }
     int r = 0;
     IShellFolder* folder = a.ParentFolder ? a.ParentFolder.get() : b.ParentFolder.get();
     if (folder) {
@@ -395,18 +533,25 @@ int TGXItemDataList::CompareDates(const TGXItemData& a, const TGXItemData& b) co
 }
 
 int TGXItemDataList::CompareDetails(const TGXItemData& a, const TGXItemData& b) const {
-    const int index = m_sortColumn - 1;
-    // A missing detail reads as empty text.
-    const QString da = index >= 0 && index < a.Details.size() ? a.Details[index] : QString();
-    const QString db = index >= 0 && index < b.Details.size() ? b.Details[index] : QString();
     int r = CompareFoldersFirst(a, b);
-    if (r == 0) r = LocaleCompare(da, db);
+    if (r == 0) {
+        if (m_ranked) {
+            r = Sign(a.m_sortRank - b.m_sortRank);
+        } else {
+            const int index = m_sortColumn - 1;
+            // A missing detail reads as empty text.
+            const QString da = index >= 0 && index < a.Details.size() ? a.Details[index] : QString();
+            const QString db = index >= 0 && index < b.Details.size() ? b.Details[index] : QString();
+            r = LocaleCompare(da, db);
+        }
+    }
     if (m_sortDirection == sdDesc) r = -r;
     if (r == 0) r = CompareNames(a, b);
     return r;
 }
 
 int TGXItemDataList::CompareTypes(const TGXItemData& a, const TGXItemData& b) const {
+    if (m_ranked) return Ordered([](const TGXItemData& x, const TGXItemData& y) { return Sign(x.m_sortRank - y.m_sortRank); }, a, b);
     return Ordered([](const TGXItemData& x, const TGXItemData& y) {
         return LocaleCompare(ExtractFileExt(x.EntryPath()), ExtractFileExt(y.EntryPath()));
     }, a, b);

@@ -84,6 +84,12 @@ private:
     // Stops the workers without waiting for them and starts over with an empty queue of our own.
     void LetGoOfWorkers();
     void FetchSortDetails(Comparer compare);
+    // Ranks every entry's text for the comparer once, so the sort compares numbers.
+    void RankSortTexts(Comparer compare);
+    // Ranks every entry's name in ascending CompareNames order: from a sort by keys made once per
+    // entry when the folder's comparison confirms that order, else by sorting with it.
+    void RankNames();
+    int CompareNamesAscending(const TGXItemData& a, const TGXItemData& b) const;
     void NumberRows() const;
     void DeliverThumbnail(quint64 serial, const QImage& cell);
     void Unqueue(TGXItemData* entry);
@@ -91,6 +97,8 @@ private:
     ItemListOwner* m_owner;
     std::vector<std::unique_ptr<TGXItemData>> m_entries;
     mutable int m_rowsNumbered = 0;  // the leading entries whose own row number is right
+    bool m_ranked = false;           // the entries' sort ranks stand for their texts (during a sort)
+    bool m_namesRanked = false;      // the entries' name ranks stand for CompareNames (during a sort)
     quint64 m_nextSerial = 1;
     int m_sortColumn = 0;
     TGXSortDirection m_sortDirection = sdAsc;

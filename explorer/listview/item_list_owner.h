@@ -35,6 +35,9 @@ public:
     virtual void EntriesReordered(const std::vector<int>& newRowOfOld) = 0;
     // The detail texts of one entry (report columns).
     virtual void FetchDetails(TGXItemData& entry) = 0;
+    // The text of detail column `column` (1 onward) that a sort compares; the entry's details
+    // are fetched when that is the only way to it.
+    virtual QString SortText(TGXItemData& entry, int column) = 0;
     // Stores a delivered thumbnail cell and answers its index in the thumbnail images: over the
     // row's own image when it has one (index > 0), else appended; 0 (the blank) for an empty cell.
     virtual int SetThumbnail(int index, const QImage& cell) = 0;

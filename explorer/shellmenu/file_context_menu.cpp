@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QClipboard>
+#include <algorithm>
 #include <cstring>
 
 #include "explorer/shellmenu/shell_id_list_array.h"
@@ -147,13 +148,26 @@ HRESULT FileContextMenuProvider::GetUIObjectOf(const ShellFolderPtr& folder, HWN
     QStringList paths;
     if (!PathsOfItems(folder, children, paths)) return E_FAIL;
     QList<ItemIdList> absolutes;
-    for (const QString& path : paths) {
-        ItemIdList absolute;
-        if (!kv::shell::GetPIDLFromPath(owner, path, absolute)) {
-            absolutes.clear();
-            break;
+    // Children of one file-system folder: its path is parsed once and each child appended, as a
+    // parse per item costs a walk over the mounted volumes each.
+    const QString parentPath = paths.first().section(QLatin1Char('/'), 0, -2);
+    const bool oneFolder = std::all_of(children.begin(), children.end(), [](const ItemIdList& child) {
+        return child.isSingle() && (child.kind() == kv::shell::kKindFile || child.kind() == kv::shell::kKindFolder);
+    }) && std::all_of(paths.begin(), paths.end(), [&parentPath](const QString& path) {
+        return path.section(QLatin1Char('/'), 0, -2) == parentPath;
+    });
+    ItemIdList parent;
+    if (oneFolder && kv::shell::GetPIDLFromPath(owner, parentPath.isEmpty() ? QStringLiteral("/") : parentPath, parent)) {
+        for (const ItemIdList& child : children) absolutes.append(parent + child);
+    } else {
+        for (const QString& path : paths) {
+            ItemIdList absolute;
+            if (!kv::shell::GetPIDLFromPath(owner, path, absolute)) {
+                absolutes.clear();
+                break;
+            }
+            absolutes.append(absolute);
         }
-        absolutes.append(absolute);
     }
     menu = std::make_shared<FileContextMenu>(paths, BuildShellIdListArray(absolutes));
     return S_OK;

@@ -90,6 +90,6 @@ TEST(ColumnHandler, ItemTextsFromEveryKindOfRecord) {
 TEST(ColumnHandler, ByteSizesInThreeDigits) {
     EXPECT_EQ(FormatByteSize(512), "512 bytes");
     EXPECT_EQ(FormatByteSize(1536), QLocale().toString(1.5, 'f', 2) + " KB");
-    EXPECT_EQ(FormatByteSize(qint64(80) << 30), "80.0 GB");
+    EXPECT_EQ(FormatByteSize(qint64(80) << 30), QLocale().toString(80.0, 'f', 1) + " GB");  // any LANG
     EXPECT_EQ(FormatByteSize((qint64(1) << 40) - 1), "1023 GB");
 }

@@ -37,6 +37,17 @@ struct SortFixture {
     QStringList names() { return RowNames(view); }
 };
 
+// File-system children in an order no name key gives: longest names first, then by name.
+class LongestFirstFolder : public FakeShellFolder {
+public:
+    using FakeShellFolder::FakeShellFolder;
+    HRESULT CompareIDs(LPARAM column, const ItemIdList& a, const ItemIdList& b) override {
+        const qsizetype la = a.name().size(), lb = b.name().size();
+        if (la != lb) return CompareResult(la > lb ? -1 : 1);
+        return FakeShellFolder::CompareIDs(column, a, b);
+    }
+};
+
 }  // namespace
 
 TEST(ListSort, NameOrderPutsFoldersFirstAndIgnoresCase) {
@@ -45,6 +56,37 @@ TEST(ListSort, NameOrderPutsFoldersFirstAndIgnoresCase) {
     EXPECT_EQ(f.names(), (QStringList{"adir", "zdir", "a.tar", "b.bmp", "big.txt"}));
     f.view.SetSortColumn(0);  // the same column again: descending, folders last
     EXPECT_EQ(f.names(), (QStringList{"big.txt", "b.bmp", "a.tar", "zdir", "adir"}));
+}
+
+TEST(ListSort, NamesFollowTheFolderOwnComparisonWhateverItsRule) {
+    // Names whose order differs by rule: numbers, case, punctuation, spaces, non-ASCII, folders.
+    const QStringList names{"p10.jpg", "p2.jpg", "P1.jpg", "p02.jpg", "_x.jpg", "a b.jpg", "ab.jpg", "\u00e9t\u00e9.jpg",
+                            "Ete.jpg", "zz.JPG", "Z.jpg", "10.txt", "9.txt", "Dir10", "dir9"};
+    TGXExplorerListView real;
+    real.SetDirectory(MakeFolder("sort-names-rule", names.mid(0, 13), names.mid(13)));
+    TGXExplorerListView virtualItems;  // a folder whose children have no file-system names
+    auto fake = std::make_shared<FakeShellFolder>(ItemIdList::fromItem(kKindVirtualItem, QStringLiteral("Things")));
+    for (const QString& name : names) fake->add({.name = name, .folder = name.startsWith("Dir", Qt::CaseInsensitive)});
+    virtualItems.SetFolderandPIDL(fake, fake->absolutePidl());
+    TGXExplorerListView ownRule;
+    auto longest = std::make_shared<LongestFirstFolder>(ItemIdList::fromItem(kKindVirtualItem, QStringLiteral("Own")));
+    for (const QString& name : names) longest->add({.name = name, .fileSystem = true});
+    ownRule.SetFolderandPIDL(longest, longest->absolutePidl());
+    for (TGXExplorerListView* view : {&real, &virtualItems, &ownRule}) {
+        ASSERT_EQ(view->ItemList().Count(), names.size());
+        for (const int column : {0, 0, 2, 2}) {  // Name both ways, then Type (all ties broken by name)
+            view->SetSortColumn(column);
+            const int direction = view->SortDirection() == sdAsc ? 1 : -1;
+            for (int row = 1; row < view->ItemList().Count(); ++row) {
+                TGXItemData& a = *view->ItemList().Items(row - 1);
+                TGXItemData& b = *view->ItemList().Items(row);
+                // By type, names decide between rows of one kind and one type only.
+                if (column == 2 && (a.Kind != b.Kind || view->SortText(a, 2) != view->SortText(b, 2))) continue;
+                const int order = CompareOrder(view->Folder()->CompareIDs(0, a.RelativePIDL, b.RelativePIDL));
+                EXPECT_LE(order * direction, 0) << RowNames(*view).join(", ").toStdString();
+            }
+        }
+    }
 }
 
 TEST(ListSort, SizeHeaderClickedTwice) {

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/tests/list_view_fixture.h"
 #include "explorer/listview/thumbnail_source.h"
 #include "platform/shell/tests/qstring_printer.h"
+#include "tests/support/wait_until.h"
 
 using namespace kv::explorer;
 using namespace kv::explorer::test;
 using namespace kv::shell;
+using kv::test::WaitUntil;
 
 namespace {
 
@@ -21,12 +22,6 @@ class BatchSender : public QObject {
 signals:
     void found(const kv::explorer::ListedItems& items);
 };
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Cells of the size asked for, in one colour.
 class PlainSource : public ThumbnailSource {
@@ -133,6 +128,23 @@ TEST(ListModel, AnotherThumbnailSizeRendersEveryCellAgainAtThatSize) {
     };
     ASSERT_TRUE(renderAll());
     EXPECT_EQ(cellSizes(), QList<QSize>(3, QSize(60, 80)));
+
+    // A row rendered again keeps its image slot.
+    const int images = view.ThumbImageCount();
+    const int slot = view.ItemList().Items(0)->ThumbIndex;
+    view.ItemList().Items(0)->Pending |= TGXItemData::kPendingThumbnail;
+    view.FetchRange(0, 0);
+    view.ItemList().StartThumbnailThread();
+    view.ItemList().WaitForThumbnails();
+    ASSERT_TRUE(WaitUntil([&] { return !(view.ItemList().Items(0)->Pending & TGXItemData::kPendingThumbnail); }));
+    EXPECT_EQ(view.ItemList().Items(0)->ThumbIndex, slot);
+    EXPECT_EQ(view.ThumbImageCount(), images);
+
+    // Spacing alone keeps the cells.
+    const int second = view.ItemList().Items(1)->ThumbIndex;
+    ASSERT_GT(second, 0);
+    view.SetThumbSize(60, 80, 20, 20);
+    EXPECT_EQ(view.ItemList().Items(1)->ThumbIndex, second);
 
     // In the thumbnail view, and changed while another view shows.
     for (const bool away : {false, true}) {

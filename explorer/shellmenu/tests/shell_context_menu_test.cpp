@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <gtest/gtest.h>
 
 #include "explorer/shellmenu/application_hint.h"
@@ -284,8 +285,10 @@ TEST_F(ShellMenus, InfoTipsOfFilesAndNoneForVirtualItems) {
     ASSERT_EQ(info->GetInfoTip(0, &tip), S_OK);
     const QString text = QString::fromUtf16(tip);
     kv::shell::SHGetMalloc().Free(tip);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Type: JPEG image\nDate Modified: "))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("\nSize: 2.0 "))) << text.toStdString();
+    // The type's name and the numbers are in the user's language (any LANG).
+    const QString type = QMimeDatabase().mimeTypeForName(QStringLiteral("image/jpeg")).comment();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Type: %1\nDate Modified: ").arg(type))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nSize: %1 ").arg(QLocale().toString(2.0, 'f', 1)))) << text.toStdString();
 
     auto fake = std::make_shared<kv::shell::FakeShellFolder>();
     EXPECT_EQ(GetQueryInfoOf(fake, 0, fake->add({.name = QStringLiteral("Printer")}), info), E_FAIL);
