@@ -22,14 +22,14 @@ QIcon IconOf(int index) {
     return QIcon(QPixmap::fromImage(kv::shell::SystemImageList::instance().image(index, kv::shell::SystemImageList::kSmall)));
 }
 
-std::shared_ptr<PathComboNamespace> OrShell(std::shared_ptr<PathComboNamespace> shell) {
-    return shell ? std::move(shell) : std::make_shared<ShellPathComboNamespace>();
+std::shared_ptr<PathComboNamespace> OrShell(const std::shared_ptr<PathComboNamespace>& shell) {
+    return shell ? shell : std::make_shared<ShellPathComboNamespace>();
 }
 
 }  // namespace
 
 TGXPathComboBox::TGXPathComboBox(QWidget* parent, std::shared_ptr<PathComboNamespace> shell)
-    : QComboBox(parent), m_shell(OrShell(std::move(shell))), m_model(*m_shell) {
+    : QComboBox(parent), m_shell(OrShell(shell)), m_model(*m_shell) {
     setObjectName(QStringLiteral("TGXPathComboBox"));
     setItemDelegate(new PathComboItemDelegate(this));
     setIconSize(QSize(kv::shell::SystemImageList::kSmall, kv::shell::SystemImageList::kSmall));
@@ -38,6 +38,8 @@ TGXPathComboBox::TGXPathComboBox(QWidget* parent, std::shared_ptr<PathComboNames
     m_model.BuildCore();
     RebuildStrings();
     connect(this, &QComboBox::activated, this, &TGXPathComboBox::OnActivated);
+    // Over the system's own namespace, drives come and go with the mount table.
+    if (!shell) WatchVolumes();
 }
 
 TGXPathComboBox::~TGXPathComboBox() = default;

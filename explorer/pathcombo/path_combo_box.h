@@ -19,7 +19,7 @@ class TGXPathComboBox : public QComboBox {
 public:
     enum class ChangeEvent { DriveAdd, DriveRemoved, MediaInserted, MediaRemoved };
 
-    // Without a namespace the box shows the platform shell's. ShellError when the desktop or My
+    // Without a namespace the box shows the platform shell's and follows the mount table. ShellError when the desktop or My
     // Computer cannot be reached.
     explicit TGXPathComboBox(QWidget* parent = nullptr, std::shared_ptr<PathComboNamespace> shell = {});
     ~TGXPathComboBox() override;
@@ -40,7 +40,7 @@ public:
 
     // Drives that come and go; parent is the item's folder (My Computer for volumes).
     virtual void FileChange(ChangeEvent event, const ItemIdList& item, const ItemIdList& parent);
-    // Follows the system's mount table from now on.
+    // Follows the system's mount table from now on (the platform shell's box does from the start).
     void WatchVolumes();
 
 signals:

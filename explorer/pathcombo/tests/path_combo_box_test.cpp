@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -9,6 +10,7 @@
 #include "explorer/pathcombo/path_combo_box.h"
 #include "explorer/pathcombo/tests/fake_path_combo_namespace.h"
 #include "platform/shell/shell_error.h"
+#include "platform/shell/shell_namespace.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/sandbox.h"
 
@@ -133,4 +135,32 @@ TEST(MountWatcher, ReportsMountedAndUnmountedVolumes) {
     watcher.Check();
     EXPECT_EQ(added, QStringList({"/mnt/c", "/mnt/d"}));
     EXPECT_EQ(removed, QStringList({"/mnt/a"}));
+}
+
+TEST(PathComboBox, OverThePlatformShellUnfoldsBelowTheVolume) {
+    const QString root = kv::test::Sandbox::instance().makeFolder("volumes");
+    ASSERT_TRUE(QDir().mkpath(root + "/vol/a/b"));
+    ASSERT_TRUE(QDir().mkpath(root + "/desk"));
+    struct Places {
+        Places(const QString& mount, const QString& desktop) {
+            kv::shell::SetMountPointsOverride({"/", mount});
+            kv::shell::SetDesktopDirectoryOverride(desktop);
+        }
+        ~Places() {
+            kv::shell::SetMountPointsOverride({});
+            kv::shell::SetDesktopDirectoryOverride({});
+        }
+    } places(root + "/vol", root + "/desk");
+    {
+        TGXPathComboBox box;
+        box.SetStyle(psAddress);
+        EXPECT_EQ(box.itemText(2), "/");
+        EXPECT_EQ(box.itemText(3), root + "/vol");
+        box.lineEdit()->setText(root + "/vol/a/b");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box.lineEdit(), &enter);
+        EXPECT_EQ(box.currentText(), root + "/vol/a/b");
+        EXPECT_EQ(box.itemText(4), root + "/vol/a");
+        EXPECT_EQ(box.Model().Entries()[5].Level, 4);
+    }
 }
