@@ -139,6 +139,8 @@ void GetFileTypeName(const QString& Extension, QString& Name) {
 
 void GetTempDirectory(QString& Path) {
     Path = QDir::tempPath();
+    // Qt answers an empty path when TMPDIR names a missing folder; that must not become "/".
+    if (Path.isEmpty()) Path = QDir::cleanPath(QDir::current().absoluteFilePath(qEnvironmentVariable("TMPDIR")));
     if (!Path.endsWith(QLatin1Char('/'))) Path += QLatin1Char('/');
 }
 

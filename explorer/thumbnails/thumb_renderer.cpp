@@ -103,7 +103,8 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
     if (stop.stop_requested()) return;
 
     QString error;
-    if (!DecodePicture(FileName, &error)) {
+    if (!DecodePicture(FileName, &error, stop)) {
+        if (stop.stop_requested()) return;  // superseded: the cell is dropped anyway
         LastError = error;
         ShellIcon(ItemPIDL);
         return;
@@ -124,11 +125,11 @@ bool TGXThumbRenderer::DecodeCacheEntry(const QVariant& data) {
     return true;
 }
 
-bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error) {
+bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, std::stop_token stop) {
     // Only the exact extension ".gif" goes to the GIF picture class.
     if (OrvantaRoutines::ExtractFileExt(FileName) == QLatin1String(".gif")) {
         TGIFImage gif;
-        if (!gif.LoadFromFile(FileName, error)) return false;
+        if (!gif.LoadFromFile(FileName, error, stop)) return false;
         Picture = Fitted(gif.Bitmap(), gif.Width(), gif.Height());
         return !Picture.isNull();
     }
@@ -139,7 +140,7 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error) {
         if (!jpeg.LoadFromFile(FileName, error)) return false;
         const QSize target = FittedSize(jpeg.Width(), jpeg.Height());
         jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), target.width(), target.height()));
-        const QImage decoded = jpeg.ToImage(error);
+        const QImage decoded = jpeg.ToImage(error, stop);
         if (decoded.isNull()) return false;
         Picture = Fitted(decoded, jpeg.Width(), jpeg.Height());
         return true;
@@ -147,7 +148,7 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error) {
     TImagingFileInfo info;
     if (!TImagingImage::GetFileInfo(FileName, &info, 0, error)) return false;
     TImagingImage image;
-    if (!image.Load(FileName, 0, 0, -1, error)) return false;
+    if (!image.Load(FileName, 0, 0, -1, error, stop)) return false;
     const QImage decoded = image.ToImage();
     if (decoded.isNull()) {
         if (error) *error = QStringLiteral("Cannot decode \"%1\".").arg(FileName);

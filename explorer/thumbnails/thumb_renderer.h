@@ -49,7 +49,7 @@ public:
 
 private:
     bool DecodeCacheEntry(const QVariant& data);
-    bool DecodePicture(const QString& FileName, QString* error);
+    bool DecodePicture(const QString& FileName, QString* error, std::stop_token stop);
     void ShellIcon(const shell::ItemIdList& ItemPIDL);
 
     TGXCellColors m_colors;

@@ -186,9 +186,15 @@ VerbOutcome FileVerbs::moveToTrash(const QStringList& paths, VerbPrompts* prompt
 
     VerbOutcome outcome;
     QStringList errors;
-    for (const QString& path : paths) {
-        const ULONG removal = kv::shell::IsDirectoryPath(path) ? kv::shell::SHCNE_RMDIR : kv::shell::SHCNE_DELETE;
-        const TrashResult trashed = Trash::moveToTrash(path);
+    // Their kinds are taken before they leave, for the views' removal events.
+    QList<ULONG> removals;
+    for (const QString& path : paths)
+        removals.append(kv::shell::IsDirectoryPath(path) ? kv::shell::SHCNE_RMDIR : kv::shell::SHCNE_DELETE);
+    const std::vector<TrashResult> results = Trash::moveToTrash(paths);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths.at(i);
+        const TrashResult& trashed = results[size_t(i)];
+        const ULONG removal = removals.at(i);
         if (trashed.ok()) {
             outcome.results.append(trashed.trashedPath);
             kv::shell::SHChangeNotifyPath(removal, path);

@@ -197,6 +197,77 @@ TrashResult Trash::moveToTrash(const QString& givenPath) {
     return failed(EEXIST, false, QStringLiteral("Cannot move \"%1\" to the Trash: no free name.").arg(path));
 }
 
+std::vector<TrashResult> Trash::moveToTrash(const QStringList& paths) {
+    struct Pending {
+        QString path, trash, infoPath, target;
+        bool claimed = false;
+    };
+    std::vector<TrashResult> results(size_t(paths.size()));
+    std::vector<Pending> pending(size_t(paths.size()));
+    QStringList trashes;
+    const QByteArray date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1();
+    // Records first, written but not yet synced one by one.
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        Pending& p = pending[size_t(i)];
+        p.path = QFileInfo(paths.at(i)).absoluteFilePath();
+        QString top;
+        if (EntryExists(p.path)) p.trash = trashFolderFor(p.path, &top);
+        const bool inside = !p.trash.isEmpty() && (p.path == p.trash || p.path.startsWith(p.trash + QLatin1Char('/')) ||
+                                                   p.trash.startsWith(p.path + QLatin1Char('/')));
+        if (p.trash.isEmpty() || inside) continue;  // the one-by-one path reports why
+        const QString recorded = top.isEmpty() ? p.path : QDir(top).relativeFilePath(p.path);
+        const QByteArray info = "[Trash Info]\nPath=" + kv::shell::PathToBytes(recorded).toPercentEncoding("/") +
+                                "\nDeletionDate=" + date + "\n";
+        const QString fileName = QFileInfo(p.path).fileName();
+        for (int n = 1; n < 10000 && !p.claimed; ++n) {
+            const QString name = trashName(fileName, n);
+            p.infoPath = p.trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+            p.target = p.trash + QStringLiteral("/files/") + name;
+            const int fd = ::open(native(p.infoPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                break;
+            }
+            const bool written = ::write(fd, info.constData(), size_t(info.size())) == info.size();
+            const bool closed = ::close(fd) == 0;
+            if (!written || !closed || EntryExists(p.target)) {
+                ::unlink(native(p.infoPath).constData());
+                if (!written || !closed) break;
+                continue;  // a stale entry without its record holds that name
+            }
+            p.claimed = true;
+        }
+        if (p.claimed && !trashes.contains(p.trash)) trashes.append(p.trash);
+    }
+    // Every record reaches the disk before any entry moves: a crash never leaves an entry in the
+    // trash that nothing says where it came from. One sync of each file system instead of one a file.
+    for (const QString& trash : std::as_const(trashes)) {
+        const int fd = ::open(native(trash + QStringLiteral("/info")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+    }
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Pending& p = pending[i];
+        if (p.claimed) {
+            const int error = RenameNoReplace(p.path, p.target);
+            if (error == 0) {
+                results[i].trashedPath = p.target;
+                results[i].infoPath = p.infoPath;
+                continue;
+            }
+            ::unlink(native(p.infoPath).constData());
+        }
+        results[i] = moveToTrash(paths.at(qsizetype(i)));  // one by one, with its own reason
+    }
+    for (const QString& trash : std::as_const(trashes)) {
+        syncFolder(trash + QStringLiteral("/info"));
+        syncFolder(trash + QStringLiteral("/files"));
+    }
+    return results;
+}
+
 namespace {
 // Removes `name` inside the folder open as `parent`, never following a link: a link swapped in
 // for a folder after it was examined is removed as the link it is, and a folder is walked through

@@ -4,6 +4,9 @@
 // system go to $XDG_DATA_HOME/Trash; others to the top folder of their own mount
 // (.Trash/$uid when an administrator prepared it, else .Trash-$uid).
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace kv::shellverbs {
 
@@ -23,6 +26,9 @@ public:
     // The trash folder that an entry at path goes to, created if needed; empty when there is none.
     static QString trashFolderFor(const QString& path, QString* topFolder = nullptr);
     static TrashResult moveToTrash(const QString& path);
+    // Many entries at once, one result each in order: the records are written first and reach
+    // the disk together, then the entries move, then the trash folders are synced once.
+    static std::vector<TrashResult> moveToTrash(const QStringList& paths);
     // The trash in a mount's top folder: the shared .Trash/$uid when an administrator made .Trash
     // sticky and the user's folder in it is theirs alone (mode 0700), else .Trash-$uid; created
     // if needed; empty when there is none.

@@ -1,5 +1,7 @@
 #include "platform/win/background_job.h"
 
+#include "platform/win/worker_thread.h"
+
 #include <QThreadPool>
 
 #include <list>
@@ -30,7 +32,11 @@ public:
             entry = m_running.insert(m_running.end(), std::move(stop));
         }
         m_pool.start([this, task = std::move(task), entry] {
-            task();
+            {
+                // A job's Synchronize and SendMessage calls give up once the job is cancelled.
+                ScopedCurrentStopToken current(entry->get_token());
+                task();
+            }
             std::lock_guard lock(m_mutex);
             m_running.erase(entry);
         });

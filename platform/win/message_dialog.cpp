@@ -1,5 +1,7 @@
 #include "platform/win/message_dialog.h"
 
+#include "platform/win/gui_thread_calls.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,12 +22,27 @@ const ButtonInfo kButtons[] = {
     {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
     {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
     {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
 };
 
 int firstButtonResult(unsigned buttons) {
     for (const auto& b : kButtons)
         if (buttons & b.flag) return b.result;
     return mrOk;
+}
+
+// What a message that could not be shown answers.
+int notShownResult(unsigned buttons) { return buttons & mbCancel ? mrCancel : mrNone; }
+
+// Message boxes are widgets: a worker's message is shown by the GUI thread while the worker
+// waits, and a worker asked to stop gets the not-shown answer.
+int showOnGuiThread(MessageRequest request, bool parentIsActiveWindow) {
+    int result = mrNone;
+    const int done = Synchronize([&] {
+        if (parentIsActiveWindow) request.parent = QApplication::activeWindow();
+        result = Messages().show(request);
+    });
+    return done == kSynchronized ? result : notShownResult(request.buttons);
 }
 }  // namespace
 
@@ -37,6 +54,8 @@ QString DisplayText(const QString& text) {
 }
 
 int WidgetMessageDialogService::show(const MessageRequest& request) {
+    // A server loaded into a program without widgets has nowhere to show its message.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return notShownResult(request.buttons);
     QMessageBox box(request.parent);
     const QString caption = request.caption.isEmpty() ? QApplication::applicationDisplayName()
                                                        : request.caption;
@@ -57,7 +76,7 @@ int WidgetMessageDialogService::show(const MessageRequest& request) {
     const int clicked = box.exec();
     for (const auto& b : kButtons)
         if (clicked == b.standard) return request.plainBox && b.result == mrOk ? 1 : b.result;
-    return request.buttons & mbCancel ? mrCancel : mrNone;
+    return notShownResult(request.buttons);
 }
 
 int RecordingMessageDialogService::show(const MessageRequest& request) {
@@ -83,8 +102,7 @@ int MessageDlg(const QString& text, MsgDlgType type, unsigned buttons, int /*hel
     request.text = text;
     request.type = type;
     request.buttons = buttons;
-    request.parent = QApplication::activeWindow();
-    return Messages().show(request);
+    return showOnGuiThread(request, true);
 }
 
 int ShowMessageBox(const QString& text, const QString& caption, QWidget* parent) {
@@ -94,7 +112,7 @@ int ShowMessageBox(const QString& text, const QString& caption, QWidget* parent)
     request.buttons = mbOK;
     request.plainBox = true;
     request.parent = parent;
-    return Messages().show(request);
+    return showOnGuiThread(request, false);
 }
 
 }  // namespace kv

@@ -15,10 +15,11 @@ enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
 enum MsgDlgButton : unsigned {
     mbYes = 1u << 0, mbNo = 1u << 1, mbOK = 1u << 2, mbCancel = 1u << 3,
     mbAbort = 1u << 4, mbRetry = 1u << 5, mbIgnore = 1u << 6, mbAll = 1u << 7,
+    mbNoToAll = 1u << 8, mbYesToAll = 1u << 9,
 };
 enum ModalResult : int {
     mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-    mrYes = 6, mrNo = 7, mrAll = 8,
+    mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10,
 };
 
 struct MessageRequest {
@@ -59,7 +60,9 @@ public:
     explicit ScopedMessageDialogService(MessageDialogService& service);
 };
 
-// The class library's MessageDlg: text, type, buttons, help context 0.
+// The class library's MessageDlg: text, type, buttons, help context 0. From a worker thread the
+// GUI thread shows it (Synchronize); a worker asked to stop, or a program without widgets, gets
+// mrCancel when the buttons offer Cancel, else mrNone.
 int MessageDlg(const QString& text, MsgDlgType type, unsigned buttons, int helpContext = 0);
 // A plain message box with its own caption (answers IDOK = 1).
 int ShowMessageBox(const QString& text, const QString& caption, QWidget* parent = nullptr);

@@ -1,20 +1,33 @@
 #include "platform/win/window_handles.h"
 
-#include <QCoreApplication>
+#include "platform/win/gui_thread_calls.h"
+#include "platform/win/message_router.h"
+
 #include <QHash>
-#include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
 
 namespace kv {
 namespace {
 
+constexpr HWND kFirstHandle = 0x10000;  // well away from 0 and small numbers that look like flags
+
+// Plain pointers: only the GUI thread reads a widget out of the table, and the widget's own
+// destroyed signal (on that thread) takes it out.
 struct HandleTable {
     QMutex mutex;
-    QHash<HWND, QPointer<QWidget>> widgets;
+    QHash<HWND, QWidget*> widgets;
     QHash<QWidget*, HWND> handles;
-    HWND next = 0x10000;  // well away from 0 and small numbers that look like flags
+    HWND next = kFirstHandle;
+
+    // The next free number; after the wrap-around, numbers still in use are skipped.
+    HWND take() {
+        while (next < kFirstHandle || widgets.contains(next))
+            next += 4;
+        const HWND handle = next;
+        next += 4;
+        return handle;
+    }
 };
 
 HandleTable& table() {
@@ -33,12 +46,11 @@ HWND HandleOf(QWidget* widget) {
     if (!widget) return 0;
     auto& t = table();
     QMutexLocker lock(&t.mutex);
-    auto it = t.handles.find(widget);
-    if (it != t.handles.end() && t.widgets.value(it.value())) return it.value();
-    const HWND handle = t.next;
-    t.next += 4;
+    const auto it = t.handles.constFind(widget);
+    if (it != t.handles.cend()) return it.value();
+    const HWND handle = t.take();
     t.handles.insert(widget, handle);
-    t.widgets.insert(handle, QPointer<QWidget>(widget));
+    t.widgets.insert(handle, widget);
     QObject::connect(widget, &QObject::destroyed, [handle, widget] {
         auto& tt = table();
         QMutexLocker l(&tt.mutex);
@@ -49,35 +61,37 @@ HWND HandleOf(QWidget* widget) {
 }
 
 QWidget* WidgetFromHandle(HWND handle) {
+    if (!IsGuiThread()) return nullptr;
     auto& t = table();
     QMutexLocker lock(&t.mutex);
-    return t.widgets.value(handle).data();
+    return t.widgets.value(handle, nullptr);
 }
 
-bool IsWindow(HWND handle) { return WidgetFromHandle(handle) != nullptr; }
+bool IsWindow(HWND handle) {
+    auto& t = table();
+    QMutexLocker lock(&t.mutex);
+    return t.widgets.contains(handle);
+}
+
+namespace detail {
+void SetNextWindowHandle(HWND next) {
+    auto& t = table();
+    QMutexLocker lock(&t.mutex);
+    t.next = next;
+}
+}  // namespace detail
 
 }  // namespace kv
 
 BOOL PostMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
-    QWidget* widget = kv::WidgetFromHandle(handle);
-    if (!widget) return FALSE;
-    QCoreApplication::postEvent(widget, new kv::WindowMessageEvent(msg, wParam, lParam));
-    return TRUE;
+    if (!kv::IsWindow(handle)) return FALSE;
+    return kv::detail::PostRoutedMessage(handle, msg, wParam, lParam) ? TRUE : FALSE;
 }
 
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
-    QWidget* widget = kv::WidgetFromHandle(handle);
-    if (!widget) return 0;
+    if (kv::IsGuiThread()) return kv::detail::DeliverMessage(handle, msg, wParam, lParam);
+    if (!kv::IsWindow(handle)) return 0;
     LRESULT result = 0;
-    auto deliver = [&] {
-        kv::WindowMessageEvent event(msg, wParam, lParam);
-        QCoreApplication::sendEvent(widget, &event);
-        result = event.result;
-    };
-    if (QThread::currentThread() == widget->thread()) {
-        deliver();
-    } else {
-        QMetaObject::invokeMethod(widget, deliver, Qt::BlockingQueuedConnection);
-    }
-    return result;
+    const int done = kv::Synchronize([&] { result = kv::detail::DeliverMessage(handle, msg, wParam, lParam); });
+    return done == kv::kSynchronized ? result : 0;
 }

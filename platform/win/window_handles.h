@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QEvent>
-#include <QPointer>
 #include <QWidget>
 
 #include "platform/win/wintypes.h"
@@ -9,9 +8,13 @@
 namespace kv {
 
 // A process-wide table that gives widgets 32-bit handles, so handles can cross COM boundaries
-// and be stored as plain numbers. A handle stays valid until its widget is destroyed.
+// and be stored as plain numbers. A handle stays valid until its widget is destroyed; numbers
+// are not reused while their widget lives, even after they wrap around.
 HWND HandleOf(QWidget* widget);            // assigns a handle on first use; 0 for nullptr
-QWidget* WidgetFromHandle(HWND handle);    // nullptr when unknown or destroyed
+// The widget of a handle, on the GUI thread only: nullptr when unknown or destroyed, and on any
+// other thread (a widget is never used off its own thread; post or send it a message instead).
+QWidget* WidgetFromHandle(HWND handle);
+// Whether the handle names a live window; any thread.
 bool IsWindow(HWND handle);
 
 // The event that carries a window message. Widgets that take messages handle it in event().
@@ -26,10 +29,18 @@ public:
     LRESULT result = 0;
 };
 
+namespace detail {
+// The number the next new handle tries first, for tests of the wrap-around.
+void SetNextWindowHandle(HWND next);
+}  // namespace detail
+
 }  // namespace kv
 
-// Queue a message for the window; answers FALSE when the handle is not a live window.
+// Queue a message for the window, from any thread; answers FALSE when the handle is not a live
+// window. The handle is resolved when the message is delivered on the GUI thread, and a message
+// whose window has gone by then is dropped.
 BOOL PostMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);
-// Deliver a message now (on the calling thread, which must be the window's thread; from another
-// thread the call is carried out on the main thread and waited for) and answer its result.
+// Deliver a message now and answer its result. From another thread the GUI thread delivers it
+// (through Synchronize) while the caller waits; 0 when the window is gone or the calling worker
+// has been asked to stop.
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -48,6 +48,11 @@ QString TemporaryFolder() {
 class QuickViewerWindowTest : public ::testing::Test {
 protected:
     // Failures to open a picture; the language message (no settings server here) is not one.
+    QString allTexts() const {
+        QStringList texts;
+        for (const auto& m : messages.shown) texts << m.text;
+        return texts.join(QLatin1Char('|'));
+    }
     size_t openErrors() const {
         return size_t(std::count_if(messages.shown.begin(), messages.shown.end(), [](const kv::MessageRequest& m) {
             return m.text.startsWith(QStringLiteral("Error opening file"));
@@ -81,7 +86,7 @@ TEST_F(QuickViewerWindowTest, ShowsAListedPictureDecodedForTheScreenAndDeletesOn
         window.setScreenSizeForTesting({1024, 768});
         window.show();
         window.start({QStringLiteral("/RUN"), list, a});
-        EXPECT_EQ(openErrors(), 0u);
+        EXPECT_EQ(openErrors(), 0u) << allTexts().toStdString();
         EXPECT_EQ(window.windowTitle(), a);
         EXPECT_TRUE(window.lbSlogan->text().startsWith(QStringLiteral("a.jpg / 3000 x 2000 x 24 (")));
         // Shown at 1024/3000 of its size: decoded no larger than the window shows it.
@@ -125,7 +130,7 @@ TEST_F(QuickViewerWindowTest, PlayOnTheLastPictureStartsOverAtTheFirstTick) {
     EXPECT_TRUE(window.pnBanner->isHidden());
     window.SlideshowTimer();
     EXPECT_EQ(window.windowTitle(), a);
-    EXPECT_EQ(openErrors(), 0u);
+    EXPECT_EQ(openErrors(), 0u) << allTexts().toStdString();
 }
 
 TEST_F(QuickViewerWindowTest, TheLanguageMessageComesOncePerRealActivationWithoutOrvanta) {

@@ -18,14 +18,13 @@ HRESULT TestObject::QueryInterface(REFIID iid, void** object) {
 }
 
 const kv::DispatchTable& TestObject::dispatchTable() {
-    static const kv::DispatchTable table{
-        IID_IKvTestObject,
-        {
-        kv::DispMember<&IKvTestObject::Add>("Add", 1),
-        kv::DispMember<&IKvTestObject::Greet>("Greet", 2),
-        kv::DispMember<&IKvTestObject::Fail>("Fail", 3),
-        kv::DispMember<&IKvTestObject::Count>("Count", 4),
-        }};
+    static const kv::DispatchTable table{IID_IKvTestObject,
+                                         {
+                                             kv::DispMember<&IKvTestObject::Add>("Add", 1),
+                                             kv::DispMember<&IKvTestObject::Greet>("Greet", 2),
+                                             kv::DispMember<&IKvTestObject::Fail>("Fail", 3),
+                                             kv::DispMember<&IKvTestObject::Count>("Count", 4),
+                                         }};
     return table;
 }
 

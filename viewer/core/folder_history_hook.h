@@ -14,6 +14,8 @@ public:
     virtual void SaveToFile(const QString& programFolder) = 0;
     // A folder the user opened.
     virtual void AddFolder(const QString& path) = 0;
+    // The newest folder with a trailing "/"; empty when there is none.
+    virtual QString GetLastFolder() const { return {}; }
 };
 
 }  // namespace kv::viewer

@@ -1,7 +1,9 @@
 #include "viewer/print/print_command.h"
 #include "viewer/rotate/rotate_dialog.h"
+#include "viewer/convert/conversion_wizard.h"
 #include "viewer/forms/viewer_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -47,8 +49,13 @@
 #include "viewer/core/folder_history_hook.h"
 #include "viewer/core/viewer_error.h"
 #include "viewer/core/viewer_texts.h"
+#include "viewer/forms/file_details_panel.h"
+#include "viewer/forms/history_tab.h"
 #include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/preview_pane.h"
+#include "viewer/forms/slideshow_tab.h"
 #include "viewer/forms/splash.h"
+#include "viewer/forms/thumb_keys.h"
 
 namespace kv::viewer {
 
@@ -129,6 +136,10 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(BuildStatusBar());
     setCentralWidget(central);
     BuildMenus();
+    m_slideshowTab = new SlideshowTab(*this, ProgramDataFolder());
+    m_historyTab = new HistoryTab(*this);
+    m_history = m_historyTab;
+    BuildPreview();
 
     // What FormCreate sets up beyond the controls.
     connect(&shellmenu::ApplicationHint::instance(), &shellmenu::ApplicationHint::hintChanged, this,
@@ -136,6 +147,7 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     ExplorerListView->OnCopyImg = [this](QObject*) { CopyPreviewImage(); };
     ExplorerListView->OnSelectItem = [this](int row, bool selected) { ExplorerListViewSelectItem(row, selected); };
     ExplorerListView->OnDblClick = [this] { ExplorerListViewDblClick(); };
+    new ThumbKeys(*this);
     connect(ExplorerListView, &TGXExplorerListView::totalSizeChange, this, &TfmViewer::updatePanelInfo);
     connect(ExplorerTreeView, &TGXExplorerTreeView::OnChange, this, &TfmViewer::ExplorerTreeViewChange);
     connect(ExplorerTreeView, &TGXExplorerTreeView::OnClick, this, &TfmViewer::ExplorerTreeViewClick);
@@ -150,6 +162,7 @@ TfmViewer::~TfmViewer() {
     // FormDestroy: nothing loads into the preview any more once the window goes; the flyer
     // builder's object is released before the COM runtime may be shut down.
     CancelPreview = true;
+    m_preview->Stop();
     Rivuz.Release();
     Filters.Clear();
 }
@@ -196,7 +209,7 @@ void TfmViewer::BuildToolbar() {
                       ThemeIcon("object-rotate-right", QStyle::SP_BrowserReload), [this] { btRotateClick(); });
     tbMainMenu->addSeparator();
     btSlideshow = button("btSlideshow", QStringLiteral("&Play"), QStringLiteral("Play selected files in a sequence"),
-                         DrawnIcon(DrawnIconKind::Play), [] {});
+                         DrawnIcon(DrawnIconKind::Play), [this] { PlayFiles(2); });
     // The drop-down menus of Back, Wizards and Print are filled by BuildMenus.
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setPopupMode(QToolButton::MenuButtonPopup);
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setFixedSize(65, 52);
@@ -253,9 +266,8 @@ QWidget* TfmViewer::BuildFolderPane() {
     tsFolders->layout()->addWidget(ExplorerTreeView);
 
     pnSlideshow = MakePanel(tsSlideshow, "pnSlideshow");
-    SlideshowTreeView = new QTreeWidget(tsSlideshow);
+    SlideshowTreeView = new TGXExplorerTreeView(tsSlideshow);
     SlideshowTreeView->setObjectName(QStringLiteral("SlideshowTreeView"));
-    SlideshowTreeView->setHeaderHidden(true);
     tsSlideshow->layout()->addWidget(pnSlideshow);
     tsSlideshow->layout()->addWidget(SlideshowTreeView);
 
@@ -549,7 +561,8 @@ void TfmViewer::BuildMenus() {
               none, {});
     AddAction(tools, "FlyerWizard1", QStringLiteral("&Rivuz Wizard..."), QStringLiteral("Create executable slideshow"),
               none, [this] { pmiFlyerClick(); });
-    AddAction(tools, "ConversionWizardMnu", QStringLiteral("Conversion Wizard..."), QString(), none, {});
+    AddAction(tools, "ConversionWizardMnu", QStringLiteral("Conversion Wizard..."), QString(), none,
+              [this] { ConversionWizardMnuClick(); });
 
     QMenu* help = top("mmiHelp", QStringLiteral("&Help"), QStringLiteral("Need help?"));
     AddAction(help, "mmiHelpContents", QStringLiteral("&Help Contents..."), QStringLiteral("Standard help documents"),
@@ -569,7 +582,8 @@ void TfmViewer::BuildMenus() {
     AddAction(wizards, "SlideshowWizardPopMnu", QStringLiteral("Slideshow Wizard..."), QString(), none, {});
     AddAction(wizards, "FlyerWizardPopMnu", QStringLiteral("Rivuz Wizard..."), QString(), none,
               [this] { pmiFlyerClick(); });
-    AddAction(wizards, "ConversionWizardPopMnu", QStringLiteral("Conversion Wizard..."), QString(), none, {});
+    AddAction(wizards, "ConversionWizardPopMnu", QStringLiteral("Conversion Wizard..."), QString(), none,
+              [this] { ConversionWizardMnuClick(); });
     btCorvane->setMenu(wizards);
     auto* printPopup = new QMenu(this);
     printPopup->setObjectName(QStringLiteral("popmPrint"));
@@ -614,6 +628,14 @@ void TfmViewer::Guarded(const std::function<void()>& handler) {
 
 void TfmViewer::ShowMessage(const QString& text) { ShowMessageBox(text, windowTitle(), this); }
 
+void TfmViewer::RestoreLastFolder() {
+    if (!m_history) return;
+    QString last = m_history->GetLastFolder();
+    if (last.size() > 1) last.chop(1);  // the root folder keeps its "/"
+    // A folder that is gone leaves the list on the folder it was given at creation.
+    if (!last.isEmpty() && QFileInfo(last).isDir()) Guarded([this, last] { ExplorerTreeView->SelectPath(last); });
+}
+
 void TfmViewer::FitPanel(QFrame* panel, QLabel* label) {
     panel->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 15);
 }
@@ -622,7 +644,8 @@ bool TfmViewer::event(QEvent* event) {
     if (event->type() == WindowMessageEvent::eventType()) {
         auto* message = static_cast<WindowMessageEvent*>(event);
         if (message->msg == kLoadHistoryMessage) {
-            m_historyLoaded = m_history && m_history->LoadFromFile(ProgramFolder());
+            m_historyLoaded = m_history && m_history->LoadFromFile(ProgramDataFolder());
+            RestoreLastFolder();
             return true;
         }
     }
@@ -689,7 +712,7 @@ void TfmViewer::ApplyKindFilters(FilterSet set, bool forced) {
 
 void TfmViewer::closeEvent(QCloseEvent* event) {
     // A history that was never read is never written back: that would empty History.txt.
-    if (m_historyLoaded && m_history) m_history->SaveToFile(ProgramFolder());
+    if (m_historyLoaded && m_history) m_history->SaveToFile(ProgramDataFolder());
     QMainWindow::closeEvent(event);
 }
 
@@ -870,6 +893,22 @@ void TfmViewer::pmiFlyerClick() {
     });
 }
 
+void TfmViewer::ConversionWizardMnuClick() {
+    const QList<int> rows = ExplorerListView->SelectedRows();  // in list order
+    if (rows.isEmpty()) {
+        MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
+        return;
+    }
+    TfmConversionWizard wizard(this);
+    for (int row : rows) {
+        const QString path = ExplorerListView->GetItemPath(row);
+        if (OrvantaRoutines::IsImageFile(path)) wizard.AddFile(path);
+    }
+    if (wizard.exec() == QDialog::Accepted && !wizard.DestinationFolder.isEmpty() &&
+        QFileInfo(wizard.DestinationFolder).isDir())
+        ExplorerTreeView->SelectPath(wizard.DestinationFolder);
+}
+
 void TfmViewer::mmiHelpContentsClick() {
     ProgramStartRequest request;
     request.file = m_helpFile.isEmpty() ? ExecutableFolder() + QStringLiteral("/HELP/CORVANE.HLP") : m_helpFile;
@@ -938,22 +977,66 @@ void TfmViewer::btOptionsClick(QObject* sender) {
     if (refresh) ExplorerListView->RefreshList();
 }
 
-// Hooks of the preview pane, the Info tab and the slideshow workspace. Until those are built
-// the preview stays empty and a double-clicked picture or folder goes to the quick viewer as it is.
-void TfmViewer::OpenPreview(const QString&) {}
-void TfmViewer::ClearPreview() { ltPreview->clear(); }
-void TfmViewer::ShowFileDetails(const QString&) {}
-void TfmViewer::CopyPreviewImage() {}
+// The preview pane and the Info tab's file details.
+void TfmViewer::BuildPreview() {
+    PreviewPaneParts parts;
+    parts.caption = pnPreviewCaption;
+    parts.details = pnDetails;
+    parts.scrollBox = sbPreview;
+    parts.picture = ltPreview;
+    parts.progress = ProgressBar1;
+    parts.paneAction = Action(QStringLiteral("PreviewPaneMnu"));
+    parts.actualSizeAction = Action(QStringLiteral("mmiViewActualSize"));
+    parts.scaleAction = Action(QStringLiteral("mmiViewFittoWindow"));
+    parts.shrinkAction = Action(QStringLiteral("mmiShrinktoFit"));
+    parts.cancelPreview = &CancelPreview;
+    parts.updatePanelInfo = [this] { updatePanelInfo(); };
+    parts.selectedPath = [this] { return ExplorerListView->GetSelectedPath(); };
+    parts.paneShown = [this](bool shown) {
+        QWidget* preview = pnDetails->parentWidget();
+        const int total = sbPreviewSplitter->height();
+        if (shown) {
+            preview->setMaximumHeight(QWIDGETSIZE_MAX);
+            sbPreviewSplitter->handle(1)->show();
+            const int files = pnFiles->property("Tag").toInt();
+            if (files > 0) sbPreviewSplitter->setSizes({files, std::max(0, total - files)});
+        } else {
+            pnFiles->setProperty("Tag", pnFiles->height());
+            preview->setMaximumHeight(pnPreviewCaption->height());
+            sbPreviewSplitter->handle(1)->hide();
+            sbPreviewSplitter->setSizes({total - pnPreviewCaption->height(), pnPreviewCaption->height()});
+        }
+    };
+    m_preview = new PreviewPane(parts, this);
+    connect(m_preview, &PreviewPane::loaded, this, [this] { updatePanelInfo(); });
 
-void TfmViewer::PlayFiles(int) {
-    const QString path = ExplorerListView->GetSelectedPath();
-    if (QFileInfo(path).isDir()) return;  // the quick viewer shows pictures; the folder is listed here
-    ProgramStartRequest request;
-    request.file = ExecutableFolder() + QStringLiteral("/Rerozed");
-    request.arguments = {path};
-    request.workingFolder = QFileInfo(path).absolutePath();
-    const QString failure = OpenFailureMessage(ProgramStarter().start(request));
-    if (!failure.isEmpty()) ShowMessage(QStringLiteral("The quick viewer %1 cannot be started: %2").arg(request.file, failure));
+    m_fileDetails = new FileDetailsPanel(media::CreateMediaPlayer(),
+                                         [this] { return ExplorerListView->GetSelectedPath(); }, pnSettings);
+    auto* grid = static_cast<QGridLayout*>(pnSettings->layout());
+    const int row = grid->rowCount();
+    grid->setRowStretch(row - 1, 0);
+    grid->addWidget(m_fileDetails, row, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+
+    // Either splitter moved: the picture and the video follow, the kind labels are fitted again.
+    for (QSplitter* splitter : {splVertical, sbPreviewSplitter}) {
+        connect(splitter, &QSplitter::splitterMoved, this, [this] {
+            m_preview->LayoutPreview(0, 0);
+            ShowKindLabels(true);
+            if (m_fileDetails->Player().Mode() != media::TMPModes::mpNotReady) m_fileDetails->LayoutVideo();
+            QAbstractItemView* view = ExplorerListView->CurrentView();
+            if (view && view->currentIndex().isValid()) view->scrollTo(view->currentIndex());
+        });
+    }
 }
+
+void TfmViewer::OpenPreview(const QString& path) { m_preview->OpenPreview(path); }
+void TfmViewer::ClearPreview() { m_preview->ClearPreview(); }
+void TfmViewer::ShowFileDetails(const QString& path) {
+    m_fileDetails->ShowFileDetails(path, ExplorerListView->ThumbWidth(), ExplorerListView->ThumbHeight());
+}
+void TfmViewer::CopyPreviewImage() { m_preview->CopyPreviewImage(); }
+
+void TfmViewer::PlayFiles(int interval) { m_slideshowTab->PlayFiles(interval); }
 
 }  // namespace kv::viewer

@@ -32,7 +32,11 @@ class TGXTreeNode;
 
 namespace kv::viewer {
 
+class FileDetailsPanel;
 class FolderHistoryHook;
+class SlideshowTab;
+class HistoryTab;
+class PreviewPane;
 
 class TfmViewer : public QMainWindow {
     Q_OBJECT
@@ -55,7 +59,7 @@ public:
     QToolButton* sbScanSubFolders;
     explorer::TGXExplorerTreeView* ExplorerTreeView;
     QFrame* pnSlideshow;
-    QTreeWidget* SlideshowTreeView;
+    explorer::TGXExplorerTreeView* SlideshowTreeView;
     QFrame* pnSettings;
     QLabel *lbFileFormats, *lbThumbnailSize, *lbImages, *lbVideos, *lbMusic, *lbOthers;
     QTreeWidget* lvHistory;
@@ -95,6 +99,10 @@ public:
     void SetHistory(FolderHistoryHook* history) { m_history = history; }
 
     QAction* Action(const QString& name) const;
+    // The slideshow tab, its workspace and the hand-off to the quick viewer.
+    SlideshowTab& Slideshows() const { return *m_slideshowTab; }
+    // The history tab, the window's folder history unless SetHistory gave another.
+    HistoryTab& HistoryPane() const { return *m_historyTab; }
 
     // Handlers.
     void FormShow();
@@ -114,6 +122,8 @@ public:
     void btRotateClick();
     void NewFolderMnuClick();
     void pmiFlyerClick();
+    // Opens the conversion wizard on the selected pictures.
+    void ConversionWizardMnuClick();
     void mmiHelpContentsClick();
     void mmiHelpVisitOurWebsiteClick();
     void mmiHelpAboutPlayerClick();
@@ -128,6 +138,8 @@ public:
     void ShowFileDetails(const QString& path);
     void CopyPreviewImage();
     void PlayFiles(int interval);
+    PreviewPane* Preview() const { return m_preview; }
+    FileDetailsPanel* FileDetails() const { return m_fileDetails; }
 
 protected:
     bool event(QEvent* event) override;
@@ -144,18 +156,25 @@ private:
     QAction* AddAction(QMenu* menu, const char* name, const QString& caption, const QString& hint,
                        const QKeySequence& shortcut, std::function<void()> handler);
     void FolderChanged();
+    // Opens the newest folder of the history when it still exists.
+    void RestoreLastFolder();
     void ShowKindLabels(bool fitted);
     void ShowMessage(const QString& text);
     // Runs a handler and shows what it raised, as the application's error display does.
     void Guarded(const std::function<void()>& handler);
     static void FitPanel(QFrame* panel, QLabel* label);
+    void BuildPreview();
 
     QMenu* m_historyPopup = nullptr;
     QList<QAction*> m_viewStyleActions;
     FolderHistoryHook* m_history = nullptr;
+    SlideshowTab* m_slideshowTab = nullptr;
+    HistoryTab* m_historyTab = nullptr;
     bool m_historyLoaded = false;
     bool m_shown = false;
     QString m_helpFile;
+    PreviewPane* m_preview = nullptr;          // owned as a child
+    FileDetailsPanel* m_fileDetails = nullptr;  // owned by pnSettings
 };
 
 }  // namespace kv::viewer

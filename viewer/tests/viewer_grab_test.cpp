@@ -1,6 +1,7 @@
 // Pictures of the windows as a person sees them, written when KV_VIEWER_GRAB_DIR names a folder
 // (for looking at them; nothing is compared).
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -66,6 +67,20 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     window.grab().save(out + "/viewer-report.png");
     window.pgTagMenu->setCurrentIndex(2);
     window.grab().save(out + "/viewer-info.png");
+    const QString workspace = window.SlideshowTreeView->CustomRootDirectory();
+    for (const char* show : {"Beach days", "Winter"}) QDir(workspace).mkpath(show);
+    QFile::copy(folder + "/IMG_1001.jpg", workspace + "/Beach days/IMG_1001.jpg");
+    window.SlideshowTreeView->InitialLoad();
+    window.pgTagMenu->setCurrentIndex(1);
+    if (auto* root = window.SlideshowTreeView->RootNode(); root && root->Count() > 0)
+        window.SlideshowTreeView->SetSelected(root->Item(0));
+    WaitUntil([&] { return window.ExplorerListView->Directory().endsWith("/Beach days"); });
+    window.grab();
+    window.grab().save(out + "/viewer-slideshows.png");
+    window.ExplorerTreeView->SelectPath(folder);
+    window.ExplorerTreeView->SelectPath(folder + "/Beach");
+    window.pgTagMenu->setCurrentIndex(3);
+    window.grab().save(out + "/viewer-history.png");
 
     KindFilters filters;
     TfrmPreferences options(filters);

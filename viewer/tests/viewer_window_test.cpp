@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QListWidget>
 #include <QCheckBox>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
+#include "viewer/convert/conversion_wizard.h"
 #include "viewer/core/folder_history_hook.h"
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/forms/viewer_window.h"
@@ -123,7 +125,10 @@ TEST_F(ViewerWindowTest, DoubleClickRoutesPicturesToTheQuickViewerAndOtherFilesT
     window.ExplorerListViewDblClick();
     ASSERT_EQ(starter.started.size(), 1u);
     EXPECT_EQ(QFileInfo(starter.started[0].file).fileName(), "Rerozed");
-    EXPECT_EQ(starter.started[0].arguments, QStringList({folder + "/a.jpg"}));
+    ASSERT_EQ(starter.started[0].arguments.size(), 3);
+    EXPECT_EQ(starter.started[0].arguments[0], "/RUN");
+    EXPECT_EQ(starter.started[0].arguments[2], folder + "/a.jpg");
+    QFile::remove(starter.started[0].arguments[1]);
     EXPECT_FALSE(starter.started[0].openDocument);
 
     starter.result = kv::SE_ERR_NOASSOC;
@@ -192,6 +197,31 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
     window.Rivuz.Release();
     regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {"/u", server});
     regsvr.waitForFinished(60000);
+}
+
+TEST_F(ViewerWindowTest, TheConversionWizardGetsOnlyTheSelectedPictures) {
+    const QString folder = MakeMixedFolder("convert");
+    TfmViewer window;
+    Open(window, folder);
+    auto* list = window.ExplorerListView;
+    window.Action("ConversionWizardMnu")->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Select files before you execute this command");
+
+    list->SetSelectedRows({RowOf(list, folder + "/c.txt"), RowOf(list, folder + "/a.jpg")});
+    QStringList handed;
+    QString counted;
+    QTimer::singleShot(0, [&] {
+        auto* wizard = window.findChild<TfmConversionWizard*>("TfmConversionWizard");
+        if (!wizard) return;
+        handed = wizard->Files;
+        counted = wizard->lbFileCount->text();
+        wizard->btCancelClick();
+    });
+    window.Action("ConversionWizardPopMnu")->trigger();
+    EXPECT_EQ(handed, QStringList{folder + "/a.jpg"});
+    EXPECT_EQ(counted, "1");
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(ViewerWindowTest, TheHistoryLoadsAndIsKeptWhateverTheStoredTypeListsSay) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QScrollBar>
 #include <QThread>
 #include <QThreadPool>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <mutex>
 
 #include "explorer/listview/tests/list_view_fixture.h"
+#include "tests/support/wait_until.h"
 
 using namespace kv::explorer;
 using namespace kv::explorer::test;
@@ -296,4 +298,35 @@ TEST(ThumbThread, ARowRenderedAgainKeepsItsImageSlot) {
     EXPECT_EQ(f.view.ThumbImageCount(), images);
     EXPECT_EQ(a->ThumbIndex, slot);
     EXPECT_NE(f.cellColour(f.rowOf("a.jpg")), first);  // the slot holds the newest cell
+}
+
+TEST(ThumbThread, RowsScrolledIntoViewAreRenderedBeforeRowsScrolledAway) {
+    DecodeThreads one(1);
+    auto source = std::make_shared<RecordingSource>(true);
+    QStringList files;
+    for (int i = 0; i < 60; ++i) files << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    ThumbFixture f("worker-scrolled", source, files);
+    f.view.resize(400, 300);
+    f.view.grab();  // the first screen is queued and the worker starts on its first row
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return source->calls().size() == 1; }));
+    const int firstScreen = f.list().QueueCount() + 1;
+    ASSERT_GT(firstScreen, 2);
+    ASSERT_LT(firstScreen, 60);
+
+    auto* bar = f.view.IconView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    f.view.grab();  // the last screen is queued behind the first and marked as on screen
+    QCoreApplication::processEvents();
+    source->open();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return source->calls().contains("ended"); }, kDeadlineMs));
+
+    // After the row in hand, every row now on screen comes before any row scrolled away.
+    const QStringList calls = source->calls();
+    int first, last;
+    f.view.VisibleRange(first, last);
+    const QString lastOnScreen = QStringLiteral("render p%1.jpg").arg(last, 2, 10, QLatin1Char('0'));
+    const QString secondOfFirstScreen = QStringLiteral("render p01.jpg");
+    ASSERT_TRUE(calls.contains(lastOnScreen));
+    ASSERT_TRUE(calls.contains(secondOfFirstScreen));
+    EXPECT_LT(calls.indexOf(lastOnScreen), calls.indexOf(secondOfFirstScreen)) << calls.join(", ").toStdString();
 }

@@ -184,6 +184,14 @@ TEST(OrvantaRoutines, TempDirectoryEndsWithASeparator) {
     GetTempDirectory(path);
     EXPECT_TRUE(path.endsWith('/'));
     EXPECT_TRUE(QFileInfo(path).isDir());
+
+    // A temporary folder that is missing stays missing rather than becoming the root folder.
+    const QByteArray saved = qgetenv("TMPDIR");
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", "/no/such/temporary/folder");
+    GetTempDirectory(path);
+    if (wasSet) qputenv("TMPDIR", saved); else qunsetenv("TMPDIR");
+    EXPECT_EQ(path, "/no/such/temporary/folder/");
 }
 
 }  // namespace

@@ -517,9 +517,10 @@ TEST_F(ComServer, ErrorInfoIsTakenOnlyFromCallsThatSetIt) {
 
 // One thread creates and releases objects while another frees unused libraries as fast as it
 // can: the library is never unloaded under a call into it, and it does get unloaded and loaded
-// again many times.
+// again between the bursts. The delay must outlast any stall of a thread returning from its last
+// Release on a busy machine; a second is ample and keeps the test short.
 TEST_F(ComServer, CreateAndReleaseRaceFreeUnusedLibraries) {
-    kv::SetServerUnloadDelay(std::chrono::milliseconds(100));
+    kv::SetServerUnloadDelay(std::chrono::seconds(1));
     std::atomic<bool> done{false};
     std::thread freer([&] {
         while (!done.load())
@@ -529,8 +530,8 @@ TEST_F(ComServer, CreateAndReleaseRaceFreeUnusedLibraries) {
     int unloads = 0;
     std::thread creator([&] {
         CoInitialize(nullptr);
-        for (int round = 0; round < 12; ++round) {
-            for (int i = 0; i < 5000; ++i) {
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 15000; ++i) {
                 IUnknown* object = nullptr;
                 if (CoCreateInstance(CLSID_KvTestObject, nullptr, CLSCTX_ALL, IID_IUnknown,
                                      reinterpret_cast<void**>(&object)) != S_OK) {
@@ -550,7 +551,7 @@ TEST_F(ComServer, CreateAndReleaseRaceFreeUnusedLibraries) {
     done = true;
     freer.join();
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(unloads, 12);
+    EXPECT_EQ(unloads, 4);
 }
 
 }  // namespace

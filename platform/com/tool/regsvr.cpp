@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
     // dlopen searches the library path for a bare name; a file the user names is meant as given.
     const QFileInfo file(library);
     const QString path = file.exists() ? file.absoluteFilePath() : library;
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped until the tool exits, as the runtime keeps servers: Qt may still hold pointers
+    // into a server that uses it when the dlclose below runs.
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         err << "regsvr: cannot load the library " << path << ": " << QString::fromLocal8Bit(dlerror()) << "\n";
         return kCannotLoad;

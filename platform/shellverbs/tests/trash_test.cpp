@@ -47,6 +47,29 @@ TEST_F(TrashTest, EntriesGoToTheHomeTrashWithTheirRecords) {
     EXPECT_LE(qAbs(QDateTime::fromString(date.captured(1), Qt::ISODate).secsTo(QDateTime::currentDateTime())), 60);
 }
 
+// Many entries at once: each arrives with its record, names that clash are kept apart, and one
+// that cannot go says why, in its own place in the answers.
+TEST_F(TrashTest, ABatchTrashesEachEntryWithItsRecord) {
+    WriteFile(path("a/same.jpg"), "a");
+    WriteFile(path("b/same.jpg"), "b");
+    WriteFile(path("c.jpg"), "c");
+    const std::vector<TrashResult> results =
+        Trash::moveToTrash(QStringList{path("a/same.jpg"), path("gone.jpg"), path("b/same.jpg"), path("c.jpg")});
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_TRUE(results[0].ok());
+    EXPECT_FALSE(results[1].ok());
+    EXPECT_TRUE(results[1].message.contains(QStringLiteral("gone.jpg"))) << results[1].message.toStdString();
+    EXPECT_TRUE(results[2].ok());
+    EXPECT_TRUE(results[3].ok());
+    EXPECT_NE(results[0].trashedPath, results[2].trashedPath);
+    EXPECT_EQ(ReadFile(results[2].trashedPath), "b");
+    for (size_t i : {0u, 2u, 3u}) {
+        const QString info = QString::fromUtf8(ReadFile(results[i].infoPath));
+        EXPECT_TRUE(info.startsWith(QStringLiteral("[Trash Info]\nPath="))) << info.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("c.jpg")));
+}
+
 TEST_F(TrashTest, AMissingDataFolderIsCreatedRatherThanDeletingForGood) {
     qputenv("XDG_DATA_HOME", path("fresh/share").toUtf8());
     WriteFile(path("a.jpg"), "a");

@@ -1,0 +1,156 @@
+#include "viewer/convert/conversion_run.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+
+#include "platform/win/message_dialog.h"
+#include "viewer/convert/conversion_plan.h"
+
+namespace kv::viewer {
+
+ConversionRun::ConversionRun(QStringList files, ConversionOptions options, QObject* parent)
+    : QObject(parent), m_files(std::move(files)), m_options(std::move(options)),
+      m_parallel(std::clamp(QThread::idealThreadCount(), 1, 4)) {}
+
+ConversionRun::~ConversionRun() = default;
+
+void ConversionRun::start() {
+    if (m_running) return;
+    m_running = true;
+    m_prompt = m_options.promptOverwrite;
+    m_succeeded = true;
+    m_cancelled = false;
+    m_messages.clear();
+    fill();
+    advance();
+}
+
+void ConversionRun::requestCancel() {
+    m_cancelled = true;
+    // While the current picture is still being read, ask now rather than when it arrives.
+    if (m_running && !m_busy) QMetaObject::invokeMethod(this, [this] { advance(); }, Qt::QueuedConnection);
+}
+
+void ConversionRun::fill() {
+    while (m_nextToStart < m_files.size() && m_nextToStart < m_current + m_parallel) {
+        const int index = m_nextToStart++;
+        auto job = std::make_unique<BackgroundJob<ConvertedPicture>>(
+            this,
+            [source = m_files.at(index), options = m_options](std::stop_token stop, const auto&) {
+                return PrepareConvertedPicture(source, options, stop);
+            },
+            [this, index](ConvertedPicture picture) {
+                m_ready[index] = std::move(picture);
+                advance();
+            });
+        job->start();
+        m_prepareJobs[index] = std::move(job);
+    }
+}
+
+void ConversionRun::advance() {
+    // Re-entered from the question's event loop when a job ends meanwhile: the open call goes on.
+    if (!m_running || m_busy) return;
+    if (m_current >= m_files.size()) return finish();
+    if (m_cancelled) {
+        m_busy = true;
+        const int answer = MessageDlg(QStringLiteral("Are you sure you want to cancel the process?"),
+                                      MsgDlgType::Information, mbYes | mbNo);
+        m_busy = false;
+        if (answer == mrYes) return finish();
+        m_cancelled = false;
+    }
+    if (onProgress) onProgress(m_current + 1, 0);
+    auto ready = m_ready.find(m_current);
+    if (ready == m_ready.end()) return step(QStringLiteral("Loading...    "));
+    ConvertedPicture picture = std::move(ready->second);
+    m_ready.erase(ready);
+    m_prepareJobs.erase(m_current);
+    take(std::move(picture));
+}
+
+void ConversionRun::take(ConvertedPicture picture) {
+    if (!picture.error.isEmpty()) {
+        m_messages.append(picture.error);
+        m_succeeded = false;
+        return next();
+    }
+    if (onProgress) onProgress(m_current + 1, 50);
+    const QString destination = OutputPath(picture.source, m_options);
+    const QFileInfo target(destination);
+    // Only the first page is held: writing it over its own file would lose the others.
+    if (picture.pageCount > 1 && target.exists() &&
+        target.canonicalFilePath() == QFileInfo(picture.source).canonicalFilePath()) {
+        m_messages.append(QStringLiteral("\"%1\" holds %2 pages and would be written over itself with the "
+                                         "first one only; it was skipped")
+                              .arg(picture.source).arg(picture.pageCount));
+        m_succeeded = false;
+        return next();
+    }
+    if (m_prompt && target.exists()) {
+        m_busy = true;
+        const int answer = MessageDlg(
+            QStringLiteral("This folder already contains a file named \"%1\"\rWould you like to replace the "
+                           "existing file?")
+                .arg(destination),
+            MsgDlgType::Information, mbYes | mbNo | mbNoToAll | mbYesToAll);
+        m_busy = false;
+        if (answer == mrYesToAll) {
+            m_prompt = false;
+        } else if (answer == mrNoToAll) {
+            m_messages.append(QStringLiteral("Process interrupted by user!"));
+            m_succeeded = false;
+            m_cancelled = true;
+            return next();
+        } else if (answer != mrYes) {
+            return next();
+        }
+    }
+    step(QStringLiteral("Writing...    "));
+    m_busy = true;
+    m_writing = std::move(picture);
+    m_writeJob = std::make_unique<BackgroundJob<QString>>(
+        this,
+        [picture = m_writing, options = m_options, destination](std::stop_token, const auto&) {
+            QString error;
+            if (!WriteConvertedPicture(picture, options, destination, &error) && error.isEmpty())
+                error = QStringLiteral("Cannot write \"%1\"").arg(destination);
+            return error;
+        },
+        [this](QString error) { written(error); });
+    m_writeJob->start();
+}
+
+void ConversionRun::written(const QString& error) {
+    m_busy = false;
+    m_writing = {};
+    if (!error.isEmpty()) {
+        m_messages.append(error);
+        m_succeeded = false;
+    }
+    next();
+}
+
+void ConversionRun::next() {
+    if (onProgress) onProgress(m_current + 1, 100);
+    ++m_current;
+    fill();
+    advance();
+}
+
+void ConversionRun::finish() {
+    if (!m_running) return;
+    m_running = false;
+    m_prepareJobs.clear();  // asks the jobs still running to stop; their results are dropped
+    m_ready.clear();
+    step(QStringLiteral("Done!         "));
+    if (onFinished) onFinished(m_succeeded);
+}
+
+void ConversionRun::step(const QString& text) {
+    if (onStep) onStep(text);
+}
+
+}  // namespace kv::viewer

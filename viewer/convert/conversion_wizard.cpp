@@ -1,0 +1,365 @@
+#include "viewer/convert/conversion_wizard.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "explorer/routines/orvanta_routines.h"
+#include "platform/win/message_dialog.h"
+#include "platform/win/window_handles.h"
+#include "viewer/convert/conversion_plan.h"
+#include "viewer/convert/conversion_run.h"
+
+namespace kv::viewer {
+namespace {
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A clickable sample beside a group's radio buttons; its tag says which choice it stands for.
+QToolButton* SamplePanel(const QString& text, const QString& hint, QWidget* parent) {
+    auto* panel = new QToolButton(parent);
+    panel->setText(text);
+    panel->setToolTip(hint);
+    panel->setAutoRaise(true);
+    panel->setMinimumSize(48, 36);
+    return panel;
+}
+
+}  // namespace
+
+TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfmConversionWizard"));
+    setWindowTitle(QStringLiteral("Conversion Wizard"));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSize(8);
+    setFont(font);
+    resize(481, 576);
+    auto* layout = new QVBoxLayout(this);
+
+    layout->addWidget(new QLabel(QStringLiteral("The Wizard will help you with repetitive tasks!"), this));
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(new QLabel(QStringLiteral("Files to process:"), this));
+    countRow->addWidget(lbFileCount = Named(new QLabel(QStringLiteral("0"), this), "lbFileCount"));
+    countRow->addStretch();
+    layout->addLayout(countRow);
+
+    // Downscale.
+    grbDownscale = Named(new QGroupBox(QStringLiteral("Downscale: Choose the maximum size of images"), this),
+                         "grbDownscale");
+    auto* size = new QGridLayout(grbDownscale);
+    rbDownscale = Named(new QRadioButton(QStringLiteral("Downscale all images to the following size")), "rbDownscale");
+    rbDontChangeSize = Named(new QRadioButton(QStringLiteral("Don't change")), "rbDontChangeSize");
+    rbDontChangeSize->setChecked(true);
+    size->addWidget(rbDownscale, 0, 0, 1, 4);
+    size->addWidget(rbDontChangeSize, 1, 0, 1, 4);
+    auto* maxLabel = new QLabel(QStringLiteral("Max.\nSize"));
+    size->addWidget(maxLabel, 2, 0, 4, 1);
+    tbImgSize = Named(new QSlider(Qt::Vertical), "tbImgSize");
+    tbImgSize->setRange(0, 3);
+    tbImgSize->setInvertedAppearance(true);  // position 0 at the top
+    tbImgSize->setTickPosition(QSlider::TicksRight);
+    tbImgSize->setPageStep(1);
+    tbImgSize->setValue(2);
+    tbImgSize->setEnabled(false);
+    size->addWidget(tbImgSize, 2, 1, 4, 1);
+    m_sizeLabels = {maxLabel};
+    const char* sizes[] = {"1200 x 1024", "1024 x 768", "800 x 600", "Custom"};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(QLatin1String(sizes[i]));
+        size->addWidget(label, 2 + i, 2);
+        m_sizeLabels.append(label);
+    }
+    auto* custom = new QHBoxLayout;
+    edCustomWidth = Named(new QLineEdit(QStringLiteral("640")), "edCustomWidth");
+    edCustomHeight = Named(new QLineEdit(QStringLiteral("400")), "edCustomHeight");
+    for (QLineEdit* box : {edCustomWidth, edCustomHeight}) {
+        box->setMaximumWidth(50);
+        box->setEnabled(false);
+    }
+    custom->addWidget(edCustomWidth);
+    custom->addWidget(new QLabel(QStringLiteral("x")));
+    custom->addWidget(edCustomHeight);
+    auto* pixels = new QLabel(QStringLiteral("Pixels"));
+    m_sizeLabels.append(pixels);
+    custom->addWidget(pixels);
+    custom->addStretch();
+    size->addLayout(custom, 6, 0, 1, 4);
+    auto* panels = new QHBoxLayout;
+    const int scaleTags[] = {1200, 1024, 800};
+    const char* scaleNames[] = {"pnScale1200", "pnScale1024", "pnScale800"};
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = Named(SamplePanel(QLatin1String(sizes[i]), QStringLiteral("%1 pixels").arg(QLatin1String(sizes[i])),
+                                        grbDownscale),
+                            scaleNames[i]);
+        connect(panel, &QToolButton::clicked, this, [this, tag = scaleTags[i]] { pnScaleClick(tag); });
+        panels->addWidget(panel);
+    }
+    size->addLayout(panels, 2, 3, 4, 1);
+    size->setColumnStretch(3, 1);
+    layout->addWidget(grbDownscale);
+    connect(rbDownscale, &QRadioButton::toggled, this, [this] { rbDownscaleClick(); });
+    connect(tbImgSize, &QSlider::valueChanged, this, [this] { tbImgSizeChange(); });
+
+    // Rotate.
+    grbRotate = Named(new QGroupBox(QStringLiteral("Rotate: Choose a rotation angle"), this), "grbRotate");
+    auto* rotate = new QGridLayout(grbRotate);
+    rbDontRotate = Named(new QRadioButton(QStringLiteral("Don't change")), "rbDontRotate");
+    rbRotate90 = Named(new QRadioButton(QStringLiteral("90 degrees")), "rbRotate90");
+    rbRotate180 = Named(new QRadioButton(QStringLiteral("180 degrees")), "rbRotate180");
+    rbRotate270 = Named(new QRadioButton(QStringLiteral("270 degrees")), "rbRotate270");
+    rbDontRotate->setChecked(true);
+    const int rotateTags[] = {0, 90, 180, 270};
+    const char* rotateSamples[] = {"\u2191", "\u2192", "\u2193", "\u2190"};
+    QRadioButton* rotateButtons[] = {rbDontRotate, rbRotate90, rbRotate180, rbRotate270};
+    for (int i = 0; i < 4; ++i) {
+        rotate->addWidget(rotateButtons[i], 0, i);
+        auto* panel = SamplePanel(QString::fromUtf8(rotateSamples[i]), rotateButtons[i]->text(), grbRotate);
+        panel->setObjectName(QStringLiteral("pnRotate%1").arg(rotateTags[i]));
+        connect(panel, &QToolButton::clicked, this, [this, tag = rotateTags[i]] { pnRotateClick(tag); });
+        rotate->addWidget(panel, 1, i, Qt::AlignLeft);
+    }
+    layout->addWidget(grbRotate);
+
+    // File type.
+    grbType = Named(new QGroupBox(QStringLiteral("Filetype: You can have all images converted to specific type"), this),
+                    "grbType");
+    auto* type = new QGridLayout(grbType);
+    type->addWidget(new QLabel(QStringLiteral("Note that GIF image can\nonly hold 256 colors (8 bits)")), 0, 0, 1, 6);
+    rbDontChangeType = Named(new QRadioButton(QStringLiteral("Don't change")), "rbDontChangeType");
+    rbJPG = Named(new QRadioButton(QStringLiteral("JPG")), "rbJPG");
+    rbGIF = Named(new QRadioButton(QStringLiteral("GIF")), "rbGIF");
+    rbTIF = Named(new QRadioButton(QStringLiteral("TIF")), "rbTIF");
+    rbBMP = Named(new QRadioButton(QStringLiteral("BMP")), "rbBMP");
+    rbPNG = Named(new QRadioButton(QStringLiteral("PNG")), "rbPNG");
+    rbDontChangeType->setChecked(true);
+    QRadioButton* typeButtons[] = {rbDontChangeType, rbJPG, rbGIF, rbTIF, rbBMP, rbPNG};
+    for (int i = 0; i < 6; ++i) type->addWidget(typeButtons[i], 1, i);
+    for (int tag = 1; tag <= 5; ++tag) {
+        auto* icon = SamplePanel(typeButtons[tag]->text(), typeButtons[tag]->text(), grbType);
+        icon->setObjectName(QStringLiteral("img%1").arg(typeButtons[tag]->text()));
+        connect(icon, &QToolButton::clicked, this, [this, tag] { imgTypeClick(tag); });
+        type->addWidget(icon, 2, tag, Qt::AlignLeft);
+    }
+    layout->addWidget(grbType);
+
+    // Destination.
+    grbDestination = Named(new QGroupBox(QStringLiteral("Destination: Choose a destination folder"), this),
+                           "grbDestination");
+    auto* destination = new QGridLayout(grbDestination);
+    rbChangeFolder = Named(new QRadioButton(QStringLiteral("Copy files to this folder when done")), "rbChangeFolder");
+    edLocation = Named(new QLineEdit, "edLocation");
+    btBrowse = Named(new QPushButton(QStringLiteral("Browse")), "btBrowse");
+    rbDontChangeDestFolder = Named(new QRadioButton(QStringLiteral("Don't change")), "rbDontChangeDestFolder");
+    rbDontChangeDestFolder->setChecked(true);
+    cbPromptOverwrite = Named(new QCheckBox(QStringLiteral("Prompt me before overwriting files")), "cbPromptOverwrite");
+    cbPromptOverwrite->setChecked(true);
+    destination->addWidget(rbChangeFolder, 0, 0, 1, 2);
+    destination->addWidget(edLocation, 1, 0);
+    destination->addWidget(btBrowse, 1, 1);
+    destination->addWidget(rbDontChangeDestFolder, 2, 0, 1, 2);
+    destination->addWidget(cbPromptOverwrite, 3, 0, 1, 2);
+    layout->addWidget(grbDestination);
+    connect(edLocation, &QLineEdit::textChanged, this, [this] { rbChangeFolder->setChecked(true); });
+    connect(btBrowse, &QPushButton::clicked, this, [this] { btBrowseClick(); });
+
+    // Ready.
+    auto* ready = Named(new QGroupBox(QStringLiteral("Ready to start!"), this), "grbReady");
+    auto* readyLayout = new QGridLayout(ready);
+    readyLayout->addWidget(new QLabel(QStringLiteral("Press the \"Go\" button to start!")), 0, 0);
+    lbProcess = Named(new QLabel, "lbProcess");
+    QFont bold = lbProcess->font();
+    bold.setBold(true);
+    lbProcess->setFont(bold);
+    readyLayout->addWidget(lbProcess, 1, 0);
+    btGo = Named(new QPushButton(QStringLiteral("&Go!")), "btGo");
+    btGo->setDefault(true);
+    btCancel = Named(new QPushButton(QStringLiteral("&Cancel")), "btCancel");
+    readyLayout->addWidget(btGo, 0, 1);
+    readyLayout->addWidget(btCancel, 1, 1);
+    ProgressCurrentBar = Named(new QProgressBar, "ProgressCurrentBar");
+    ProgressTotalBar = Named(new QProgressBar, "ProgressTotalBar");
+    readyLayout->addWidget(ProgressCurrentBar, 2, 0, 1, 2);
+    readyLayout->addWidget(ProgressTotalBar, 3, 0, 1, 2);
+    layout->addWidget(ready);
+    connect(btGo, &QPushButton::clicked, this, [this] { btGoClick(); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+
+    rbDownscaleClick();
+}
+
+TfmConversionWizard::~TfmConversionWizard() = default;
+
+ConversionOptions TfmConversionWizard::Options() const {
+    ConversionOptions options;
+    options.downscale = rbDownscale->isChecked();
+    if (tbImgSize->value() == 3) {
+        options.boxWidth = edCustomWidth->text();
+        options.boxHeight = edCustomHeight->text();
+    } else {
+        int width = 0, height = 0;
+        PresetBox(tbImgSize->value(), &width, &height);
+        options.boxWidth = QString::number(width);
+        options.boxHeight = QString::number(height);
+    }
+    options.rotation = rbRotate90->isChecked() ? 90 : rbRotate180->isChecked() ? 180 : rbRotate270->isChecked() ? 270 : 0;
+    const QRadioButton* types[] = {rbJPG, rbGIF, rbTIF, rbBMP, rbPNG};
+    for (int i = 0; i < 5; ++i)
+        if (types[i]->isChecked()) options.type = i + 1;
+    if (rbChangeFolder->isChecked()) options.destinationFolder = edLocation->text();
+    options.promptOverwrite = cbPromptOverwrite->isChecked();
+    return options;
+}
+
+bool TfmConversionWizard::IsRunning() const { return m_run && m_run->isRunning(); }
+
+void TfmConversionWizard::showEvent(QShowEvent* event) {
+    if (!IsRunning()) {
+        lbProcess->hide();
+        ProgressCurrentBar->hide();
+        ProgressTotalBar->hide();
+    }
+    lbFileCount->setText(QString::number(Files.size()));
+    QDialog::showEvent(event);
+}
+
+void TfmConversionWizard::rbDownscaleClick() {
+    const bool on = rbDownscale->isChecked();
+    tbImgSize->setEnabled(on);
+    for (QLabel* label : m_sizeLabels)
+        // The normal text colour when on, so the labels still grey out with the disabled group.
+        label->setStyleSheet(on ? QString() : QStringLiteral("color: gray"));
+}
+
+void TfmConversionWizard::tbImgSizeChange() {
+    const bool custom = tbImgSize->value() == 3;
+    edCustomWidth->setEnabled(custom);
+    edCustomHeight->setEnabled(custom);
+}
+
+void TfmConversionWizard::pnScaleClick(int tag) {
+    if (!rbDownscale->isChecked()) rbDownscale->setChecked(true);
+    tbImgSize->setValue(tag == 1200 ? 0 : tag == 1024 ? 1 : 2);
+}
+
+void TfmConversionWizard::pnRotateClick(int tag) {
+    (tag == 90 ? rbRotate90 : tag == 180 ? rbRotate180 : tag == 270 ? rbRotate270 : rbDontRotate)->setChecked(true);
+}
+
+void TfmConversionWizard::imgTypeClick(int tag) {
+    QRadioButton* types[] = {rbJPG, rbGIF, rbTIF, rbBMP, rbPNG};
+    if (tag >= 1 && tag <= 5) types[tag - 1]->setChecked(true);
+}
+
+void TfmConversionWizard::btBrowseClick() {
+    rbChangeFolder->setChecked(true);
+    QString folder;
+    OrvantaRoutines::BrowseForFolder(QStringLiteral("Conversion Wizard"), OrvantaRoutines::BIF_RETURNONLYFSDIRS, QString(), HandleOf(this), folder);
+    edLocation->setText(folder);
+    edLocation->setToolTip(folder);
+}
+
+void TfmConversionWizard::btCancelClick() {
+    Cancelled = true;
+    if (IsRunning())
+        m_run->requestCancel();
+    else
+        QDialog::reject();
+}
+
+void TfmConversionWizard::reject() {
+    // Escape and the close button count as Cancel; a running batch is only asked to stop.
+    btCancelClick();
+}
+
+void TfmConversionWizard::closeEvent(QCloseEvent* event) {
+    if (IsRunning()) {
+        event->ignore();
+        btCancelClick();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfmConversionWizard::btGoClick() {
+    if (IsRunning()) return;
+    Cancelled = false;
+    Messages.clear();
+    const ConversionOptions options = Options();
+    if (options.changesNothing() && rbDontChangeDestFolder->isChecked()) {
+        MessageDlg(QStringLiteral("At least one option must be selected"), MsgDlgType::Information, mbOK);
+        edLocation->setFocus();
+        edLocation->selectAll();
+        return;
+    }
+    if (rbChangeFolder->isChecked() && (edLocation->text().isEmpty() || !QDir(edLocation->text()).exists())) {
+        MessageDlg(QStringLiteral("Directory does not exists, please select an existing directory"),
+                   MsgDlgType::Information, mbOK);
+        return;
+    }
+    m_run = std::make_unique<ConversionRun>(Files, options);
+    m_run->onStep = [this](const QString& text) { lbProcess->setText(text); };
+    m_run->onProgress = [this](int done, int percent) {
+        ProgressTotalBar->setValue(done);
+        ProgressCurrentBar->setValue(percent);
+    };
+    m_run->onFinished = [this](bool succeeded) { runFinished(succeeded); };
+    ProgressTotalBar->setRange(0, std::max<int>(Files.size(), 1));
+    ProgressTotalBar->setValue(0);
+    ProgressCurrentBar->setRange(0, 100);
+    ProgressCurrentBar->setValue(0);
+    setRunning(true);
+    m_run->start();
+}
+
+void TfmConversionWizard::setRunning(bool running) {
+    btGo->setEnabled(!running);
+    for (QGroupBox* group : {grbDownscale, grbRotate, grbType, grbDestination}) group->setEnabled(!running);
+    lbProcess->setVisible(running);
+    ProgressCurrentBar->setVisible(running);
+    ProgressTotalBar->setVisible(running);
+    if (running)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void TfmConversionWizard::runFinished(bool succeeded) {
+    Messages = m_run->messages();
+    setRunning(false);
+    lbProcess->setVisible(true);  // keeps showing "Done!" until the window closes
+    if (succeeded) {
+        if (rbChangeFolder->isChecked()) {
+            const int answer = MessageDlg(
+                QStringLiteral("Convert process complete!") +
+                    QStringLiteral("\r\rThe files are available in the folder:\r\"%1\".\r\rWould you like to open the folder?")
+                        .arg(edLocation->text()),
+                MsgDlgType::Information, mbYes | mbNo);
+            if (answer == mrYes) DestinationFolder = edLocation->text();
+        } else {
+            MessageDlg(QStringLiteral("Convert process complete!"), MsgDlgType::Information, mbOK);
+        }
+    } else {
+        QString text = QStringLiteral("The following messages were encountered during the process.\r\r");
+        for (const QString& message : Messages) text += message + QLatin1Char('\r');
+        MessageDlg(text, MsgDlgType::Error, mbOK);
+    }
+    done(QDialog::Accepted);
+}
+
+}  // namespace kv::viewer

@@ -1,0 +1,280 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <Magick++.h>
+#include <unistd.h>
+
+#include "platform/graphics/jpeg_image.h"
+#include "platform/imaging/imaging_image.h"
+#include "platform/win/message_dialog.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
+#include "viewer/convert/conversion_plan.h"
+#include "viewer/convert/conversion_run.h"
+
+namespace {
+
+using namespace kv::viewer;
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A width x height picture, blue with a red 5 x 5 corner at the top left.
+QString WritePicture(const QString& path, int width = 40, int height = 20, const char* format = "PNG") {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
+    image.save(path, format);
+    return path;
+}
+
+TEST(ConversionPlanTest, DownscaledSizeFitsLandscapeBoxOrItsUprightTurn) {
+    struct Case { int w, h, boxW, boxH, outW, outH; };
+    const Case cases[] = {
+        {1600, 1200, 800, 600, 800, 600},    // wider than the box height: landscape box
+        {1200, 1600, 800, 600, 450, 600},    // portrait but wider than 600: still the landscape box
+        {500, 900, 800, 600, 444, 800},      // not wider than 600: the box turned upright
+        {400, 300, 1200, 1024, 1024, 768},   // small pictures are enlarged to the box
+        {3, 1, 5, 2, 5, 2},                  // 3 x 5/3 = 5, 1 x 5/3 = 1.67 -> 2
+        {5, 2, 4, 10, 10, 4},                // not wider than 10: the upright box, enlarged twice
+        {5, 1, 2, 1, 2, 0},                  // 0.4: a side below half a pixel is reported, not written
+        {2, 5, 5, 5, 2, 5},                  // 2 x 1 = 2
+        {4, 1, 2, 3, 2, 0},                  // 0.5: 1 x 0.5 = 0.5 rounds to even 0
+        {6, 3, 3, 5, 3, 2},                  // 0.5: 3 x 0.5 = 1.5 rounds to even 2
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DownscaledSize(c.w, c.h, c.boxW, c.boxH), QSize(c.outW, c.outH))
+            << c.w << "x" << c.h << " into " << c.boxW << "x" << c.boxH;
+    EXPECT_EQ(FitFactor(800, 600, 0, 0), 1.0);
+}
+
+TEST(ConversionPlanTest, OutputPathFollowsTypeAndFolder) {
+    ConversionOptions jpgBeside;
+    jpgBeside.type = kTypeJpg;
+    EXPECT_EQ(OutputPath("/A/x.bmp", jpgBeside), "/A/x.jpg");
+    ConversionOptions rotateOnly;
+    rotateOnly.rotation = 90;
+    EXPECT_EQ(OutputPath("/A/x.jpg", rotateOnly), "/A/x.jpg");
+    ConversionOptions pngElsewhere;
+    pngElsewhere.type = kTypePng;
+    pngElsewhere.destinationFolder = "/Out";
+    EXPECT_EQ(OutputPath("/A/x.gif", pngElsewhere), "/Out/x.png");
+    EXPECT_EQ(OutputPath("/A.d/noext", jpgBeside), "/A.d/noext.jpg");
+    EXPECT_EQ(OutputPath("/A/.hidden", jpgBeside), "/A/.hidden.jpg");
+}
+
+class ConversionRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    }
+    // Runs the batch to its end; true when no file failed.
+    bool Run(const QStringList& files, const ConversionOptions& options, int parallel = 3) {
+        ConversionRun run(files, options);
+        run.setParallelJobs(parallel);
+        bool finished = false, succeeded = false;
+        run.onFinished = [&](bool ok) {
+            finished = true;
+            succeeded = ok;
+        };
+        run.start();
+        EXPECT_TRUE(kv::test::WaitUntil([&] { return finished; }));
+        collected = run.messages();
+        return succeeded;
+    }
+    std::vector<QString> texts() const {
+        std::vector<QString> result;
+        for (const auto& m : messages.shown) result.push_back(m.text);
+        return result;
+    }
+
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope{messages};
+    QString folder;
+    QStringList collected;
+};
+
+TEST_F(ConversionRunTest, ConvertsPngToEachTypeAtTheBoxSize) {
+    struct Case { int type; const char* extension; int format; };
+    const Case cases[] = {{kTypeJpg, ".jpg", kv::kFormatJpeg}, {kTypeBmp, ".bmp", kv::kFormatBmp},
+                          {kTypeTif, ".tif", kv::kFormatTif},  {kTypeGif, ".gif", kv::kFormatGif},
+                          {kTypePng, ".png", kv::kFormatPng}};
+    for (const Case& c : cases) {
+        const QString source = WritePicture(folder + QStringLiteral("/p%1.png").arg(c.type), 1600, 1200);
+        ConversionOptions options;
+        options.type = c.type;
+        options.downscale = true;  // 800 x 600
+        options.destinationFolder = folder + "/out";
+        QDir().mkpath(options.destinationFolder);
+        ASSERT_TRUE(Run({source}, options)) << c.extension;
+        kv::TImagingFileInfo info;
+        const QString output = folder + QStringLiteral("/out/p%1%2").arg(c.type).arg(QLatin1String(c.extension));
+        ASSERT_TRUE(kv::TImagingImage::GetFileInfo(output, &info)) << c.extension;
+        EXPECT_EQ(info.Format, c.format) << c.extension;
+        EXPECT_EQ(QSize(info.Width, info.Height), QSize(800, 600)) << c.extension;
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ConversionRunTest, ShrunkJpegIsFittedToItsFullSize) {
+    // Decoded at 7/8 first; the box must still be fitted to the file's own 1001 x 333.
+    QImage photo(1001, 333, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) photo.setPixel(x, y, qRgb(255, 0, 0));
+    const QString source = folder + "/photo.jpg";
+    kv::test::WriteFile(source, kv::TJPEGImage::Encode(photo, 95));
+    ConversionOptions options;
+    options.downscale = true;  // 800 x 600
+    options.type = kTypePng;
+    ASSERT_TRUE(Run({source}, options));
+    const QImage result(folder + "/photo.png");
+    ASSERT_EQ(result.size(), QSize(800, 266));
+    EXPECT_GT(qRed(result.pixel(5, 5)), 200);
+    EXPECT_GT(qBlue(result.pixel(700, 200)), 200);
+}
+
+TEST_F(ConversionRunTest, QuarterTurnIsClockwiseAndResultsKeepListOrder) {
+    // Eight files on three jobs: each result must be its own source turned, not a neighbour's.
+    QStringList files;
+    for (int i = 0; i < 8; ++i) files << WritePicture(folder + QStringLiteral("/r%1.png").arg(i), 40 + i, 20);
+    ConversionOptions options;
+    options.rotation = 90;
+    options.type = kTypeBmp;
+    ASSERT_TRUE(Run(files, options));
+    for (int i = 0; i < 8; ++i) {
+        const QImage turned(folder + QStringLiteral("/r%1.bmp").arg(i));
+        ASSERT_EQ(turned.size(), QSize(20, 40 + i));
+        EXPECT_EQ(QColor(turned.pixel(turned.width() - 2, 1)), QColor(Qt::red)) << i;  // top left went top right
+        EXPECT_EQ(QColor(turned.pixel(1, 1)), QColor(Qt::blue)) << i;
+    }
+}
+
+TEST_F(ConversionRunTest, FailuresAreCollectedAndNothingOfThemIsWritten) {
+    const QString corrupt = folder + "/corrupt.png";
+    kv::test::WriteFile(corrupt, QByteArray("\x89PNG\r\n\x1a\nnot really a picture", 28));
+    const QString good = WritePicture(folder + "/good.png");
+    ConversionOptions options;
+    options.type = kTypeJpg;
+    options.rotation = 180;
+    EXPECT_FALSE(Run({folder + "/missing.png", corrupt, good}, options));
+    ASSERT_EQ(collected.size(), 2);
+    EXPECT_EQ(collected[0], QStringLiteral("File not found: \"%1\"").arg(folder + "/missing.png"));
+    EXPECT_TRUE(collected[1].contains(corrupt)) << collected[1].toStdString();
+    EXPECT_FALSE(QFile::exists(folder + "/corrupt.jpg"));
+    EXPECT_TRUE(QFile::exists(folder + "/good.jpg"));
+
+    // A custom size that is no whole number fails every file before anything is written.
+    options.downscale = true;
+    options.boxWidth = "abc";
+    EXPECT_FALSE(Run({good, good}, options));
+    EXPECT_EQ(collected, QStringList({"'abc' is not a valid integer value", "'abc' is not a valid integer value"}));
+}
+
+TEST_F(ConversionRunTest, OverwriteAnswersDecideEachWrite) {
+    const QString a = WritePicture(folder + "/a.png"), b = WritePicture(folder + "/b.png"),
+                  c = WritePicture(folder + "/c.png");
+    const QByteArray original = Bytes(a);
+    ConversionOptions options;
+    options.rotation = 90;  // written over the sources themselves
+
+    messages.answers = {kv::mrNo, kv::mrYesToAll};
+    EXPECT_TRUE(Run({a, b, c}, options));
+    ASSERT_EQ(messages.shown.size(), 2u);  // no question after Yes to all
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("This folder already contains a file named \"%1\"\rWould you like to replace the "
+                             "existing file?").arg(a));
+    EXPECT_EQ(messages.shown[0].buttons, unsigned(kv::mbYes | kv::mbNo | kv::mbNoToAll | kv::mbYesToAll));
+    EXPECT_EQ(Bytes(a), original);
+    EXPECT_EQ(QImage(b).size(), QSize(20, 40));
+    EXPECT_EQ(QImage(c).size(), QSize(20, 40));
+
+    // No to all: nothing more written, the stop noted, and the cancel question before the next file.
+    messages.shown.clear();
+    messages.answers = {kv::mrNoToAll, kv::mrYes};
+    EXPECT_FALSE(Run({a, b}, options));
+    EXPECT_EQ(collected, QStringList{"Process interrupted by user!"});
+    ASSERT_EQ(texts().size(), 2u);
+    EXPECT_EQ(texts()[1], "Are you sure you want to cancel the process?");
+    EXPECT_EQ(Bytes(a), original);
+    EXPECT_EQ(QImage(b).size(), QSize(20, 40));
+}
+
+TEST_F(ConversionRunTest, WritesOverASourceReplaceItWholeOrNotAtAll) {
+    const QString source = WritePicture(folder + "/over.png");
+    const QByteArray original = Bytes(source);
+    ConversionOptions options;
+    options.rotation = 270;
+    options.promptOverwrite = false;
+
+    // A file with a second hard link is not split silently: the write is refused, both names keep it.
+    const QString link = folder + "/link.png";
+    ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_FALSE(Run({source}, options));
+    ASSERT_EQ(collected.size(), 1);
+    EXPECT_TRUE(collected[0].contains(source)) << collected[0].toStdString();
+    EXPECT_EQ(Bytes(source), original);
+    EXPECT_EQ(Bytes(link), original);
+    ASSERT_TRUE(QFile::remove(link));
+
+    // Replaced by a rename: a reader that opened the old file still reads the old bytes whole.
+    QFile before(source);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Run({source}, options));
+    EXPECT_EQ(before.readAll(), original);
+    EXPECT_EQ(QImage(source).size(), QSize(20, 40));
+}
+
+TEST_F(ConversionRunTest, CancelAskedBeforeNextFileAndKeepsTheResult) {
+    QStringList files;
+    for (int i = 0; i < 4; ++i) files << WritePicture(folder + QStringLiteral("/c%1.png").arg(i));
+    ConversionOptions options;
+    options.type = kTypeJpg;
+    ConversionRun run(files, options);
+    run.setParallelJobs(1);
+    bool finished = false, succeeded = false;
+    run.onFinished = [&](bool ok) {
+        finished = true;
+        succeeded = ok;
+    };
+    messages.answers = {kv::mrYes};
+    run.start();
+    run.requestCancel();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return finished; }));
+    EXPECT_TRUE(succeeded);
+    EXPECT_EQ(texts(), std::vector<QString>{"Are you sure you want to cancel the process?"});
+    EXPECT_FALSE(QFile::exists(folder + "/c3.jpg"));
+}
+
+TEST_F(ConversionRunTest, MultiPageTiffIsNotWrittenOverItself) {
+    Magick::InitializeMagick(nullptr);
+    const QString tiff = folder + "/pages.tif";
+    std::vector<Magick::Image> pages(2);
+    for (Magick::Image& page : pages) {
+        const QByteArray png = Bytes(WritePicture(folder + "/page.png", 30, 20));
+        page.read(Magick::Blob(png.constData(), size_t(png.size())));
+    }
+    Magick::writeImages(pages.begin(), pages.end(), tiff.toStdString());
+    const QByteArray original = Bytes(tiff);
+    ConversionOptions options;
+    options.rotation = 90;
+    options.promptOverwrite = false;
+    EXPECT_FALSE(Run({tiff}, options));
+    ASSERT_EQ(collected.size(), 1);
+    EXPECT_TRUE(collected[0].contains("2 pages")) << collected[0].toStdString();
+    EXPECT_EQ(Bytes(tiff), original);
+
+    // Written elsewhere, its first page converts normally.
+    options.type = kTypePng;
+    EXPECT_TRUE(Run({tiff}, options));
+    EXPECT_EQ(QImage(folder + "/pages.png").size(), QSize(20, 30));
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "viewer/core/folder_history.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/files/safe_file_writer.h"
+
+namespace kv::viewer {
+
+namespace {
+
+HistoryEntry EntryOf(const QString& path) {
+    QString d = path;
+    while (d.size() > 1 && d.endsWith(QLatin1Char('/'))) d.chop(1);
+    if (d == QLatin1String("/")) return {d, QString()};
+    const int slash = int(d.lastIndexOf(QLatin1Char('/')));
+    return {d.mid(slash + 1), d.left(slash + 1)};
+}
+
+}  // namespace
+
+void FolderHistory::AddFolder(const QString& path, bool append) {
+    const QString withSlash = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    if (!m_entries.isEmpty() && withSlash == GetLastFolder()) return;
+    if (append) {
+        m_entries.append(EntryOf(path));
+    } else {
+        m_entries.prepend(EntryOf(path));
+    }
+}
+
+QString FolderHistory::GetLastFolder() const {
+    if (m_entries.isEmpty()) return {};
+    const QString path = m_entries.first().path();
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString FolderHistory::HistoryFileName(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + QStringLiteral("History.txt")
+                                             : folder + QStringLiteral("/History.txt");
+}
+
+bool FolderHistory::SaveToFile(const QString& folder, QString* error) const {
+    QByteArray bytes;
+    for (const HistoryEntry& entry : m_entries) bytes += entry.path().toUtf8() + "\r\n";
+    return files::WriteFileSafely(HistoryFileName(folder), bytes, error);
+}
+
+bool FolderHistory::LoadFromFile(const QString& folder, QString* error) {
+    m_entries.clear();
+    const QString name = HistoryFileName(folder);
+    if (!QFileInfo::exists(name)) return files::WriteFileSafely(name, QByteArray(), error);
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(name, file.errorString());
+        return false;
+    }
+    // History.txt is a short list; a file far larger than any history is not read whole.
+    const QByteArray bytes = file.read(qint64(16) * 1024 * 1024);
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.isEmpty() || line.size() > kMaxLineBytes || line.contains('\0')) continue;
+        AddFolder(QString::fromUtf8(line), true);
+    }
+    return true;
+}
+
+int FolderHistory::Step(int start, bool back) const {
+    if (start < 0 || start >= Count()) return -1;
+    const int next = back ? start + 1 : start - 1;
+    return next >= 0 && next < Count() ? next : -1;
+}
+
+QList<FolderHistory::MenuItem> FolderHistory::DropDown(int first) const {
+    QList<MenuItem> items;
+    for (int i = qMax(0, first); i < Count() && items.size() < 10; ++i) {
+        const HistoryEntry& entry = m_entries[i];
+        // The folder's own name, shortened in front as a drive would be.
+        const QString caption = entry.location.isEmpty() ? entry.folder : QStringLiteral("/.../") + entry.folder;
+        items.append({caption, entry.path()});
+    }
+    return items;
+}
+
+}  // namespace kv::viewer

@@ -1,0 +1,268 @@
+#include "viewer/forms/preview_pane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+
+namespace kv::viewer {
+
+namespace {
+
+// What tells a file rewritten under the same name (a rotated picture) from the one loaded.
+QString FileStamp(const QString& path) {
+    const QFileInfo info(path);
+    return QStringLiteral("%1/%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon,
+                         const QString& text = {}) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setFixedSize(18, 18);
+    button->setIconSize(QSize(14, 14));
+    if (text.isEmpty())
+        button->setIcon(parent->style()->standardIcon(icon));
+    else
+        button->setText(text);
+    return button;
+}
+
+}  // namespace
+
+PreviewPane::PreviewPane(const PreviewPaneParts& parts, QObject* parent)
+    : QObject(parent), m_parts(parts), m_fitGroup(new QButtonGroup(this)),
+      m_loader(this, [this](PreviewResult result) { loadDone(std::move(result)); },
+               [this](int percent) { loadProgress(percent); }) {
+    QLabel* caption = m_parts.caption;
+    caption->setText(QString());
+    auto* row = new QHBoxLayout(caption);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    btNormal = SpeedButton(caption, "btNormal", QStringLiteral("Don't Fit (Actual Size)"), QStyle::SP_DialogNoButton, QStringLiteral("1:1"));
+    btScaled = SpeedButton(caption, "btScaled", QStringLiteral("Scale to Fit (Downsize / Upsize)"), QStyle::SP_TitleBarMaxButton);
+    btShrinked = SpeedButton(caption, "btShrinked", QStringLiteral("Shrink to Fit (Downsize Only)"), QStyle::SP_TitleBarNormalButton);
+    for (QToolButton* button : {btNormal, btScaled, btShrinked}) {
+        button->setCheckable(true);
+        m_fitGroup->addButton(button);
+        row->addWidget(button);
+        button->installEventFilter(this);
+    }
+    m_fitGroup->setExclusive(true);
+    btShrinked->setChecked(true);
+    lbPreviewMsg = new QLabel(QStringLiteral("Shrink to Fit (Downsize Only)"), caption);
+    lbPreviewMsg->setObjectName(QStringLiteral("lbPreviewMsg"));
+    row->addSpacing(6);
+    row->addWidget(lbPreviewMsg, 1);
+    // The hide and show buttons stay out of the fit group, so the fit mode survives them.
+    btDown = SpeedButton(caption, "btDown", QStringLiteral("Hide preview pane [F12]"), QStyle::SP_ArrowDown);
+    btUp = SpeedButton(caption, "btUp", QStringLiteral("Show preview pane [F12]"), QStyle::SP_ArrowUp);
+    btDown->setProperty("Tag", 1);
+    btUp->setProperty("Tag", 2);
+    btUp->hide();
+    row->addWidget(btDown);
+    row->addWidget(btUp);
+    row->addSpacing(22 - 18);
+    caption->installEventFilter(this);
+
+    connect(btNormal, &QToolButton::clicked, this, [this] { SetFit(PreviewFit::ActualSize); });
+    connect(btScaled, &QToolButton::clicked, this, [this] { SetFit(PreviewFit::ScaleToFit); });
+    connect(btShrinked, &QToolButton::clicked, this, [this] { SetFit(PreviewFit::ShrinkToFit); });
+    connect(btDown, &QToolButton::clicked, this, [this] { m_parts.paneAction->trigger(); });
+    connect(btUp, &QToolButton::clicked, this, [this] { m_parts.paneAction->trigger(); });
+    connect(m_parts.actualSizeAction, &QAction::triggered, this, [this] { SetFit(PreviewFit::ActualSize); });
+    connect(m_parts.scaleAction, &QAction::triggered, this, [this] { SetFit(PreviewFit::ScaleToFit); });
+    connect(m_parts.shrinkAction, &QAction::triggered, this, [this] { SetFit(PreviewFit::ShrinkToFit); });
+    connect(m_parts.paneAction, &QAction::triggered, this, [this] { PreviewPaneMnuClick(); });
+
+    QScrollArea* box = m_parts.scrollBox;
+    box->setFrameShape(QFrame::NoFrame);
+    box->setWidgetResizable(true);
+    box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette grey = box->palette();
+    grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    box->setPalette(grey);
+    box->setBackgroundRole(QPalette::Window);
+    m_parts.picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_parts.picture->setWordWrap(true);
+    m_parts.details->installEventFilter(this);
+}
+
+PreviewPane::~PreviewPane() { Stop(); }
+
+void PreviewPane::Stop() { m_loader.Stop(); }
+
+PreviewFit PreviewPane::Fit() const {
+    if (btNormal->isChecked()) return PreviewFit::ActualSize;
+    if (btScaled->isChecked()) return PreviewFit::ScaleToFit;
+    if (btShrinked->isChecked()) return PreviewFit::ShrinkToFit;
+    return PreviewFit::None;
+}
+
+void PreviewPane::SetFit(PreviewFit fit) {
+    QAction* action = fit == PreviewFit::ActualSize ? m_parts.actualSizeAction
+                      : fit == PreviewFit::ScaleToFit ? m_parts.scaleAction
+                                                      : m_parts.shrinkAction;
+    QToolButton* button = fit == PreviewFit::ActualSize ? btNormal : fit == PreviewFit::ScaleToFit ? btScaled : btShrinked;
+    action->setChecked(true);
+    button->setChecked(true);
+    // A picture decoded smaller than this fit now paints it is decoded again.
+    const PreviewPlacement placement =
+        kv::viewer::LayoutPreview(fit, m_fullWidth, m_fullHeight, m_parts.details->width(), m_parts.details->height());
+    const QSize needed = placement.fillPane ? QSize(placement.width, placement.height) : QSize(m_fullWidth, m_fullHeight);
+    if (!m_picture.isNull() && (m_picture.width() < needed.width() || m_picture.height() < needed.height()))
+        startLoad(m_lastStarted);
+    LayoutPreview(0, 0);
+}
+
+void PreviewPane::OpenPreview(const QString& path) {
+    if (path == m_lastStarted && FileStamp(path) == m_lastStamp) return;  // started last: nothing to do
+    if (m_loader.Busy() && m_parts.cancelPreview) *m_parts.cancelPreview = true;
+    startLoad(path);
+}
+
+void PreviewPane::startLoad(const QString& path) {
+    m_clipboardPath.clear();
+    m_clipboardPicture = QImage();
+    m_picture = QImage();
+    m_fullWidth = m_fullHeight = 0;
+    m_lastError.clear();
+    m_parts.picture->clear();
+    m_lastStarted = path;
+    m_lastStamp = FileStamp(path);
+    m_parts.picture->setToolTip(path);
+    m_loader.Open({path, Fit(), m_parts.details->width(), m_parts.details->height()});
+}
+
+void PreviewPane::ClearPreview() {
+    m_loader.Stop();
+    m_picture = QImage();
+    m_fullWidth = m_fullHeight = 0;
+    m_parts.picture->clear();
+    m_lastStarted.clear();
+}
+
+void PreviewPane::loadProgress(int percent) {
+    if (m_parts.cancelPreview && *m_parts.cancelPreview) {
+        *m_parts.cancelPreview = false;
+        m_parts.progress->setValue(0);
+        if (m_parts.updatePanelInfo) m_parts.updatePanelInfo();
+    } else if (percent < 100) {
+        m_parts.progress->setValue(percent);
+    }
+}
+
+void PreviewPane::loadDone(PreviewResult result) {
+    if (result.path != m_lastStarted) return;
+    m_parts.progress->setValue(0);  // nothing is loading any more
+    m_fullWidth = result.fullWidth;
+    m_fullHeight = result.fullHeight;
+    m_picture = std::move(result.picture);
+    m_lastError = result.error;
+    if (m_picture.isNull()) {
+        m_parts.scrollBox->setWidgetResizable(true);
+        m_parts.picture->setContentsMargins(8, 8, 8, 8);
+        m_parts.picture->setText(result.error);
+    } else {
+        LayoutPreview(m_fullWidth, m_fullHeight);
+    }
+    emit loaded(result.path);
+}
+
+void PreviewPane::LayoutPreview(int width, int height) {
+    if (m_picture.isNull()) return;
+    if (width == 0 && height == 0) {
+        width = m_fullWidth;
+        height = m_fullHeight;
+    }
+    const PreviewPlacement placement =
+        kv::viewer::LayoutPreview(Fit(), width, height, m_parts.details->width(), m_parts.details->height());
+    if (!placement.changed) return;
+    QLabel* label = m_parts.picture;
+    const QSize painted(std::max(1, placement.width), std::max(1, placement.height));
+    const QImage shown = m_picture.size() == painted
+                             ? m_picture
+                             : m_picture.scaled(painted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    label->setPixmap(QPixmap::fromImage(shown));
+    label->setContentsMargins(placement.left, placement.top, 0, 0);
+    // A fitted picture never needs the scroll bars (rounding must not bring them up).
+    const Qt::ScrollBarPolicy bars = placement.fillPane ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    m_parts.scrollBox->setHorizontalScrollBarPolicy(bars);
+    m_parts.scrollBox->setVerticalScrollBarPolicy(bars);
+    if (placement.fillPane) {
+        m_parts.scrollBox->setWidgetResizable(true);
+    } else {
+        m_parts.scrollBox->setWidgetResizable(false);
+        label->resize(placement.left + painted.width(), placement.top + painted.height());
+    }
+}
+
+void PreviewPane::PreviewPaneMnuClick() {
+    const bool shown = m_parts.paneAction->isChecked();
+    m_parts.details->setVisible(shown);
+    if (m_parts.paneShown) m_parts.paneShown(shown);
+    btDown->setVisible(shown);
+    btUp->setVisible(!shown);
+    for (QWidget* control : {static_cast<QWidget*>(btNormal), static_cast<QWidget*>(btScaled),
+                             static_cast<QWidget*>(btShrinked), static_cast<QWidget*>(lbPreviewMsg)})
+        control->setEnabled(shown);
+    if (shown && m_parts.selectedPath) {
+        const QString path = m_parts.selectedPath();
+        if (!path.isEmpty()) OpenPreview(path);
+    }
+}
+
+void PreviewPane::CopyPreviewImage() {
+    if (m_picture.isNull()) return;
+    QClipboard* clipboard = QApplication::clipboard();
+    // One payload: the picture beside whatever the copy put there, so a paste into a folder
+    // still finds the files.
+    auto data = std::make_unique<QMimeData>();
+    if (const QMimeData* current = clipboard->mimeData()) {
+        for (const QString& format : current->formats())
+            if (!format.startsWith(QLatin1String("image/")) && !format.startsWith(QLatin1String("application/x-qt-image")))
+                data->setData(format, current->data(format));
+    }
+    // The picture as loaded; a preview decoded smaller than the file is loaded again at full size.
+    // It is called before and after the copy itself, so the full decode is kept for the second call.
+    QImage full = m_picture;
+    if (full.width() < m_fullWidth) {
+        if (m_clipboardPath != m_lastStarted) {
+            m_clipboardPicture =
+                DecodePreview({m_lastStarted, PreviewFit::ActualSize, 0, 0}, {}, [](const int&) {}).picture;
+            m_clipboardPath = m_lastStarted;
+        }
+        if (!m_clipboardPicture.isNull()) full = m_clipboardPicture;
+    }
+    data->setImageData(full);
+    clipboard->setMimeData(data.release());
+}
+
+bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_parts.caption && event->type() == QEvent::MouseButtonDblClick) {
+        m_parts.paneAction->trigger();
+        return true;
+    }
+    if (watched == m_parts.details && event->type() == QEvent::Resize) LayoutPreview(0, 0);
+    if (event->type() == QEvent::Enter) {
+        if (auto* button = qobject_cast<QToolButton*>(watched)) lbPreviewMsg->setText(button->toolTip());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kv::viewer

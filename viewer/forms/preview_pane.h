@@ -1,0 +1,94 @@
+#pragma once
+// The preview below the file list: the caption strip with the fit buttons and the hide/show
+// buttons, the picture in its scroll box, and the loader that fills it. It drives the main
+// window's own widgets; loading runs as a job and only its result touches them.
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "viewer/preview/preview_layout.h"
+#include "viewer/preview/preview_loader.h"
+
+class QAction;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QScrollArea;
+class QToolButton;
+
+namespace kv::viewer {
+
+struct PreviewPaneParts {
+    QLabel* caption = nullptr;       // pnPreviewCaption
+    QFrame* details = nullptr;       // pnDetails
+    QScrollArea* scrollBox = nullptr;
+    QLabel* picture = nullptr;       // ltPreview
+    QProgressBar* progress = nullptr;
+    QAction* paneAction = nullptr;   // "&Preview Pane"
+    QAction* actualSizeAction = nullptr;
+    QAction* scaleAction = nullptr;
+    QAction* shrinkAction = nullptr;
+    bool* cancelPreview = nullptr;   // the window's cancel request
+    std::function<void()> updatePanelInfo;
+    std::function<QString()> selectedPath;
+    // Only for the pane's own changes of the file list's height when it hides and shows.
+    std::function<void(bool shown)> paneShown;
+};
+
+class PreviewPane : public QObject {
+    Q_OBJECT
+public:
+    explicit PreviewPane(const PreviewPaneParts& parts, QObject* parent = nullptr);
+    ~PreviewPane() override;
+
+    QToolButton *btNormal, *btScaled, *btShrinked, *btDown, *btUp;
+    QLabel* lbPreviewMsg;
+
+    void OpenPreview(const QString& path);
+    // Empties the picture and forgets the name, so selecting that file again loads it.
+    void ClearPreview();
+    // Places the picture for its size under the current fit; (0, 0) means the picture held.
+    void LayoutPreview(int width, int height);
+    PreviewFit Fit() const;
+    void SetFit(PreviewFit fit);
+    void PreviewPaneMnuClick();
+    // The picture on the clipboard beside what is there already (the file formats of a copy).
+    void CopyPreviewImage();
+    void Stop();
+
+    bool HasPicture() const { return !m_picture.isNull(); }
+    const QImage& Picture() const { return m_picture; }
+    QSize PictureSize() const { return {m_fullWidth, m_fullHeight}; }
+    const QString& LastStarted() const { return m_lastStarted; }
+    const QString& LastError() const { return m_lastError; }
+    bool Loading() const { return m_loader.Busy(); }
+
+signals:
+    void loaded(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startLoad(const QString& path);
+    void loadDone(PreviewResult result);
+    void loadProgress(int percent);
+
+    PreviewPaneParts m_parts;
+    QButtonGroup* m_fitGroup;
+    PreviewLoader m_loader;
+    QString m_lastStarted;
+    QString m_lastStamp;  // size and last write of that file when it was started
+    QString m_lastError;
+    QImage m_picture;  // as decoded, perhaps smaller than the picture's own size
+    int m_fullWidth = 0;
+    int m_fullHeight = 0;
+    QString m_clipboardPath;  // the file m_clipboardPicture was decoded from at full size
+    QImage m_clipboardPicture;
+};
+
+}  // namespace kv::viewer

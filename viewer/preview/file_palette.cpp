@@ -1,0 +1,39 @@
+#include "viewer/preview/file_palette.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include "explorer/routines/orvanta_routines.h"
+
+namespace kv::viewer {
+
+QString TFilePalette::ShortDateText(const QDate& date) {
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return QLocale().toString(date, format);
+}
+
+void TFilePalette::ReadFile(const QString& fileName) {
+    HasTag = m_reader.ReadTag(fileName);
+    Title = m_reader.GetTitle();
+    Artist = m_reader.GetArtist();
+    Album = m_reader.GetAlbum();
+    Year = m_reader.GetYear();
+    Comment = m_reader.GetComment();
+    Genre = m_reader.GetGenre();
+    DateText = ShortDateText(OrvantaRoutines::GetFileDate(fileName).date());
+    const qint64 size = OrvantaRoutines::FileSizeOf(fileName);
+    SizeText = QString::number(size > 0 ? size / 1024 : 0);
+}
+
+QString TFilePalette::FormatCommentDate(const QString& text) {
+    bool yearOk = false, monthOk = false, dayOk = false;
+    const int year = text.mid(0, 4).toInt(&yearOk);
+    const int month = text.mid(5, 2).toInt(&monthOk);
+    const int day = text.mid(8, 2).toInt(&dayOk);
+    const QDate date(year, month, day);
+    if (!yearOk || !monthOk || !dayOk || !date.isValid()) return text;
+    return ShortDateText(date);
+}
+
+}  // namespace kv::viewer

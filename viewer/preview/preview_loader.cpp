@@ -1,0 +1,117 @@
+#include "viewer/preview/preview_loader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "platform/graphics/decode_budget.h"
+#include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/imaging/imaging_image.h"
+
+namespace kv::viewer {
+
+bool IsGifPreviewName(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return false;
+    return QStringLiteral(".GIF").contains(name.mid(dot).toUpper());
+}
+
+namespace {
+
+bool LooksLikeJpeg(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(3);
+    return head.size() == 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
+}
+
+// The size the fit will paint width x height at, so the decoder need not produce more.
+QSize PaintedSize(const PreviewRequest& request, int width, int height) {
+    const PreviewPlacement placement = LayoutPreview(request.fit, width, height, request.paneWidth, request.paneHeight);
+    if (!placement.fillPane) return {width, height};
+    return {std::max(1, placement.width), std::max(1, placement.height)};
+}
+
+PreviewResult Failed(PreviewResult result, const QString& error, const std::stop_token& stop) {
+    result.stopped = stop.stop_requested();
+    result.error = error;
+    return result;
+}
+
+}  // namespace
+
+PreviewResult DecodePreview(const PreviewRequest& request, std::stop_token stop, const PreviewReport& report) {
+    PreviewResult result;
+    result.path = request.path;
+    QString error;
+    report(0);
+    if (IsGifPreviewName(request.path)) {
+        TGIFImage gif;
+        if (!gif.LoadFromFile(request.path, &error, stop)) return Failed(result, error, stop);
+        result.picture = gif.Bitmap();
+        result.fullWidth = result.picture.width();
+        result.fullHeight = result.picture.height();
+        report(100);
+        return result;
+    }
+    if (LooksLikeJpeg(request.path)) {
+        TJPEGImage jpeg;
+        if (!jpeg.LoadFromFile(request.path, &error)) return Failed(result, error, stop);
+        result.fullWidth = jpeg.Width();
+        result.fullHeight = jpeg.Height();
+        report(10);
+        const QSize target = PaintedSize(request, jpeg.Width(), jpeg.Height());
+        jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), target.width(), target.height()));
+        result.picture = jpeg.ToImage(&error, stop);
+        if (result.picture.isNull()) return Failed(result, error, stop);
+        report(100);
+        return result;
+    }
+    TImagingFileInfo info;
+    if (!TImagingImage::GetFileInfo(request.path, &info, 0, &error)) return Failed(result, error, stop);
+    result.fullWidth = info.Width;
+    result.fullHeight = info.Height;
+    report(10);
+    TImagingImage image;
+    if (!image.Load(request.path, 0, 0, info.TotalPages, &error, stop)) return Failed(result, error, stop);
+    result.picture = image.ToImage();
+    report(100);
+    return result;
+}
+
+PreviewLoader::PreviewLoader(QObject* context, std::function<void(PreviewResult)> onDone,
+                             std::function<void(int)> onProgress, Decoder decoder)
+    : m_context(context), m_onDone(std::move(onDone)), m_onProgress(std::move(onProgress)),
+      m_decoder(std::move(decoder)) {}
+
+PreviewLoader::~PreviewLoader() { Stop(); }
+
+void PreviewLoader::Open(const PreviewRequest& request) {
+    Stop();
+    const quint64 generation = ++m_generation;
+    m_currentPath = request.path;
+    Decoder decoder = m_decoder;
+    m_job = std::make_unique<Job>(
+        m_context,
+        [decoder, request](std::stop_token stop, const Job::Report& report) { return decoder(request, stop, report); },
+        [this, generation](PreviewResult result) {
+            // A cancelled job delivers nothing; the generation also guards a result already queued.
+            if (generation != m_generation || !m_onDone) return;
+            m_onDone(std::move(result));
+        },
+        [this, generation](const int& percent) {
+            if (generation == m_generation && m_onProgress) m_onProgress(percent);
+        });
+    m_job->start();
+}
+
+void PreviewLoader::Stop() {
+    ++m_generation;
+    m_job.reset();
+    m_currentPath.clear();
+}
+
+}  // namespace kv::viewer

@@ -1,0 +1,107 @@
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "explorer/listview/explorer_list_view.h"
+#include "explorer/treeview/explorer_tree_view.h"
+#include "platform/com/com_runtime.h"
+#include "platform/shell/tests/qstring_printer.h"
+#include "platform/win/program_folder.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
+#include "viewer/forms/history_tab.h"
+#include "viewer/forms/viewer_window.h"
+#include "viewer/tests/viewer_test_support.h"
+
+using namespace kv::viewer;
+using namespace kv::viewer::test;
+
+namespace {
+
+QStringList Shown(QTreeWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.append(list->topLevelItem(i)->text(1) + list->topLevelItem(i)->text(0));
+    return rows;
+}
+
+// History.txt lives in the program folder the tests share, so each test leaves none behind.
+class HistoryTabTest : public ::testing::Test, public ServicesFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("history-") + info->name());
+        for (const char* name : {"a", "b", "c"}) QDir(root).mkpath(name);
+        historyFile = kv::ProgramDataFolder() + "/History.txt";
+    }
+    void TearDown() override {
+        QFile::remove(historyFile);
+        CoUninitialize();
+    }
+    // Shows the window and waits until the history was read and the folder it restores is listed.
+    void Show(TfmViewer& window, const QString& expectedFolder) {
+        window.show();
+        // Reading the history creates a missing History.txt.
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(historyFile); }));
+        ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == expectedFolder; }));
+    }
+    void Select(TfmViewer& window, const QString& folder) {
+        window.ExplorerTreeView->SelectPath(folder);
+        ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == folder; }));
+    }
+
+    QString root, historyFile;
+};
+
+}  // namespace
+
+TEST_F(HistoryTabTest, TheNewestExistingFolderIsReopenedAndAMissingOneIsSkipped) {
+    kv::test::WriteFile(historyFile, (root + "/b\r\n" + root + "/a\r\n").toUtf8());
+    {
+        TfmViewer window;
+        Show(window, root + "/b");
+        EXPECT_EQ(Shown(window.lvHistory), QStringList({root + "/b", root + "/a"}));
+    }
+    kv::test::WriteFile(historyFile, (root + "/gone\r\n" + root + "/a\r\n").toUtf8());
+    TfmViewer window;
+    const QString start = window.ExplorerListView->Directory();
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return window.lvHistory->topLevelItemCount() == 2; }));
+    EXPECT_EQ(window.ExplorerListView->Directory(), start);
+}
+
+TEST_F(HistoryTabTest, BackAndForwardWalkTheHistoryWithoutAddingAndTheMenuAddsOnTop) {
+    TfmViewer window;
+    Show(window, window.ExplorerListView->Directory());
+    for (const char* name : {"a", "b", "c"}) Select(window, root + "/" + name);
+    Select(window, root + "/c");  // the newest again: no entry
+    const QStringList visited = {root + "/c", root + "/b", root + "/a"};
+    ASSERT_EQ(Shown(window.lvHistory).mid(0, 3), visited);
+
+    window.HistoryPane().btBackClick(1);  // from the top visible entry
+    EXPECT_EQ(window.ExplorerListView->Directory(), root + "/b");
+    window.HistoryPane().btBackClick(1);
+    EXPECT_EQ(window.ExplorerListView->Directory(), root + "/a");
+    window.HistoryPane().btBackClick(2);
+    EXPECT_EQ(window.ExplorerListView->Directory(), root + "/b");
+    EXPECT_EQ(Shown(window.lvHistory).mid(0, 3), visited);
+
+    window.HistoryPane().HistoryPopMnuPopup();
+    QMenu* menu = window.btBack->menu();
+    ASSERT_GE(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[2]->text(), "/.../a");
+    menu->actions()[2]->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == root + "/a"; }));
+    EXPECT_EQ(Shown(window.lvHistory).first(), root + "/a");
+
+    window.close();
+    const QByteArray saved = [&] {
+        QFile file(historyFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(saved.startsWith((root + "/a\r\n" + root + "/c\r\n").toUtf8())) << saved.toStdString();
+}

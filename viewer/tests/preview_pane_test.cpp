@@ -1,0 +1,209 @@
+// The preview pane and the Info tab's details inside the main window.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "explorer/listview/explorer_list_view.h"
+#include "explorer/treeview/explorer_tree_view.h"
+#include "platform/com/com_runtime.h"
+#include "platform/graphics/jpeg_image.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
+#include "viewer/forms/file_details_panel.h"
+#include "viewer/forms/preview_pane.h"
+#include "viewer/forms/viewer_window.h"
+#include "viewer/tests/viewer_test_support.h"
+
+using namespace kv::viewer;
+using namespace kv::viewer::test;
+
+namespace {
+
+QString MakePreviewFolder(const QString& name) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(name);
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), QColor(40, 120, 200));
+    painter.setBrush(QColor(240, 200, 40));
+    painter.drawEllipse(picture.rect().adjusted(300, 200, -300, -200));
+    painter.end();
+    kv::test::WriteFile(folder + "/big.jpg", kv::TJPEGImage::Encode(picture, 85));
+    kv::test::WriteFile(folder + "/small.jpg", kv::TJPEGImage::Encode(picture.scaled(80, 60), 90));
+    QByteArray tag(128, '\0');
+    tag.replace(0, 3, "TAG");
+    tag.replace(3, 10, "Sea Shanty");
+    tag.replace(33, 4, "Crew");
+    tag[127] = char(17);
+    kv::test::WriteFile(folder + "/song.mp3", QByteArray(2048, '\0') + tag);
+    kv::test::WriteFile(folder + "/tune.mid", "MThd not really");
+    return folder;
+}
+
+int RowOf(kv::explorer::TGXExplorerListView* list, const QString& path) {
+    for (int row = 0; row < list->ItemList().Count(); ++row)
+        if (list->GetItemPath(row) == path) return row;
+    return -1;
+}
+
+class PreviewPaneTest : public ::testing::Test, public ServicesFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        m_folder = MakePreviewFolder(QStringLiteral("preview-%1").arg(++s_count));
+        window = std::make_unique<TfmViewer>();
+        window->resize(1000, 720);
+        window->show();
+        window->ExplorerTreeView->SelectPath(m_folder);
+        ASSERT_TRUE(WaitUntil([&] { return window->ExplorerListView->Directory() == m_folder; }));
+    }
+    void TearDown() override {
+        window.reset();
+        CoUninitialize();
+    }
+    void Select(const QString& name) {
+        const int row = RowOf(window->ExplorerListView, m_folder + "/" + name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        window->ExplorerListView->SetSelectedRows({row});
+    }
+    QString Path(const QString& name) const { return m_folder + "/" + name; }
+    PreviewPane& pane() { return *window->Preview(); }
+    bool Shown(const QString& name) {
+        return WaitUntil([&] { return pane().HasPicture() && pane().LastStarted() == Path(name) && !pane().Loading(); });
+    }
+
+    std::unique_ptr<TfmViewer> window;
+    QString m_folder;
+    static inline int s_count = 0;
+};
+
+TEST_F(PreviewPaneTest, ASelectedPictureIsShrunkIntoThePaneAndLoadedOnce) {
+    Select("big.jpg");
+    ASSERT_TRUE(Shown("big.jpg"));
+    EXPECT_EQ(pane().PictureSize(), QSize(1600, 1200));
+    // Decoded no larger than the pane needs (a DCT-scaled decode), and painted within the pane.
+    EXPECT_LT(pane().Picture().width(), 1600);
+    const QSize painted = window->ltPreview->pixmap().size();
+    EXPECT_LE(painted.width(), window->pnDetails->width());
+    EXPECT_LE(painted.height(), window->pnDetails->height());
+    EXPECT_EQ(window->ltPreview->toolTip(), Path("big.jpg"));
+
+    // The same file again starts nothing.
+    pane().OpenPreview(Path("big.jpg"));
+    EXPECT_FALSE(pane().Loading());
+    EXPECT_TRUE(pane().HasPicture());
+
+    // Rewritten under the same name (as a rotation does), the file is loaded again.
+    QImage turned(1200, 1600, QImage::Format_RGB32);
+    turned.fill(Qt::darkGreen);
+    kv::test::WriteFile(Path("big.jpg"), kv::TJPEGImage::Encode(turned, 85));
+    pane().OpenPreview(Path("big.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return pane().PictureSize() == QSize(1200, 1600); }));
+
+    // Actual size decodes the whole picture and lets the scroll box scroll.
+    window->Preview()->btNormal->click();
+    ASSERT_TRUE(Shown("big.jpg"));
+    EXPECT_EQ(pane().Picture().size(), QSize(1200, 1600));
+    EXPECT_TRUE(window->Action("mmiViewActualSize")->isChecked());
+    EXPECT_EQ(window->ltPreview->pixmap().size(), QSize(1200, 1600));
+
+    // Cleared, the name is forgotten: choosing the file again shows it again.
+    window->ClearPreview();
+    EXPECT_FALSE(pane().HasPicture());
+    window->OpenPreview(Path("big.jpg"));
+    EXPECT_TRUE(Shown("big.jpg"));
+}
+
+TEST_F(PreviewPaneTest, QuickReselectionShowsOnlyTheLastPicture) {
+    for (int i = 0; i < 5; ++i) {
+        window->OpenPreview(Path("big.jpg"));
+        window->OpenPreview(Path("small.jpg"));
+    }
+    ASSERT_TRUE(Shown("small.jpg"));
+    WaitUntil([] { return false; }, 100);  // anything stale would arrive meanwhile
+    EXPECT_EQ(pane().PictureSize(), QSize(80, 60));
+    EXPECT_EQ(pane().LastStarted(), Path("small.jpg"));
+    EXPECT_FALSE(window->CancelPreview);  // the next progress report cleared it
+}
+
+TEST_F(PreviewPaneTest, HidingThePaneKeepsTheFitMode) {
+    window->Preview()->btScaled->click();
+    QAction* paneItem = window->Action("PreviewPaneMnu");
+    paneItem->trigger();
+    EXPECT_FALSE(paneItem->isChecked());
+    EXPECT_FALSE(window->pnDetails->isVisible());
+    EXPECT_TRUE(window->Preview()->btUp->isVisible());
+    EXPECT_FALSE(window->Preview()->btScaled->isEnabled());
+    Select("small.jpg");
+    EXPECT_TRUE(pane().LastStarted().isEmpty());  // hidden: no loader starts
+    window->Preview()->btUp->click();
+    EXPECT_TRUE(window->pnDetails->isVisible());
+    EXPECT_EQ(pane().Fit(), PreviewFit::ScaleToFit);
+    ASSERT_TRUE(Shown("small.jpg"));  // shown again: the selection is previewed
+    // Scale to fit enlarges the small picture to the pane.
+    const QSize painted = window->ltPreview->pixmap().size();
+    EXPECT_TRUE(painted.width() == window->pnDetails->width() || painted.height() == window->pnDetails->height());
+}
+
+TEST_F(PreviewPaneTest, CopyPutsThePictureBesideTheCopiedFiles) {
+    Select("big.jpg");
+    ASSERT_TRUE(Shown("big.jpg"));
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(Path("big.jpg"))});
+    QApplication::clipboard()->setMimeData(files);
+    window->CopyPreviewImage();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(Path("big.jpg"))});
+    ASSERT_TRUE(data->hasImage());
+    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), QSize(1600, 1200));
+}
+
+TEST_F(PreviewPaneTest, TheInfoTabShowsCommentsTagsAndMediaErrors) {
+    window->pgTagMenu->setCurrentIndex(2);
+    FileDetailsPanel* details = window->FileDetails();
+    Select("small.jpg");
+    EXPECT_EQ(details->lbFilename->text(), "small.jpg");
+    EXPECT_EQ(details->lbType->text(), "JPG");
+    EXPECT_EQ(details->ImageComment->toPlainText(), "No comments in file");
+    EXPECT_TRUE(details->pnImage->isVisible());
+    EXPECT_FALSE(details->pnMP3->isVisible());
+
+    Select("song.mp3");
+    EXPECT_FALSE(details->pnImage->isVisible());
+    EXPECT_TRUE(details->pnMP3->isVisible());
+    EXPECT_EQ(details->lbTitle->text(), "Sea Shanty");
+    EXPECT_EQ(details->lbArtist->text(), "Crew");
+    EXPECT_EQ(details->lbGenre->text(), "Rock");
+    EXPECT_EQ(details->lbSize->text(), "2");
+    EXPECT_TRUE(details->lbPlay->isVisible());
+
+    // No player here for MIDI: the message shows and nothing plays.
+    Select("tune.mid");
+    EXPECT_FALSE(details->lbMediaErrorMsg->isVisible());
+    details->lbPlayClick(details->lbPlay);
+    EXPECT_TRUE(details->lbMediaErrorMsg->isVisible());
+    EXPECT_EQ(details->lbMediaErrorMsg->text(), "Unable to play media");
+    EXPECT_NE(details->Player().Mode(), kv::media::TMPModes::mpPlaying);
+    EXPECT_EQ(details->lbPlay->text(), "Play");
+
+    const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR");
+    if (!out.isEmpty()) {
+        QDir().mkpath(out);
+        window->grab().save(out + "/viewer-info-details.png");
+        window->pgTagMenu->setCurrentIndex(0);
+        Select("big.jpg");
+        if (Shown("big.jpg")) window->grab().save(out + "/viewer-preview.png");
+    }
+}
+
+}  // namespace
