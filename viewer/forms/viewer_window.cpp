@@ -1,6 +1,7 @@
 #include "viewer/print/print_command.h"
 #include "viewer/rotate/rotate_dialog.h"
 #include "viewer/convert/conversion_wizard.h"
+#include "viewer/slideshowwizard/slideshow_wizard.h"
 #include "viewer/forms/viewer_window.h"
 
 #include <QAbstractItemView>
@@ -21,6 +22,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
@@ -137,6 +139,7 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     BuildMenus();
     m_slideshowTab = new SlideshowTab(*this, ProgramDataFolder());
+    connect(m_slideshowTab->btSlideshowWizard, &QPushButton::clicked, this, [this] { btSlideshowWizardMnuClick(); });
     m_historyTab = new HistoryTab(*this);
     m_history = m_historyTab;
     BuildPreview();
@@ -558,7 +561,7 @@ void TfmViewer::BuildMenus() {
     AddAction(tools, "mmiScanWizard", QStringLiteral("&Corvane Wizard..."), QStringLiteral("Scan your drives for files"),
               none, {});
     AddAction(tools, "SlideshowWizardMnu", QStringLiteral("&Slideshow Wizard..."), QStringLiteral("Create slideshows"),
-              none, {});
+              none, [this] { btSlideshowWizardMnuClick(); });
     AddAction(tools, "FlyerWizard1", QStringLiteral("&Rivuz Wizard..."), QStringLiteral("Create executable slideshow"),
               none, [this] { pmiFlyerClick(); });
     AddAction(tools, "ConversionWizardMnu", QStringLiteral("Conversion Wizard..."), QString(), none,
@@ -579,7 +582,8 @@ void TfmViewer::BuildMenus() {
     wizards->setObjectName(QStringLiteral("WizardsPopMnu"));
     AddAction(wizards, "CorvaneWizardPopMnu", QStringLiteral("Corvane Wizard..."), QStringLiteral("Scan your drives for files"),
               none, {});
-    AddAction(wizards, "SlideshowWizardPopMnu", QStringLiteral("Slideshow Wizard..."), QString(), none, {});
+    AddAction(wizards, "SlideshowWizardPopMnu", QStringLiteral("Slideshow Wizard..."), QString(), none,
+              [this] { btSlideshowWizardMnuClick(); });
     AddAction(wizards, "FlyerWizardPopMnu", QStringLiteral("Rivuz Wizard..."), QString(), none,
               [this] { pmiFlyerClick(); });
     AddAction(wizards, "ConversionWizardPopMnu", QStringLiteral("Conversion Wizard..."), QString(), none,
@@ -891,6 +895,30 @@ void TfmViewer::pmiFlyerClick() {
         QTimer::singleShot(FlyerPauseMs, &pause, &QEventLoop::quit);
         pause.exec();
     });
+}
+
+void TfmViewer::btSlideshowWizardMnuClick() {
+    const QList<int> rows = ExplorerListView->SelectedRows();  // in list order
+    if (rows.isEmpty()) {
+        MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
+        return;
+    }
+    TfmSlideshowWizard wizard(this);
+    for (int row : rows) wizard.Files << ExplorerListView->GetItemPath(row);
+    wizard.SlideshowRoot = SlideshowTreeView->CustomRootDirectory();
+    if (wizard.exec() != TfmSlideshowWizard::ResultOK) return;
+    MessageDlg(QStringLiteral("Slideshow processing completed successfully!\rIt will appear in the list of slideshows in "
+                              "the [Slideshow] panel to the left."),
+               MsgDlgType::Information, mbOK);
+    if (TGXTreeNode* root = SlideshowTreeView->RootNode()) {
+        SlideshowTreeView->ExpandObjectNode(root);
+        SlideshowTreeView->Expand(root);
+    }
+    // The change handler runs once, whether or not the tab was already showing.
+    if (pgTagMenu->currentIndex() == 1)
+        pgTagMenuChange(1);
+    else
+        pgTagMenu->setCurrentIndex(1);
 }
 
 void TfmViewer::ConversionWizardMnuClick() {

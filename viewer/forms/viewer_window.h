@@ -123,6 +123,7 @@ public:
     void NewFolderMnuClick();
     void pmiFlyerClick();
     // Opens the conversion wizard on the selected pictures.
+    void btSlideshowWizardMnuClick();
     void ConversionWizardMnuClick();
     void mmiHelpContentsClick();
     void mmiHelpVisitOurWebsiteClick();

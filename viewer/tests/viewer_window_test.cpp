@@ -25,6 +25,8 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
 #include "viewer/convert/conversion_wizard.h"
+#include "viewer/slideshowwizard/slideshow_wizard.h"
+#include "viewer/forms/slideshow_tab.h"
 #include "viewer/core/folder_history_hook.h"
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/forms/viewer_window.h"
@@ -222,6 +224,37 @@ TEST_F(ViewerWindowTest, TheConversionWizardGetsOnlyTheSelectedPictures) {
     EXPECT_EQ(handed, QStringList{folder + "/a.jpg"});
     EXPECT_EQ(counted, "1");
     EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(ViewerWindowTest, TheSlideshowWizardFillsASlideshowFromTheSelection) {
+    const QString folder = MakeMixedFolder("slideshow");
+    TfmViewer window;
+    Open(window, folder);
+    auto* list = window.ExplorerListView;
+    window.Action("SlideshowWizardMnu")->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Select files before you execute this command");
+
+    list->SetSelectedRows({RowOf(list, folder + "/c.txt"), RowOf(list, folder + "/a.jpg")});
+    QStringList handed;
+    QString root;
+    QTimer::singleShot(0, [&] {
+        auto* wizard = window.findChild<TfmSlideshowWizard*>("TfmSlideshowWizard");
+        if (!wizard) return;
+        handed = wizard->Files;
+        root = wizard->SlideshowRoot;
+        wizard->edName->setText("From the list");
+        wizard->btGoClick();
+    });
+    window.Slideshows().btSlideshowWizard->click();
+    QStringList inListOrder = {folder + "/c.txt", folder + "/a.jpg"};
+    if (RowOf(list, folder + "/a.jpg") < RowOf(list, folder + "/c.txt")) inListOrder = {folder + "/a.jpg", folder + "/c.txt"};
+    EXPECT_EQ(handed, inListOrder);
+    EXPECT_EQ(root, window.SlideshowTreeView->CustomRootDirectory());
+    EXPECT_EQ(QDir(root + "/From the list").entryList(QDir::Files), (QStringList{"a.jpg", "c.txt"}));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_TRUE(messages.shown[1].text.startsWith("Slideshow processing completed successfully!\r"));
+    EXPECT_EQ(window.pgTagMenu->currentIndex(), 1);
 }
 
 TEST_F(ViewerWindowTest, TheHistoryLoadsAndIsKeptWhateverTheStoredTypeListsSay) {
