@@ -24,7 +24,7 @@ namespace kv::flyer {
 
 class TfrmCreationProgress;
 
-// The spec's writer field is named after the deliverable (`Rivuz`).
+// The dialog's writer field is named after the program it builds (`Rivuz`).
 class TfrmMaker : public QDialog, public FlyerHost {
     Q_OBJECT
 public:

@@ -1,11 +1,6 @@
 #include "rerozed/core/playlist_reader.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files/regular_file_reader.h"
 
 namespace kv::rerozed {
 namespace {
@@ -13,31 +8,12 @@ namespace {
 // Reads the whole list from a regular file only: a FIFO or a device named on the command line
 // must not block or flood the viewer.
 bool ReadListBytes(const QString& path, QByteArray* bytes, QString* error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = QStringLiteral("Cannot open the list file \"%1\".").arg(path);
-        return false;
-    }
-    struct stat st {};
-    QFile file;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular || st.st_size > kMaxPlaylistBytes) {
-        ::close(fd);
-        *error = regular ? QStringLiteral("The list file \"%1\" is larger than %2 MB.").arg(path).arg(kMaxPlaylistBytes >> 20)
-                         : QStringLiteral("The list file \"%1\" is not a regular file.").arg(path);
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        *error = QStringLiteral("Cannot read the list file \"%1\".").arg(path);
-        return false;
-    }
-    *bytes = file.read(kMaxPlaylistBytes + 1);
-    if (bytes->size() > kMaxPlaylistBytes) {
-        *error = QStringLiteral("The list file \"%1\" is larger than %2 MB.").arg(path).arg(kMaxPlaylistBytes >> 20);
-        return false;
-    }
-    return true;
+    files::RegularFileReader reader;
+    if (reader.open(path, kMaxPlaylistBytes) && reader.readAll(bytes)) return true;
+    *error = reader.failure() == files::RegularFileReader::Failure::TooLarge
+                 ? QStringLiteral("The list file \"%1\" is larger than %2 MB.").arg(path).arg(kMaxPlaylistBytes >> 20)
+                 : QStringLiteral("Cannot read the list file \"%1\": %2.").arg(path, reader.reason());
+    return false;
 }
 
 }  // namespace
