@@ -23,7 +23,8 @@ TfrmCreationProgress::TfrmCreationProgress(QWidget* parent)
     m_labFileProgress->setObjectName(QStringLiteral("m_labFileProgress"));
     m_labFile = new QLabel(this);
     m_labFile->setObjectName(QStringLiteral("m_labFile"));
-    m_labFile->setFixedWidth(kFileLabelWidth);
+    // At least the width the shortening is measured for; wider glyphs must not clip the end.
+    m_labFile->setMinimumWidth(kFileLabelWidth);
     m_pgrProgress = new QProgressBar(this);
     m_pgrProgress->setObjectName(QStringLiteral("m_pgrProgress"));
     m_pgrProgress->setTextVisible(false);

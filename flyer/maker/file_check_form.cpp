@@ -17,7 +17,8 @@ TFileCheckForm::TFileCheckForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Checking File(s)..."));
     m_labFile = new QLabel(this);
     m_labFile->setObjectName(QStringLiteral("m_labFile"));
-    m_labFile->setFixedWidth(kFileLabelWidth);
+    // At least the width the shortening is measured for; wider glyphs must not clip the end.
+    m_labFile->setMinimumWidth(kFileLabelWidth);
     QPalette navy = m_labFile->palette();
     navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
     m_labFile->setPalette(navy);

@@ -40,7 +40,10 @@ int RotatePicture::bitsPerPixel() const { return m_image->BitsPerPixel(); }
 bool RotatePicture::isGrayscale() const { return m_image->ToImage().isGrayscale(); }
 
 QImage RotatePicture::preview(int angle, QSize bound) const {
-    const QImage picture = m_image->ToImage().scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // A quarter turn swaps width and height: shrink into the swapped box so the turned picture fits.
+    const bool quarter = angle == 9000 || angle == 27000;
+    const QImage picture =
+        m_image->ToImage().scaled(quarter ? bound.transposed() : bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     // A turn of the shrunk picture looks the same as a shrunk turn, at a fraction of the cost.
     return angle > 0 ? picture.transformed(QTransform().rotate(angle / 100.0)) : picture;
 }

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -52,6 +53,11 @@ protected:
 
 TEST_F(RotateDialogTest, AQuarterTurnIsWrittenClockwiseAndClosesWithOk) {
     EXPECT_EQ(dialog.grbImgRotate->title(), QStringLiteral("Image to Rotate: photo.png"));
+    // Every preview, turned or not, fits its 210 x 140 box whole.
+    for (QLabel* preview : dialog.images) {
+        EXPECT_LE(preview->pixmap().width(), 210);
+        EXPECT_LE(preview->pixmap().height(), 140);
+    }
     dialog.show();
     EXPECT_EQ(dialog.Choice, kNoChoice);
     dialog.ChangePanelColor(kChoice90);
