@@ -52,6 +52,7 @@
 #include "viewer/core/viewer_error.h"
 #include "viewer/core/viewer_texts.h"
 #include "viewer/forms/file_details_panel.h"
+#include "viewer/forms/folder_structure_window.h"
 #include "viewer/forms/history_tab.h"
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/forms/preview_pane.h"
@@ -154,6 +155,9 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     connect(ExplorerListView, &TGXExplorerListView::totalSizeChange, this, &TfmViewer::updatePanelInfo);
     connect(ExplorerTreeView, &TGXExplorerTreeView::OnChange, this, &TfmViewer::ExplorerTreeViewChange);
     connect(ExplorerTreeView, &TGXExplorerTreeView::OnClick, this, &TfmViewer::ExplorerTreeViewClick);
+    fmFolderStructure = new TfmFolderStructure(this);
+    ExplorerListView->OnIterationProgress = [this](QString folder) { ScanProgress(std::move(folder)); };
+    connect(sbScanSubFolders, &QToolButton::clicked, this, [this] { Guarded([this] { sbScanSubFoldersClick(); }); });
     pgTagMenuChange(0);
 
     // Listed from creation until the first folder change.
@@ -162,6 +166,9 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfmViewer::~TfmViewer() {
+    // The list's listing reports to this window: it ends before the window does.
+    ExplorerListView->OnIterationProgress = nullptr;
+    ExplorerListView->StopIteration(true);
     // FormDestroy: nothing loads into the preview any more once the window goes; the flyer
     // builder's object is released before the COM runtime may be shut down.
     CancelPreview = true;
