@@ -27,6 +27,7 @@
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
+class QTimer;
 
 namespace kv::explorer {
 
@@ -273,6 +274,7 @@ private:
     void RemoveRows(const QList<int>& descendingRows);
     void FinishIteration(quint64 run);
     void BindListedFolder(const BoundFolder& bound, bool first);
+    void AddListedEntries(const ListedItems& items);
     void ReleaseBoundFolder(bool clear);
     void KeyboardSearch(const QString& text, bool fromNext);
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -306,7 +308,8 @@ private:
     std::shared_ptr<std::atomic<int>> m_iterationStop;
     std::function<void(QString)> m_iterationProgress;  // the handler the running listing reports to
     quint64 m_iterationRun = 0;  // which listing a posted end belongs to
-    bool m_inIterationCall = false;  // a call of the listing's worker runs on this thread
+    bool m_inIterationCall = false;
+    QTimer* m_rowSyncTimer = nullptr;  // a child: tells the views of the listing's new rows  // a call of the listing's worker runs on this thread
     NotifyingStringList m_filters;
     TGXFilterOptions m_filterOptions;
     QStringList m_wizardFilters;

@@ -2,6 +2,7 @@
 // turn under a copy of the list's rules; the rows, the binding and the progress calls are carried
 // out on the GUI thread, so the worker never touches the view or its model.
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/explorer_list_view.h"
@@ -17,6 +18,8 @@ using namespace kv::shell;
 namespace {
 // Rows go over in batches, so a large folder never holds the GUI thread for long.
 constexpr int kRowBatch = 256;
+// How long new rows may wait before the views are told of them.
+constexpr int kRowSyncMs = 100;
 }  // namespace
 
 void TGXExplorerListView::IterateFolders(const QStringList& folders) {
@@ -56,7 +59,7 @@ void TGXExplorerListView::IterateFolders(const QStringList& folders) {
                 auto deliver = [&](ListedItems&& items) {
                     onGui([&] {
                         BindListedFolder(bound, std::exchange(first, false));
-                        m_model->AppendItems(items);
+                        AddListedEntries(items);
                     });
                 };
                 ListFolderChildren(owner, bound, rules, kRowBatch, deliver, [&stop] { return stop->load() == 2; });
@@ -68,6 +71,19 @@ void TGXExplorerListView::IterateFolders(const QStringList& folders) {
         // Posted, not waited for: the end joins this thread.
         QMetaObject::invokeMethod(this, [this, run] { FinishIteration(run); }, Qt::QueuedConnection);
     });
+}
+
+void TGXExplorerListView::AddListedEntries(const ListedItems& items) {
+    // The entries join the list at once (its count is exact for the progress calls); the views
+    // hear of them in bulk a little later, since each time they do they lay out every row anew.
+    for (const ListedItem& item : items) ExplorerListModel::FillEntry(item, *m_itemList->Add());
+    if (!m_rowSyncTimer) {
+        m_rowSyncTimer = new QTimer(this);
+        m_rowSyncTimer->setSingleShot(true);
+        m_rowSyncTimer->setInterval(kRowSyncMs);
+        connect(m_rowSyncTimer, &QTimer::timeout, this, [this] { m_model->ShowAddedEntries(); });
+    }
+    if (!m_rowSyncTimer->isActive()) m_rowSyncTimer->start();
 }
 
 void TGXExplorerListView::BindListedFolder(const BoundFolder& bound, bool first) {
@@ -99,7 +115,8 @@ void TGXExplorerListView::FinishIteration(quint64 run) {
     m_clearBeforeFill = true;
     m_iterating = false;
     m_wizardFilters.clear();
-    if (m_model->ItemCount() != m_itemList->Count()) m_model->SetItemCount(m_itemList->Count());
+    if (m_rowSyncTimer) m_rowSyncTimer->stop();
+    m_model->ShowAddedEntries();
     const auto progress = std::exchange(m_iterationProgress, nullptr);
     if (m_folder) {
         WatchBoundFolder();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/tests/list_view_fixture.h"
@@ -146,4 +147,18 @@ TEST(FolderIteration, ARefreshAfterwardsReconcilesOnlyTheBoundFolder) {
     QFile::remove(two + "/two.jpg");
     it.view.RefreshView();
     EXPECT_EQ(RowNames(it.view), (QStringList{"one.jpg", "new.jpg"}));
+}
+
+TEST(FolderIteration, CriteriaAndSizesHoldBeyondFourGigabytesInAListing) {
+    const QString dir = MakeFolder("iter-sparse", {"small.jpg"});
+    WriteFile(dir + "/big.jpg", 3LL << 30);  // sparse: no disk space taken
+    Iteration it;
+    it.view.SetWizardFilters({"WizardFileSize>=3145728"});
+    it.view.IterateFolders({Slashed(dir)});
+    ASSERT_TRUE(it.Wait());
+    ASSERT_EQ(RowNames(it.view), QStringList{"big.jpg"});
+    EXPECT_EQ(it.view.ItemList().Items(0)->SizeKB, 3145728);
+    it.view.FetchDetails(*it.view.ItemList().Items(0));
+    EXPECT_TRUE(it.view.ItemList().Items(0)->Details.join("|").remove(QRegularExpression("[^0-9KB|]")).contains("3145728KB"))
+        << it.view.ItemList().Items(0)->Details.join("|").toStdString();
 }
