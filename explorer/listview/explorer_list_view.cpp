@@ -122,11 +122,7 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
 }
 
 TGXExplorerListView::~TGXExplorerListView() {
-    // The owner may be going away too: a listing ended by the destruction reports to nobody.
-    OnIterationProgress = nullptr;
-    m_iterationProgress = nullptr;
-    if (m_iterationStop) m_iterationStop->store(2);
-    StopIteration(true);
+    AbortIteration();
     if (m_folder && m_fileSystemFolder) SaveColumnLayout();
     m_itemList->Clear();
     IconView()->setModel(nullptr);
@@ -137,7 +133,7 @@ TGXExplorerListView::~TGXExplorerListView() {
 
 QString TGXExplorerListView::Directory() const { return m_folderPidl.isNull() ? QString() : PathFromPIDL(m_folderPidl); }
 
-bool TGXExplorerListView::IterationRunning() const { return m_iterating || m_iterationWorker; }
+bool TGXExplorerListView::IterationRunning() const { return m_iterating || m_iteration; }
 
 void TGXExplorerListView::SetDirectory(const QString& path) {
     if (path.isEmpty()) return;

@@ -272,7 +272,10 @@ private:
     void UpdateLook();
     void RowsAppended(int first, int last);
     void RemoveRows(const QList<int>& descendingRows);
-    void FinishIteration(quint64 run);
+    struct IterationChannel;
+    void DrainIteration(const std::shared_ptr<IterationChannel>& channel);
+    void FinishIteration();
+    void AbortIteration();
     void BindListedFolder(const BoundFolder& bound, bool first);
     void AddListedEntries(const ListedItems& items);
     void ReleaseBoundFolder(bool clear);
@@ -304,10 +307,7 @@ private:
     bool m_clearBeforeFill = true;
     bool m_iterating = false;
     std::unique_ptr<WorkerThread> m_iterationWorker;
-    // 1: end after the folder at hand; 2: end at once (the list is going away).
-    std::shared_ptr<std::atomic<int>> m_iterationStop;
-    std::function<void(QString)> m_iterationProgress;  // the handler the running listing reports to
-    quint64 m_iterationRun = 0;  // which listing a posted end belongs to
+    std::shared_ptr<IterationChannel> m_iteration;  // the running listing's queue and state
     bool m_inIterationCall = false;
     QTimer* m_rowSyncTimer = nullptr;  // a child: tells the views of the listing's new rows  // a call of the listing's worker runs on this thread
     NotifyingStringList m_filters;
