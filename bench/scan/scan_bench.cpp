@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
             const ScanRun scan = Scan(window, root);
             scans.push_back(scan.ms);
             stall = std::max(stall, scan.longestStallMs);
+            std::printf("run %d: %.0f ms, longest stall %.1f ms\n", run + 1, scan.ms, scan.longestStallMs);
             rows = scan.rows;
         }
         // The two stages on their own: the walk, and the listing of its folders in a bare list.

@@ -273,7 +273,8 @@ private:
     void RowsAppended(int first, int last);
     void RemoveRows(const QList<int>& descendingRows);
     struct IterationChannel;
-    void DrainIteration(const std::shared_ptr<IterationChannel>& channel);
+    // Takes the listing's queue in order (a slice at a time unless all).
+    void DrainIteration(const std::shared_ptr<IterationChannel>& channel, bool all = false);
     void FinishIteration();
     void AbortIteration();
     void BindListedFolder(const BoundFolder& bound, bool first);

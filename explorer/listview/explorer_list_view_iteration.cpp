@@ -2,6 +2,7 @@
 // turn under a copy of the list's rules and queues what it finds; the GUI thread takes the queue
 // in order, calls the progress handler, binds and adds the rows. The worker never waits for the
 // GUI thread and never touches the view or its model.
+#include <QElapsedTimer>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -25,6 +26,8 @@ constexpr int kRowBatch = 1024;
 // How long new rows may wait before the views are told of them: longer as the list grows, since
 // the views lay out every row each time.
 int RowSyncIntervalMs(int rows) { return std::max(100, rows / 200); }
+// The longest the GUI thread takes the queue at a time.
+constexpr int kDrainSliceMs = 8;
 }  // namespace
 
 // What passes from the worker to the GUI thread, and the GUI thread's view of the run.
@@ -95,7 +98,7 @@ void TGXExplorerListView::IterateFolders(const QStringList& folders) {
     });
 }
 
-void TGXExplorerListView::DrainIteration(const std::shared_ptr<IterationChannel>& channel) {
+void TGXExplorerListView::DrainIteration(const std::shared_ptr<IterationChannel>& channel, bool all) {
     if (channel != m_iteration) return;  // a listing already ended
     std::vector<IterationChannel::Delivery> deliveries;
     {
@@ -103,14 +106,20 @@ void TGXExplorerListView::DrainIteration(const std::shared_ptr<IterationChannel>
         deliveries.swap(channel->queue);
         channel->wakePosted = false;
     }
+    QElapsedTimer busy;
+    busy.start();
     bool ended = false;
+    size_t taken = 0;
     {
         QScopedValueRollback<bool> inCall(m_inIterationCall, true);
-        for (IterationChannel::Delivery& delivery : deliveries) {
+        for (; taken < deliveries.size(); ++taken) {
+            IterationChannel::Delivery& delivery = deliveries[taken];
             if (delivery.kind == IterationChannel::Delivery::End) {
                 ended = true;
                 break;
             }
+            // The event loop gets its turn between slices of a long queue.
+            if (!all && busy.elapsed() >= kDrainSliceMs) break;
             if (delivery.folder > channel->stopAfter) continue;
             channel->folderAtHand = delivery.folder;
             if (delivery.kind == IterationChannel::Delivery::Progress) {
@@ -121,7 +130,17 @@ void TGXExplorerListView::DrainIteration(const std::shared_ptr<IterationChannel>
             }
         }
     }
-    if (ended) FinishIteration();
+    if (ended) {
+        FinishIteration();
+    } else if (taken < deliveries.size()) {
+        {
+            std::lock_guard lock(channel->mutex);
+            channel->queue.insert(channel->queue.begin(), std::make_move_iterator(deliveries.begin() + qsizetype(taken)),
+                                  std::make_move_iterator(deliveries.end()));
+            channel->wakePosted = true;
+        }
+        QMetaObject::invokeMethod(this, [this, channel] { DrainIteration(channel); }, Qt::QueuedConnection);
+    }
 }
 
 void TGXExplorerListView::AddListedEntries(const ListedItems& items) {
@@ -157,7 +176,7 @@ void TGXExplorerListView::StopIteration(bool wait) {
     // Inside a call of the listing the queue is being taken: it ends once that call is done.
     if (!wait || m_inIterationCall) return;
     m_iterationWorker->join();
-    DrainIteration(channel);  // the rest of the folder at hand, then the end
+    DrainIteration(channel, true);  // the rest of the folder at hand, then the end
     if (m_iteration == channel) FinishIteration();
 }
 
