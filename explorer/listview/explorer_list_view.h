@@ -28,6 +28,7 @@ class QPainter;
 namespace kv::explorer {
 
 class ExplorerListModel;
+class TGXPathComboBox;
 class WindowEventRelay;
 
 class TGXExplorerListView : public TGXCustomListView, public ItemListOwner {
@@ -51,6 +52,13 @@ public:
     const shell::ShellFolderPtr& Folder() const { return m_folder; }
     const shell::ItemIdList& FolderPIDL() const { return m_folderPidl; }
     bool FileSystemFolder() const { return m_fileSystemFolder; }
+
+    // The address box that follows this list's folder and binds the list to the folder the user
+    // picks or types there; null unlinks. The box may be destroyed first.
+    TGXPathComboBox* PathComboBox() const;
+    void SetPathComboBox(TGXPathComboBox* combo);
+    // Binds the folder the linked box shows.
+    void PathComboChange();
 
     // Listing rules.
     NotifyingStringList& Filters() { return m_filters; }
@@ -271,6 +279,7 @@ private:
     void ApplyFolderChanges(shell::TGXFolderChanges changes);
     void RemoveEntryOfEvent(TGXItemData* entry);
     void SetWatchStatus(const QString& text);
+    void ShowFolderInPathCombo();
     // The folder and child lists through which a shell call reaches exactly these items.
     bool ItemsOf(const QList<int>& rows, shell::ShellFolderPtr& folder, QList<shell::ItemIdList>& children) const;
 
@@ -286,6 +295,7 @@ private:
     bool m_clearBeforeFill = true;
     bool m_iterating = false;
     QPointer<QThread> m_iterationThread;
+    QPointer<TGXPathComboBox> m_pathComboBox;
     NotifyingStringList m_filters;
     TGXFilterOptions m_filterOptions;
     QStringList m_wizardFilters;
