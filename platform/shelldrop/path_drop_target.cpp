@@ -7,9 +7,21 @@
 
 namespace kv::shelldrop {
 
+namespace {
+// A right-button drag is taken wherever any effect is possible: the menu decides, and the keys
+// only pick its default entry.
+DWORD WithRightButton(DWORD keyState, DWORD chosen, DWORD possible) {
+    if (chosen || !(keyState & MK_RBUTTON)) return chosen;
+    for (DWORD effect : {DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_LINK})
+        if (possible & effect) return effect;
+    return DROPEFFECT_NONE;
+}
+}  // namespace
+
 DWORD PathDropTarget::EffectFor(DWORD keyState, DWORD allowed) const {
     if (m_paths.isEmpty()) return DROPEFFECT_NONE;
-    return ChosenEffect(m_paths, keyState, allowed, PossibleEffects(m_paths, allowed));
+    const DWORD possible = PossibleEffects(m_paths, allowed);
+    return WithRightButton(keyState, ChosenEffect(m_paths, keyState, allowed, possible), possible);
 }
 
 DWORD PathDropTarget::ChosenEffect(const QStringList& paths, DWORD keyState, DWORD allowed, DWORD possible) const {
@@ -38,8 +50,7 @@ HRESULT PathDropTarget::Drop(const QMimeData* data, DWORD keyState, QPoint point
     m_paths = DroppedPaths(data);
     const DWORD allowed = effect & kAllDropEffects;
     const DWORD possible = m_paths.isEmpty() ? DROPEFFECT_NONE : PossibleEffects(m_paths, allowed);
-    DWORD chosen = ChosenEffect(m_paths, keyState, allowed, possible);
-    // After a right-button drag the user picks the effect; the keys only pick the default entry.
+    DWORD chosen = WithRightButton(keyState, ChosenEffect(m_paths, keyState, allowed, possible), possible);
     if (possible && (keyState & MK_RBUTTON)) chosen = ChooseDropEffect(possible, chosen, point, Owner());
     effect = chosen;
     const QStringList paths = m_paths;
