@@ -6,6 +6,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <stdexcept>
 
 #include "explorer/listview/explorer_list_view.h"
 #include "platform/shelldrop/drop_effects.h"

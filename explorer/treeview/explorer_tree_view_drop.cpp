@@ -5,6 +5,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <stdexcept>
 
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/shelldrop/drop_effects.h"

@@ -2,6 +2,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/shell/shell_common.h"
@@ -87,6 +88,19 @@ TEST_F(DropTargetTest, AFolderCopiesOrMovesAsTheKeysSayWithinWhatTheSourceAllows
     EXPECT_EQ(Listing(path("src")), (QStringList{"b.jpg", "c.jpg"}));
     EXPECT_EQ(Listing(path("dst")), (QStringList{"a.jpg", "b.jpg"}));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DropTargetTest, ANameThatIsNotUtf8ArrivesWithItsOwnBytes) {
+    const QByteArray src = QFile::encodeName(path("src")), dst = QFile::encodeName(path("dst"));
+    const QByteArray name("caf\xe9.jpg");
+    ASSERT_EQ(::close(::open((src + '/' + name).constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + (src + '/' + name).toPercentEncoding("/"))});
+    DWORD effect = C;
+    ASSERT_EQ(TargetOf(path("dst"))->Drop(&data, MK_LBUTTON, {}, effect), S_OK);
+    EXPECT_EQ(effect, C);
+    EXPECT_EQ(::access((dst + '/' + name).constData(), F_OK), 0);
+    EXPECT_EQ(::access((src + '/' + name).constData(), F_OK), 0);
 }
 
 TEST_F(DropTargetTest, AFileDroppedOnItsOwnFolderIsNeitherLostNorDuplicatedUnlessCopied) {
