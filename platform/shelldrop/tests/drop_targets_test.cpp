@@ -186,6 +186,21 @@ TEST_F(DropTargetTest, ARightButtonDropAsksTheMenuWithOnlyThePossibleEffectsEnab
     EXPECT_EQ(built.items.back().text, QStringLiteral("Cancel"));
 }
 
+TEST_F(DropTargetTest, AMountRootOfMyComputerTakesFilesAsAFolderDoes) {
+    shell::SetMountPointsOverride({QStringLiteral("/"), path("dst")});
+    shell::ItemIdList computer;
+    ASSERT_EQ(shell::SHGetSpecialFolderLocation(0, shell::CSIDL_DRIVES, computer), S_OK);
+    DropTargetPtr volume;
+    ASSERT_EQ(UIObjectOfPIDL(computer + shell::ItemIdList::fromItem(shell::kKindVolume, path("dst")), 0, volume), S_OK);
+    EXPECT_EQ(Drag(*volume, {path("src/a.jpg")}, MK_LBUTTON | MK_CONTROL, All).dropped, C);
+    EXPECT_EQ(ReadFile(path("dst/a.jpg")), "new a");
+    // My Computer itself has no file-system folder to take them.
+    DropTargetPtr none;
+    EXPECT_TRUE(FAILED(UIObjectOfPIDL(computer, 0, none)));
+    EXPECT_FALSE(none);
+    shell::SetMountPointsOverride({});
+}
+
 TEST_F(DropTargetTest, TheTrashTakesAMoveAsMoveToTrash) {
     shell::ItemIdList bin;
     ASSERT_EQ(shell::SHGetSpecialFolderLocation(0, shell::CSIDL_BITBUCKET, bin), S_OK);
