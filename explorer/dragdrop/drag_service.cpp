@@ -1,0 +1,85 @@
+#include "explorer/dragdrop/drag_service.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace kv::explorer {
+
+static_assert(DROPEFFECT_COPY == Qt::CopyAction && DROPEFFECT_MOVE == Qt::MoveAction && DROPEFFECT_LINK == Qt::LinkAction,
+              "drop effects pass to Qt's drag as they are");
+
+namespace {
+DragService* g_current = nullptr;
+}  // namespace
+
+DWORD KeyStateOf(Qt::MouseButtons buttons) {
+    DWORD state = 0;
+    if (buttons & Qt::LeftButton) state |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) state |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) state |= MK_MBUTTON;
+    return state;
+}
+
+DropSourceFilter::DropSourceFilter(const TGXDropSource& source, std::function<void()> cancel)
+    : m_source(source), m_cancel(std::move(cancel)) {}
+
+bool DropSourceFilter::eventFilter(QObject* watched, QEvent* event) {
+    HRESULT answer = S_OK;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const bool escape = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        answer = m_source.QueryContinueDrag(escape, KeyStateOf(QGuiApplication::mouseButtons()));
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        answer = m_source.QueryContinueDrag(false, KeyStateOf(static_cast<QMouseEvent*>(event)->buttons()));
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+    if (answer != DRAGDROP_S_CANCEL) return false;
+    if (!m_cancelled) {
+        m_cancelled = true;
+        if (m_cancel) m_cancel();
+    }
+    return true;
+}
+
+DWORD QtDragService::run(DragRequest& request) {
+    if (!request.source || !request.data) return DROPEFFECT_NONE;
+    // Qt deletes the drag object (and with it the data) once the drag has ended.
+    auto* drag = new QDrag(request.source.data());
+    drag->setMimeData(request.data.release());
+    if (!request.image.isNull()) {
+        drag->setPixmap(request.image);
+        drag->setHotSpot(QPoint(0, 0));
+    }
+    DropSourceFilter filter(TGXDropSource(request.button), [] { QDrag::cancel(); });
+    // Installed once the drag's own loop runs: the filter installed last sees events first, so
+    // a press of the other button reaches the drop source before the drag swallows it.
+    QTimer::singleShot(0, &filter, [&filter] {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(&filter);
+    });
+    const Qt::DropAction action = drag->exec(Qt::DropActions(int(request.allowedEffects & 7)), Qt::IgnoreAction);
+    return filter.Cancelled() ? DROPEFFECT_NONE : DWORD(action) & 7;
+}
+
+DWORD RecordingDragService::run(DragRequest& request) {
+    if (during) during();
+    requests.push_back(std::move(request));
+    return effect;
+}
+
+DragService& Dragger() {
+    static QtDragService qtDrags;
+    return g_current ? *g_current : qtDrags;
+}
+
+ScopedDragService::ScopedDragService(DragService& service) : ScopedOverride(g_current, service) {}
+
+}  // namespace kv::explorer

@@ -1,0 +1,79 @@
+#pragma once
+// Running a drag that an explorer view starts. Every drag goes through one replaceable service,
+// so tests see what a drag would carry (real drags do not run on the offscreen platform).
+#include <QMimeData>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "explorer/dragdrop/drop_source.h"
+#include "platform/win/scoped_override.h"
+
+class QWidget;
+
+namespace kv::explorer {
+
+// Drop effects; Qt's drop actions have the same values.
+inline constexpr DWORD DROPEFFECT_NONE = 0;
+inline constexpr DWORD DROPEFFECT_COPY = 1;
+inline constexpr DWORD DROPEFFECT_MOVE = 2;
+inline constexpr DWORD DROPEFFECT_LINK = 4;
+
+// The key-state bits of the mouse buttons that are down.
+DWORD KeyStateOf(Qt::MouseButtons buttons);
+
+struct DragRequest {
+    QPointer<QWidget> source;
+    std::unique_ptr<QMimeData> data;
+    DWORD allowedEffects = DROPEFFECT_NONE;  // handed to the drag as they are, never widened
+    QPixmap image;                           // shown with its top left corner at the cursor
+    int button = 0;                          // 0 left, 1 right
+};
+
+class DragService {
+public:
+    virtual ~DragService() = default;
+    // Runs the drag to its end: the effect the drop performed, DROPEFFECT_NONE when cancelled.
+    virtual DWORD run(DragRequest& request) = 0;
+};
+
+// Qt's drag, with the drop source watching the keys and buttons while it runs.
+class QtDragService : public DragService {
+public:
+    DWORD run(DragRequest& request) override;
+};
+
+// A test double: keeps every request and answers `effect`.
+class RecordingDragService : public DragService {
+public:
+    DWORD run(DragRequest& request) override;
+    std::vector<DragRequest> requests;
+    DWORD effect = DROPEFFECT_NONE;
+    std::function<void()> during;  // runs while the drag "is on"
+};
+
+DragService& Dragger();
+// Installs a replacement for the current scope; restores the previous one when destroyed.
+class ScopedDragService : public ScopedOverride<DragService> {
+public:
+    explicit ScopedDragService(DragService& service);
+};
+
+// Feeds the keys and buttons of a running drag to the drop source and cancels the drag when it
+// says so (Escape, or another mouse button pressed).
+class DropSourceFilter : public QObject {
+public:
+    DropSourceFilter(const TGXDropSource& source, std::function<void()> cancel);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool Cancelled() const { return m_cancelled; }
+
+private:
+    TGXDropSource m_source;
+    std::function<void()> m_cancel;
+    bool m_cancelled = false;
+};
+
+}  // namespace kv::explorer
