@@ -54,7 +54,12 @@ QImage ItemCellDragImage(const QAbstractItemView& view, const QModelIndex& index
     option.widget = &view;
     option.font = view.font();
     option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Selected);
+    // What every item view starts its items' options from.
     option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(16, 16);
+    option.decorationAlignment = Qt::AlignCenter;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = view.textElideMode();
+    option.locale = view.locale();
     QSize size = view.visualRect(index).size();
     if (size.isEmpty()) size = delegate->sizeHint(option, index);
     if (size.isEmpty()) return {};

@@ -27,6 +27,7 @@ class QPainter;
 
 namespace kv::explorer {
 
+class DragGesture;
 class ExplorerListModel;
 class WindowEventRelay;
 
@@ -102,7 +103,7 @@ public:
     TGXSizeStyle SizeStyle() const { return m_sizeStyle; }
     void SetSizeStyle(TGXSizeStyle style);
     TGXETVOptions Options() const { return m_options; }
-    void SetOptions(TGXETVOptions options) { m_options = options; }
+    void SetOptions(TGXETVOptions options);  // tvoDragDrop lets drags start from the rows
     bool ColumnDragDrop() const { return m_columnDragDrop; }
     void SetColumnDragDrop(bool on);
     bool InfoTips() const { return m_infoTips; }
@@ -230,6 +231,18 @@ public:
     // How many re-listings change notification caused.
     int ChangeRefreshCount() const { return m_changeRefreshes; }
 
+    // Drags of the selection (explorer_list_view_drag.cpp), from the left or the right button.
+    void BeginOLEDrag(bool right);
+    // The picture under the cursor: the row's own cell for one row, the paper stack with
+    // "N objects" for several.
+    virtual void BuildDragImage();
+    const QImage& DragImage() const { return m_dragImage; }
+    // The copy, move and link effects that all selected items allow, asked of their folder at
+    // once; 0 without a selection.
+    HRESULT SelectionDropEffects(DWORD& effects) const;
+    shellmenu::TNotifyEvent OnStartOLEDrag;
+    shellmenu::TNotifyEvent OnEndOLEDrag;
+
 signals:
     void watchStatusChanged(const QString& text);
     void totalSizeChange();
@@ -271,6 +284,7 @@ private:
     void ApplyFolderChanges(shell::TGXFolderChanges changes);
     void RemoveEntryOfEvent(TGXItemData* entry);
     void SetWatchStatus(const QString& text);
+    void SetupDragSource();
     // The folder and child lists through which a shell call reaches exactly these items.
     bool ItemsOf(const QList<int>& rows, shell::ShellFolderPtr& folder, QList<shell::ItemIdList>& children) const;
 
@@ -316,6 +330,9 @@ private:
     bool m_refreshOnActivate = false;           // the folder could not be watched
     QString m_watchStatus;
     int m_changeRefreshes = 0;
+    QImage m_dragImage;  // kept until the next drag
+    DragGesture* m_iconGesture = nullptr;    // children of the viewports
+    DragGesture* m_reportGesture = nullptr;
 };
 
 }  // namespace kv::explorer
