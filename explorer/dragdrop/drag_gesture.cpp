@@ -20,6 +20,7 @@ bool DragGesture::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         m_pressed = static_cast<QMouseEvent*>(event)->button();
+        m_pressPos = static_cast<QMouseEvent*>(event)->position().toPoint();
         m_rightDown = m_pressed == Qt::RightButton;
         m_heldMenu.reset();
         break;

@@ -18,6 +18,7 @@ public:
     explicit DragGesture(QWidget* viewport);
 
     Qt::MouseButton PressedButton() const { return m_pressed; }
+    QPoint PressPos() const { return m_pressPos; }  // in viewport coordinates
     bool RightButtonDrag() const { return m_pressed == Qt::RightButton; }
     // A drag began: the held-back menu is dropped.
     void DragStarted();
@@ -32,6 +33,7 @@ private:
     };
     QWidget* m_viewport;
     Qt::MouseButton m_pressed = Qt::NoButton;
+    QPoint m_pressPos;
     bool m_rightDown = false;
     std::optional<HeldMenu> m_heldMenu;
 };

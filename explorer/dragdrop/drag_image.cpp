@@ -66,9 +66,21 @@ QImage ItemCellDragImage(const QAbstractItemView& view, const QModelIndex& index
     option.rect = QRect(QPoint(0, 0), size);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    delegate->paint(&painter, option, index);
-    return image;
+    {
+        QPainter painter(&image);
+        delegate->paint(&painter, option, index);
+    }
+    // A wide cell (a tree's line, a report's first column) is cut to what was drawn in it.
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    }
+    return right < left ? image : image.copy(left, 0, right - left + 1, image.height());
 }
 
 }  // namespace kv::explorer

@@ -94,6 +94,7 @@ TGXExplorerTreeView::TGXExplorerTreeView(QWidget* parent)
     setIconSize(QSize(shell::SystemImageList::kSmall, shell::SystemImageList::kSmall));
     setExpandsOnDoubleClick(true);
     connect(this, &QTreeView::expanded, this, &TGXExplorerTreeView::Expanded);
+    SetupDragSource();
     InitialLoad();
 }
 
@@ -139,7 +140,10 @@ void TGXExplorerTreeView::SetFolderTypes(TGXFolderTypes types) {
     if (TGXTreeNode* root = RootNode()) relist(root);
 }
 
-void TGXExplorerTreeView::SetOptions(TGXETVOptions options) { m_options = options; }
+void TGXExplorerTreeView::SetOptions(TGXETVOptions options) {
+    m_options = options;
+    setDragEnabled(options & tvoDragDrop);
+}
 
 void TGXExplorerTreeView::SetCompressedColor(const QColor& color) {
     if (m_model->CompressedColor == color) return;

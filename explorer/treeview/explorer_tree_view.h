@@ -14,6 +14,8 @@
 
 namespace kv::explorer {
 
+class DragGesture;
+
 class TGXExplorerTreeView : public TGXCustomTreeView {
     Q_OBJECT
 public:
@@ -93,6 +95,15 @@ public:
     // The menu handler while a node's shell menu is up; empty otherwise.
     const shellmenu::ContextMenu2Ptr& ContextMenu2() const { return m_contextMenu2; }
 
+    // Drags of one node (explorer_tree_view_drag.cpp), from the left or the right button.
+    void BeginOLEDrag(TGXTreeNode* node, bool right);
+    // The copy, move and link effects the node's folder allows for it: all three when it cannot
+    // say, link when it allows none.
+    DWORD NodeDropEffects(TGXTreeNode* node) const;
+    QImage NodeDragImage(TGXTreeNode* node) const;  // the node as the tree draws it
+    shellmenu::TNotifyEvent OnStartOLEDrag;
+    shellmenu::TNotifyEvent OnEndOLEDrag;
+
     // Icons and tips as the control asks for them.
     int GetImageIndex(TGXTreeNode* node);
     int GetSelectedIndex(TGXTreeNode* node);
@@ -111,8 +122,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
+    void SetupDragSource();
     void Click();
     void Change(TGXTreeNode* node);
     void Expanded(const QModelIndex& index);
@@ -161,6 +174,7 @@ private:
     shellmenu::ContextMenu2Ptr m_contextMenu2;
     TGXTreeNode* m_dropTarget = nullptr;
     shell::TGXFileNotifier* m_shellNotifier = nullptr;  // a child
+    DragGesture* m_dragGesture = nullptr;               // a child of the viewport
 };
 
 }  // namespace kv::explorer

@@ -140,7 +140,9 @@ TEST_F(ListDrag, TheDragImageShowsOneRowOrTheCountOfSeveral) {
     view.BeginOLEDrag(false);
     const QImage cell = ItemCellDragImage(*view.CurrentView(), view.Model()->index(Row("b.jpg"), 0));
     ASSERT_FALSE(cell.isNull());
-    EXPECT_EQ(cell.size(), view.CurrentView()->visualRect(view.Model()->index(Row("b.jpg"), 0)).size());
+    const QRect rowRect = view.CurrentView()->visualRect(view.Model()->index(Row("b.jpg"), 0));
+    EXPECT_EQ(cell.height(), rowRect.height());
+    EXPECT_LE(cell.width(), rowRect.width());
     EXPECT_EQ(view.DragImage(), cell);
     ASSERT_EQ(drags.requests.size(), 1u);
     EXPECT_EQ(drags.requests.back().image.toImage(), cell);
