@@ -23,7 +23,12 @@ void TGXExplorerTreeView::startDrag(Qt::DropActions) {
     m_dragGesture->DragStarted();
     QModelIndex index = indexAt(m_dragGesture->PressPos());
     if (!index.isValid()) index = currentIndex();
-    BeginOLEDrag(m_model->NodeOf(index), m_dragGesture->RightButtonDrag());
+    TGXTreeNode* node = m_model->NodeOf(index);
+    if (!node) return;
+    // The dragged node shows highlighted while it drags; the desktop never leaves.
+    SetDropTarget(node);
+    if (!node->AbsolutePIDL.isEmpty()) BeginOLEDrag(node, m_dragGesture->RightButtonDrag());
+    SetDropTarget(nullptr);
 }
 
 DWORD TGXExplorerTreeView::NodeDropEffects(TGXTreeNode* node) const {

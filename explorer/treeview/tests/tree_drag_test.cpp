@@ -45,7 +45,10 @@ protected:
             EXPECT_EQ(sender, &tree);
             events << QStringLiteral("end");
         };
-        drags.during = [this] { events << QStringLiteral("drag"); };
+        drags.during = [this] {
+            events << QStringLiteral("drag");
+            highlighted = tree.DropTarget();
+        };
     }
 
     std::shared_ptr<LimitedFolder> desktop = std::make_shared<LimitedFolder>();
@@ -53,6 +56,7 @@ protected:
     RecordingDragService drags;
     kv::explorer::ScopedDragService useDrags{drags};
     QStringList events;
+    TGXTreeNode* highlighted = nullptr;  // the node shown as the drop target during the drag
 };
 
 // The node's folder decides; a folder that allows nothing still lets the node be linked, one
@@ -127,6 +131,21 @@ TEST_F(TreeDrag, EitherButtonDragsThePressedNode) {
     EXPECT_EQ(kv::shellverbs::ReadClipboardFiles(drags.requests[1].data.get()).paths,
               QStringList({PathFromPIDL(Child(tree.RootNode(), "Pictures")->AbsolutePIDL)}));
     EXPECT_EQ(menus, 0);
+    EXPECT_EQ(highlighted, Child(tree.RootNode(), "Pictures"));
+    EXPECT_EQ(tree.DropTarget(), nullptr);
+
+    // The desktop itself never drags.
+    const QPoint root = tree.visualRect(tree.Model()->IndexOf(tree.RootNode())).center();
+    QMouseEvent press(QEvent::MouseButtonPress, root, viewport->mapToGlobal(root), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    for (const int dx : {15, 30, 45}) {
+        QMouseEvent move(QEvent::MouseMove, root + QPoint(dx, 0), viewport->mapToGlobal(root + QPoint(dx, 0)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, root, viewport->mapToGlobal(root), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
+    EXPECT_EQ(drags.requests.size(), 2u);
 
     tree.SetOptions({});
     dragFrom("Albums", Qt::LeftButton);
