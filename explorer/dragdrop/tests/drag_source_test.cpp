@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWidget>
 
 #include "explorer/dragdrop/drag_image.h"
 #include "explorer/dragdrop/drag_service.h"
@@ -81,6 +83,25 @@ TEST(DropSource, TheFilterCancelsARunningDragOnEscapeOrTheOtherButton) {
         EXPECT_EQ(filter.Cancelled(), c.cancels);
         EXPECT_EQ(cancels, c.cancels ? 1 : 0);
     }
+}
+
+// Qt's drag takes the data and the picture and ends quietly where the platform cannot drag
+// (offscreen), leaving nothing behind once its objects are deleted.
+TEST(DropSource, QtsDragEndsQuietlyWhereThePlatformCannotDrag) {
+    QWidget source;
+    DragRequest request;
+    request.source = &source;
+    request.data = std::make_unique<QMimeData>();
+    request.data->setText(QStringLiteral("x"));
+    request.allowedEffects = DROPEFFECT_COPY | DROPEFFECT_LINK;
+    request.image = QPixmap::fromImage(PaperStackIcon());
+    EXPECT_EQ(QtDragService().run(request), DROPEFFECT_NONE);
+    EXPECT_FALSE(request.data);  // handed to the drag, which owns it now
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    DragRequest withoutSource;
+    withoutSource.data = std::make_unique<QMimeData>();
+    EXPECT_EQ(QtDragService().run(withoutSource), DROPEFFECT_NONE);
 }
 
 TEST(DragImage, SeveralItemsShowThePaperStackAndTheirCount) {
