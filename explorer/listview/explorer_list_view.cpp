@@ -118,11 +118,11 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
     IconView()->setResizeMode(QListView::Adjust);
     IconView()->setWrapping(true);
     IconView()->setViewMode(QListView::ListMode);
-    SetupDragSource();
     m_itemList->SetThumbnailSource(m_thumbSource);
     AddBlankThumbnail();
     BuildColumns();
     ApplyViewStyle();
+    SetupDragSource();
 }
 
 TGXExplorerListView::~TGXExplorerListView() {

@@ -165,6 +165,17 @@ public:
     void SetThumbTracking(bool value) { SetScrollDragging(value); }
     // The absolute ID lists of the selected rows, in row order.
     QList<shell::ItemIdList> SelectedPIDLs() const;
+    // Drags of the selection (explorer_list_view_drag.cpp), from the left or the right button.
+    void BeginOLEDrag(bool right);
+    // The picture under the cursor: the row's own cell for one row, the paper stack with
+    // "N objects" for several.
+    virtual void BuildDragImage();
+    const QImage& DragImage() const { return m_dragImage; }
+    // The copy, move and link effects that all selected items allow, asked of their folder at
+    // once; 0 without a selection.
+    HRESULT SelectionDropEffects(DWORD& effects) const;
+    shellmenu::TNotifyEvent OnStartOLEDrag;
+    shellmenu::TNotifyEvent OnEndOLEDrag;
     virtual HWND OwnerWindowHandle() const;
     void DoContextCommand(QObject* sender, const QString& command, shellmenu::TGXCommandStatus status, bool& execute);
     void ShowSelectionContextMenu();
@@ -231,18 +242,6 @@ public:
     // How many re-listings change notification caused.
     int ChangeRefreshCount() const { return m_changeRefreshes; }
 
-    // Drags of the selection (explorer_list_view_drag.cpp), from the left or the right button.
-    void BeginOLEDrag(bool right);
-    // The picture under the cursor: the row's own cell for one row, the paper stack with
-    // "N objects" for several.
-    virtual void BuildDragImage();
-    const QImage& DragImage() const { return m_dragImage; }
-    // The copy, move and link effects that all selected items allow, asked of their folder at
-    // once; 0 without a selection.
-    HRESULT SelectionDropEffects(DWORD& effects) const;
-    shellmenu::TNotifyEvent OnStartOLEDrag;
-    shellmenu::TNotifyEvent OnEndOLEDrag;
-
 signals:
     void watchStatusChanged(const QString& text);
     void totalSizeChange();
@@ -271,6 +270,7 @@ private:
     void RowsAppended(int first, int last);
     void RemoveRows(const QList<int>& descendingRows);
     void StopIteration();
+    void SetupDragSource();
     void KeyboardSearch(const QString& text, bool fromNext);
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool ViewKeyPress(QKeyEvent* key);
@@ -284,7 +284,6 @@ private:
     void ApplyFolderChanges(shell::TGXFolderChanges changes);
     void RemoveEntryOfEvent(TGXItemData* entry);
     void SetWatchStatus(const QString& text);
-    void SetupDragSource();
     // The folder and child lists through which a shell call reaches exactly these items.
     bool ItemsOf(const QList<int>& rows, shell::ShellFolderPtr& folder, QList<shell::ItemIdList>& children) const;
 
@@ -321,6 +320,9 @@ private:
     std::shared_ptr<ThumbnailSource> m_thumbSource;
     QList<ReportColumn> m_columns;
     int m_selectionMark = -1;
+    QImage m_dragImage;  // kept until the next drag
+    DragGesture* m_iconGesture = nullptr;    // children of the viewports
+    DragGesture* m_reportGesture = nullptr;
     bool m_busy = false;  // guards against re-entry while listing
     shellmenu::ContextMenu2Ptr m_contextMenu2;  // set only while a shell menu of the list is up
     shell::TGXFileNotifier* m_shellNotifier = nullptr;        // a child
@@ -330,9 +332,6 @@ private:
     bool m_refreshOnActivate = false;           // the folder could not be watched
     QString m_watchStatus;
     int m_changeRefreshes = 0;
-    QImage m_dragImage;  // kept until the next drag
-    DragGesture* m_iconGesture = nullptr;    // children of the viewports
-    DragGesture* m_reportGesture = nullptr;
 };
 
 }  // namespace kv::explorer

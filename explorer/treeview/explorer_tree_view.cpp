@@ -75,6 +75,7 @@ TGXExplorerTreeView::TGXExplorerTreeView(QWidget* parent)
     setObjectName(QStringLiteral("TGXExplorerTreeView"));
     shell::SHGetDesktopFolder(m_desktop);
     SetupChangeNotification();
+    SetupDragSource();
     m_model->CompressedColor = palette().color(QPalette::WindowText);
     m_model->ExtraData = [this](TGXTreeNode* node, int role) { return NodeData(node, role); };
     // The edit is applied only when the namespace renamed the item; the new name takes its place
@@ -94,7 +95,6 @@ TGXExplorerTreeView::TGXExplorerTreeView(QWidget* parent)
     setIconSize(QSize(shell::SystemImageList::kSmall, shell::SystemImageList::kSmall));
     setExpandsOnDoubleClick(true);
     connect(this, &QTreeView::expanded, this, &TGXExplorerTreeView::Expanded);
-    SetupDragSource();
     InitialLoad();
 }
 

@@ -48,6 +48,15 @@ public:
     TreeLinkedList* ListView() const { return m_listView; }
     void SetListView(TreeLinkedList* list);
 
+    // Drags of one node (explorer_tree_view_drag.cpp), from the left or the right button.
+    void BeginOLEDrag(TGXTreeNode* node, bool right);
+    // The copy, move and link effects the node's folder allows for it: all three when it cannot
+    // say, link when it allows none.
+    DWORD NodeDropEffects(TGXTreeNode* node) const;
+    QImage NodeDragImage(TGXTreeNode* node) const;  // the node as the tree draws it
+    shellmenu::TNotifyEvent OnStartOLEDrag;
+    shellmenu::TNotifyEvent OnEndOLEDrag;
+
     // The namespace root the tree parses and binds through; tests put a fake folder there.
     void SetDesktopFolder(shell::ShellFolderPtr desktop);
     const shell::ShellFolderPtr& DesktopFolder() const { return m_desktop; }
@@ -95,15 +104,6 @@ public:
     // The menu handler while a node's shell menu is up; empty otherwise.
     const shellmenu::ContextMenu2Ptr& ContextMenu2() const { return m_contextMenu2; }
 
-    // Drags of one node (explorer_tree_view_drag.cpp), from the left or the right button.
-    void BeginOLEDrag(TGXTreeNode* node, bool right);
-    // The copy, move and link effects the node's folder allows for it: all three when it cannot
-    // say, link when it allows none.
-    DWORD NodeDropEffects(TGXTreeNode* node) const;
-    QImage NodeDragImage(TGXTreeNode* node) const;  // the node as the tree draws it
-    shellmenu::TNotifyEvent OnStartOLEDrag;
-    shellmenu::TNotifyEvent OnEndOLEDrag;
-
     // Icons and tips as the control asks for them.
     int GetImageIndex(TGXTreeNode* node);
     int GetSelectedIndex(TGXTreeNode* node);
@@ -114,6 +114,7 @@ signals:
     void OnClick();
 
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -122,10 +123,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-    void SetupDragSource();
     void Click();
     void Change(TGXTreeNode* node);
     void Expanded(const QModelIndex& index);
@@ -154,6 +153,7 @@ private:
     shellmenu::TGXContextCommand WatchedCommand(TGXTreeNode* node, CommandEffect& effect);
     void RefreshFolders(const QList<shell::ItemIdList>& folders);
     void SetupChangeNotification();
+    void SetupDragSource();
     void DeleteNodeOfEvent(TGXTreeNode* node);
 
     TGXShellTreeModel* m_model;
@@ -170,11 +170,11 @@ private:
     bool m_upKeyDown = false;
     bool m_changing = false;
     bool m_expanding = false;
+    DragGesture* m_dragGesture = nullptr;  // a child of the viewport
     QHash<qint64, QIcon> m_icons;
     shellmenu::ContextMenu2Ptr m_contextMenu2;
     TGXTreeNode* m_dropTarget = nullptr;
     shell::TGXFileNotifier* m_shellNotifier = nullptr;  // a child
-    DragGesture* m_dragGesture = nullptr;               // a child of the viewport
 };
 
 }  // namespace kv::explorer
