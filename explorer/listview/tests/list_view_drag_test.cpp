@@ -158,57 +158,64 @@ TEST_F(ListDrag, TheDragImageShowsOneRowOrTheCountOfSeveral) {
 // button's menu waits for the release and is dropped by a drag.
 TEST_F(ListDrag, EitherButtonDragsTheSelectionAndTheMenuWaitsForTheRelease) {
     BindThreeFiles();
-    view.SetViewStyleEx(gvsReport);
     view.resize(400, 300);
     view.show();
-    QCoreApplication::processEvents();
-    QAbstractItemView* report = view.CurrentView();
-    QWidget* viewport = report->viewport();
-    int menus = 0;
-    QObject::connect(report, &QWidget::customContextMenuRequested, [&menus] { ++menus; });
-    const QPoint at = report->visualRect(view.Model()->index(Row("a.jpg"), 0)).center();
-    auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons down, QPoint pos) {
-        QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, down, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &event);
-    };
-    auto menuAt = [&](QPoint pos) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
-        QCoreApplication::sendEvent(viewport, &event);
-    };
-    auto dragWith = [&](Qt::MouseButton button) {
-        mouse(QEvent::MouseButtonPress, button, button, at);
-        if (button == Qt::RightButton) menuAt(at);  // as platforms that open it on the press send it
-        for (int step = 1; step <= 3; ++step) mouse(QEvent::MouseMove, Qt::NoButton, button, at + QPoint(0, 15 * step));
-        mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, at + QPoint(0, 45));
+    for (const TGXViewStyle style : {gvsReport, gvsThumb}) {
+        SCOPED_TRACE(int(style));
+        view.SetOptions(TGXETVOptions(tvoDragDrop));
+        view.SetViewStyleEx(style);
         QCoreApplication::processEvents();
-    };
+        drags.requests.clear();
+        QAbstractItemView* shown = view.CurrentView();
+        QWidget* viewport = shown->viewport();
+        int menus = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(shown, &QWidget::customContextMenuRequested, [&menus] { ++menus; });
+        const QPoint at = shown->visualRect(view.Model()->index(Row("a.jpg"), 0)).center();
+        auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons down, QPoint pos) {
+            QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, down, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &event);
+        };
+        auto menuAt = [&](QPoint pos) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+            QCoreApplication::sendEvent(viewport, &event);
+        };
+        auto dragWith = [&](Qt::MouseButton button) {
+            mouse(QEvent::MouseButtonPress, button, button, at);
+            if (button == Qt::RightButton) menuAt(at);  // as platforms that open it on the press send it
+            for (int step = 1; step <= 3; ++step) mouse(QEvent::MouseMove, Qt::NoButton, button, at + QPoint(0, 15 * step));
+            mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, at + QPoint(0, 45));
+            QCoreApplication::processEvents();
+        };
 
-    view.SetSelectedRows({Row("a.jpg"), Row("c.jpg")});
-    dragWith(Qt::LeftButton);
-    ASSERT_EQ(drags.requests.size(), 1u);
-    EXPECT_EQ(drags.requests.back().button, 0);
-    EXPECT_EQ(DraggedPaths(drags.requests.back()).size(), 2);  // pressing a selected row kept the others
+        view.SetSelectedRows({Row("a.jpg"), Row("c.jpg")});
+        dragWith(Qt::LeftButton);
+        ASSERT_EQ(drags.requests.size(), 1u);
+        EXPECT_EQ(drags.requests.back().button, 0);
+        EXPECT_EQ(DraggedPaths(drags.requests.back()).size(), 2);  // pressing a selected row kept the others
 
-    view.SetSelectedRows({Row("a.jpg"), Row("c.jpg")});
-    dragWith(Qt::RightButton);
-    ASSERT_EQ(drags.requests.size(), 2u);
-    EXPECT_EQ(drags.requests.back().button, 1);
-    EXPECT_EQ(DraggedPaths(drags.requests.back()).size(), 2);
-    EXPECT_EQ(menus, 0);
+        view.SetSelectedRows({Row("a.jpg"), Row("c.jpg")});
+        dragWith(Qt::RightButton);
+        ASSERT_EQ(drags.requests.size(), 2u);
+        EXPECT_EQ(drags.requests.back().button, 1);
+        EXPECT_EQ(DraggedPaths(drags.requests.back()).size(), 2);
+        EXPECT_EQ(menus, 0);
 
-    // A right click without a drag gets its menu once the button is up.
-    mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at);
-    menuAt(at);
-    EXPECT_EQ(menus, 0);
-    mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(menus, 1);
+        // A right click without a drag gets its menu once the button is up.
+        mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at);
+        menuAt(at);
+        EXPECT_EQ(menus, 0);
+        mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(menus, 1);
 
-    // Without the option nothing drags.
-    view.SetOptions({});
-    view.SetSelectedRows({Row("a.jpg")});
-    dragWith(Qt::LeftButton);
-    EXPECT_EQ(drags.requests.size(), 2u);
+        // Without the option nothing drags.
+        view.SetOptions({});
+        view.SetSelectedRows({Row("a.jpg")});
+        dragWith(Qt::LeftButton);
+        EXPECT_EQ(drags.requests.size(), 2u);
+        QObject::disconnect(counting);
+    }
 }
 
 // Out of the trash: the trash's items, and after a move each goes back where it came from, or,
