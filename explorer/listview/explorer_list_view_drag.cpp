@@ -75,7 +75,10 @@ void TGXExplorerListView::BeginOLEDrag(bool right) {
     if (OnStartOLEDrag) OnStartOLEDrag(this);
     BuildDragImage();
     request.image = QPixmap::fromImage(m_dragImage);
+    // The drag runs its own event loop, in which the window may close.
+    const QPointer<TGXExplorerListView> alive(this);
     const DWORD effect = Dragger().run(request);
+    if (!alive) return;
     if (OnEndOLEDrag) OnEndOLEDrag(this);
     // Other moves leave the list through change notification.
     if (effect != DROPEFFECT_MOVE || trashed.isEmpty()) return;

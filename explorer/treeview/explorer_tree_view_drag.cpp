@@ -27,8 +27,9 @@ void TGXExplorerTreeView::startDrag(Qt::DropActions) {
     if (!node) return;
     // The dragged node shows highlighted while it drags; the desktop never leaves.
     SetDropTarget(node);
+    const QPointer<TGXExplorerTreeView> alive(this);
     if (!node->AbsolutePIDL.isEmpty()) BeginOLEDrag(node, m_dragGesture->RightButtonDrag());
-    SetDropTarget(nullptr);
+    if (alive) SetDropTarget(nullptr);
 }
 
 DWORD TGXExplorerTreeView::NodeDropEffects(TGXTreeNode* node) const {
@@ -67,9 +68,11 @@ void TGXExplorerTreeView::BeginOLEDrag(TGXTreeNode* node, bool right) {
     request.button = right ? 1 : 0;
     request.image = QPixmap::fromImage(NodeDragImage(node));
     if (OnStartOLEDrag) OnStartOLEDrag(this);
-    // What the drop did shows in the tree through change notification.
+    // What the drop did shows in the tree through change notification. The drag runs its own
+    // event loop, in which the window may close.
+    const QPointer<TGXExplorerTreeView> alive(this);
     Dragger().run(request);
-    if (OnEndOLEDrag) OnEndOLEDrag(this);
+    if (alive && OnEndOLEDrag) OnEndOLEDrag(this);
 }
 
 }  // namespace kv::explorer

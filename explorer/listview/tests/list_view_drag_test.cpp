@@ -128,6 +128,22 @@ TEST_F(ListDrag, NothingStartsWithoutSelectionOrWhenTheFolderCannotAnswer) {
     EXPECT_TRUE(events.isEmpty());
 }
 
+// The drag runs its own event loop; a list closed meanwhile is not touched afterwards.
+TEST_F(ListDrag, AListClosedDuringItsDragIsLeftAlone) {
+    auto doomed = std::make_unique<TGXExplorerListView>();
+    doomed->SetDirectory(kv::test::Sandbox::instance().makeFolder(QStringLiteral("drag-closed")));
+    kv::test::WriteFile(doomed->Directory() + "/a.jpg", "a");
+    doomed->RefreshList();
+    doomed->SetSelectedRows({0});
+    int ends = 0;
+    doomed->OnEndOLEDrag = [&ends](QObject*) { ++ends; };
+    drags.during = [&doomed] { doomed.reset(); };
+    TGXExplorerListView* list = doomed.get();
+    list->BeginOLEDrag(false);
+    EXPECT_EQ(drags.requests.size(), 1u);
+    EXPECT_EQ(ends, 0);
+}
+
 // One row drags its own cell; several rows the paper stack with their count.
 TEST_F(ListDrag, TheDragImageShowsOneRowOrTheCountOfSeveral) {
     BindThreeFiles();
