@@ -42,6 +42,7 @@ TEST(DragData, CarriesTwoItemsAsIdListArrayUriListAndText) {
     EXPECT_EQ(shellverbs::ReadClipboardFiles(data.get()).paths, QStringList({first, second}));
     EXPECT_TRUE(data->data(QStringLiteral("text/uri-list")).contains("%C3%A9t%C3%A9.png"));
     EXPECT_EQ(data->text(), first + QStringLiteral("\r\n") + second + QStringLiteral("\r\n"));
+    EXPECT_TRUE(data->data(QStringLiteral("text/plain")).contains("/\xC3\xA9t\xC3\xA9.png\r\n"));  // UTF-8
     EXPECT_EQ(data->formats(), QStringList({QString::fromLatin1(shellverbs::kShellIdListArrayFormat),
                                             QStringLiteral("text/uri-list"), QStringLiteral("text/plain")}));
 }
