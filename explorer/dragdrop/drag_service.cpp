@@ -9,20 +9,15 @@
 
 namespace kv::explorer {
 
-static_assert(DROPEFFECT_COPY == Qt::CopyAction && DROPEFFECT_MOVE == Qt::MoveAction && DROPEFFECT_LINK == Qt::LinkAction,
+using shelldrop::DROPEFFECT_NONE;
+using shelldrop::KeyStateOf;
+static_assert(shelldrop::DROPEFFECT_COPY == Qt::CopyAction && shelldrop::DROPEFFECT_MOVE == Qt::MoveAction &&
+                  shelldrop::DROPEFFECT_LINK == Qt::LinkAction,
               "drop effects pass to Qt's drag as they are");
 
 namespace {
 DragService* g_current = nullptr;
 }  // namespace
-
-DWORD KeyStateOf(Qt::MouseButtons buttons) {
-    DWORD state = 0;
-    if (buttons & Qt::LeftButton) state |= MK_LBUTTON;
-    if (buttons & Qt::RightButton) state |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton) state |= MK_MBUTTON;
-    return state;
-}
 
 DropSourceFilter::DropSourceFilter(const TGXDropSource& source, std::function<void()> cancel)
     : m_source(source), m_cancel(std::move(cancel)) {}
@@ -32,12 +27,12 @@ bool DropSourceFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         const bool escape = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-        answer = m_source.QueryContinueDrag(escape, KeyStateOf(QGuiApplication::mouseButtons()));
+        answer = m_source.QueryContinueDrag(escape, KeyStateOf(QGuiApplication::mouseButtons(), Qt::NoModifier));
         break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        answer = m_source.QueryContinueDrag(false, KeyStateOf(static_cast<QMouseEvent*>(event)->buttons()));
+        answer = m_source.QueryContinueDrag(false, KeyStateOf(static_cast<QMouseEvent*>(event)->buttons(), Qt::NoModifier));
         break;
     default:
         return QObject::eventFilter(watched, event);
@@ -65,8 +60,9 @@ DWORD QtDragService::run(DragRequest& request) {
     QTimer::singleShot(0, &filter, [&filter] {
         if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(&filter);
     });
-    const Qt::DropAction action = drag->exec(Qt::DropActions(int(request.allowedEffects & 7)), Qt::IgnoreAction);
-    return filter.Cancelled() ? DROPEFFECT_NONE : DWORD(action) & 7;
+    const Qt::DropActions allowed(int(request.allowedEffects & shelldrop::kAllDropEffects));
+    const Qt::DropAction action = drag->exec(allowed, Qt::IgnoreAction);
+    return filter.Cancelled() ? DROPEFFECT_NONE : DWORD(action) & shelldrop::kAllDropEffects;
 }
 
 DWORD RecordingDragService::run(DragRequest& request) {

@@ -16,19 +16,10 @@ class QWidget;
 
 namespace kv::explorer {
 
-// Drop effects; Qt's drop actions have the same values.
-inline constexpr DWORD DROPEFFECT_NONE = 0;
-inline constexpr DWORD DROPEFFECT_COPY = 1;
-inline constexpr DWORD DROPEFFECT_MOVE = 2;
-inline constexpr DWORD DROPEFFECT_LINK = 4;
-
-// The key-state bits of the mouse buttons that are down.
-DWORD KeyStateOf(Qt::MouseButtons buttons);
-
 struct DragRequest {
     QPointer<QWidget> source;
     std::unique_ptr<QMimeData> data;
-    DWORD allowedEffects = DROPEFFECT_NONE;  // handed to the drag as they are, never widened
+    DWORD allowedEffects = 0;  // shelldrop's DROPEFFECT_ bits, handed to the drag as they are
     QPixmap image;                           // shown with its top left corner at the cursor
     int button = 0;                          // 0 left, 1 right
 };
@@ -51,7 +42,7 @@ class RecordingDragService : public DragService {
 public:
     DWORD run(DragRequest& request) override;
     std::vector<DragRequest> requests;
-    DWORD effect = DROPEFFECT_NONE;
+    DWORD effect = shelldrop::DROPEFFECT_NONE;
     std::function<void()> during;  // runs while the drag "is on"
 };
 

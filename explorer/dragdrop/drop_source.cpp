@@ -1,6 +1,9 @@
 #include "explorer/dragdrop/drop_source.h"
 
 namespace kv::explorer {
+using shelldrop::MK_LBUTTON;
+using shelldrop::MK_MBUTTON;
+using shelldrop::MK_RBUTTON;
 
 TGXDropSource::TGXDropSource(int button)
     : m_button(button == 1 ? MK_RBUTTON : button == 2 ? MK_MBUTTON : MK_LBUTTON) {}

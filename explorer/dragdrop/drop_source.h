@@ -2,13 +2,9 @@
 // The source side's say during a drag this system started: whether the drag goes on, drops or
 // is cancelled, from the Escape key and the mouse buttons that are down.
 #include "platform/com/hresult.h"
+#include "platform/shelldrop/drop_effects.h"
 
 namespace kv::explorer {
-
-// Key-state bits of the mouse buttons.
-inline constexpr DWORD MK_LBUTTON = 0x1;
-inline constexpr DWORD MK_RBUTTON = 0x2;
-inline constexpr DWORD MK_MBUTTON = 0x10;
 
 inline constexpr HRESULT DRAGDROP_S_DROP = 0x40100;
 inline constexpr HRESULT DRAGDROP_S_CANCEL = 0x40101;
@@ -16,7 +12,7 @@ inline constexpr HRESULT DRAGDROP_S_USEDEFAULTCURSORS = 0x40102;
 
 class TGXDropSource {
 public:
-    // 0 left, 1 right, 2 middle: the button that drags.
+    // 0 left, 1 right, 2 middle: the button that drags. Key states use shelldrop's MK_ bits.
     explicit TGXDropSource(int button);
 
     DWORD Button() const { return m_button; }

@@ -14,6 +14,8 @@
 namespace kv::explorer {
 
 using namespace kv::shell;
+using shelldrop::DROPEFFECT_MOVE;
+using shelldrop::DROPEFFECT_NONE;
 
 void TGXExplorerListView::SetupDragSource() {
     m_iconGesture = new DragGesture(IconView()->viewport());

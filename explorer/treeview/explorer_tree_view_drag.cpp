@@ -51,7 +51,7 @@ DWORD TGXExplorerTreeView::NodeDropEffects(TGXTreeNode* node) const {
     ULONG attributes = kEffects;
     if (FAILED(folder->GetAttributesOf(std::span<const ItemIdList>(&item, 1), attributes))) return kEffects;
     attributes &= kEffects;
-    return attributes ? attributes : DROPEFFECT_LINK;
+    return attributes ? attributes : shelldrop::DROPEFFECT_LINK;
 }
 
 QImage TGXExplorerTreeView::NodeDragImage(TGXTreeNode* node) const {

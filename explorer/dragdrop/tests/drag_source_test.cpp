@@ -11,6 +11,7 @@
 
 namespace kv::explorer {
 namespace {
+using namespace kv::shelldrop;
 
 TEST(DropSource, AnswersFromEscapeAndTheButtonsThatAreDown) {
     struct Case {

@@ -23,6 +23,7 @@
 using namespace kv::explorer;
 using namespace kv::explorer::test;
 using namespace kv::shell;
+using namespace kv::shelldrop;
 
 namespace {
 

@@ -15,6 +15,7 @@
 using namespace kv::explorer;
 using kv::explorer::test::Child;
 using namespace kv::shell;
+using namespace kv::shelldrop;
 
 namespace {
 
