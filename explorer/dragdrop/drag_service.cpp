@@ -66,7 +66,7 @@ DWORD QtDragService::run(DragRequest& request) {
 }
 
 DWORD RecordingDragService::run(DragRequest& request) {
-    if (during) during();
+    if (during) during(request);
     requests.push_back(std::move(request));
     return effect;
 }

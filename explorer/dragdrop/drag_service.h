@@ -37,13 +37,13 @@ public:
     DWORD run(DragRequest& request) override;
 };
 
-// A test double: keeps every request and answers `effect`.
+// A test double: keeps every request and answers `effect` (which `during` may set, as a drop does).
 class RecordingDragService : public DragService {
 public:
     DWORD run(DragRequest& request) override;
     std::vector<DragRequest> requests;
     DWORD effect = shelldrop::DROPEFFECT_NONE;
-    std::function<void()> during;  // runs while the drag "is on"
+    std::function<void(DragRequest&)> during;  // runs while the drag "is on"
 };
 
 DragService& Dragger();

@@ -60,7 +60,7 @@ protected:
             EXPECT_EQ(sender, &view);
             events << QStringLiteral("end");
         };
-        drags.during = [this] { events << QStringLiteral("drag"); };
+        drags.during = [this](DragRequest&) { events << QStringLiteral("drag"); };
     }
     // Rows a.jpg, b.jpg, c.jpg of a fake folder at a real folder's place, so they have paths.
     std::shared_ptr<LimitedFolder> BindThreeFiles() {
@@ -138,7 +138,7 @@ TEST_F(ListDrag, AListClosedDuringItsDragIsLeftAlone) {
     doomed->SetSelectedRows({0});
     int ends = 0;
     doomed->OnEndOLEDrag = [&ends](QObject*) { ++ends; };
-    drags.during = [&doomed] { doomed.reset(); };
+    drags.during = [&doomed](DragRequest&) { doomed.reset(); };
     TGXExplorerListView* list = doomed.get();
     list->BeginOLEDrag(false);
     EXPECT_EQ(drags.requests.size(), 1u);
@@ -266,7 +266,7 @@ TEST_F(ListDrag, ItemsMovedOutOfTheTrashAreRestored) {
     view.SetSelectedRows({Row("a b.jpg"), Row("ü.png")});
     drags.effect = DROPEFFECT_MOVE;
     // The drop moves the second file itself, as a drop into another folder does.
-    drags.during = [&] { ASSERT_TRUE(QFile::rename(trashed[1].trashedPath, root + "/dropped.png")); };
+    drags.during = [&](DragRequest&) { ASSERT_TRUE(QFile::rename(trashed[1].trashedPath, root + "/dropped.png")); };
     view.BeginOLEDrag(false);
     ASSERT_EQ(drags.requests.size(), 2u);
     const DragRequest& request = drags.requests.back();

@@ -2,15 +2,24 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QMouseEvent>
 
+#include "explorer/dragdrop/drag_image.h"
 #include "explorer/dragdrop/drag_service.h"
+#include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "explorer/treeview/tests/tree_nodes.h"
 #include "platform/shell/fake_shell_folder.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "platform/shellverbs/file_clipboard.h"
+#include "platform/shellverbs/trash.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_files.h"
 
 using namespace kv::explorer;
 using kv::explorer::test::Child;
@@ -30,6 +39,25 @@ public:
     }
 };
 
+// Drags the request's data over the node and drops it there, as Qt would.
+struct Dropped {
+    DWORD effect;               // what the tree took
+    TGXTreeNode* highlighted;   // the node it showed as the target on the way
+};
+Dropped DropOnto(TGXExplorerTreeView& tree, TGXTreeNode* node, DragRequest& request) {
+    QWidget* viewport = tree.viewport();
+    const QPointF at = tree.visualRect(tree.Model()->IndexOf(node)).center();
+    const Qt::DropActions allowed(int(request.allowedEffects));
+    QDragEnterEvent enter(at.toPoint(), allowed, request.data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at.toPoint(), allowed, request.data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    TGXTreeNode* highlighted = tree.DropTarget();
+    QDropEvent drop(at, allowed, request.data.get(), Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    return {drop.isAccepted() ? DWORD(drop.dropAction()) : DROPEFFECT_NONE, highlighted};
+}
+
 class TreeDrag : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,7 +74,7 @@ protected:
             EXPECT_EQ(sender, &tree);
             events << QStringLiteral("end");
         };
-        drags.during = [this] {
+        drags.during = [this](DragRequest&) {
             events << QStringLiteral("drag");
             highlighted = tree.DropTarget();
         };
@@ -151,6 +179,79 @@ TEST_F(TreeDrag, EitherButtonDragsThePressedNode) {
     tree.SetOptions({});
     dragFrom("Albums", Qt::LeftButton);
     EXPECT_EQ(drags.requests.size(), 2u);
+}
+
+// Both halves together, with synthetic drag events: three files dragged from the list onto a
+// folder of the tree move there, under the paper stack with "3 objects".
+TEST_F(TreeDrag, ThreeFilesDraggedFromTheListOntoATreeFolderMoveThere) {
+    const QString root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("list-to-tree"));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) kv::test::WriteFile(root + "/src/" + name, name);
+    QDir().mkpath(root + "/dest");
+    TGXExplorerTreeView folders;
+    folders.SetCustomRootDirectory(root);
+    folders.resize(300, 300);
+    folders.show();
+    QCoreApplication::processEvents();
+    TGXTreeNode* dest = Child(folders.RootNode(), "dest");
+    ASSERT_NE(dest, nullptr);
+
+    TGXExplorerListView list;
+    list.SetOptions(TGXETVOptions(tvoDragDrop));
+    list.SetDirectory(root + "/src");
+    list.SetSelectedRows({0, 1, 2});
+    drags.during = [&](DragRequest& request) {
+        const Dropped dropped = DropOnto(folders, dest, request);
+        drags.effect = dropped.effect;
+        EXPECT_EQ(dropped.highlighted, dest);
+    };
+    list.BeginOLEDrag(false);
+
+    ASSERT_EQ(drags.requests.size(), 1u);
+    EXPECT_EQ(drags.requests.front().image.toImage(),
+              MultiItemDragImage(3, list.CurrentView()->font(), list.CurrentView()->palette().color(QPalette::Text)));
+    EXPECT_EQ(drags.effect, DROPEFFECT_MOVE);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        EXPECT_TRUE(QFileInfo::exists(root + "/dest/" + name)) << name;
+        EXPECT_FALSE(QFileInfo::exists(root + "/src/" + name)) << name;
+    }
+    EXPECT_EQ(folders.DropTarget(), nullptr);
+}
+
+// Items dragged out of the trash and dropped on a folder land there and leave no record behind.
+TEST_F(TreeDrag, TrashItemsDroppedOnATreeFolderLeaveTheTrashWhole) {
+    const QString root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("trash-to-tree"));
+    kv::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", root + "/xdg-data");
+    kv::test::WriteFile(root + "/pics/a.jpg", "a");
+    kv::test::WriteFile(root + "/pics/b.jpg", "b");
+    for (const auto& result : kv::shellverbs::Trash::moveToTrash(QStringList{root + "/pics/a.jpg", root + "/pics/b.jpg"}))
+        ASSERT_TRUE(result.ok());
+    QDir().mkpath(root + "/dest");
+    TGXExplorerTreeView folders;
+    folders.SetCustomRootDirectory(root);
+    folders.resize(300, 300);
+    folders.show();
+    QCoreApplication::processEvents();
+    TGXTreeNode* dest = Child(folders.RootNode(), "dest");
+    ASSERT_NE(dest, nullptr);
+
+    TGXExplorerListView list;
+    list.SetOptions(TGXETVOptions(tvoDragDrop));
+    ItemIdList bin;
+    ShellFolderPtr desktop, binFolder;
+    ASSERT_EQ(SHGetSpecialFolderLocation(0, CSIDL_BITBUCKET, bin), S_OK);
+    SHGetDesktopFolder(desktop);
+    ASSERT_EQ(desktop->BindToObject(bin, binFolder), S_OK);
+    list.SetFolderandPIDL(binFolder, bin);
+    list.SetSelectedRows({0, 1});
+    drags.during = [&](DragRequest& request) { drags.effect = DropOnto(folders, dest, request).effect; };
+    list.BeginOLEDrag(false);
+
+    EXPECT_EQ(drags.effect, DROPEFFECT_MOVE);
+    EXPECT_EQ(QDir(root + "/dest").entryList(QDir::Files, QDir::Name), QStringList({"a.jpg", "b.jpg"}));
+    EXPECT_TRUE(QDir(root + "/xdg-data/Trash/files").isEmpty());
+    EXPECT_TRUE(QDir(root + "/xdg-data/Trash/info").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root + "/pics/a.jpg"));
 }
 
 }  // namespace
