@@ -2,15 +2,14 @@
 
 #include <QApplication>
 #include <QDrag>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+
+#include "explorer/dragdrop/drop_source_filter.h"
 
 namespace kv::explorer {
 
 using shelldrop::DROPEFFECT_NONE;
-using shelldrop::KeyStateOf;
 static_assert(shelldrop::DROPEFFECT_COPY == Qt::CopyAction && shelldrop::DROPEFFECT_MOVE == Qt::MoveAction &&
                   shelldrop::DROPEFFECT_LINK == Qt::LinkAction,
               "drop effects pass to Qt's drag as they are");
@@ -18,32 +17,6 @@ static_assert(shelldrop::DROPEFFECT_COPY == Qt::CopyAction && shelldrop::DROPEFF
 namespace {
 DragService* g_current = nullptr;
 }  // namespace
-
-DropSourceFilter::DropSourceFilter(const TGXDropSource& source, std::function<void()> cancel)
-    : m_source(source), m_cancel(std::move(cancel)) {}
-
-bool DropSourceFilter::eventFilter(QObject* watched, QEvent* event) {
-    HRESULT answer = S_OK;
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        const bool escape = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-        answer = m_source.QueryContinueDrag(escape, KeyStateOf(QGuiApplication::mouseButtons(), Qt::NoModifier));
-        break;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        answer = m_source.QueryContinueDrag(false, KeyStateOf(static_cast<QMouseEvent*>(event)->buttons(), Qt::NoModifier));
-        break;
-    default:
-        return QObject::eventFilter(watched, event);
-    }
-    if (answer != DRAGDROP_S_CANCEL) return false;
-    if (!m_cancelled) {
-        m_cancelled = true;
-        if (m_cancel) m_cancel();
-    }
-    return true;
-}
 
 DWORD QtDragService::run(DragRequest& request) {
     if (!request.source || !request.data) return DROPEFFECT_NONE;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "explorer/dragdrop/drop_source.h"
+#include "platform/shelldrop/drop_effects.h"
 #include "platform/win/scoped_override.h"
 
 class QWidget;
@@ -51,20 +51,6 @@ DragService& Dragger();
 class ScopedDragService : public ScopedOverride<DragService> {
 public:
     explicit ScopedDragService(DragService& service);
-};
-
-// Feeds the keys and buttons of a running drag to the drop source and cancels the drag when it
-// says so (Escape, or another mouse button pressed).
-class DropSourceFilter : public QObject {
-public:
-    DropSourceFilter(const TGXDropSource& source, std::function<void()> cancel);
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool Cancelled() const { return m_cancelled; }
-
-private:
-    TGXDropSource m_source;
-    std::function<void()> m_cancel;
-    bool m_cancelled = false;
 };
 
 }  // namespace kv::explorer

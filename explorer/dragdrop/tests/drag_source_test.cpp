@@ -8,6 +8,7 @@
 #include "explorer/dragdrop/drag_image.h"
 #include "explorer/dragdrop/drag_service.h"
 #include "explorer/dragdrop/drop_source.h"
+#include "explorer/dragdrop/drop_source_filter.h"
 
 namespace kv::explorer {
 namespace {
