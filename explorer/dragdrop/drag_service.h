@@ -20,8 +20,8 @@ struct DragRequest {
     QPointer<QWidget> source;
     std::unique_ptr<QMimeData> data;
     DWORD allowedEffects = 0;  // shelldrop's DROPEFFECT_ bits, handed to the drag as they are
-    QPixmap image;                           // shown with its top left corner at the cursor
-    int button = 0;                          // 0 left, 1 right
+    QPixmap image;             // shown with its top left corner at the cursor
+    int button = 0;            // 0 left, 1 right
 };
 
 class DragService {

@@ -80,9 +80,9 @@ void TGXExplorerListView::BeginOLEDrag(bool right) {
     // The drag runs its own event loop, in which the window may close.
     const QPointer<TGXExplorerListView> alive(this);
     const DWORD effect = Dragger().run(request);
-    if (!alive) return;
-    if (OnEndOLEDrag) OnEndOLEDrag(this);
-    // Other moves leave the list through change notification.
+    if (alive && OnEndOLEDrag) OnEndOLEDrag(this);
+    // Other moves leave the list through change notification; the trash's entries are settled
+    // here, also when the list has gone meanwhile (nothing below touches it).
     if (effect != DROPEFFECT_MOVE || trashed.isEmpty()) return;
     const QStringList problems = FinishTrashMove(trashed);
     if (!problems.isEmpty()) kv::MessageDlg(problems.join(QLatin1Char('\r')), kv::MsgDlgType::Error, kv::mbOK, 0);
