@@ -124,6 +124,7 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
     AddBlankThumbnail();
     BuildColumns();
     ApplyViewStyle();
+    SetupDragSource();
 }
 
 TGXExplorerListView::~TGXExplorerListView() {
