@@ -18,6 +18,7 @@
 #include "explorer/listview/notifying_string_list.h"
 #include "explorer/listview/report_columns.h"
 #include "explorer/shellmenu/shell_context_menu.h"
+#include "platform/shelldrop/drag_scroll.h"
 #include "platform/shell/file_notifier.h"
 #include "platform/shell/folder_watcher.h"
 #include "platform/shell/shell_folder.h"
@@ -25,13 +26,16 @@
 #include "platform/win/worker_thread.h"
 
 class QKeyEvent;
+class QMimeData;
 class QMouseEvent;
 class QPainter;
 class QTimer;
 
 namespace kv::explorer {
 
+class DragGesture;
 class ExplorerListModel;
+class TGXPathComboBox;
 class WindowEventRelay;
 
 class TGXExplorerListView : public TGXCustomListView, public ItemListOwner {
@@ -55,6 +59,13 @@ public:
     const shell::ShellFolderPtr& Folder() const { return m_folder; }
     const shell::ItemIdList& FolderPIDL() const { return m_folderPidl; }
     bool FileSystemFolder() const { return m_fileSystemFolder; }
+
+    // The address box that follows this list's folder and binds the list to the folder the user
+    // picks or types there; null unlinks. The box may be destroyed first.
+    TGXPathComboBox* PathComboBox() const;
+    void SetPathComboBox(TGXPathComboBox* combo);
+    // Binds the folder the linked box shows.
+    void PathComboChange();
 
     // Listing rules.
     NotifyingStringList& Filters() { return m_filters; }
@@ -106,7 +117,7 @@ public:
     TGXSizeStyle SizeStyle() const { return m_sizeStyle; }
     void SetSizeStyle(TGXSizeStyle style);
     TGXETVOptions Options() const { return m_options; }
-    void SetOptions(TGXETVOptions options) { m_options = options; }
+    void SetOptions(TGXETVOptions options);  // tvoDragDrop lets drags start from the rows
     bool ColumnDragDrop() const { return m_columnDragDrop; }
     void SetColumnDragDrop(bool on);
     bool InfoTips() const { return m_infoTips; }
@@ -168,6 +179,17 @@ public:
     void SetThumbTracking(bool value) { SetScrollDragging(value); }
     // The absolute ID lists of the selected rows, in row order.
     QList<shell::ItemIdList> SelectedPIDLs() const;
+    // Drags of the selection (explorer_list_view_drag.cpp), from the left or the right button.
+    void BeginOLEDrag(bool right);
+    // The picture under the cursor: the row's own cell for one row, the paper stack with
+    // "N objects" for several.
+    virtual void BuildDragImage();
+    const QImage& DragImage() const { return m_dragImage; }
+    // The copy, move and link effects that all selected items allow, asked of their folder at
+    // once; 0 without a selection.
+    HRESULT SelectionDropEffects(DWORD& effects) const;
+    shellmenu::TNotifyEvent OnStartOLEDrag;
+    shellmenu::TNotifyEvent OnEndOLEDrag;
     virtual HWND OwnerWindowHandle() const;
     void DoContextCommand(QObject* sender, const QString& command, shellmenu::TGXCommandStatus status, bool& execute);
     void ShowSelectionContextMenu();
@@ -245,6 +267,13 @@ public:
     // How many re-listings change notification caused.
     int ChangeRefreshCount() const { return m_changeRefreshes; }
 
+    // Drops (explorer_list_view_drop.cpp): each drag event goes to the shell's drop target of the
+    // row under the point, or of the bound folder over empty space; effect comes in as what the
+    // drag allows and goes out as what the target makes of it. The clock paces auto-scroll.
+    HRESULT HandleDropTarget(const QMimeData* data, DWORD keyState, bool drop, bool over, DWORD& effect,
+                             const QPoint& viewportPoint);
+    void SetDragScrollClock(const shelldrop::DragScrollClock* clock) { m_dragScrollClock = clock; }
+
 signals:
     void watchStatusChanged(const QString& text);
     void totalSizeChange();
@@ -280,6 +309,7 @@ private:
     void BindListedFolder(const BoundFolder& bound, bool first);
     void AddListedEntries(const ListedItems& items);
     void ReleaseBoundFolder(bool clear);
+    void SetupDragSource();
     void KeyboardSearch(const QString& text, bool fromNext);
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool ViewKeyPress(QKeyEvent* key);
@@ -293,6 +323,9 @@ private:
     void ApplyFolderChanges(shell::TGXFolderChanges changes);
     void RemoveEntryOfEvent(TGXItemData* entry);
     void SetWatchStatus(const QString& text);
+    void ShowFolderInPathCombo();
+    void SetupDropTarget();
+    bool ViewportDrag(QAbstractItemView* view, QEvent* event);
     // The folder and child lists through which a shell call reaches exactly these items.
     bool ItemsOf(const QList<int>& rows, shell::ShellFolderPtr& folder, QList<shell::ItemIdList>& children) const;
 
@@ -309,8 +342,9 @@ private:
     bool m_iterating = false;
     std::unique_ptr<WorkerThread> m_iterationWorker;
     std::shared_ptr<IterationChannel> m_iteration;  // the running listing's queue and state
-    bool m_inIterationCall = false;
-    QTimer* m_rowSyncTimer = nullptr;  // a child: tells the views of the listing's new rows  // a call of the listing's worker runs on this thread
+    bool m_inIterationCall = false;  // a call of the running listing runs on this thread
+    QTimer* m_rowSyncTimer = nullptr;  // a child: tells the views of the listing's new rows
+    QPointer<TGXPathComboBox> m_pathComboBox;
     NotifyingStringList m_filters;
     TGXFilterOptions m_filterOptions;
     QStringList m_wizardFilters;
@@ -332,6 +366,9 @@ private:
     std::shared_ptr<ThumbnailSource> m_thumbSource;
     QList<ReportColumn> m_columns;
     int m_selectionMark = -1;
+    QImage m_dragImage;  // kept until the next drag
+    DragGesture* m_iconGesture = nullptr;    // children of the viewports
+    DragGesture* m_reportGesture = nullptr;
     bool m_busy = false;  // guards against re-entry while listing
     shellmenu::ContextMenu2Ptr m_contextMenu2;  // set only while a shell menu of the list is up
     shell::TGXFileNotifier* m_shellNotifier = nullptr;        // a child
@@ -341,6 +378,12 @@ private:
     bool m_refreshOnActivate = false;           // the folder could not be watched
     QString m_watchStatus;
     int m_changeRefreshes = 0;
+    // The drag over the list: its data and key state from its entry, the effects its items allow.
+    QPointer<const QMimeData> m_dragData;
+    DWORD m_dragKeyState = 0;
+    DWORD m_dragDataEffects = 0;
+    qint64 m_lastDragScroll = 0;
+    const shelldrop::DragScrollClock* m_dragScrollClock = &shelldrop::DragScrollClock::System();
 };
 
 }  // namespace kv::explorer
