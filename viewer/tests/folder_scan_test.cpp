@@ -152,3 +152,29 @@ TEST_F(FolderScanTest, TheScanningWindowAsAPersonSeesIt) {
     scanning.show();
     scanning.grab().save(out + "/building_structure.png");
 }
+
+TEST(ScanningWindow, EachShowStartsCountsBarAndCancelAfresh) {
+    TfmFolderStructure scanning(nullptr);
+    EXPECT_FALSE(scanning.Prepared());
+    scanning.ShowScanningFolders();
+    scanning.setMax(10);
+    scanning.show();
+    EXPECT_TRUE(scanning.Prepared());
+    for (int i = 0; i < 3; ++i) scanning.SetMsg(QStringLiteral("/f%1/").arg(i));
+    scanning.btCancel->click();
+    EXPECT_EQ(scanning.FolderCount(), 3);
+    EXPECT_EQ(scanning.lbFoundFoldersNo->text(), "3");
+    EXPECT_EQ(scanning.ProgressBar->value(), 3);
+    EXPECT_TRUE(scanning.Cancelled());
+    scanning.hide();
+    EXPECT_FALSE(scanning.Prepared());
+    scanning.ShowBuildingStructure();
+    scanning.setMax(0);
+    scanning.show();
+    EXPECT_EQ(scanning.FolderCount(), 0);
+    EXPECT_EQ(scanning.lbFoundFoldersNo->text(), "0");
+    EXPECT_EQ(scanning.ProgressBar->value(), 0);
+    EXPECT_FALSE(scanning.ProgressBar->isVisible());
+    EXPECT_FALSE(scanning.lbFoundFilesNo->isVisible());
+    EXPECT_FALSE(scanning.Cancelled());
+}

@@ -162,3 +162,22 @@ TEST(FolderIteration, CriteriaAndSizesHoldBeyondFourGigabytesInAListing) {
     EXPECT_TRUE(it.view.ItemList().Items(0)->Details.join("|").remove(QRegularExpression("[^0-9KB|]")).contains("3145728KB"))
         << it.view.ItemList().Items(0)->Details.join("|").toStdString();
 }
+
+TEST(FolderIteration, ChangeReportsWaitWhileAListingRuns) {
+    const QString one = MakeFolder("iter-quiet-1", {"one.jpg"});
+    const QString two = MakeFolder("iter-quiet-2", {"two.jpg"});
+    TGXExplorerListView view;
+    view.BeginMultiFolderListing();
+    view.SetDirectory(one);
+    view.SetDirectory(two);
+    WriteFile(two + "/new.jpg");
+    kv::shell::ItemIdList created;
+    ASSERT_TRUE(kv::shell::GetPIDLFromPath(0, two + "/new.jpg", created));
+    // Neither the folder's watcher nor the shell may refresh the list half way through.
+    view.WatchedFolderChanged(nullptr, kv::shell::fcFileName, two);
+    view.FileChange({kv::shell::feCreate}, created, {});
+    view.FileChange({kv::shell::feUpdateDir}, view.FolderPIDL(), {});
+    EXPECT_EQ(view.ChangeRefreshCount(), 0);
+    EXPECT_EQ(RowNames(view), (QStringList{"one.jpg", "two.jpg"}));
+    view.EndMultiFolderListing();
+}
