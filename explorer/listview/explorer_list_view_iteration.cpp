@@ -49,6 +49,7 @@ struct TGXExplorerListView::IterationChannel {
     std::function<void(QString)> progress;
     int folderAtHand = -1;
     int stopAfter = INT_MAX;  // deliveries of later folders are dropped
+    bool quiet = false;       // the list is going away: its end tells nobody
 };
 
 void TGXExplorerListView::IterateFolders(const QStringList& folders) {
@@ -186,6 +187,7 @@ void TGXExplorerListView::AbortIteration() {
     m_iteration->progress = nullptr;
     m_iteration->stop.store(2);
     m_iteration->stopAfter = -1;
+    m_iteration->quiet = true;
     StopIteration(true);
 }
 
@@ -199,6 +201,8 @@ void TGXExplorerListView::FinishIteration() {
     m_wizardFilters.clear();
     if (m_rowSyncTimer) m_rowSyncTimer->stop();
     m_model->ShowAddedEntries();
+    // During the list's destruction its owner may be half gone: no signal, no watch, no call.
+    if (channel->quiet) return;
     if (m_folder) {
         WatchBoundFolder();
         emit folderChanged();

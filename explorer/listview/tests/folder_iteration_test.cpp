@@ -93,6 +93,10 @@ TEST(FolderIteration, EveryWayOutResetsTheFlagsClearsTheCriteriaAndReportsTheEnd
         QStringList progress;
         auto view = std::make_unique<TGXExplorerListView>();
         view->OnIterationProgress = [&](QString folder) { progress << folder; };
+        bool destroying = false;
+        int signalsWhileDestroyed = 0;
+        QObject::connect(view.get(), &TGXExplorerListView::totalSizeChange, [&] { signalsWhileDestroyed += destroying; });
+        QObject::connect(view.get(), &TGXExplorerListView::folderChanged, [&] { signalsWhileDestroyed += destroying; });
         view->SetWizardFilters({"WizardFileSize>=1"});
         view->IterateFolders(QStringList(200, Slashed(dir)));
         switch (exit) {
@@ -107,8 +111,11 @@ TEST(FolderIteration, EveryWayOutResetsTheFlagsClearsTheCriteriaAndReportsTheEnd
             view->SetDirectory(dir);
             break;
         case Exit::Destroy:
+            destroying = true;
             view.reset();
-            EXPECT_FALSE(progress.contains(QString()));  // the owner may be gone: nobody is called
+            // The owner may be half gone: nobody is called and no signal goes out.
+            EXPECT_FALSE(progress.contains(QString()));
+            EXPECT_EQ(signalsWhileDestroyed, 0);
             continue;
         }
         EXPECT_FALSE(view->IterationRunning());
