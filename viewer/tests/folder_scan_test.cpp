@@ -151,6 +151,20 @@ TEST_F(FolderScanTest, TheScanningWindowAsAPersonSeesIt) {
     scanning.setMax(0);
     scanning.show();
     scanning.grab().save(out + "/building_structure.png");
+
+    // The main window's status bar while a listing reports a folder.
+    ServicesFixture services;
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    {
+        TfmViewer window;
+        window.resize(1000, 650);
+        window.show();
+        window.ScanProgress("/home/someone/Pictures/2001/Holiday/");
+        WaitUntil([] { return false; }, 100);  // laid out as on screen
+        window.grab().save(out + "/main_window_scanning.png");
+        window.ScanProgress(QString());
+    }
+    CoUninitialize();
 }
 
 TEST(ScanningWindow, EachShowStartsCountsBarAndCancelAfresh) {
