@@ -123,6 +123,7 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
     AddBlankThumbnail();
     BuildColumns();
     ApplyViewStyle();
+    SetupDragSource();
 }
 
 TGXExplorerListView::~TGXExplorerListView() {

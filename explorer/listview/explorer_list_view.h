@@ -29,6 +29,7 @@ class QPainter;
 
 namespace kv::explorer {
 
+class DragGesture;
 class ExplorerListModel;
 class WindowEventRelay;
 
@@ -104,7 +105,7 @@ public:
     TGXSizeStyle SizeStyle() const { return m_sizeStyle; }
     void SetSizeStyle(TGXSizeStyle style);
     TGXETVOptions Options() const { return m_options; }
-    void SetOptions(TGXETVOptions options) { m_options = options; }
+    void SetOptions(TGXETVOptions options);  // tvoDragDrop lets drags start from the rows
     bool ColumnDragDrop() const { return m_columnDragDrop; }
     void SetColumnDragDrop(bool on);
     bool InfoTips() const { return m_infoTips; }
@@ -166,6 +167,17 @@ public:
     void SetThumbTracking(bool value) { SetScrollDragging(value); }
     // The absolute ID lists of the selected rows, in row order.
     QList<shell::ItemIdList> SelectedPIDLs() const;
+    // Drags of the selection (explorer_list_view_drag.cpp), from the left or the right button.
+    void BeginOLEDrag(bool right);
+    // The picture under the cursor: the row's own cell for one row, the paper stack with
+    // "N objects" for several.
+    virtual void BuildDragImage();
+    const QImage& DragImage() const { return m_dragImage; }
+    // The copy, move and link effects that all selected items allow, asked of their folder at
+    // once; 0 without a selection.
+    HRESULT SelectionDropEffects(DWORD& effects) const;
+    shellmenu::TNotifyEvent OnStartOLEDrag;
+    shellmenu::TNotifyEvent OnEndOLEDrag;
     virtual HWND OwnerWindowHandle() const;
     void DoContextCommand(QObject* sender, const QString& command, shellmenu::TGXCommandStatus status, bool& execute);
     void ShowSelectionContextMenu();
@@ -267,6 +279,7 @@ private:
     void RowsAppended(int first, int last);
     void RemoveRows(const QList<int>& descendingRows);
     void StopIteration();
+    void SetupDragSource();
     void KeyboardSearch(const QString& text, bool fromNext);
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool ViewKeyPress(QKeyEvent* key);
@@ -318,6 +331,9 @@ private:
     std::shared_ptr<ThumbnailSource> m_thumbSource;
     QList<ReportColumn> m_columns;
     int m_selectionMark = -1;
+    QImage m_dragImage;  // kept until the next drag
+    DragGesture* m_iconGesture = nullptr;    // children of the viewports
+    DragGesture* m_reportGesture = nullptr;
     bool m_busy = false;  // guards against re-entry while listing
     shellmenu::ContextMenu2Ptr m_contextMenu2;  // set only while a shell menu of the list is up
     shell::TGXFileNotifier* m_shellNotifier = nullptr;        // a child
