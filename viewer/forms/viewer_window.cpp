@@ -3,6 +3,7 @@
 #include "viewer/convert/conversion_wizard.h"
 #include "viewer/slideshowwizard/slideshow_wizard.h"
 #include "viewer/forms/viewer_window.h"
+#include "viewer/forms/scan_wizard.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -201,7 +202,7 @@ void TfmViewer::BuildToolbar() {
                        DrawnIcon(DrawnIconKind::Forward), [] {});
     btForward->setProperty("Tag", 2);
     btCorvane = button("btCorvane", QStringLiteral("Wizards"), QStringLiteral("Find the files you need!"),
-                       ThemeIcon("system-search", QStyle::SP_FileDialogContentsView), [] {});
+                       ThemeIcon("system-search", QStyle::SP_FileDialogContentsView), [this] { btCorvaneClick(); });
     btOptions = button("btOptions", QStringLiteral("Options"), QStringLiteral("Control wich filetypes to view and more"),
                        ThemeIcon("preferences-system", QStyle::SP_FileDialogDetailedView),
                        [this] { btOptionsClick(btOptions); });
@@ -559,7 +560,7 @@ void TfmViewer::BuildMenus() {
 
     QMenu* tools = top("mmiTools", QStringLiteral("&Tools"), QStringLiteral("Corvane tools"));
     AddAction(tools, "mmiScanWizard", QStringLiteral("&Corvane Wizard..."), QStringLiteral("Scan your drives for files"),
-              none, {});
+              none, [this] { btCorvaneClick(); });
     AddAction(tools, "SlideshowWizardMnu", QStringLiteral("&Slideshow Wizard..."), QStringLiteral("Create slideshows"),
               none, [this] { btSlideshowWizardMnuClick(); });
     AddAction(tools, "FlyerWizard1", QStringLiteral("&Rivuz Wizard..."), QStringLiteral("Create executable slideshow"),
@@ -581,7 +582,7 @@ void TfmViewer::BuildMenus() {
     auto* wizards = new QMenu(this);
     wizards->setObjectName(QStringLiteral("WizardsPopMnu"));
     AddAction(wizards, "CorvaneWizardPopMnu", QStringLiteral("Corvane Wizard..."), QStringLiteral("Scan your drives for files"),
-              none, {});
+              none, [this] { btCorvaneClick(); });
     AddAction(wizards, "SlideshowWizardPopMnu", QStringLiteral("Slideshow Wizard..."), QString(), none,
               [this] { btSlideshowWizardMnuClick(); });
     AddAction(wizards, "FlyerWizardPopMnu", QStringLiteral("Rivuz Wizard..."), QString(), none,
@@ -740,6 +741,8 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
             ExplorerListView->ReleaseFolder(true);
             ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
         }
+        // The criteria of a single-folder wizard run end with its folder.
+        ExplorerListView->SetWizardFilters({});
         QString current;
         ExplorerTreeView->GetSelectedPath(current);
         ExplorerListView->SetDirectory(current);
@@ -919,6 +922,28 @@ void TfmViewer::btSlideshowWizardMnuClick() {
         pgTagMenuChange(1);
     else
         pgTagMenu->setCurrentIndex(1);
+}
+
+void TfmViewer::btCorvaneClick() {
+    if (!m_scanWizard) m_scanWizard = new TfrmScanWizard(Filters, this);
+    ExplorerTreeView->GetSelectedPath(m_scanWizard->CurrentDirectory);
+    m_scanWizard->exec();
+    if (!m_scanWizard->Completed()) return;
+    lFolder->setText(QStringLiteral("Corvane Wizard"));
+    {
+        BusySwitch::Off busy(PreviewEvents);
+        ExplorerListView->ReleaseFolder(true);
+    }
+    ClearPreview();
+    ExplorerListView->Filters().Clear();
+    ApplyKindFilters(fsWizard, true);
+    ExplorerListView->SetWizardFilters(m_scanWizard->WizardFilterLines);
+    // Without subfolders the name, date and size criteria apply to the one folder, until the
+    // next folder change clears them.
+    const bool subfolders = m_scanWizard->cbScanSubfolders->isChecked();
+    ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
+    ExplorerListView->SetDirectory(subfolders ? m_scanWizard->SelectedPath() : m_scanWizard->CurrentDirectory);
+    updatePanelInfo();
 }
 
 void TfmViewer::ConversionWizardMnuClick() {

@@ -35,6 +35,7 @@ namespace kv::viewer {
 class FileDetailsPanel;
 class FolderHistoryHook;
 class SlideshowTab;
+class TfrmScanWizard;
 class HistoryTab;
 class PreviewPane;
 
@@ -124,6 +125,8 @@ public:
     void pmiFlyerClick();
     // Opens the conversion wizard on the selected pictures.
     void btSlideshowWizardMnuClick();
+    // Runs the scan wizard and lists what it asks for.
+    void btCorvaneClick();
     void ConversionWizardMnuClick();
     void mmiHelpContentsClick();
     void mmiHelpVisitOurWebsiteClick();
@@ -175,6 +178,7 @@ private:
     bool m_shown = false;
     QString m_helpFile;
     PreviewPane* m_preview = nullptr;          // owned as a child
+    TfrmScanWizard* m_scanWizard = nullptr;    // made at first use, owned as a child
     FileDetailsPanel* m_fileDetails = nullptr;  // owned by pnSettings
 };
 
