@@ -20,6 +20,7 @@
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
+#include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
 #include "platform/win/program_start.h"
@@ -340,6 +341,8 @@ void TFlyer::CommitOutput() {
     if (!OutputHandle->commit())
         throw FlyerError{QStringLiteral("Cannot save \"%1\": %2").arg(OutputFile, ReasonOf(*OutputHandle, OutputFile))};
     OutputHandle.reset();
+    // A view of the output folder in the host shows the new program at once.
+    kv::shell::SHChangeNotifyPath(kv::shell::SHCNE_CREATE, OutputFile);
 }
 
 void TFlyer::DiscardOutput() {

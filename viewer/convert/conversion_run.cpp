@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 #include "viewer/convert/conversion_plan.h"
 
@@ -115,8 +116,13 @@ void ConversionRun::take(ConvertedPicture picture) {
         this,
         [picture = m_writing, options = m_options, destination](std::stop_token, const auto&) {
             QString error;
-            if (!WriteConvertedPicture(picture, options, destination, &error) && error.isEmpty())
+            const bool existed = QFileInfo(destination).isFile();
+            if (WriteConvertedPicture(picture, options, destination, &error)) {
+                // Open views of the target folder show the picture without waiting for a watcher.
+                shell::SHChangeNotifyPath(existed ? shell::SHCNE_UPDATEITEM : shell::SHCNE_CREATE, destination);
+            } else if (error.isEmpty()) {
                 error = QStringLiteral("Cannot write \"%1\"").arg(destination);
+            }
             return error;
         },
         [this](QString error) { written(error); });

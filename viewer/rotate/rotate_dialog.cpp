@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 
 namespace kv::viewer {
@@ -139,7 +140,10 @@ bool TfrmRotate::writeChoice(int jfifBits) {
     ProgressBar->setValue(0);
     lbSaving->repaint();
     QString error;
+    const bool existed = QFileInfo(ImagePath).isFile();
     const bool saved = m_picture.save(ImagePath, SelectedAngle(), jfifBits, &error);
+    // Open views of the folder learn of the new or changed picture without waiting for a watcher.
+    if (saved) kv::shell::SHChangeNotifyPath(existed ? kv::shell::SHCNE_UPDATEITEM : kv::shell::SHCNE_CREATE, ImagePath);
     lbSaving->hide();
     ProgressBar->hide();
     if (!saved) MessageDlg(QStringLiteral("Could not save file %1!\r\nError message : %2").arg(ImagePath, error), MsgDlgType::Error, mbOK);

@@ -8,6 +8,7 @@
 
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
+#include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
@@ -121,6 +122,30 @@ TEST_F(ConversionRunTest, ConvertsPngToEachTypeAtTheBoxSize) {
         EXPECT_EQ(QSize(info.Width, info.Height), QSize(800, 600)) << c.extension;
     }
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ConversionRunTest, WrittenPicturesAreReportedToOpenViews) {
+    // A new output is a creation, one written over an existing file an update.
+    QObject receiver;
+    std::vector<std::pair<ULONG, kv::shell::ItemIdList>> reports;
+    const ULONG id = kv::shell::SHChangeNotifyRegister(
+        &receiver, [&](ULONG event, const kv::shell::ItemIdList& pidl, const kv::shell::ItemIdList&) {
+            reports.emplace_back(event, pidl);
+        });
+    const QString fresh = WritePicture(folder + "/fresh.png");
+    const QString again = WritePicture(folder + "/again.png");
+    WritePicture(folder + "/again.jpg", 10, 10, "JPEG");
+    ConversionOptions options;
+    options.type = kTypeJpg;
+    options.promptOverwrite = false;
+    ASSERT_TRUE(Run({fresh, again}, options));
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return reports.size() >= 2; }));
+    kv::shell::SHChangeNotifyDeregister(id);
+    const auto created = kv::shell::PidlOfPathForEvent(kv::shell::SHCNE_CREATE, folder + "/fresh.jpg");
+    const auto updated = kv::shell::PidlOfPathForEvent(kv::shell::SHCNE_UPDATEITEM, folder + "/again.jpg");
+    EXPECT_NE(std::find(reports.begin(), reports.end(), std::make_pair(ULONG(kv::shell::SHCNE_CREATE), created)), reports.end());
+    EXPECT_NE(std::find(reports.begin(), reports.end(), std::make_pair(ULONG(kv::shell::SHCNE_UPDATEITEM), updated)),
+              reports.end());
 }
 
 TEST_F(ConversionRunTest, ShrunkJpegIsFittedToItsFullSize) {
