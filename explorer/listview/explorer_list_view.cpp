@@ -47,14 +47,6 @@ private:
     bool m_active = false;
 };
 
-// Bytes to KB, halves to the even neighbour; a file is at least 1 KB.
-qint64 SizeKBOf(qint64 bytes) {
-    qint64 kb = bytes / 1024;
-    const qint64 rest = bytes % 1024;
-    if (rest > 512 || (rest == 512 && (kb & 1))) ++kb;
-    return kb == 0 ? 1 : kb;
-}
-
 QString UpperAscii(QString s) {
     for (QChar& c : s)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
@@ -65,7 +57,12 @@ QString UpperAscii(QString s) {
 
 TGXExplorerListView::TGXExplorerListView(QWidget* parent)
     : TGXCustomListView(parent), m_model(new ExplorerListModel(this, this)), m_itemList(&m_model->ItemList()),
-      m_filters([this] { FillView(); }),
+      // The masks change before the callback: a running listing keeps its own copy and is ended
+      // before the list is filled again.
+      m_filters([this] {
+          StopIteration(true);
+          FillView();
+      }),
       m_thumbSource(std::make_shared<ShellIconThumbnailSource>()) {
     setObjectName(QStringLiteral("TGXExplorerListView"));
     SetupChangeNotification();
@@ -125,7 +122,11 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
 }
 
 TGXExplorerListView::~TGXExplorerListView() {
-    StopIteration();
+    // The owner may be going away too: a listing ended by the destruction reports to nobody.
+    OnIterationProgress = nullptr;
+    m_iterationProgress = nullptr;
+    if (m_iterationStop) m_iterationStop->store(2);
+    StopIteration(true);
     if (m_folder && m_fileSystemFolder) SaveColumnLayout();
     m_itemList->Clear();
     IconView()->setModel(nullptr);
@@ -136,34 +137,11 @@ TGXExplorerListView::~TGXExplorerListView() {
 
 QString TGXExplorerListView::Directory() const { return m_folderPidl.isNull() ? QString() : PathFromPIDL(m_folderPidl); }
 
-void TGXExplorerListView::StopIteration() {
-    if (m_iterationThread && m_iterationThread->isRunning()) {
-        m_iterationThread->requestInterruption();
-        m_iterationThread->wait();
-    }
-    m_iterationThread = nullptr;
-}
-
-void TGXExplorerListView::BeginMultiFolderListing(QThread* thread) {
-    StopIteration();
-    m_clearBeforeFill = false;
-    m_iterating = true;
-    m_iterationThread = thread;
-}
-
-void TGXExplorerListView::EndMultiFolderListing() {
-    m_iterating = false;
-    m_clearBeforeFill = true;
-    m_iterationThread = nullptr;
-}
-
-bool TGXExplorerListView::IterationRunning() const {
-    return m_iterating || (m_iterationThread && m_iterationThread->isRunning());
-}
+bool TGXExplorerListView::IterationRunning() const { return m_iterating || m_iterationWorker; }
 
 void TGXExplorerListView::SetDirectory(const QString& path) {
     if (path.isEmpty()) return;
-    StopIteration();
+    StopIteration(true);
     if (!IsDirectory(path)) throw ShellError(QStringLiteral("Directory does not exist"));
     if (m_clearBeforeFill) ReleaseFolder(false);
     ShellFolderPtr desktop, folder;
@@ -177,7 +155,8 @@ void TGXExplorerListView::SetDirectory(const QString& path) {
 }
 
 void TGXExplorerListView::SetFolderandPIDL(const ShellFolderPtr& folder, const ItemIdList& absolutePidl) {
-    ReleaseFolder(true);
+    StopIteration(true);
+    ReleaseBoundFolder(true);
     m_folder = folder;
     m_folderPidl = PidlManager().CopyPIDL(absolutePidl, QStringLiteral("SetFolderandPIDL"));
     m_folderHasPath = !m_folderPidl.isNull() && SHGetPathFromIDList(m_folderPidl, m_folderPath);
@@ -200,6 +179,11 @@ void TGXExplorerListView::DetectFileSystemFolder() {
 }
 
 void TGXExplorerListView::ReleaseFolder(bool clear) {
+    StopIteration(true);
+    ReleaseBoundFolder(clear);
+}
+
+void TGXExplorerListView::ReleaseBoundFolder(bool clear) {
     SaveColumnLayout();
     if (m_folderHasPath) m_watcher->UnwatchFolder(m_folderPath);
     if (clear) ClearItems();
@@ -220,13 +204,7 @@ void TGXExplorerListView::ClearItems() {
     if (m_viewStyle == gvsThumb || m_model->ThumbImageCount() != 1) m_model->ResetThumbnails(m_thumbSource->blankCell(ThumbCellSize()));
 }
 
-DWORD TGXExplorerListView::EnumerationFlags() const {
-    DWORD flags = 0;
-    if (m_folderTypes & ftFolders) flags |= SHCONTF_FOLDERS;
-    if (m_folderTypes & ftNonFolders) flags |= SHCONTF_NONFOLDERS;
-    if (m_folderTypes & ftIncludeHidden) flags |= SHCONTF_INCLUDEHIDDEN;
-    return flags;
-}
+DWORD TGXExplorerListView::EnumerationFlags() const { return EnumerationFlagsOf(m_folderTypes); }
 
 bool TGXExplorerListView::ChildHasPath(const ItemIdList& child) const {
     // A folder without a path can still hold children with one (My Computer's volumes, the trash's files).
@@ -292,31 +270,11 @@ bool TGXExplorerListView::MatchFilter(const ItemIdList& child, const FindData* f
     const QString path = ChildPath(child);
     const bool isDirectory = findData ? (findData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                                       : HasFileAttribute(path, FILE_ATTRIBUTE_DIRECTORY);
-    if (isDirectory && !path.isEmpty() && !(m_filterOptions & foFilterFolders)) return true;
-    const QString name = path.isEmpty() ? QString() : path.section(QLatin1Char('/'), -1);
-    bool hasInclude = false, included = false;
-    for (const QString& line : m_filters.lines()) {
-        if (line.startsWith(QLatin1Char('-'))) {
-            if (MatchesFileMask(line.mid(1), name)) return false;  // an exclude mask wins wherever it stands
-        } else {
-            hasInclude = true;
-            if (!included) included = MatchesFileMask(line, name);
-        }
-    }
-    return hasInclude ? included : true;
+    return MatchesMaskLines(m_filters.lines(), m_filterOptions, path, isDirectory);
 }
 
 bool TGXExplorerListView::MatchWizardFilter(const ItemIdList& child, const FindData* findData) const {
-    WizardFileFacts facts;
-    const QString path = ChildPath(child);
-    facts.fileName = path.isEmpty() ? QString() : path.section(QLatin1Char('/'), -1);
-    FindData own;
-    if (!findData && !path.isEmpty() && FileSystemShellFolder::FindDataOfPath(path, own)) findData = &own;
-    if (findData) {
-        facts.sizeBytes = findData->nFileSize;
-        facts.lastWriteMs = findData->ftLastWriteTime;
-    }
-    return MatchesWizardLines(m_wizardFilters, facts);
+    return MatchesWizardLines(m_wizardFilters, WizardFactsOf(ChildPath(child), findData));
 }
 
 void TGXExplorerListView::GetItemData(const ShellFolderPtr& subFolder, const ItemIdList& child, TGXItemData& entry,
@@ -347,7 +305,7 @@ void TGXExplorerListView::ReadItemSize(ListedItem& item, const FindData* findDat
     FindData own;
     if (findData) bytes = findData->nFileSize;
     else if (FileSystemShellFolder::FindDataOfPath(ChildPath(item.relativePidl), own)) bytes = own.nFileSize;
-    item.sizeKB = SizeKBOf(bytes);
+    item.sizeKB = ListedSizeKB(bytes);
 }
 
 void TGXExplorerListView::RefreshView() {
@@ -376,6 +334,8 @@ void TGXExplorerListView::RefreshView() {
     QList<int> goneRows;  // descending
     for (int index = m_itemList->Count() - 1; index >= 0; --index) {
         TGXItemData* entry = m_itemList->Items(index);
+        // After a multi-folder listing the rows of the other folders are not this folder's to judge.
+        if (entry->AbsolutePIDL.parent() != m_folderPidl) continue;
         auto it = byFirstId.constFind(entry->RelativePIDL.firstIdPayload().toByteArray());
         bool gone = it == byFirstId.constEnd() || found[*it].taken;
         if (!gone) {
@@ -654,13 +614,26 @@ void TGXExplorerListView::SetColumnDragDrop(bool on) {
     ReportView()->header()->setSectionsMovable(on);
 }
 
+void TGXExplorerListView::SetFilters(const QStringList& lines) {
+    StopIteration(true);
+    m_filters.Assign(lines);
+}
+
+void TGXExplorerListView::SetWizardFilters(const QStringList& lines) {
+    // A running listing clears the criteria as it ends: it must end before the new ones are set.
+    StopIteration(true);
+    m_wizardFilters = lines;
+}
+
 void TGXExplorerListView::SetFilterOptions(TGXFilterOptions options) {
+    StopIteration(true);
     if (options == m_filterOptions) return;
     m_filterOptions = options;
     if (m_filters.Count() > 0) FillView();
 }
 
 void TGXExplorerListView::SetFolderTypes(TGXFolderTypes types) {
+    StopIteration(true);
     if (types == m_folderTypes) return;
     m_folderTypes = types;
     if (m_folder) RefreshView();

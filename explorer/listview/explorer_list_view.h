@@ -5,10 +5,12 @@
 #include <QColor>
 #include <QItemSelection>
 #include <QPointer>
-#include <QThread>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "explorer/columns/report_columns_logic.h"
+#include "explorer/listview/folder_listing.h"
 #include "explorer/listview/custom_list_view.h"
 #include "explorer/listview/item_data_list.h"
 #include "explorer/listview/item_list_owner.h"
@@ -20,6 +22,7 @@
 #include "platform/shell/folder_watcher.h"
 #include "platform/shell/shell_folder.h"
 #include "platform/win/wintypes.h"
+#include "platform/win/worker_thread.h"
 
 class QKeyEvent;
 class QMouseEvent;
@@ -54,11 +57,11 @@ public:
 
     // Listing rules.
     NotifyingStringList& Filters() { return m_filters; }
-    void SetFilters(const QStringList& lines) { m_filters.Assign(lines); }
+    void SetFilters(const QStringList& lines);
     TGXFilterOptions FilterOptions() const { return m_filterOptions; }
     void SetFilterOptions(TGXFilterOptions options);
     const QStringList& WizardFilters() const { return m_wizardFilters; }
-    void SetWizardFilters(const QStringList& lines) { m_wizardFilters = lines; }
+    void SetWizardFilters(const QStringList& lines);
     TGXFolderTypes FolderTypes() const { return m_folderTypes; }
     void SetFolderTypes(TGXFolderTypes types);
     bool MatchFilter(const shell::ItemIdList& child, const shell::FindData* findData = nullptr) const;
@@ -187,11 +190,22 @@ public:
     // Listing a folder first empties the list unless a multi-folder listing appends.
     bool ClearBeforeFill() const { return m_clearBeforeFill; }
     void SetClearBeforeFill(bool clear) { m_clearBeforeFill = clear; }
-    // A multi-folder listing appends the folders it binds one after the other and is not sorted
-    // while it runs; thread (may be null) is stopped and waited for before the list is bound
-    // again. Main thread only: a scan thread delivers its rows through the model (AppendItems).
-    void BeginMultiFolderListing(QThread* thread = nullptr);
+    // Multi-folder listing: a worker lists each folder in turn (files only, under a copy of the
+    // masks, folder types and scan criteria taken now) and appends its rows, unsorted, on the GUI
+    // thread; the list ends bound to the last folder listed. A running listing is stopped and
+    // waited for first. OnIterationProgress is called on the GUI thread with each folder before
+    // it is listed, and once with an empty folder after every way out of the listing (a stop
+    // included), when the flags are back and the scan criteria cleared.
+    void IterateFolders(const QStringList& folders);
+    // Asks a running listing to end after the folder at hand; with wait, also waits for it (its
+    // progress calls are served meanwhile) and ends it. From inside a progress call it never waits.
+    void StopIteration(bool wait);
+    std::function<void(QString folder)> OnIterationProgress;
+    // Tests and old callers: mark a listing made by binding folders one after the other.
+    void BeginMultiFolderListing();
     void EndMultiFolderListing();
+    // The owner marks a listing being prepared (a folder walk) before IterateFolders.
+    void SetIterating(bool iterating) { m_iterating = iterating; }
     bool Iterating() const { return m_iterating; }
 
     // Selection mark (the anchor of range selection).
@@ -257,7 +271,9 @@ private:
     void UpdateLook();
     void RowsAppended(int first, int last);
     void RemoveRows(const QList<int>& descendingRows);
-    void StopIteration();
+    void FinishIteration(quint64 run);
+    void BindListedFolder(const BoundFolder& bound, bool first);
+    void ReleaseBoundFolder(bool clear);
     void KeyboardSearch(const QString& text, bool fromNext);
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool ViewKeyPress(QKeyEvent* key);
@@ -285,7 +301,12 @@ private:
     TGXItemDataList* m_itemList;   // the model's rows
     bool m_clearBeforeFill = true;
     bool m_iterating = false;
-    QPointer<QThread> m_iterationThread;
+    std::unique_ptr<WorkerThread> m_iterationWorker;
+    // 1: end after the folder at hand; 2: end at once (the list is going away).
+    std::shared_ptr<std::atomic<int>> m_iterationStop;
+    std::function<void(QString)> m_iterationProgress;  // the handler the running listing reports to
+    quint64 m_iterationRun = 0;  // which listing a posted end belongs to
+    bool m_inIterationCall = false;  // a call of the listing's worker runs on this thread
     NotifyingStringList m_filters;
     TGXFilterOptions m_filterOptions;
     QStringList m_wizardFilters;

@@ -45,7 +45,7 @@ void TGXExplorerListView::SetupChangeNotification() {
     };
     m_ownerWindowRelay = new WindowEventRelay(this, [this](QEvent::Type type) {
         if (type == QEvent::WindowActivate) {
-            if (m_refreshOnActivate && m_folder && !OwnerBlocked()) {
+            if (m_refreshOnActivate && m_folder && !m_iterating && !OwnerBlocked()) {
                 ++m_changeRefreshes;
                 RefreshView();
             }
@@ -121,6 +121,8 @@ bool TGXExplorerListView::OwnerBlocked() const {
 }
 
 void TGXExplorerListView::WatchedFolderChanged(QObject*, TGXFolderChanges changes, const QString&) {
+    // A multi-folder listing binds its folders in passing: a refresh would mix in another listing.
+    if (m_iterating) return;
     if (OwnerBlocked()) {
         // Kept, not dropped: applied once the dialog over the window is gone.
         m_heldChanges |= changes;
@@ -131,7 +133,7 @@ void TGXExplorerListView::WatchedFolderChanged(QObject*, TGXFolderChanges change
 }
 
 void TGXExplorerListView::ApplyHeldChanges() {
-    if (!m_heldChanges || OwnerBlocked()) return;
+    if (!m_heldChanges || m_iterating || OwnerBlocked()) return;
     const TGXFolderChanges held = std::exchange(m_heldChanges, 0);
     if (m_folder) ApplyFolderChanges(held);
 }
@@ -173,7 +175,7 @@ void TGXExplorerListView::RemoveEntryOfEvent(TGXItemData* entry) {
 }
 
 void TGXExplorerListView::FileChange(TGXFileEvents events, const ItemIdList& p1, const ItemIdList& p2) {
-    if (!m_folder || m_folderPidl.isNull()) return;
+    if (!m_folder || m_folderPidl.isNull() || m_iterating) return;
     // A watched folder reports its own changes; the shell's item events would apply them twice.
     const bool own = !((m_fileSystemFolder || m_folderPidl.isEmpty()) && m_watcher->WatchCount() > 0);
     ShellFolderPtr desktop;

@@ -37,7 +37,7 @@ bool MatchesWizardLines(const QStringList& lines, const WizardFileFacts& facts) 
                     if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
                 return s;
             };
-            if (!fold(facts.fileName).contains(fold(text))) return false;
+            if (text.isEmpty() || !fold(facts.fileName).contains(fold(text))) return false;  // "" never occurs
         } else if (line.startsWith(QLatin1String("WizardFileSize>="))) {
             if (facts.sizeBytes / 1024 < sizeKB("WizardFileSize>=")) return false;
         } else if (line.startsWith(QLatin1String("WizardFileSize<="))) {
@@ -46,6 +46,8 @@ bool MatchesWizardLines(const QStringList& lines, const WizardFileFacts& facts) 
             if (facts.lastWriteMs < day("WizardFileDate>=")) return false;
         } else if (line.startsWith(QLatin1String("WizardFileDate<="))) {
             if (facts.lastWriteMs > day("WizardFileDate<=")) return false;
+        } else if (line.startsWith(QLatin1String("WizardFileSize")) || line.startsWith(QLatin1String("WizardFileDate"))) {
+            return false;  // a bound without ">=" or "<=" never holds
         }
     }
     return true;

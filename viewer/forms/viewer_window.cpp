@@ -53,6 +53,7 @@
 #include "viewer/core/viewer_error.h"
 #include "viewer/core/viewer_texts.h"
 #include "viewer/forms/file_details_panel.h"
+#include "viewer/forms/folder_structure_window.h"
 #include "viewer/forms/history_tab.h"
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/forms/preview_pane.h"
@@ -155,6 +156,9 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     connect(ExplorerListView, &TGXExplorerListView::totalSizeChange, this, &TfmViewer::updatePanelInfo);
     connect(ExplorerTreeView, &TGXExplorerTreeView::OnChange, this, &TfmViewer::ExplorerTreeViewChange);
     connect(ExplorerTreeView, &TGXExplorerTreeView::OnClick, this, &TfmViewer::ExplorerTreeViewClick);
+    fmFolderStructure = new TfmFolderStructure(this);
+    ExplorerListView->OnIterationProgress = [this](QString folder) { ScanProgress(std::move(folder)); };
+    connect(sbScanSubFolders, &QToolButton::clicked, this, [this] { Guarded([this] { sbScanSubFoldersClick(); }); });
     pgTagMenuChange(0);
 
     // Listed from creation until the first folder change.
@@ -163,6 +167,9 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfmViewer::~TfmViewer() {
+    // The list's listing reports to this window: it ends before the window does.
+    ExplorerListView->OnIterationProgress = nullptr;
+    ExplorerListView->StopIteration(true);
     // FormDestroy: nothing loads into the preview any more once the window goes; the flyer
     // builder's object is released before the COM runtime may be shut down.
     CancelPreview = true;
@@ -925,6 +932,8 @@ void TfmViewer::btSlideshowWizardMnuClick() {
 }
 
 void TfmViewer::btCorvaneClick() {
+    // The walk serves events while it runs; a wizard run now would rebind the list under it.
+    if (Walking()) return;
     if (!m_scanWizard) m_scanWizard = new TfrmScanWizard(Filters, this);
     ExplorerTreeView->GetSelectedPath(m_scanWizard->CurrentDirectory);
     m_scanWizard->exec();
@@ -938,11 +947,15 @@ void TfmViewer::btCorvaneClick() {
     ExplorerListView->Filters().Clear();
     ApplyKindFilters(fsWizard, true);
     ExplorerListView->SetWizardFilters(m_scanWizard->WizardFilterLines);
+    if (m_scanWizard->cbScanSubfolders->isChecked()) {
+        // The listing clears the criteria when it ends.
+        ScanFolderTree(m_scanWizard->SelectedPath());
+        return;
+    }
     // Without subfolders the name, date and size criteria apply to the one folder, until the
     // next folder change clears them.
-    const bool subfolders = m_scanWizard->cbScanSubfolders->isChecked();
     ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
-    ExplorerListView->SetDirectory(subfolders ? m_scanWizard->SelectedPath() : m_scanWizard->CurrentDirectory);
+    ExplorerListView->SetDirectory(m_scanWizard->CurrentDirectory);
     updatePanelInfo();
 }
 

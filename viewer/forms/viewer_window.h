@@ -38,6 +38,7 @@ class SlideshowTab;
 class TfrmScanWizard;
 class HistoryTab;
 class PreviewPane;
+class TfmFolderStructure;
 
 class TfmViewer : public QMainWindow {
     Q_OBJECT
@@ -136,6 +137,16 @@ public:
     // Loads one set of masks into the list view's filters when it does not hold it (or forced).
     void ApplyKindFilters(FilterSet set, bool forced);
 
+    // Subfolder scan (folder_scan.cpp). ScanFolderTree walks the folders below root with a window
+    // of its own (the scan-starting commands are off meanwhile), then lists them all in the file
+    // list, which reports to ScanProgress.
+    void sbScanSubFoldersClick();
+    void ScanProgress(QString folder);
+    void ScanFolderTree(const QString& root);
+    void ProcessPendingMessages();
+    bool Walking() const { return m_walking; }
+    TfmFolderStructure* fmFolderStructure = nullptr;  // the listings' scanning window
+
     // Hooks of the commands that other parts of the program carry out.
     void OpenPreview(const QString& path);
     void ClearPreview();
@@ -180,6 +191,8 @@ private:
     PreviewPane* m_preview = nullptr;          // owned as a child
     TfrmScanWizard* m_scanWizard = nullptr;    // made at first use, owned as a child
     FileDetailsPanel* m_fileDetails = nullptr;  // owned by pnSettings
+    bool m_walking = false;    // a folder walk runs (on this thread, serving events)
+    bool m_stopWalk = false;   // "Stop Scanning" was clicked during the walk
 };
 
 }  // namespace kv::viewer

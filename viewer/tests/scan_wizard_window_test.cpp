@@ -108,3 +108,26 @@ TEST_F(ScanWizardWindowTest, OneFolderIsListedWithTheCriteriaUntilTheNextFolderC
     EXPECT_EQ(window.Filters.ListViewTag(), KindFilters::GeneralLoaded);
     EXPECT_EQ(ListedNames(), (QStringList{"big cat.jpg", "cat.jpg", "cat.txt", "dog.jpg", "sub"}));
 }
+
+TEST_F(ScanWizardWindowTest, WithSubfoldersEveryFolderBelowIsListedWithTheCriteriaWhichEndWithTheListing) {
+    RunWizard([&](TfrmScanWizard& wizard) {
+        wizard.btnNext->click();
+        wizard.ExplorerTreeView->SelectPath(scanned);
+        wizard.btnNext->click();
+        wizard.edFilename->setText("cat");
+        wizard.btnNext->click();
+        wizard.rbtnSmallerThan->click();
+        wizard.edFileSize->setText("10");
+        wizard.btnNext->click();
+        wizard.btnFinish->click();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !window.ExplorerListView->IterationRunning() && !window.Walking(); }));
+    QStringList paths;
+    for (int row = 0; row < window.ExplorerListView->ItemList().Count(); ++row)
+        paths << window.ExplorerListView->GetItemPath(row);
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{scanned + "/cat.jpg", scanned + "/cat.txt", scanned + "/sub/cat.jpg"}));
+    EXPECT_EQ(window.lFolder->text(), "Corvane Wizard");
+    EXPECT_EQ(window.Filters.ListViewTag(), KindFilters::WizardLoaded);
+    EXPECT_TRUE(window.ExplorerListView->WizardFilters().isEmpty());
+}
