@@ -115,6 +115,7 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
     IconView()->setResizeMode(QListView::Adjust);
     IconView()->setWrapping(true);
     IconView()->setViewMode(QListView::ListMode);
+    SetupDropTarget();
     m_itemList->SetThumbnailSource(m_thumbSource);
     AddBlankThumbnail();
     BuildColumns();

@@ -18,6 +18,7 @@
 #include "explorer/listview/notifying_string_list.h"
 #include "explorer/listview/report_columns.h"
 #include "explorer/shellmenu/shell_context_menu.h"
+#include "platform/shelldrop/drag_scroll.h"
 #include "platform/shell/file_notifier.h"
 #include "platform/shell/folder_watcher.h"
 #include "platform/shell/shell_folder.h"
@@ -25,6 +26,7 @@
 #include "platform/win/worker_thread.h"
 
 class QKeyEvent;
+class QMimeData;
 class QMouseEvent;
 class QPainter;
 
@@ -244,6 +246,13 @@ public:
     // How many re-listings change notification caused.
     int ChangeRefreshCount() const { return m_changeRefreshes; }
 
+    // Drops (explorer_list_view_drop.cpp): each drag event goes to the shell's drop target of the
+    // row under the point, or of the bound folder over empty space; effect comes in as what the
+    // drag allows and goes out as what the target makes of it. The clock paces auto-scroll.
+    HRESULT HandleDropTarget(const QMimeData* data, DWORD keyState, bool drop, bool over, DWORD& effect,
+                             const QPoint& viewportPoint);
+    void SetDragScrollClock(const shelldrop::DragScrollClock* clock) { m_dragScrollClock = clock; }
+
 signals:
     void watchStatusChanged(const QString& text);
     void totalSizeChange();
@@ -287,6 +296,8 @@ private:
     void ApplyFolderChanges(shell::TGXFolderChanges changes);
     void RemoveEntryOfEvent(TGXItemData* entry);
     void SetWatchStatus(const QString& text);
+    void SetupDropTarget();
+    bool ViewportDrag(QAbstractItemView* view, QEvent* event);
     // The folder and child lists through which a shell call reaches exactly these items.
     bool ItemsOf(const QList<int>& rows, shell::ShellFolderPtr& folder, QList<shell::ItemIdList>& children) const;
 
@@ -337,6 +348,12 @@ private:
     bool m_refreshOnActivate = false;           // the folder could not be watched
     QString m_watchStatus;
     int m_changeRefreshes = 0;
+    // The drag over the list: its data and key state from its entry, the effects its items allow.
+    QPointer<const QMimeData> m_dragData;
+    DWORD m_dragKeyState = 0;
+    DWORD m_dragDataEffects = 0;
+    qint64 m_lastDragScroll = 0;
+    const shelldrop::DragScrollClock* m_dragScrollClock = &shelldrop::DragScrollClock::System();
 };
 
 }  // namespace kv::explorer

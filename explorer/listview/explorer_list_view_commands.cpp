@@ -562,6 +562,12 @@ bool TGXExplorerListView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
         if (viewOfViewport && ViewportMouse(viewOfViewport, static_cast<QMouseEvent*>(event))) return true;
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        if (viewOfViewport) return ViewportDrag(viewOfViewport, event);
+        break;
     case QEvent::ToolTip:
         if (viewOfViewport && m_infoTips) {
             auto* help = static_cast<QHelpEvent*>(event);

@@ -94,6 +94,7 @@ TGXExplorerTreeView::TGXExplorerTreeView(QWidget* parent)
     setIconSize(QSize(shell::SystemImageList::kSmall, shell::SystemImageList::kSmall));
     setExpandsOnDoubleClick(true);
     connect(this, &QTreeView::expanded, this, &TGXExplorerTreeView::Expanded);
+    setAcceptDrops(true);  // drops need no option; they go to the shell's targets
     InitialLoad();
 }
 

@@ -2,6 +2,7 @@
 // The explorer's folder tree: the shell namespace below one root folder, each node listed when it
 // is first expanded and re-listed on later expansions, keeping the nodes that still exist.
 #include <QColor>
+#include <QPointer>
 #include <functional>
 
 #include "explorer/listview/gx_types.h"
@@ -11,6 +12,10 @@
 #include "explorer/treeview/tree_list_link.h"
 #include "platform/shell/file_notifier.h"
 #include "platform/shell/shell_common.h"
+#include "platform/shelldrop/drag_scroll.h"
+#include "platform/shelldrop/drop_target.h"
+
+class QMimeData;
 
 namespace kv::explorer {
 
@@ -93,6 +98,13 @@ public:
     // The menu handler while a node's shell menu is up; empty otherwise.
     const shellmenu::ContextMenu2Ptr& ContextMenu2() const { return m_contextMenu2; }
 
+    // Drops (explorer_tree_view_drop.cpp): each drag event goes to the shell's drop target of the
+    // node under the point (none over empty space); the node is highlighted while it takes the drop.
+    HRESULT HandleDropTarget(const QMimeData* data, DWORD keyState, bool drop, bool over, DWORD& effect,
+                             const QPoint& viewportPoint);
+    HRESULT NodeDropTarget(TGXTreeNode* node, shelldrop::DropTargetPtr& target) const;
+    void SetDragScrollClock(const shelldrop::DragScrollClock* clock) { m_dragScrollClock = clock; }
+
     // Icons and tips as the control asks for them.
     int GetImageIndex(TGXTreeNode* node);
     int GetSelectedIndex(TGXTreeNode* node);
@@ -111,8 +123,13 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void AnswerDrag(QDropEvent* event, DWORD effect);
     void Click();
     void Change(TGXTreeNode* node);
     void Expanded(const QModelIndex& index);
@@ -161,6 +178,12 @@ private:
     shellmenu::ContextMenu2Ptr m_contextMenu2;
     TGXTreeNode* m_dropTarget = nullptr;
     shell::TGXFileNotifier* m_shellNotifier = nullptr;  // a child
+    // The drag over the tree: its data and key state from its entry, the effects its items allow.
+    QPointer<const QMimeData> m_dragData;
+    DWORD m_dragKeyState = 0;
+    DWORD m_dragDataEffects = 0;
+    qint64 m_lastDragScroll = 0;
+    const shelldrop::DragScrollClock* m_dragScrollClock = &shelldrop::DragScrollClock::System();
 };
 
 }  // namespace kv::explorer

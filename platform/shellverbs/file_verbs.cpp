@@ -151,9 +151,20 @@ VerbOutcome FileVerbs::paste(const QString& folder, const VerbContext& context) 
         return failed(QStringLiteral("Cannot paste into \"%1\": it is not a folder.").arg(folder));
 
     const bool cut = files.operation == ClipboardOperation::Cut;
+    VerbOutcome outcome = transfer(files.paths, cut ? TransferMode::Move : TransferMode::Copy, folder, context);
+    // Once every cut file is gone from where the clipboard says it is, the clipboard is stale.
+    if (cut && std::none_of(files.paths.begin(), files.paths.end(), EntryExists)) clipboard->clear();
+    return outcome;
+}
+
+VerbOutcome FileVerbs::transfer(const QStringList& sources, TransferMode mode, const QString& folder,
+                                const VerbContext& context) {
+    if (!kv::shell::IsDirectoryPath(folder))
+        return failed(QStringLiteral("Cannot paste into \"%1\": it is not a folder.").arg(folder));
+    const bool moving = mode == TransferMode::Move;
     QList<bool> sourceIsFolder;
-    for (const QString& source : files.paths) sourceIsFolder.append(kv::shell::IsDirectoryPath(source));
-    PasteJob job(files.paths, cut ? TransferMode::Move : TransferMode::Copy, folder);
+    for (const QString& source : sources) sourceIsFolder.append(kv::shell::IsDirectoryPath(source));
+    PasteJob job(sources, mode, folder);
     job.setPrompts(context.prompts);
     PasteProgressDialog dialog(context.owner);
     dialog.setCancelHandler([&job] { job.cancel(); });
@@ -164,10 +175,8 @@ VerbOutcome FileVerbs::paste(const QString& folder, const VerbContext& context) 
     job.start();
     WaitFor(job, dialog);
     const TransferReport& report = job.report();
-    NotifyTransfer(files.paths, sourceIsFolder, report.destinations, cut);
+    NotifyTransfer(sources, sourceIsFolder, report.destinations, moving);
 
-    // Once every cut file is gone from where the clipboard says it is, the clipboard is stale.
-    if (cut && std::none_of(files.paths.begin(), files.paths.end(), EntryExists)) clipboard->clear();
     VerbOutcome outcome;
     outcome.results = report.destinations;
     if (!report.errors.isEmpty()) {

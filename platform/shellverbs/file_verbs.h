@@ -47,6 +47,10 @@ public:
     static VerbOutcome openWith(const QString& desktopId, const QStringList& paths);
     static VerbOutcome putOnClipboard(const QStringList& paths, bool cut, const VerbContext& context);
     static VerbOutcome paste(const QString& folder, const VerbContext& context);
+    // Copies or moves the sources into the folder as a paste does (questions, progress, change
+    // reports); the paste and a drop onto a folder share it.
+    static VerbOutcome transfer(const QStringList& sources, TransferMode mode, const QString& folder,
+                                const VerbContext& context);
     static VerbOutcome moveToTrash(const QStringList& paths, VerbPrompts* prompts);
     static VerbOutcome rename(const QString& path, const QString& newName);
     static VerbOutcome newFolder(const QString& folder, const QString& baseName);

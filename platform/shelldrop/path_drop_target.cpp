@@ -1,0 +1,68 @@
+#include "platform/shelldrop/path_drop_target.h"
+
+#include "platform/shell/native_path.h"
+#include "platform/shelldrop/drop_effects.h"
+#include "platform/shelldrop/drop_menu.h"
+#include "platform/win/message_dialog.h"
+
+namespace kv::shelldrop {
+
+namespace {
+// A right-button drag is taken wherever any effect is possible: the menu decides, and the keys
+// only pick its default entry.
+DWORD WithRightButton(DWORD keyState, DWORD chosen, DWORD possible) {
+    if (chosen || !(keyState & MK_RBUTTON)) return chosen;
+    for (DWORD effect : {DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_LINK})
+        if (possible & effect) return effect;
+    return DROPEFFECT_NONE;
+}
+}  // namespace
+
+DWORD PathDropTarget::EffectFor(DWORD keyState, DWORD allowed) const {
+    if (m_paths.isEmpty()) return DROPEFFECT_NONE;
+    const DWORD possible = PossibleEffects(m_paths, allowed);
+    return WithRightButton(keyState, ChosenEffect(m_paths, keyState, allowed, possible), possible);
+}
+
+DWORD PathDropTarget::ChosenEffect(const QStringList& paths, DWORD keyState, DWORD allowed, DWORD possible) const {
+    return PreferredDropEffect(keyState, allowed, SameVolume(paths)) & possible;
+}
+
+HRESULT PathDropTarget::DragEnter(const QMimeData* data, DWORD keyState, QPoint, DWORD& effect) {
+    m_paths = DroppedPaths(data);
+    m_allowed = effect & kAllDropEffects;
+    effect = EffectFor(keyState, m_allowed);
+    return S_OK;
+}
+
+HRESULT PathDropTarget::DragOver(DWORD keyState, QPoint, DWORD& effect) {
+    m_allowed = effect & kAllDropEffects;
+    effect = EffectFor(keyState, m_allowed);
+    return S_OK;
+}
+
+HRESULT PathDropTarget::DragLeave() {
+    m_paths.clear();
+    return S_OK;
+}
+
+HRESULT PathDropTarget::Drop(const QMimeData* data, DWORD keyState, QPoint point, DWORD& effect) {
+    m_paths = DroppedPaths(data);
+    const DWORD allowed = effect & kAllDropEffects;
+    const DWORD possible = m_paths.isEmpty() ? DROPEFFECT_NONE : PossibleEffects(m_paths, allowed);
+    DWORD chosen = WithRightButton(keyState, ChosenEffect(m_paths, keyState, allowed, possible), possible);
+    if (possible && (keyState & MK_RBUTTON)) chosen = ChooseDropEffect(possible, chosen, point, Owner());
+    effect = chosen;
+    const QStringList paths = m_paths;
+    m_paths.clear();
+    if (chosen == DROPEFFECT_NONE) return S_OK;
+    if (!Perform(paths, chosen)) effect = DROPEFFECT_NONE;
+    return S_OK;
+}
+
+void PathDropTarget::ShowFailure(const QString& message) const {
+    if (message.isEmpty()) return;
+    kv::MessageDlg(shell::DisplayTextOfPath(message), MsgDlgType::Error, mbOK);
+}
+
+}  // namespace kv::shelldrop
