@@ -3,6 +3,7 @@
 #include "viewer/convert/conversion_wizard.h"
 #include "viewer/slideshowwizard/slideshow_wizard.h"
 #include "viewer/forms/viewer_window.h"
+#include "viewer/forms/scan_wizard.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -208,7 +209,7 @@ void TfmViewer::BuildToolbar() {
                        DrawnIcon(DrawnIconKind::Forward), [] {});
     btForward->setProperty("Tag", 2);
     btCorvane = button("btCorvane", QStringLiteral("Wizards"), QStringLiteral("Find the files you need!"),
-                       ThemeIcon("system-search", QStyle::SP_FileDialogContentsView), [] {});
+                       ThemeIcon("system-search", QStyle::SP_FileDialogContentsView), [this] { btCorvaneClick(); });
     btOptions = button("btOptions", QStringLiteral("Options"), QStringLiteral("Control wich filetypes to view and more"),
                        ThemeIcon("preferences-system", QStyle::SP_FileDialogDetailedView),
                        [this] { btOptionsClick(btOptions); });
@@ -566,7 +567,7 @@ void TfmViewer::BuildMenus() {
 
     QMenu* tools = top("mmiTools", QStringLiteral("&Tools"), QStringLiteral("Corvane tools"));
     AddAction(tools, "mmiScanWizard", QStringLiteral("&Corvane Wizard..."), QStringLiteral("Scan your drives for files"),
-              none, {});
+              none, [this] { btCorvaneClick(); });
     AddAction(tools, "SlideshowWizardMnu", QStringLiteral("&Slideshow Wizard..."), QStringLiteral("Create slideshows"),
               none, [this] { btSlideshowWizardMnuClick(); });
     AddAction(tools, "FlyerWizard1", QStringLiteral("&Rivuz Wizard..."), QStringLiteral("Create executable slideshow"),
@@ -588,7 +589,7 @@ void TfmViewer::BuildMenus() {
     auto* wizards = new QMenu(this);
     wizards->setObjectName(QStringLiteral("WizardsPopMnu"));
     AddAction(wizards, "CorvaneWizardPopMnu", QStringLiteral("Corvane Wizard..."), QStringLiteral("Scan your drives for files"),
-              none, {});
+              none, [this] { btCorvaneClick(); });
     AddAction(wizards, "SlideshowWizardPopMnu", QStringLiteral("Slideshow Wizard..."), QString(), none,
               [this] { btSlideshowWizardMnuClick(); });
     AddAction(wizards, "FlyerWizardPopMnu", QStringLiteral("Rivuz Wizard..."), QString(), none,
@@ -747,6 +748,8 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
             ExplorerListView->ReleaseFolder(true);
             ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
         }
+        // The criteria of a single-folder wizard run end with its folder.
+        ExplorerListView->SetWizardFilters({});
         QString current;
         ExplorerTreeView->GetSelectedPath(current);
         ExplorerListView->SetDirectory(current);
@@ -926,6 +929,34 @@ void TfmViewer::btSlideshowWizardMnuClick() {
         pgTagMenuChange(1);
     else
         pgTagMenu->setCurrentIndex(1);
+}
+
+void TfmViewer::btCorvaneClick() {
+    // The walk serves events while it runs; a wizard run now would rebind the list under it.
+    if (Walking()) return;
+    if (!m_scanWizard) m_scanWizard = new TfrmScanWizard(Filters, this);
+    ExplorerTreeView->GetSelectedPath(m_scanWizard->CurrentDirectory);
+    m_scanWizard->exec();
+    if (!m_scanWizard->Completed()) return;
+    lFolder->setText(QStringLiteral("Corvane Wizard"));
+    {
+        BusySwitch::Off busy(PreviewEvents);
+        ExplorerListView->ReleaseFolder(true);
+    }
+    ClearPreview();
+    ExplorerListView->Filters().Clear();
+    ApplyKindFilters(fsWizard, true);
+    ExplorerListView->SetWizardFilters(m_scanWizard->WizardFilterLines);
+    if (m_scanWizard->cbScanSubfolders->isChecked()) {
+        // The listing clears the criteria when it ends.
+        ScanFolderTree(m_scanWizard->SelectedPath());
+        return;
+    }
+    // Without subfolders the name, date and size criteria apply to the one folder, until the
+    // next folder change clears them.
+    ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
+    ExplorerListView->SetDirectory(m_scanWizard->CurrentDirectory);
+    updatePanelInfo();
 }
 
 void TfmViewer::ConversionWizardMnuClick() {

@@ -35,6 +35,7 @@ namespace kv::viewer {
 class FileDetailsPanel;
 class FolderHistoryHook;
 class SlideshowTab;
+class TfrmScanWizard;
 class HistoryTab;
 class PreviewPane;
 class TfmFolderStructure;
@@ -125,6 +126,8 @@ public:
     void pmiFlyerClick();
     // Opens the conversion wizard on the selected pictures.
     void btSlideshowWizardMnuClick();
+    // Runs the scan wizard and lists what it asks for.
+    void btCorvaneClick();
     void ConversionWizardMnuClick();
     void mmiHelpContentsClick();
     void mmiHelpVisitOurWebsiteClick();
@@ -186,6 +189,7 @@ private:
     bool m_shown = false;
     QString m_helpFile;
     PreviewPane* m_preview = nullptr;          // owned as a child
+    TfrmScanWizard* m_scanWizard = nullptr;    // made at first use, owned as a child
     FileDetailsPanel* m_fileDetails = nullptr;  // owned by pnSettings
     bool m_walking = false;    // a folder walk runs (on this thread, serving events)
     bool m_stopWalk = false;   // "Stop Scanning" was clicked during the walk

@@ -1,0 +1,133 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "explorer/listview/explorer_list_view.h"
+#include "explorer/treeview/explorer_tree_view.h"
+#include "platform/com/com_runtime.h"
+#include "platform/shell/tests/qstring_printer.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
+#include "viewer/forms/scan_wizard.h"
+#include "viewer/forms/viewer_window.h"
+#include "viewer/tests/viewer_test_support.h"
+
+using namespace kv::viewer;
+using namespace kv::viewer::test;
+
+namespace {
+
+class ScanWizardWindowTest : public ::testing::Test, public ServicesFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        // Two folders: the one the main window shows and the one the wizard lists.
+        shown = kv::test::Sandbox::instance().makeFolder("shown");
+        kv::test::WriteFile(shown + "/shown.txt", "x");
+        scanned = kv::test::Sandbox::instance().makeFolder("scanned");
+        QDir(scanned).mkpath("sub");
+        kv::test::WriteFile(scanned + "/cat.jpg", QByteArray(3 * 1024, 'j'));
+        kv::test::WriteFile(scanned + "/big cat.jpg", QByteArray(40 * 1024, 'j'));
+        kv::test::WriteFile(scanned + "/dog.jpg", QByteArray(1024, 'j'));
+        kv::test::WriteFile(scanned + "/cat.txt", "not an image");
+        kv::test::WriteFile(scanned + "/sub/cat.jpg", QByteArray(1024, 'j'));
+        window.FlyerPauseMs = 0;
+        window.show();
+        window.ExplorerTreeView->SelectPath(shown);
+        ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == shown; }));
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    QStringList ListedNames() const {
+        QStringList names;
+        for (int row = 0; row < window.ExplorerListView->ItemList().Count(); ++row)
+            names << QFileInfo(window.ExplorerListView->GetItemPath(row)).fileName();
+        names.sort();
+        return names;
+    }
+    // Runs the wizard from the toolbar; `choose` sets it up on its first page.
+    void RunWizard(const std::function<void(TfrmScanWizard&)>& choose) {
+        WhenModal<TfrmScanWizard>([choose](TfrmScanWizard& wizard) { choose(wizard); });
+        window.btCorvane->click();
+    }
+
+    QString shown, scanned;
+    TfmViewer window;
+};
+
+}  // namespace
+
+TEST_F(ScanWizardWindowTest, CancelLeavesTheListAsItWas) {
+    const QStringList before = ListedNames();
+    const int tag = window.Filters.ListViewTag();
+    QString offered;
+    RunWizard([&](TfrmScanWizard& wizard) {
+        offered = wizard.CurrentDirectory;
+        wizard.btnCancel->click();
+    });
+    EXPECT_EQ(offered, shown);
+    EXPECT_EQ(window.ExplorerListView->Directory(), shown);
+    EXPECT_EQ(ListedNames(), before);
+    EXPECT_EQ(window.Filters.ListViewTag(), tag);
+    EXPECT_EQ(window.lFolder->text(), "Folder: " + shown);
+}
+
+TEST_F(ScanWizardWindowTest, OneFolderIsListedWithTheCriteriaUntilTheNextFolderChange) {
+    RunWizard([&](TfrmScanWizard& wizard) {
+        wizard.btnNext->click();
+        wizard.ExplorerTreeView->SelectPath(scanned);
+        wizard.cbScanSubfolders->setChecked(false);
+        wizard.btnNext->click();
+        wizard.cbAll[mkOthers]->click();  // no text files
+        wizard.edFilename->setText("CAT");
+        wizard.btnNext->click();
+        wizard.rbtnLargerThan->click();
+        wizard.edFileSize->setText("2");
+        wizard.btnNext->click();
+        wizard.btnFinish->click();
+    });
+    EXPECT_EQ(window.lFolder->text(), "Corvane Wizard");
+    EXPECT_EQ(window.ExplorerListView->Directory(), scanned);
+    EXPECT_EQ(window.Filters.ListViewTag(), KindFilters::WizardLoaded);
+    EXPECT_FALSE(window.ExplorerListView->Filters().lines().contains("*.TXT"));
+    EXPECT_EQ(ListedNames(), (QStringList{"big cat.jpg", "cat.jpg"}));
+    if (const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR"); !out.isEmpty()) {
+        QDir().mkpath(out);
+        window.grab().save(out + "/viewer-after-scan-wizard.png");
+    }
+
+    // The folder chosen in the tree lists every file again.
+    window.ExplorerTreeView->SelectPath(scanned);
+    ASSERT_TRUE(WaitUntil([&] { return window.lFolder->text() == "Folder: " + scanned; }));
+    EXPECT_TRUE(window.ExplorerListView->WizardFilters().isEmpty());
+    EXPECT_EQ(window.Filters.ListViewTag(), KindFilters::GeneralLoaded);
+    EXPECT_EQ(ListedNames(), (QStringList{"big cat.jpg", "cat.jpg", "cat.txt", "dog.jpg", "sub"}));
+}
+
+TEST_F(ScanWizardWindowTest, WithSubfoldersEveryFolderBelowIsListedWithTheCriteriaWhichEndWithTheListing) {
+    RunWizard([&](TfrmScanWizard& wizard) {
+        wizard.btnNext->click();
+        wizard.ExplorerTreeView->SelectPath(scanned);
+        wizard.btnNext->click();
+        wizard.edFilename->setText("cat");
+        wizard.btnNext->click();
+        wizard.rbtnSmallerThan->click();
+        wizard.edFileSize->setText("10");
+        wizard.btnNext->click();
+        wizard.btnFinish->click();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !window.ExplorerListView->IterationRunning() && !window.Walking(); }));
+    QStringList paths;
+    for (int row = 0; row < window.ExplorerListView->ItemList().Count(); ++row)
+        paths << window.ExplorerListView->GetItemPath(row);
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{scanned + "/cat.jpg", scanned + "/cat.txt", scanned + "/sub/cat.jpg"}));
+    EXPECT_EQ(window.lFolder->text(), "Corvane Wizard");
+    EXPECT_EQ(window.Filters.ListViewTag(), KindFilters::WizardLoaded);
+    EXPECT_TRUE(window.ExplorerListView->WizardFilters().isEmpty());
+}
