@@ -146,6 +146,7 @@ void TGXItemDataList::LetGoOfWorkers() {
     {
         QMutexLocker lock(&m_queue->Lock);
         m_queue->Receiver = nullptr;
+        m_queue->Delivered.clear();
         m_queue->Stop.request_stop();
         m_queue->Changed.wakeAll();
     }
@@ -288,6 +289,21 @@ void TGXItemDataList::DeliverThumbnail(quint64 serial, const QImage& cell) {
     const int row = IndexOf(entry);
     m_owner->RedrawRows(row, row);
     emit thumbnailDelivered(row);
+}
+
+void TGXItemDataList::TakeDeliveredThumbnails(const std::shared_ptr<ThumbQueue>& queue) {
+    std::vector<std::pair<quint64, QImage>> cells;
+    {
+        QMutexLocker lock(&queue->Lock);
+        if (queue->Receiver != this) return;  // let go of: its rows are gone
+        cells.swap(queue->Delivered);
+    }
+    for (const auto& [serial, cell] : cells) {
+        // A delivery can start a nested event loop (a slot showing a dialog) in which the model
+        // lets go of this queue; the rest of the batch then belongs to rows that are gone.
+        if (queue != m_queue) return;
+        DeliverThumbnail(serial, cell);
+    }
 }
 
 bool TGXItemDataList::WaitForThumbnails(int timeoutMs) {
