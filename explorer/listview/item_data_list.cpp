@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
@@ -298,10 +299,11 @@ void TGXItemDataList::TakeDeliveredThumbnails(const std::shared_ptr<ThumbQueue>&
         if (queue->Receiver != this) return;  // let go of: its rows are gone
         cells.swap(queue->Delivered);
     }
+    const QPointer<TGXItemDataList> self(this);
     for (const auto& [serial, cell] : cells) {
-        // A delivery can start a nested event loop (a slot showing a dialog) in which the model
-        // lets go of this queue; the rest of the batch then belongs to rows that are gone.
-        if (queue != m_queue) return;
+        // A slot of a delivery may close the view or change its folder (or run an event loop in
+        // which that happens); the rest of the batch then belongs to rows that are gone.
+        if (!self || queue != m_queue) return;
         DeliverThumbnail(serial, cell);
     }
 }

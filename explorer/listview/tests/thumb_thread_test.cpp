@@ -218,6 +218,24 @@ TEST(ThumbThread, CellsAtHandAreMadeByTheWorkerWithoutWaitingForRenders) {
     EXPECT_EQ(f.cellColour(f.rowOf("b.jpg")), RecordingSource::ColourOf(QStringLiteral("b.jpg"), 1));
 }
 
+TEST(ThumbThread, ClosingTheViewOnADeliveryDropsTheRestOfTheBatch) {
+    auto source = std::make_shared<RecordingSource>();
+    source->cached = QStringList{"a.jpg", "b.jpg", "c.jpg"};
+    auto f = std::make_unique<ThumbFixture>("worker-closed-on-delivery", source,
+                                            QStringList{"a.jpg", "b.jpg", "c.jpg"});
+    int delivered = 0;
+    QObject::connect(&f->list(), &TGXItemDataList::thumbnailDelivered, [&](int) {
+        ++delivered;
+        f.reset();
+    });
+    f->view.FetchRange(0, 2);
+    f->list().StartThumbnailThread();
+    ASSERT_TRUE(source->waitForCall("ended"));  // all three cells wait in one batch
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(f, nullptr);
+}
+
 TEST(ThumbThread, RendersSeveralRowsAtOnceAndEachCellReachesItsOwnRow) {
     DecodeThreads three(3);
     auto source = std::make_shared<RecordingSource>(true);
