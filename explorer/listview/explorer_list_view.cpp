@@ -16,6 +16,7 @@
 #include "explorer/listview/wizard_filter.h"
 #include "explorer/pathcombo/path_combo_box.h"
 #include "platform/shell/file_system_folder.h"
+#include "platform/shell/native_path.h"
 #include "platform/shell/pidl_manager.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_error.h"
@@ -253,9 +254,9 @@ bool TGXExplorerListView::ChildHasPath(const ItemIdList& child) const {
 QString TGXExplorerListView::ChildPath(const ItemIdList& child) const {
     if (!m_folderHasPath) return m_folderPidl.isNull() ? QString() : PathFromPIDL(m_folderPidl + child);
     if (!ChildHasPath(child)) return {};
-    const QByteArray name = child.nameUtf8At(0);
-    return m_folderPath.endsWith(QLatin1Char('/')) ? m_folderPath + QString::fromUtf8(name)
-                                                   : m_folderPath + QLatin1Char('/') + QString::fromUtf8(name);
+    // The name's bytes decoded losslessly, so a name that is not UTF-8 still reaches its file.
+    const QString name = PathFromBytes(child.nameUtf8At(0));
+    return m_folderPath.endsWith(QLatin1Char('/')) ? m_folderPath + name : m_folderPath + QLatin1Char('/') + name;
 }
 
 void TGXExplorerListView::FillView() {
