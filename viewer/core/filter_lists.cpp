@@ -42,6 +42,20 @@ QStringList TypesOfMaskString(const QString& maskString) {
     return types;
 }
 
+QStringList FillTypeList(const QString& maskString) {
+    QStringList types = TypesOfMaskString(maskString);
+    types.removeAll(QString());
+    return types;
+}
+
+QStringList CheckTypeList(const QStringList& types, const QString& maskString) {
+    const QStringList named = TypesOfMaskString(maskString);
+    QStringList checked;
+    for (const QString& type : types)
+        if (named.contains(type, Qt::CaseInsensitive)) checked.append(type);
+    return checked;
+}
+
 QString MaskStringOfTypes(const QStringList& types) {
     QString masks;
     for (const QString& type : types) masks += QStringLiteral("*.") + type + QLatin1Char(';');

@@ -20,6 +20,12 @@ QStringList SplitFilterString(const QString& maskString);
 // The types a mask string names: "*" and "." are dropped anywhere, ";" ends a type (an empty
 // one included); text after the last ";" is a last type when it is not empty.
 QStringList TypesOfMaskString(const QString& maskString);
+// The entries of a type list stored as a mask string: its types without the empty names, which
+// would be list entries naming nothing.
+QStringList FillTypeList(const QString& maskString);
+// The entries of `types` that the mask string names, compared without case, in list order.
+// Names missing from `types` are ignored, so a damaged store cannot stop a start.
+QStringList CheckTypeList(const QStringList& types, const QString& maskString);
 // "*." + type + ";" for each type, in order.
 QString MaskStringOfTypes(const QStringList& types);
 // True when no entry equals the type, compared in upper case.

@@ -5,20 +5,6 @@
 
 namespace kv::viewer {
 
-QStringList FillTypeList(const QString& maskString) {
-    QStringList types = TypesOfMaskString(maskString);
-    types.removeAll(QString());
-    return types;
-}
-
-QStringList CheckTypeList(const QStringList& types, const QString& maskString) {
-    const QStringList named = TypesOfMaskString(maskString);
-    QStringList checked;
-    for (const QString& type : types)
-        if (named.contains(type, Qt::CaseInsensitive)) checked.append(type);
-    return checked;
-}
-
 WizardTypeLists LoadWizardTypeLists() {
     StoredPlayerSettings stored;
     LoadPlayerSettings(stored);  // an unreadable key leaves every list empty: the defaults then

@@ -15,13 +15,6 @@ struct WizardTypeList {
 };
 using WizardTypeLists = std::array<WizardTypeList, kMediaKindCount>;
 
-// The types a mask string names ("*" and "." dropped, ";" ends a type, a last type without ";"
-// counts when not empty). Empty names are left out: they would be list entries naming nothing.
-QStringList FillTypeList(const QString& maskString);
-// The entries of `types` that the mask string names, compared without case, in list order.
-// Names missing from `types` are ignored, so a damaged store cannot stop the wizard.
-QStringList CheckTypeList(const QStringList& types, const QString& maskString);
-
 // Per kind: the stored list with its stored checks, or, when the kind's type value is empty,
 // missing or unreadable, the built-in list with every entry checked.
 WizardTypeLists LoadWizardTypeLists();

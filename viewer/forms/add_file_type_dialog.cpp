@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace kv::viewer {
 
@@ -43,6 +44,17 @@ void TfrmAddFileType::showEvent(QShowEvent* event) {
     edFileType->clear();
     edFileType->setFocus();
     QDialog::showEvent(event);
+}
+
+std::optional<QString> AskNewFileType(QWidget* owner) {
+    std::unique_ptr<TfrmAddFileType> own;
+    TfrmAddFileType* dialog = frmAddFileType;
+    if (!dialog) {
+        own = std::make_unique<TfrmAddFileType>(owner);
+        dialog = own.get();
+    }
+    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    return dialog->edFileType->text();
 }
 
 }  // namespace kv::viewer

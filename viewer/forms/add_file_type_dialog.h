@@ -1,6 +1,7 @@
 #pragma once
 // The small "Add" dialog of the Options dialog's type lists: one edit for the type to add.
 #include <QDialog>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -23,5 +24,9 @@ protected:
 // The one Add dialog of the running program, reused for every Add (null outside the program:
 // the Options dialog then makes its own).
 extern TfrmAddFileType* frmAddFileType;
+
+// Shows the Add dialog (the program's, or one of `owner`'s own) and hands back what was typed;
+// nothing when it was cancelled.
+std::optional<QString> AskNewFileType(QWidget* owner);
 
 }  // namespace kv::viewer

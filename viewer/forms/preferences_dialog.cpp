@@ -1,6 +1,5 @@
 #include "viewer/forms/preferences_dialog.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QGridLayout>
@@ -8,27 +7,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "platform/win/message_dialog.h"
 #include "viewer/core/kind_filters.h"
 #include "viewer/core/player_settings.h"
 #include "viewer/forms/add_file_type_dialog.h"
+#include "viewer/widgets/media_type_column.h"
 
 namespace kv::viewer {
 
 namespace {
 
-const char* const kKindNames[kMediaKindCount] = {"Images", "Videos", "Sounds", "Others"};
-const char* const kColumnCaptions[kMediaKindCount] = {"Images", "Videos", "Music/Sound", "Other"};
 const char kTraceHint[] = "Let the axis keep there values relative to each other";
 
 QSlider* MakeBar(QWidget* parent, const char* name, const SizeRange& range, int position, int pageStep, int ticks) {
@@ -61,16 +55,7 @@ TfrmPreferences::TfrmPreferences(KindFilters& filters, QWidget* parent)
       m_filters(filters) {
     setObjectName(QStringLiteral("TfrmPreferences"));
     setWindowTitle(QStringLiteral("Options"));
-    AskFileType = [this]() -> std::optional<QString> {
-        std::unique_ptr<TfrmAddFileType> own;
-        TfrmAddFileType* dialog = frmAddFileType;
-        if (!dialog) {
-            own = std::make_unique<TfrmAddFileType>(this);
-            dialog = own.get();
-        }
-        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
-        return dialog->edFileType->text();
-    };
+    AskFileType = [this] { return AskNewFileType(this); };
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -180,33 +165,15 @@ QWidget* TfrmPreferences::BuildFiletypesPage() {
     layout->addWidget(new QLabel(QStringLiteral("NOTE: Add filetypes by right clicking on the appropriate column."), page));
     auto* columns = new QGridLayout;
     for (int kind = 0; kind < kMediaKindCount; ++kind) {
-        const QString name = QString::fromLatin1(kKindNames[kind]);
-        auto* caption = new QLabel(QString::fromLatin1(kColumnCaptions[kind]), page);
-        caption->setStyleSheet(QStringLiteral("font-weight: bold"));
-        cbAll[kind] = new QCheckBox(QStringLiteral("All"), page);
-        cbAll[kind]->setObjectName(QStringLiteral("cbAll") + name);
-        cbAll[kind]->setChecked(true);
-        clb[kind] = new QListWidget(page);
-        clb[kind]->setObjectName(QStringLiteral("clb") + name);
-        clb[kind]->setSortingEnabled(true);
-        clb[kind]->setSelectionMode(QAbstractItemView::SingleSelection);
-        clb[kind]->setContextMenuPolicy(Qt::CustomContextMenu);
-        auto* menu = new QMenu(clb[kind]);
-        pmiAdd[kind] = menu->addAction(QStringLiteral("&Add"));
-        pmiAdd[kind]->setObjectName(QStringLiteral("pmi") + name + QStringLiteral("Add"));
-        pmiDelete[kind] = menu->addAction(QStringLiteral("&Delete"));
-        pmiDelete[kind]->setObjectName(QStringLiteral("pmi") + name + QStringLiteral("Delete"));
-        const auto k = MediaKind(kind);
-        connect(pmiAdd[kind], &QAction::triggered, this, [this, k] { AddTypeClick(k); });
-        connect(pmiDelete[kind], &QAction::triggered, this, [this, k] { DeleteTypeClick(k); });
-        connect(clb[kind], &QListWidget::customContextMenuRequested, menu,
-                [menu, list = clb[kind]](const QPoint& at) { menu->popup(list->viewport()->mapToGlobal(at)); });
-        // Every toggled check mark counts, whether from the mouse or the keyboard.
-        connect(clb[kind], &QListWidget::itemChanged, this, [this, k] { ListClick(k); });
-        connect(cbAll[kind], &QCheckBox::toggled, this, [this, k] { AllClick(k); });
-        columns->addWidget(caption, 0, kind);
-        columns->addWidget(cbAll[kind], 1, kind);
-        columns->addWidget(clb[kind], 2, kind);
+        auto* column = new MediaTypeColumn(MediaKind(kind), QAbstractItemView::SingleSelection, columns, page);
+        column->caption->setStyleSheet(QStringLiteral("font-weight: bold"));
+        column->AskFileType = [this] { return AskFileType ? AskFileType() : std::nullopt; };
+        connect(column, &MediaTypeColumn::changed, this, [this] { Changed = true; });
+        typeColumns[kind] = column;
+        cbAll[kind] = column->cbAll;
+        clb[kind] = column->clb;
+        pmiAdd[kind] = column->pmiAdd;
+        pmiDelete[kind] = column->pmiDelete;
     }
     layout->addLayout(columns, 1);
     cbDisableFilters = new QCheckBox(QStringLiteral("Don't filter (Show all filetypes)"), page);
@@ -321,119 +288,32 @@ void TfrmPreferences::TraceModeClick() {
     lbTrace->setVisible(cbTraceMode->isChecked());
 }
 
-QStringList TfrmPreferences::Types(MediaKind kind) const {
-    QStringList types;
-    for (int row = 0; row < clb[kind]->count(); ++row) types.append(clb[kind]->item(row)->text());
-    return types;
-}
+QStringList TfrmPreferences::Types(MediaKind kind) const { return typeColumns[kind]->Types(); }
 
-QStringList TfrmPreferences::CheckedTypes(MediaKind kind) const {
-    QStringList types;
-    for (int row = 0; row < clb[kind]->count(); ++row)
-        if (clb[kind]->item(row)->checkState() == Qt::Checked) types.append(clb[kind]->item(row)->text());
-    return types;
-}
+QStringList TfrmPreferences::CheckedTypes(MediaKind kind) const { return typeColumns[kind]->CheckedTypes(); }
 
 bool TfrmPreferences::AnyItemChecked(MediaKind kind) const { return !CheckedTypes(kind).isEmpty(); }
 
-void TfrmPreferences::FillTypeList(MediaKind kind, const QString& maskString) {
-    QListWidget* list = clb[kind];
-    const QSignalBlocker block(list);
-    list->clear();
-    for (const QString& type : TypesOfMaskString(maskString)) {
-        if (type.isEmpty()) continue;  // ";;" in a stored list names no type
-        auto* item = new QListWidgetItem(type, list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-}
-
-void TfrmPreferences::CheckTypeList(MediaKind kind, const QString& maskString) {
-    QListWidget* list = clb[kind];
-    const QSignalBlocker block(list);
-    for (const QString& type : TypesOfMaskString(maskString)) {
-        // A selected type missing from the type list is skipped: an inconsistent store must not
-        // stop the start.
-        const auto found = list->findItems(type, Qt::MatchFixedString);
-        if (!found.isEmpty()) found.first()->setCheckState(Qt::Checked);
-    }
-}
-
-void TfrmPreferences::SetAllChecked(MediaKind kind, bool checked) {
-    QListWidget* list = clb[kind];
-    const QSignalBlocker block(list);
-    for (int row = 0; row < list->count(); ++row) list->item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
-
-void TfrmPreferences::ListClick(MediaKind kind) {
-    Changed = true;
-    const bool all = CheckedTypes(kind).size() == clb[kind]->count();
-    m_allGuard[kind] = true;  // the box follows the list without changing any check mark
-    cbAll[kind]->setChecked(all);
-    m_allGuard[kind] = false;
-}
-
-void TfrmPreferences::AllClick(MediaKind kind) {
-    Changed = true;
-    if (m_allGuard[kind]) return;
-    SetAllChecked(kind, cbAll[kind]->isChecked());
-}
-
 void TfrmPreferences::DisableFiltersClick() {
     const bool enabled = !cbDisableFilters->isChecked();
-    for (int kind = 0; kind < kMediaKindCount; ++kind) {
-        cbAll[kind]->setEnabled(enabled);
-        clb[kind]->setEnabled(enabled);
-    }
+    for (MediaTypeColumn* column : typeColumns) column->SetEnabled(enabled);
     Changed = true;
 }
 
-void TfrmPreferences::AddTypeClick(MediaKind kind) {
-    const std::optional<QString> typed = AskFileType ? AskFileType() : std::nullopt;
-    if (!typed) return;
-    QString why;
-    const QString type = CleanTypedFileType(*typed, &why);
-    if (type.isEmpty()) {
-        MessageDlg(why, MsgDlgType::Information, mbOK);
-        return;
-    }
-    if (!IsNewFileType(Types(kind), type)) {
-        MessageDlg(QStringLiteral("The filetype (%1) is already available").arg(typed->trimmed()),
-                   MsgDlgType::Information, mbOK);
-        return;
-    }
-    {
-        const QSignalBlocker block(clb[kind]);
-        auto* item = new QListWidgetItem(type, clb[kind]);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-    ListClick(kind);
-}
+void TfrmPreferences::AddTypeClick(MediaKind kind) { typeColumns[kind]->AddTypeClick(); }
 
-void TfrmPreferences::DeleteTypeClick(MediaKind kind) {
-    QListWidgetItem* selected = clb[kind]->currentItem();
-    if (!selected || !selected->isSelected()) return;
-    if (MessageDlg(QStringLiteral("Are you sure you want delete the filetype from the list?"),
-                   MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
-        return;
-    {
-        const QSignalBlocker block(clb[kind]);
-        delete clb[kind]->takeItem(clb[kind]->row(selected));
-    }
-    ListClick(kind);
-}
+void TfrmPreferences::DeleteTypeClick(MediaKind kind) { typeColumns[kind]->DeleteTypeClick(); }
 
 void TfrmPreferences::btnRestoreClick() {
     if (MessageDlg(QStringLiteral("Are you sure you want to restore filetypes to defaults"), MsgDlgType::Confirmation,
                    mbYes | mbNo) != mrYes)
         return;
     for (int kind = 0; kind < kMediaKindCount; ++kind) {
-        FillTypeList(MediaKind(kind), DefaultMaskString(MediaKind(kind)));
-        m_allGuard[kind] = true;
-        cbAll[kind]->setChecked(true);
-        m_allGuard[kind] = false;
-        SetAllChecked(MediaKind(kind), true);
+        MediaTypeColumn* column = typeColumns[kind];
+        const QStringList types = FillTypeList(DefaultMaskString(MediaKind(kind)));
+        column->FillTypeList(types);
+        column->CheckTypeList(types);
+        column->SyncAllBox();
     }
     Changed = true;
 }
@@ -458,14 +338,15 @@ void TfrmPreferences::LoadSettings(bool fillLists) {
     ShowPositions();
     if (!fillLists) return;
     for (int kind = 0; kind < kMediaKindCount; ++kind) {
-        const auto k = MediaKind(kind);
+        MediaTypeColumn* column = typeColumns[kind];
         if (!stored.typeLists[kind].isEmpty()) {
-            FillTypeList(k, stored.typeLists[kind]);
-            CheckTypeList(k, stored.selectionLists[kind]);
-            ListClick(k);
+            const QStringList types = FillTypeList(stored.typeLists[kind]);
+            column->FillTypeList(types);
+            column->CheckTypeList(CheckTypeList(types, stored.selectionLists[kind]));
+            column->SyncAllBox();
         } else {
-            FillTypeList(k, DefaultMaskString(k));
-            AllClick(k);
+            column->FillTypeList(FillTypeList(DefaultMaskString(MediaKind(kind))));
+            column->ApplyAllBox();
         }
     }
 }

@@ -24,6 +24,7 @@ class QTabWidget;
 namespace kv::viewer {
 
 class KindFilters;
+class MediaTypeColumn;
 
 class TfrmPreferences : public QDialog {
     Q_OBJECT
@@ -65,6 +66,8 @@ public:
     QLineEdit* edThumbSpaceWidth;
     QSlider* trThumbSpaceHeight;
     QLineEdit* edThumbSpaceHeight;
+    std::array<MediaTypeColumn*, kMediaKindCount> typeColumns;
+    // The columns' controls, by kind.
     std::array<QCheckBox*, kMediaKindCount> cbAll;   // cbAllImages, cbAllVideos, cbAllSounds, cbAllOthers
     std::array<QListWidget*, kMediaKindCount> clb;   // clbImages, clbVideos, clbSounds, clbOthers
     std::array<QAction*, kMediaKindCount> pmiAdd;    // pmiImagesAdd, ...
@@ -92,12 +95,7 @@ private:
     QWidget* BuildGeneralPage();
     QWidget* BuildFiletypesPage();
     QWidget* BuildDisplayPage();
-    void FillTypeList(MediaKind kind, const QString& maskString);
-    void CheckTypeList(MediaKind kind, const QString& maskString);
-    void SetAllChecked(MediaKind kind, bool checked);
     bool AnyItemChecked(MediaKind kind) const;
-    void ListClick(MediaKind kind);
-    void AllClick(MediaKind kind);
     void DisableFiltersClick();
     void TraceModeClick();
     void SizeBarMoved(TracedSizePair& pair, QSlider* first, QSlider* second, int bar, int value);
@@ -110,7 +108,6 @@ private:
     TracedSizePair m_sizes{kThumbSizeRange, 80, 80};
     TracedSizePair m_spaces{kThumbSpaceRange, 20, 20};
     bool m_syncing = false;  // positions and edits are being brought in line with the pairs
-    std::array<bool, kMediaKindCount> m_allGuard{};  // an "All" box is set without touching its list
     QColor m_backColor = QColor(Qt::gray);
 };
 

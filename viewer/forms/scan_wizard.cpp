@@ -1,6 +1,5 @@
 #include "viewer/forms/scan_wizard.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -12,16 +11,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "explorer/listview/gx_types.h"
 #include "explorer/routines/short_date.h"
@@ -31,15 +26,13 @@
 #include "platform/win/message_dialog.h"
 #include "viewer/core/kind_filters.h"
 #include "viewer/forms/add_file_type_dialog.h"
+#include "viewer/widgets/media_type_column.h"
 
 static void InitScanWizardResources() { Q_INIT_RESOURCE(viewer); }
 
 namespace kv::viewer {
 
 namespace {
-
-const char* const kKindNames[kMediaKindCount] = {"Images", "Videos", "Sounds", "Others"};
-const char* const kColumnCaptions[kMediaKindCount] = {"Images", "Videos", "Music/Sound", "Other"};
 
 template <typename T>
 T* Named(T* widget, const char* name) {
@@ -92,16 +85,7 @@ TfrmScanWizard::TfrmScanWizard(KindFilters& filters, QWidget* parent)
     font.setPointSize(8);
     setFont(font);
     PresetFolder = QDir::homePath();
-    AskFileType = [this]() -> std::optional<QString> {
-        std::unique_ptr<TfrmAddFileType> own;
-        TfrmAddFileType* dialog = frmAddFileType;
-        if (!dialog) {
-            own = std::make_unique<TfrmAddFileType>(this);
-            dialog = own.get();
-        }
-        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
-        return dialog->edFileType->text();
-    };
+    AskFileType = [this] { return AskNewFileType(this); };
 
     bvBanner = Named(new QFrame(this), "bvBanner");
     bvBanner->setFrameShape(QFrame::Panel);
@@ -207,31 +191,15 @@ QWidget* TfrmScanWizard::BuildMediaTypesPage() {
     columns->setHorizontalSpacing(4);
     columns->setVerticalSpacing(2);
     for (int kind = 0; kind < kMediaKindCount; ++kind) {
-        const QString name = QString::fromLatin1(kKindNames[kind]);
-        columns->addWidget(new QLabel(QString::fromLatin1(kColumnCaptions[kind]), page), 0, kind);
-        cbAll[kind] = new QCheckBox(QStringLiteral("All"), page);
-        cbAll[kind]->setObjectName(QStringLiteral("cbAll") + name);
-        cbAll[kind]->setChecked(true);
-        clb[kind] = new QListWidget(page);
-        clb[kind]->setObjectName(QStringLiteral("clb") + name);
-        clb[kind]->setSortingEnabled(true);
-        clb[kind]->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        clb[kind]->setContextMenuPolicy(Qt::CustomContextMenu);
-        auto* menu = new QMenu(clb[kind]);
-        pmiAdd[kind] = menu->addAction(QStringLiteral("&Add"));
-        pmiAdd[kind]->setObjectName(QStringLiteral("pmi") + name + QStringLiteral("Add"));
-        pmiDelete[kind] = menu->addAction(QStringLiteral("&Delete"));
-        pmiDelete[kind]->setObjectName(QStringLiteral("pmi") + name + QStringLiteral("Delete"));
-        const auto k = MediaKind(kind);
-        connect(pmiAdd[kind], &QAction::triggered, this, [this, k] { AddTypeClick(k); });
-        connect(pmiDelete[kind], &QAction::triggered, this, [this, k] { DeleteTypeClick(k); });
-        connect(clb[kind], &QListWidget::customContextMenuRequested, menu,
-                [menu, list = clb[kind]](const QPoint& at) { menu->popup(list->viewport()->mapToGlobal(at)); });
-        // Every toggled check mark counts, from the mouse or the keyboard, in all four lists.
-        connect(clb[kind], &QListWidget::itemChanged, this, [this, k] { ListClick(k); });
-        connect(cbAll[kind], &QCheckBox::toggled, this, [this, k] { AllClick(k); });
-        columns->addWidget(cbAll[kind], 1, kind);
-        columns->addWidget(clb[kind], 2, kind);
+        // Several entries can be selected: Delete asks for each.
+        auto* column = new MediaTypeColumn(MediaKind(kind), QAbstractItemView::ExtendedSelection, columns, page);
+        column->AskFileType = [this] { return AskFileType ? AskFileType() : std::nullopt; };
+        connect(column, &MediaTypeColumn::typesEdited, this, [this] { TypesModified = true; });
+        typeColumns[kind] = column;
+        cbAll[kind] = column->cbAll;
+        clb[kind] = column->clb;
+        pmiAdd[kind] = column->pmiAdd;
+        pmiDelete[kind] = column->pmiDelete;
     }
     layout->addLayout(columns, 1);
     layout->addWidget(Text(QStringLiteral("Part of filename (Optional: Use this option to narrow the search)"), page));
@@ -496,62 +464,17 @@ void TfrmScanWizard::cbOpenCurrentDirectoryClick() {
 
 // ---------------------------------------------------------------- type lists
 
-QStringList TfrmScanWizard::Types(MediaKind kind) const {
-    QStringList types;
-    for (int row = 0; row < clb[kind]->count(); ++row) types.append(clb[kind]->item(row)->text());
-    return types;
-}
+QStringList TfrmScanWizard::Types(MediaKind kind) const { return typeColumns[kind]->Types(); }
 
-QStringList TfrmScanWizard::CheckedTypes(MediaKind kind) const {
-    QStringList types;
-    for (int row = 0; row < clb[kind]->count(); ++row)
-        if (clb[kind]->item(row)->checkState() == Qt::Checked) types.append(clb[kind]->item(row)->text());
-    return types;
-}
-
-void TfrmScanWizard::FillTypeList(MediaKind kind, const QStringList& types) {
-    const QSignalBlocker block(clb[kind]);
-    clb[kind]->clear();
-    for (const QString& type : types) {
-        auto* item = new QListWidgetItem(type, clb[kind]);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-}
-
-void TfrmScanWizard::CheckTypeList(MediaKind kind, const QStringList& checked) {
-    const QSignalBlocker block(clb[kind]);
-    for (int row = 0; row < clb[kind]->count(); ++row) {
-        QListWidgetItem* item = clb[kind]->item(row);
-        if (checked.contains(item->text(), Qt::CaseInsensitive)) item->setCheckState(Qt::Checked);
-    }
-}
-
-void TfrmScanWizard::SetAllChecked(MediaKind kind, bool checked) {
-    const QSignalBlocker block(clb[kind]);
-    for (int row = 0; row < clb[kind]->count(); ++row)
-        clb[kind]->item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
-
-void TfrmScanWizard::AllClick(MediaKind kind) {
-    if (m_allGuard[kind]) return;
-    SetAllChecked(kind, cbAll[kind]->isChecked());
-}
-
-void TfrmScanWizard::ListClick(MediaKind kind) {
-    // An empty list counts as all checked.
-    const bool all = CheckedTypes(kind).size() == clb[kind]->count();
-    m_allGuard[kind] = true;
-    cbAll[kind]->setChecked(all);
-    m_allGuard[kind] = false;
-}
+QStringList TfrmScanWizard::CheckedTypes(MediaKind kind) const { return typeColumns[kind]->CheckedTypes(); }
 
 void TfrmScanWizard::LoadFileTypes() {
     const WizardTypeLists lists = LoadWizardTypeLists();
     for (int kind = 0; kind < kMediaKindCount; ++kind) {
-        FillTypeList(MediaKind(kind), lists[kind].types);
-        CheckTypeList(MediaKind(kind), lists[kind].checked);
-        ListClick(MediaKind(kind));
+        MediaTypeColumn* column = typeColumns[kind];
+        column->FillTypeList(lists[kind].types);
+        column->CheckTypeList(lists[kind].checked);
+        column->SyncAllBox();
     }
     TypesModified = false;
 }
@@ -564,42 +487,8 @@ void TfrmScanWizard::SaveFileTypes() {
     SaveWizardTypeLists(lists, nullptr);
 }
 
-void TfrmScanWizard::AddTypeClick(MediaKind kind) {
-    const std::optional<QString> typed = AskFileType ? AskFileType() : std::nullopt;
-    if (!typed) return;
-    TypesModified = true;
-    QString why;
-    const QString type = CleanTypedFileType(*typed, &why);
-    if (type.isEmpty()) {
-        MessageDlg(why, MsgDlgType::Information, mbOK);
-        return;
-    }
-    if (!IsNewFileType(Types(kind), type)) {
-        MessageDlg(QStringLiteral("The filetype (%1) is already available").arg(typed->trimmed()),
-                   MsgDlgType::Information, mbOK);
-        return;
-    }
-    {
-        const QSignalBlocker block(clb[kind]);
-        auto* item = new QListWidgetItem(type, clb[kind]);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-    ListClick(kind);
-}
+void TfrmScanWizard::AddTypeClick(MediaKind kind) { typeColumns[kind]->AddTypeClick(); }
 
-void TfrmScanWizard::DeleteTypeClick(MediaKind kind) {
-    QListWidget* list = clb[kind];
-    for (int row = list->count() - 1; row >= 0; --row) {
-        if (!list->item(row)->isSelected()) continue;
-        if (MessageDlg(QStringLiteral("Are you sure you want delete the filetype from the list?"),
-                       MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
-            continue;
-        const QSignalBlocker block(list);
-        delete list->takeItem(row);
-    }
-    ListClick(kind);
-    TypesModified = true;
-}
+void TfrmScanWizard::DeleteTypeClick(MediaKind kind) { typeColumns[kind]->DeleteTypeClick(); }
 
 }  // namespace kv::viewer

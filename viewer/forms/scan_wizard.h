@@ -32,6 +32,7 @@ class TGXExplorerTreeView;
 namespace kv::viewer {
 
 class KindFilters;
+class MediaTypeColumn;
 
 class TfrmScanWizard : public QDialog {
     Q_OBJECT
@@ -80,6 +81,8 @@ public:
     QCheckBox* cbOpenCurrentDirectory;
     explorer::TGXExplorerTreeView* ExplorerTreeView;
     QCheckBox* cbScanSubfolders;
+    std::array<MediaTypeColumn*, kMediaKindCount> typeColumns;
+    // The columns' controls, by kind.
     std::array<QCheckBox*, kMediaKindCount> cbAll;    // cbAllImages, cbAllVideos, cbAllSounds, cbAllOthers
     std::array<QListWidget*, kMediaKindCount> clb;    // clbImages, clbVideos, clbSounds, clbOthers
     std::array<QAction*, kMediaKindCount> pmiAdd;     // pmiImagesAdd, ...
@@ -110,11 +113,6 @@ private:
     void GoToPage(int index);
     void LMDAssistPage4NextPage();
     bool RefuseInvalidSize();
-    void FillTypeList(MediaKind kind, const QStringList& types);
-    void CheckTypeList(MediaKind kind, const QStringList& checked);
-    void SetAllChecked(MediaKind kind, bool checked);
-    void AllClick(MediaKind kind);
-    void ListClick(MediaKind kind);
     void DateBoundClick();
     void SizeBoundClick();
     void UpdateButtons();
@@ -122,7 +120,6 @@ private:
     KindFilters& m_filters;
     QGridLayout* m_dateGrid = nullptr;
     QGridLayout* m_sizeGrid = nullptr;
-    std::array<bool, kMediaKindCount> m_allGuard{};  // an "All" box follows its list without touching it
     bool m_completed = false;
     bool m_checkingSize = false;
 };
