@@ -78,6 +78,9 @@ kv::ServerRegistration Registration() {
 
 }  // namespace
 
+// Nothing of it outlives its objects, so a test can unload it and start the next one afresh.
+KV_COM_SERVER_MAY_UNLOAD();
+
 KV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
     return kv::GetClassObject<ProbeFlyer>(g_module, clsid, CLSID_coFlyer, iid, object);
 }

@@ -15,6 +15,9 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <utility>
+
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
@@ -66,6 +69,33 @@ public:
     bool loadResult = true;
     int loads = 0, saves = 0;
     QStringList added;
+};
+
+// Leaves the probe server unregistered and unloaded when a test ends, however it ends, so that a
+// later test (or a repeat) finds the class unregistered and the library not loaded, as at start.
+// Whoever loaded it must have let go of its objects by then.
+class ProbeServerScope {
+public:
+    explicit ProbeServerScope(QString server) : m_server(std::move(server)) {}
+    ProbeServerScope(const ProbeServerScope&) = delete;
+    ProbeServerScope& operator=(const ProbeServerScope&) = delete;
+    ~ProbeServerScope() {
+        QProcess regsvr;
+        regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {"/u", m_server});
+        regsvr.waitForFinished(60000);
+        // Two idle answers with no delay between them let the runtime unload the library.
+        const auto delay = kv::SetServerUnloadDelay(std::chrono::milliseconds(0));
+        CoFreeUnusedLibraries();
+        CoFreeUnusedLibraries();
+        kv::SetServerUnloadDelay(delay);
+        if (void* loaded = dlopen(QFile::encodeName(m_server).constData(), RTLD_NOW | RTLD_NOLOAD)) {
+            dlclose(loaded);
+            ADD_FAILURE() << "the probe server is still loaded: " << m_server.toStdString();
+        }
+    }
+
+private:
+    QString m_server;
 };
 
 class ViewerWindowTest : public ::testing::Test, public ServicesFixture {
@@ -155,6 +185,8 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
     kv::test::ScopedEnvironment env;
     env.set("KV_FLYER_PROBE_OUT", probeOut);
     QFile::remove(probeOut);
+    const QString server = QFileInfo(QStringLiteral(KV_FLYER_PROBE_SERVER)).absoluteFilePath();
+    const ProbeServerScope probeScope(server);
     TfmViewer window;
     Open(window, folder);
     auto* list = window.ExplorerListView;
@@ -167,7 +199,6 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
     EXPECT_FALSE(window.Rivuz.Holding());
 
     QProcess regsvr;
-    const QString server = QFileInfo(QStringLiteral(KV_FLYER_PROBE_SERVER)).absoluteFilePath();
     regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {server});
     ASSERT_TRUE(regsvr.waitForFinished(60000));
     ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
@@ -197,8 +228,6 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
                                   QStringLiteral("handle %1").arg(kv::HandleOf(&window)), inListOrder[0],
                                   inListOrder[1]}));
     window.Rivuz.Release();
-    regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {"/u", server});
-    regsvr.waitForFinished(60000);
 }
 
 TEST_F(ViewerWindowTest, TheConversionWizardGetsOnlyTheSelectedPictures) {
