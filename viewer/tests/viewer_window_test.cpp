@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -260,6 +261,10 @@ TEST_F(ViewerWindowTest, TheSlideshowWizardFillsASlideshowFromTheSelection) {
     TfmViewer window;
     Open(window, folder);
     auto* list = window.ExplorerListView;
+    // The slideshows live in the program folder all tests share: a repeat must not find this one.
+    const QString made = window.SlideshowTreeView->CustomRootDirectory() + "/From the list";
+    ASSERT_FALSE(QFileInfo::exists(made));
+    const auto removeMade = qScopeGuard([made] { QDir(made).removeRecursively(); });
     window.Action("SlideshowWizardMnu")->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Select files before you execute this command");
