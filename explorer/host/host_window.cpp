@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include "explorer/listview/explorer_list_view.h"
+#include "explorer/pathcombo/path_combo_box.h"
 #include "explorer/shellmenu/application_hint.h"
 #include "explorer/thumbnails/thumbnail_render_source.h"
 #include "platform/shell/shell_common.h"
@@ -23,7 +24,7 @@ using namespace kv::explorer;
 using namespace kv::shell;
 
 KestrovaHostWindow::KestrovaHostWindow(QWidget* parent)
-    : QMainWindow(parent), m_listView(new TGXExplorerListView(this)), m_path(new QLineEdit(this)),
+    : QMainWindow(parent), m_listView(new TGXExplorerListView(this)), m_path(new TGXPathComboBox(this)),
       m_viewStyle(new QComboBox(this)), m_status(new QLabel(this)) {
     setObjectName(QStringLiteral("KestrovaHostWindow"));
     m_listView->SetThumbnailSource(std::make_shared<TGXThumbnailSource>());
@@ -37,7 +38,11 @@ KestrovaHostWindow::KestrovaHostWindow(QWidget* parent)
     up->setObjectName(QStringLiteral("acUp"));
     QAction* desktop = bar->addAction(QStringLiteral("Desktop"), this, &KestrovaHostWindow::goToDesktop);
     desktop->setObjectName(QStringLiteral("acDesktop"));
-    m_path->setObjectName(QStringLiteral("edPath"));
+    m_path->setObjectName(QStringLiteral("cbPath"));
+    m_path->SetStyle(psAddress);
+    m_path->lineEdit()->setObjectName(QStringLiteral("edPath"));
+    m_path->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_path->setMinimumWidth(230);
     bar->addWidget(m_path);
     m_viewStyle->setObjectName(QStringLiteral("cbViewStyle"));
     m_viewStyle->addItems({QStringLiteral("Icons"), QStringLiteral("Small icons"), QStringLiteral("List"),
@@ -52,6 +57,7 @@ KestrovaHostWindow::KestrovaHostWindow(QWidget* parent)
     m_listView->SetViewStyleEx(gvsThumb);
     m_viewStyle->setCurrentIndex(int(gvsThumb));
     setCentralWidget(m_listView);
+    m_listView->SetPathComboBox(m_path);
 
     // Everything but starting files: a double-click enters folders and follows links to them.
     m_listView->SetOptions(tvoContextMenu | tvoAllowRename | tvoAllowDelete | tvoAllowCopy | tvoAllowCut |
@@ -59,12 +65,11 @@ KestrovaHostWindow::KestrovaHostWindow(QWidget* parent)
     m_listView->SetInfoTips(true);
     addEditCommands();
 
-    connect(m_path, &QLineEdit::returnPressed, this, [this] { openFolder(m_path->text().trimmed()); });
     connect(m_viewStyle, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_listView->SetViewStyleEx(TGXViewStyle(index)); });
     connect(m_listView, &TGXExplorerListView::totalSizeChange, this, &KestrovaHostWindow::updateStatus);
     connect(m_listView, &TGXExplorerListView::folderChanged, this, [this] {
-        updatePath();
+        updateTitle();
         updateStatus();
     });
     // Says when the bound folder cannot be watched (the list then reads it again on activation).
@@ -134,10 +139,9 @@ bool KestrovaHostWindow::openFolder(const QString& path) {
         m_listView->SetDirectory(absolute);  // a missing folder leaves the shown one as it is
     } catch (const ShellError& e) {
         kv::MessageDlg(QStringLiteral("%1: %2").arg(e.message(), path), kv::MsgDlgType::Error, kv::mbOK);
-        updatePath();
         return false;
     }
-    updatePath();
+    updateTitle();
     updateStatus();
     return true;
 }
@@ -156,7 +160,7 @@ void KestrovaHostWindow::goUp() {
     if (parent.isEmpty()) bound = desktop;
     else if (FAILED(desktop->BindToObject(parent, bound))) return;
     m_listView->SetFolderandPIDL(bound, parent);
-    updatePath();
+    updateTitle();
     updateStatus();
 }
 
@@ -164,15 +168,15 @@ void KestrovaHostWindow::goToDesktop() {
     ShellFolderPtr desktop;
     SHGetDesktopFolder(desktop);
     m_listView->SetFolderandPIDL(desktop, ItemIdList::desktop());
-    updatePath();
+    updateTitle();
     updateStatus();
 }
 
-void KestrovaHostWindow::updatePath() {
+// The address box follows the list by itself; the caption names the folder.
+void KestrovaHostWindow::updateTitle() {
     QString name;
     DisplayNameOfPIDL(m_listView->FolderPIDL(), name);
     const QString path = m_listView->FolderPIDL().isEmpty() ? QString() : m_listView->Directory();
-    m_path->setText(path.isEmpty() ? name : path);
     setWindowTitle(QStringLiteral("%1 - Kestrova").arg(name.isEmpty() ? path : name));
 }
 

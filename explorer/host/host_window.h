@@ -1,15 +1,15 @@
 #pragma once
-// The small window that shows one folder with the explorer list view: a path to type, Up and
-// Desktop buttons, a view style choice, the edit commands and a status line that also shows the
+// The small window that shows one folder with the explorer list view: an address box that follows
+// the list and binds it to the folder picked or typed there, Up and Desktop buttons, a view style choice, the edit commands and a status line that also shows the
 // help of the highlighted shell menu entry.
 #include <QMainWindow>
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
 
 namespace kv::explorer {
 class TGXExplorerListView;
+class TGXPathComboBox;
 }
 
 class KestrovaHostWindow : public QMainWindow {
@@ -18,6 +18,7 @@ public:
     explicit KestrovaHostWindow(QWidget* parent = nullptr);
 
     kv::explorer::TGXExplorerListView* listView() const { return m_listView; }
+    kv::explorer::TGXPathComboBox* pathComboBox() const { return m_path; }
     // Shows the folder; answers false (after telling the user) when it cannot.
     bool openFolder(const QString& path);
 
@@ -28,10 +29,10 @@ private:
     void addEditCommands();
     void listChanged();
     void updateStatus();
-    void updatePath();
+    void updateTitle();
 
     kv::explorer::TGXExplorerListView* m_listView;
-    QLineEdit* m_path;
+    kv::explorer::TGXPathComboBox* m_path;
     QComboBox* m_viewStyle;
     QLabel* m_status;
 };

@@ -25,6 +25,8 @@ public:
     // The search text and whether the search starts after the current row (else at it).
     std::function<void(const QString&, bool)> onKeyboardSearch;
     std::function<bool(const QModelIndex&)> canEdit;
+    // A drag of the selection begins; the owner runs it.
+    std::function<void()> onStartDrag;
     bool IsEditing() const { return this->state() == QAbstractItemView::EditingState; }
     // The control's type-ahead: keys typed within the keyboard input interval make one search
     // text; a new search, or one key typed again and again, moves on past the current row.
@@ -38,6 +40,10 @@ public:
     }
 
 protected:
+    void startDrag(Qt::DropActions supportedActions) override {
+        if (onStartDrag) onStartDrag();
+        else ItemView::startDrag(supportedActions);
+    }
     bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, QEvent* event) override {
         if (canEdit && index.isValid() && !IsEditing() && StartsEditing(trigger) && !canEdit(index)) return false;
         return ItemView::edit(index, trigger, event);

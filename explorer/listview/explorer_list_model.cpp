@@ -84,7 +84,7 @@ QVariant ExplorerListModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags ExplorerListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
     return index.column() == 0 ? flags | Qt::ItemIsEditable : flags;
 }
 

@@ -14,6 +14,7 @@
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/file_mask.h"
 #include "explorer/listview/wizard_filter.h"
+#include "explorer/pathcombo/path_combo_box.h"
 #include "platform/shell/file_system_folder.h"
 #include "platform/shell/pidl_manager.h"
 #include "platform/shell/shell_common.h"
@@ -120,6 +121,7 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
     AddBlankThumbnail();
     BuildColumns();
     ApplyViewStyle();
+    SetupDragSource();
 }
 
 TGXExplorerListView::~TGXExplorerListView() {
@@ -128,6 +130,7 @@ TGXExplorerListView::~TGXExplorerListView() {
     m_iterationProgress = nullptr;
     if (m_iterationStop) m_iterationStop->store(2);
     StopIteration(true);
+    if (m_pathComboBox) m_pathComboBox->SetChangeCallback({});
     if (m_folder && m_fileSystemFolder) SaveColumnLayout();
     m_itemList->Clear();
     IconView()->setModel(nullptr);
@@ -164,8 +167,41 @@ void TGXExplorerListView::SetFolderandPIDL(const ShellFolderPtr& folder, const I
     DetectFileSystemFolder();
     BuildColumns();
     FillView();
+    ShowFolderInPathCombo();
     WatchBoundFolder();
     emit folderChanged();
+}
+
+TGXPathComboBox* TGXExplorerListView::PathComboBox() const { return m_pathComboBox; }
+
+void TGXExplorerListView::SetPathComboBox(TGXPathComboBox* combo) {
+    // The box left behind must not call into this list any more.
+    if (m_pathComboBox && m_pathComboBox != combo) m_pathComboBox->SetChangeCallback({});
+    m_pathComboBox = combo;
+    if (!combo) return;
+    ShowFolderInPathCombo();
+    combo->SetChangeCallback([this] { PathComboChange(); });
+}
+
+void TGXExplorerListView::ShowFolderInPathCombo() {
+    if (!m_pathComboBox || m_folderPidl.isNull()) return;
+    try {
+        m_pathComboBox->SetPIDL(m_folderPidl);  // nothing when the box shows it already
+    } catch (const ShellError&) {
+        // A folder the box has no place for: the list is bound all the same, the box keeps its
+        // selection.
+    }
+}
+
+void TGXExplorerListView::PathComboChange() {
+    if (!m_pathComboBox) return;
+    const ItemIdList pidl = m_pathComboBox->CurrentPIDL();
+    if (pidl.isNull()) return;
+    ShellFolderPtr desktop, folder;
+    SHGetDesktopFolder(desktop);
+    if (pidl.isEmpty()) folder = desktop;
+    else if (FAILED(desktop->BindToObject(pidl, folder))) folder.reset();
+    SetFolderandPIDL(folder, pidl);
 }
 
 void TGXExplorerListView::DetectFileSystemFolder() {

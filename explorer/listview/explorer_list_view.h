@@ -32,7 +32,9 @@ class QPainter;
 
 namespace kv::explorer {
 
+class DragGesture;
 class ExplorerListModel;
+class TGXPathComboBox;
 class WindowEventRelay;
 
 class TGXExplorerListView : public TGXCustomListView, public ItemListOwner {
@@ -56,6 +58,13 @@ public:
     const shell::ShellFolderPtr& Folder() const { return m_folder; }
     const shell::ItemIdList& FolderPIDL() const { return m_folderPidl; }
     bool FileSystemFolder() const { return m_fileSystemFolder; }
+
+    // The address box that follows this list's folder and binds the list to the folder the user
+    // picks or types there; null unlinks. The box may be destroyed first.
+    TGXPathComboBox* PathComboBox() const;
+    void SetPathComboBox(TGXPathComboBox* combo);
+    // Binds the folder the linked box shows.
+    void PathComboChange();
 
     // Listing rules.
     NotifyingStringList& Filters() { return m_filters; }
@@ -107,7 +116,7 @@ public:
     TGXSizeStyle SizeStyle() const { return m_sizeStyle; }
     void SetSizeStyle(TGXSizeStyle style);
     TGXETVOptions Options() const { return m_options; }
-    void SetOptions(TGXETVOptions options) { m_options = options; }
+    void SetOptions(TGXETVOptions options);  // tvoDragDrop lets drags start from the rows
     bool ColumnDragDrop() const { return m_columnDragDrop; }
     void SetColumnDragDrop(bool on);
     bool InfoTips() const { return m_infoTips; }
@@ -169,6 +178,17 @@ public:
     void SetThumbTracking(bool value) { SetScrollDragging(value); }
     // The absolute ID lists of the selected rows, in row order.
     QList<shell::ItemIdList> SelectedPIDLs() const;
+    // Drags of the selection (explorer_list_view_drag.cpp), from the left or the right button.
+    void BeginOLEDrag(bool right);
+    // The picture under the cursor: the row's own cell for one row, the paper stack with
+    // "N objects" for several.
+    virtual void BuildDragImage();
+    const QImage& DragImage() const { return m_dragImage; }
+    // The copy, move and link effects that all selected items allow, asked of their folder at
+    // once; 0 without a selection.
+    HRESULT SelectionDropEffects(DWORD& effects) const;
+    shellmenu::TNotifyEvent OnStartOLEDrag;
+    shellmenu::TNotifyEvent OnEndOLEDrag;
     virtual HWND OwnerWindowHandle() const;
     void DoContextCommand(QObject* sender, const QString& command, shellmenu::TGXCommandStatus status, bool& execute);
     void ShowSelectionContextMenu();
@@ -283,6 +303,7 @@ private:
     void FinishIteration(quint64 run);
     void BindListedFolder(const BoundFolder& bound, bool first);
     void ReleaseBoundFolder(bool clear);
+    void SetupDragSource();
     void KeyboardSearch(const QString& text, bool fromNext);
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool ViewKeyPress(QKeyEvent* key);
@@ -296,6 +317,7 @@ private:
     void ApplyFolderChanges(shell::TGXFolderChanges changes);
     void RemoveEntryOfEvent(TGXItemData* entry);
     void SetWatchStatus(const QString& text);
+    void ShowFolderInPathCombo();
     void SetupDropTarget();
     bool ViewportDrag(QAbstractItemView* view, QEvent* event);
     // The folder and child lists through which a shell call reaches exactly these items.
@@ -318,6 +340,7 @@ private:
     std::function<void(QString)> m_iterationProgress;  // the handler the running listing reports to
     quint64 m_iterationRun = 0;  // which listing a posted end belongs to
     bool m_inIterationCall = false;  // a call of the listing's worker runs on this thread
+    QPointer<TGXPathComboBox> m_pathComboBox;
     NotifyingStringList m_filters;
     TGXFilterOptions m_filterOptions;
     QStringList m_wizardFilters;
@@ -339,6 +362,9 @@ private:
     std::shared_ptr<ThumbnailSource> m_thumbSource;
     QList<ReportColumn> m_columns;
     int m_selectionMark = -1;
+    QImage m_dragImage;  // kept until the next drag
+    DragGesture* m_iconGesture = nullptr;    // children of the viewports
+    DragGesture* m_reportGesture = nullptr;
     bool m_busy = false;  // guards against re-entry while listing
     shellmenu::ContextMenu2Ptr m_contextMenu2;  // set only while a shell menu of the list is up
     shell::TGXFileNotifier* m_shellNotifier = nullptr;        // a child

@@ -32,24 +32,19 @@ void AppendTieBreak(QByteArray& key, QByteArrayView name) {
     key.append(name.data(), name.size());
 }
 
-// The name with ASCII letters folded.
-QByteArray FoldedNameKey(const shell::ItemIdList& child) {
+// The name with ASCII letters folded. Keys are appended to one buffer that holds all of a sort's.
+void AppendFoldedNameKey(QByteArray& key, const shell::ItemIdList& child) {
     const QByteArrayView name = NameOf(child);
-    QByteArray key;
-    key.reserve(2 * name.size() + 2);
     key.append(child.kind() == shell::kKindFile ? '\x02' : '\x01');
     for (const char c : name) key.append(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
     AppendTieBreak(key, name);
-    return key;
 }
 
 // As the desktop's file managers order names: punctuation and symbols before digits, runs of
 // digits by their value (no leading zeros, length first), letters without case.
-QByteArray NaturalNameKey(const shell::ItemIdList& child) {
+void AppendNaturalNameKey(QByteArray& key, const shell::ItemIdList& child) {
     static constexpr char kPunctuation[] = " _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$";
     const QByteArrayView name = NameOf(child);
-    QByteArray key;
-    key.reserve(2 * name.size() + 8);
     key.append(child.kind() == shell::kKindFile ? '\x02' : '\x01');
     for (qsizetype i = 0; i < name.size();) {
         const char c = name[i];
@@ -70,7 +65,6 @@ QByteArray NaturalNameKey(const shell::ItemIdList& child) {
         ++i;
     }
     AppendTieBreak(key, name);
-    return key;
 }
 
 // The locale-aware, case-sensitive comparison of the platform.
@@ -382,13 +376,39 @@ void TGXItemDataList::Sort() {
     RankNames();
     RankSortTexts(compare);
     if (compare == &TGXItemDataList::CompareNames && m_namesRanked) {
-        // The names' order is known: the entries take it (reversed for descending).
-        std::stable_sort(m_entries.begin(), m_entries.end(), [this](const auto& a, const auto& b) {
-            return m_sortDirection == sdDesc ? a->m_nameRank > b->m_nameRank : a->m_nameRank < b->m_nameRank;
-        });
+        // The names' order is known: the entries take their places by rank (reversed for
+        // descending), names ranked alike in their present order.
+        PlaceByNameRank();
         return;
     }
     QuickSort(compare, 0, Count() - 1);
+}
+
+void TGXItemDataList::PlaceByNameRank() {
+    // Ranks run from 0 without gaps, so counting them gives each rank's first place.
+    std::vector<size_t> first;
+    for (const auto& entry : m_entries) {
+        const size_t rank = size_t(entry->m_nameRank);
+        if (rank >= first.size()) first.resize(rank + 1, 0);
+        ++first[rank];
+    }
+    const bool descending = m_sortDirection == sdDesc;
+    size_t place = 0;
+    auto setFirst = [&](size_t rank) {
+        const size_t count = first[rank];
+        first[rank] = place;
+        place += count;
+    };
+    if (descending)
+        for (size_t rank = first.size(); rank-- > 0;) setFirst(rank);
+    else
+        for (size_t rank = 0; rank < first.size(); ++rank) setFirst(rank);
+    std::vector<std::unique_ptr<TGXItemData>> placed(m_entries.size());
+    for (auto& entry : m_entries) {
+        const size_t rank = size_t(entry->m_nameRank);
+        placed[first[rank]++] = std::move(entry);
+    }
+    m_entries = std::move(placed);
 }
 
 int TGXItemDataList::CompareNamesAscending(const TGXItemData& a, const TGXItemData& b) const {
@@ -403,7 +423,12 @@ void TGXItemDataList::RankNames() {
     // Ranks along an order that is ascending by CompareNames; false as soon as a pair is not.
     auto rankAlong = [this, &order] {
         int rank = 0;
+        // The order visits the entries all over memory: each entry, then its name, is fetched
+        // ahead of its comparison instead of stalling it.
+        constexpr size_t kAhead = 8;
         for (size_t i = 0; i < order.size(); ++i) {
+            if (i + 2 * kAhead < order.size()) __builtin_prefetch(order[i + 2 * kAhead]);
+            if (i + kAhead < order.size()) __builtin_prefetch(order[i + kAhead]->RelativePIDL.bytes().constData());
             if (i > 0) {
                 const int r = CompareNamesAscending(*order[i - 1], *order[i]);
                 if (r > 0) return false;
@@ -418,12 +443,25 @@ void TGXItemDataList::RankNames() {
         return kind == shell::kKindFile || kind == shell::kKindFolder;
     });
     if (fileSystemNames) {
-        for (auto keyOf : {&NaturalNameKey, &FoldedNameKey}) {
-            std::vector<std::pair<QByteArray, TGXItemData*>> keyed(n);
-            for (size_t i = 0; i < n; ++i) keyed[i] = {keyOf(order[i]->RelativePIDL), order[i]};
-            std::sort(keyed.begin(), keyed.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+        struct Keyed {
+            qsizetype offset;
+            qsizetype size;
+            TGXItemData* entry;
+        };
+        QByteArray keys;
+        std::vector<Keyed> keyed(n);
+        for (auto appendKey : {&AppendNaturalNameKey, &AppendFoldedNameKey}) {
+            keys.clear();
+            for (size_t i = 0; i < n; ++i) {
+                const qsizetype offset = keys.size();
+                appendKey(keys, order[i]->RelativePIDL);
+                keyed[i] = {offset, keys.size() - offset, order[i]};
+            }
+            const char* base = keys.constData();
+            std::sort(keyed.begin(), keyed.end(), [base](const Keyed& a, const Keyed& b) {
+                return QByteArrayView(base + a.offset, a.size) < QByteArrayView(base + b.offset, b.size);
+            });
+            for (size_t i = 0; i < n; ++i) order[i] = keyed[i].entry;
             if (rankAlong()) {
                 m_namesRanked = true;
                 return;

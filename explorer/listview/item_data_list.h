@@ -89,6 +89,8 @@ private:
     // Ranks every entry's name in ascending CompareNames order: from a sort by keys made once per
     // entry when the folder's comparison confirms that order, else by sorting with it.
     void RankNames();
+    // Puts the entries in the order of their name ranks (after RankNames succeeded).
+    void PlaceByNameRank();
     int CompareNamesAscending(const TGXItemData& a, const TGXItemData& b) const;
     void NumberRows() const;
     void DeliverThumbnail(quint64 serial, const QImage& cell);

@@ -47,13 +47,11 @@ TGXPathComboBox::~TGXPathComboBox() = default;
 void TGXPathComboBox::SetStyle(TGXPathComboBoxStyle style) {
     if (style == m_style) return;
     m_style = style;
-    m_editIcon = nullptr;
     setEditable(style == psAddress);
     if (QLineEdit* edit = lineEdit()) {
         setInsertPolicy(QComboBox::NoInsert);
         setCompleter(nullptr);
         edit->installEventFilter(this);
-        m_editIcon = edit->addAction(QIcon(), QLineEdit::LeadingPosition);
         connect(edit, &QLineEdit::textEdited, this, [this] {
             m_typing = true;
             UpdateEditIcon();
@@ -105,7 +103,7 @@ void TGXPathComboBox::RestoreEditText(bool select) {
 }
 
 void TGXPathComboBox::UpdateEditIcon() {
-    if (!m_editIcon || !lineEdit()) return;
+    if (!lineEdit()) return;
     QIcon icon;
     if (!m_typing) {
         const QString text = lineEdit()->text();
@@ -115,7 +113,8 @@ void TGXPathComboBox::UpdateEditIcon() {
                 break;
             }
     }
-    m_editIcon->setIcon(icon);
+    m_editIcon = icon;
+    update();
 }
 
 void TGXPathComboBox::DecodeAddress() {
@@ -165,12 +164,14 @@ void TGXPathComboBox::paintEvent(QPaintEvent* event) {
         QComboBox::paintEvent(event);
         return;
     }
-    // The address field shows its own icon, which goes away while the user types.
+    // The box left of the address field shows the open icon of the entry the field names, and
+    // nothing while the user types.
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    option.currentIcon = QIcon();
+    option.currentIcon = m_editIcon;
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void TGXPathComboBox::FileChange(ChangeEvent event, const ItemIdList& item, const ItemIdList& parent) {

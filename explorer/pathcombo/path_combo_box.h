@@ -62,7 +62,7 @@ private:
     PathComboModel m_model;
     TGXPathComboBoxStyle m_style = psNormal;
     bool m_typing = false;  // the user edits the address field: no icon there
-    QAction* m_editIcon = nullptr;
+    QIcon m_editIcon;  // drawn left of the address field
     std::function<void()> m_changeCallback;
     MountWatcher* m_mountWatcher = nullptr;  // child object
 };

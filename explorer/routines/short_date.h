@@ -1,11 +1,12 @@
 #pragma once
-// The short date form that the programs write as text and read back (scan criteria, summaries):
-// the locale's short date format with the year always written with four digits.
+// The one short date form of the programs: the locale's short date, always with a four-digit
+// year, so a date written as text reads back to the same day in any century.
 #include <QDate>
 #include <QString>
 
 namespace kv {
 
+// The locale's short date format with "yy" widened to "yyyy".
 QString ShortDateFormat();
 QString ShortDateText(const QDate& date);
 

@@ -1,5 +1,7 @@
 #include "explorer/thumbnails/logger.h"
 
+#include "explorer/routines/short_date.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
@@ -54,13 +56,6 @@ private:
     int m_fd = -1;
     struct stat m_stat {};
 };
-
-// The locale's short date with a four-digit year.
-QString ShortDateText(const QDate& date) {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return QLocale().toString(date, format);
-}
 
 // The locale's long time without the time zone.
 QString LongTimeText(const QTime& time) {

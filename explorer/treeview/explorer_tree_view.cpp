@@ -75,6 +75,7 @@ TGXExplorerTreeView::TGXExplorerTreeView(QWidget* parent)
     setObjectName(QStringLiteral("TGXExplorerTreeView"));
     shell::SHGetDesktopFolder(m_desktop);
     SetupChangeNotification();
+    SetupDragSource();
     m_model->CompressedColor = palette().color(QPalette::WindowText);
     m_model->ExtraData = [this](TGXTreeNode* node, int role) { return NodeData(node, role); };
     // The edit is applied only when the namespace renamed the item; the new name takes its place
@@ -140,7 +141,10 @@ void TGXExplorerTreeView::SetFolderTypes(TGXFolderTypes types) {
     if (TGXTreeNode* root = RootNode()) relist(root);
 }
 
-void TGXExplorerTreeView::SetOptions(TGXETVOptions options) { m_options = options; }
+void TGXExplorerTreeView::SetOptions(TGXETVOptions options) {
+    m_options = options;
+    setDragEnabled(options & tvoDragDrop);
+}
 
 void TGXExplorerTreeView::SetCompressedColor(const QColor& color) {
     if (m_model->CompressedColor == color) return;

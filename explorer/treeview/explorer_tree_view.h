@@ -19,6 +19,8 @@ class QMimeData;
 
 namespace kv::explorer {
 
+class DragGesture;
+
 class TGXExplorerTreeView : public TGXCustomTreeView {
     Q_OBJECT
 public:
@@ -50,6 +52,15 @@ public:
     shell::TGXFileNotifier& ShellNotifier() const { return *m_shellNotifier; }
     TreeLinkedList* ListView() const { return m_listView; }
     void SetListView(TreeLinkedList* list);
+
+    // Drags of one node (explorer_tree_view_drag.cpp), from the left or the right button.
+    void BeginOLEDrag(TGXTreeNode* node, bool right);
+    // The copy, move and link effects the node's folder allows for it: all three when it cannot
+    // say, link when it allows none.
+    DWORD NodeDropEffects(TGXTreeNode* node) const;
+    QImage NodeDragImage(TGXTreeNode* node) const;  // the node as the tree draws it
+    shellmenu::TNotifyEvent OnStartOLEDrag;
+    shellmenu::TNotifyEvent OnEndOLEDrag;
 
     // The namespace root the tree parses and binds through; tests put a fake folder there.
     void SetDesktopFolder(shell::ShellFolderPtr desktop);
@@ -115,6 +126,7 @@ signals:
     void OnClick();
 
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -158,6 +170,7 @@ private:
     shellmenu::TGXContextCommand WatchedCommand(TGXTreeNode* node, CommandEffect& effect);
     void RefreshFolders(const QList<shell::ItemIdList>& folders);
     void SetupChangeNotification();
+    void SetupDragSource();
     void DeleteNodeOfEvent(TGXTreeNode* node);
 
     TGXShellTreeModel* m_model;
@@ -174,6 +187,7 @@ private:
     bool m_upKeyDown = false;
     bool m_changing = false;
     bool m_expanding = false;
+    DragGesture* m_dragGesture = nullptr;  // a child of the viewport
     QHash<qint64, QIcon> m_icons;
     shellmenu::ContextMenu2Ptr m_contextMenu2;
     TGXTreeNode* m_dropTarget = nullptr;

@@ -159,7 +159,7 @@ bool TGXShellTreeModel::setData(const QModelIndex& index, const QVariant& value,
 
 Qt::ItemFlags TGXShellTreeModel::flags(const QModelIndex& index) const {
     if (!NodeOf(index)) return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
     if (Checkmarks) flags |= Qt::ItemIsUserCheckable;
     return flags;
 }

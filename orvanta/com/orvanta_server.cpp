@@ -1,18 +1,13 @@
 // Entry points of Orvanta.so, the in-process server of CoOrvanta.
 #include "orvanta/com/co_orvanta.h"
-#include "platform/com/server_exports.h"
-#include "platform/com/server_registration.h"
+#include "platform/com/inproc_server.h"
 
 namespace {
 
-kv::ServerModule g_module;
-
-kv::ServerRegistration Registration() {
+kv::ServerRegistration OrvantaServer() {
     kv::ServerRegistration server;
-    server.clsid = CLSID_CoOrvanta;
     server.description = QStringLiteral("CoOrvanta Object");
     server.progId = QStringLiteral("Orvanta.CoOrvanta");
-    server.libraryPath = kv::LibraryPathOf(reinterpret_cast<const void*>(&Registration));
     server.libid = LIBID_Orvanta;
     server.typeLibName = QStringLiteral("Orvanta");
     server.interfaces = {
@@ -32,19 +27,4 @@ kv::ServerRegistration Registration() {
 
 }  // namespace
 
-KV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-    return kv::GetClassObject<kv::orvanta::CoOrvanta>(g_module, clsid, CLSID_CoOrvanta, iid, object);
-}
-
-// S_OK only while no object, no class factory and no server lock is alive.
-KV_COM_EXPORT HRESULT DllCanUnloadNow() {
-    return g_module.canUnload() ? S_OK : S_FALSE;
-}
-
-KV_COM_EXPORT HRESULT DllRegisterServer() {
-    return kv::RegisterInprocServer(Registration());
-}
-
-KV_COM_EXPORT HRESULT DllUnregisterServer() {
-    return kv::UnregisterInprocServer(Registration());
-}
+KV_COM_INPROC_SERVER(kv::orvanta::CoOrvanta, CLSID_CoOrvanta, OrvantaServer)

@@ -29,19 +29,9 @@ namespace kv::orvanta {
 
 namespace {
 
-constexpr int kBetween = 3;
 const char* const kFieldCaptions[] = {"Name", "Filename", "Artist", "Label", "Location", "Owner", "Memo", "Tags"};
 const QString kAllTextFields = QStringLiteral("All text fields");
 const QString kTags = QStringLiteral("Tags");
-
-// The class library's StrToInt: decimal text, else its conversion error.
-int32_t StrToInt(const QString& text) {
-    bool ok = false;
-    const int32_t value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return value;
-}
 
 void ShowMessage(const QString& text) { kv::ShowMessageBox(text, QString()); }
 
@@ -53,18 +43,6 @@ QString ServerErrorText(ISearch1* server) {
 }
 
 }  // namespace
-
-template <class Action>
-void FrmSearcher::guarded(Action&& action) {
-    try {
-        action();
-    } catch (const std::exception& failure) {
-        // The class library's default handler: the message in an error box.
-        kv::MessageDlg(QString::fromUtf8(failure.what()), kv::MsgDlgType::Error, kv::mbOK);
-    } catch (...) {
-        kv::MessageDlg(QStringLiteral("The search dialog met an unknown failure."), kv::MsgDlgType::Error, kv::mbOK);
-    }
-}
 
 FrmSearcher::FrmSearcher(QWidget* owner, int32_t albumId, IUnknown* server) : QDialog(owner), AlbumId(albumId) {
     setObjectName(QStringLiteral("FrmSearcher"));
@@ -83,16 +61,11 @@ void FrmSearcher::buildForm() {
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // Wider than designed (374): the controls' texts need more room in this platform's fonts.
     setFixedSize(430, 308);
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    };
-
-    cmbFields = named(new QComboBox(this), "cmbFields");
+    cmbFields = Named(new QComboBox(this), "cmbFields");
     cmbFields->hide();
     cmbFields->installEventFilter(this);
 
-    sgrSearchCriteria = named(new KvStringGrid(this), "sgrSearchCriteria");
+    sgrSearchCriteria = Named(new KvStringGrid(this), "sgrSearchCriteria");
     sgrSearchCriteria->setGeometry(8, 8, 414, 140);
     sgrSearchCriteria->setColumnCount(2);
     sgrSearchCriteria->setRowCount(1);
@@ -105,39 +78,38 @@ void FrmSearcher::buildForm() {
     sgrSearchCriteria->viewport()->installEventFilter(this);
     sgrSearchCriteria->SetEditorExitCallback([this](int row, int column) { EditorExit(row, column); });
 
-    btnMarker = named(new KvBrowseButton(sgrSearchCriteria->viewport()), "btnMarker");
+    btnMarker = Named(new KvBrowseButton(sgrSearchCriteria->viewport()), "btnMarker");
     btnMarker->setText(QStringLiteral("..."));
     btnMarker->setFocusPolicy(Qt::NoFocus);
     btnMarker->setFixedSize(sgrSearchCriteria->verticalHeader()->defaultSectionSize() - 2,
                             sgrSearchCriteria->verticalHeader()->defaultSectionSize() - 2);
     btnMarker->hide();
-    connect(btnMarker, &QPushButton::clicked, this, [this] { guarded([this] { BrowseTags(); }); });
+    connect(btnMarker, &QPushButton::clicked, this, [this] { RunGuarded([this] { BrowseTags(); }); });
 
-    chkAllFields = named(new QCheckBox(QStringLiteral("Advanced search"), this), "chkAllFields");
+    chkAllFields = Named(new QCheckBox(QStringLiteral("Advanced search"), this), "chkAllFields");
     chkAllFields->setGeometry(8, 156, 140, 18);
-    chkSubFolders = named(new QCheckBox(QStringLiteral("Include subalbums"), this), "chkSubFolders");
+    chkSubFolders = Named(new QCheckBox(QStringLiteral("Include subalbums"), this), "chkSubFolders");
     chkSubFolders->setGeometry(150, 156, 140, 18);
     chkSubFolders->setChecked(true);
-    chkExcatMatch = named(new QCheckBox(QStringLiteral("Exact text match"), this), "chkExcatMatch");
+    chkExcatMatch = Named(new QCheckBox(QStringLiteral("Exact text match"), this), "chkExcatMatch");
     chkExcatMatch->setGeometry(292, 156, 130, 18);
 
-    const QStringList conditions = {QStringLiteral("less than"), QStringLiteral("greater than"),
-                                    QStringLiteral("equal to"), QStringLiteral("between")};
-    chkFileSize = named(new QCheckBox(QStringLiteral("FileSize"), this), "chkFileSize");
+    const QStringList conditions = ConditionCaptions();
+    chkFileSize = Named(new QCheckBox(QStringLiteral("FileSize"), this), "chkFileSize");
     chkFileSize->setGeometry(8, 188, 74, 18);
-    cmbFileCondition = named(new QComboBox(this), "cmbFileCondition");
+    cmbFileCondition = Named(new QComboBox(this), "cmbFileCondition");
     cmbFileCondition->setGeometry(84, 186, 96, 22);
-    edtFromFileSize = named(new AlignedEdit(this), "edtFromFileSize");
+    edtFromFileSize = Named(new AlignedEdit(this), "edtFromFileSize");
     edtFromFileSize->setGeometry(186, 186, 50, 22);
-    upFromFile = named(new KvUpDown(edtFromFileSize, 0, 32000, this), "upFromFile");
+    upFromFile = Named(new KvUpDown(edtFromFileSize, 0, 32000, this), "upFromFile");
     upFromFile->setGeometry(236, 186, 16, 22);
-    labFileCaption = named(new QLabel(QStringLiteral("Kb"), this), "labFileCaption");
+    labFileCaption = Named(new QLabel(QStringLiteral("Kb"), this), "labFileCaption");
     labFileCaption->setGeometry(284, 189, 26, 16);
-    edtToFileSize = named(new AlignedEdit(this), "edtToFileSize");
+    edtToFileSize = Named(new AlignedEdit(this), "edtToFileSize");
     edtToFileSize->setGeometry(324, 186, 50, 22);
-    upToFile = named(new KvUpDown(edtToFileSize, 0, 32000, this), "upToFile");
+    upToFile = Named(new KvUpDown(edtToFileSize, 0, 32000, this), "upToFile");
     upToFile->setGeometry(374, 186, 16, 22);
-    labKB = named(new QLabel(QStringLiteral("Kb"), this), "labKB");
+    labKB = Named(new QLabel(QStringLiteral("Kb"), this), "labKB");
     labKB->setGeometry(396, 189, 24, 16);
     for (AlignedEdit* edit : {edtFromFileSize, edtToFileSize}) {
         edit->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -149,16 +121,16 @@ void FrmSearcher::buildForm() {
     for (KvUpDown* upDown : {upFromFile, upToFile})
         upDown->setIncrement(10);
 
-    chkDate = named(new QCheckBox(QStringLiteral("Date"), this), "chkDate");
+    chkDate = Named(new QCheckBox(QStringLiteral("Date"), this), "chkDate");
     chkDate->setGeometry(8, 218, 74, 18);
-    cmbDateCondition = named(new QComboBox(this), "cmbDateCondition");
+    cmbDateCondition = Named(new QComboBox(this), "cmbDateCondition");
     cmbDateCondition->setGeometry(84, 216, 96, 22);
     const QString shortDate = QLocale().dateFormat(QLocale::ShortFormat);
-    dtpFrom = named(new QDateTimeEdit(this), "dtpFrom");
+    dtpFrom = Named(new QDateTimeEdit(this), "dtpFrom");
     dtpFrom->setGeometry(186, 216, 106, 22);
-    labAnd = named(new QLabel(QStringLiteral("and"), this), "labAnd");
+    labAnd = Named(new QLabel(QStringLiteral("and"), this), "labAnd");
     labAnd->setGeometry(298, 219, 24, 16);
-    dtpTo = named(new QDateTimeEdit(this), "dtpTo");
+    dtpTo = Named(new QDateTimeEdit(this), "dtpTo");
     dtpTo->setGeometry(324, 216, 98, 22);
     for (QDateTimeEdit* picker : {dtpFrom, dtpTo}) {
         picker->setDisplayFormat(shortDate);
@@ -167,16 +139,16 @@ void FrmSearcher::buildForm() {
     for (QComboBox* list : {cmbFileCondition, cmbDateCondition})
         list->addItems(conditions);
 
-    btnSearch = named(new QPushButton(QStringLiteral("Search"), this), "btnSearch");
+    btnSearch = Named(new QPushButton(QStringLiteral("Search"), this), "btnSearch");
     btnSearch->setGeometry(258, 274, 80, 25);
     btnSearch->setAutoDefault(false);
-    btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
+    btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
     btnCancel->setGeometry(342, 274, 80, 25);
     btnCancel->setAutoDefault(false);
 
     connect(btnSearch, &QPushButton::clicked, this, &FrmSearcher::SearchClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(chkAllFields, &QCheckBox::clicked, this, [this] { guarded([this] { ApplyAdvanced(); }); });
+    connect(chkAllFields, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ApplyAdvanced(); }); });
     connect(chkExcatMatch, &QCheckBox::clicked, this, &FrmSearcher::ExactMatchChange);
     connect(chkFileSize, &QCheckBox::toggled, this, &FrmSearcher::ApplySizeCheck);
     connect(chkDate, &QCheckBox::toggled, this, &FrmSearcher::ApplyDateCheck);
@@ -468,7 +440,7 @@ void FrmSearcher::DeleteCurrentRow() {
 void FrmSearcher::EditorExit(int row, int column) {
     if (m_updating || column != 1 || row < 0 || row >= placeholderRow())
         return;
-    guarded([&] {
+    RunGuarded([&] {
         const QString caption = Text(row, 0);
         const QString value = Text(row, 1);
         if (advanced() && value.isEmpty() && !caption.isEmpty() && !btnMarker->mouseInside()) {
@@ -576,7 +548,7 @@ QString FrmSearcher::FieldName(const QString& caption) const {
 }
 
 void FrmSearcher::SearchClick() {
-    guarded([this] {
+    RunGuarded([this] {
         sgrSearchCriteria->closeEditorCommitting();
         CriteriaLines.clear();
         for (int row = 0; row < placeholderRow(); ++row) {

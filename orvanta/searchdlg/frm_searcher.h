@@ -125,8 +125,6 @@ private:
     bool advanced() const;
     void Outcome(int32_t result);
     void closeDialog(bool searched);
-    template <class Action>
-    void guarded(Action&& action);
 
     ComPtr<ISearch1> SearchServer;
     ComPtr<IMarker1> MarkerServer;

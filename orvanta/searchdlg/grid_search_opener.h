@@ -4,8 +4,7 @@
 // dialog could not be made or shown (a server without ISearch1 or IMarker1, no QApplication in
 // the process, a failure while preparing the form).
 #include "orvanta/searchdlg/frm_searcher.h"
-
-#include <QPointer>
+#include "orvanta/searchdlg/search_opener.h"
 
 namespace kv::orvanta {
 
@@ -15,21 +14,15 @@ HRESULT ShowGridSearchModal(int32_t albumId, IUnknown* server, HWND application)
 // The modeless grid dialog of one Orvanta object.
 class ModelessGridSearch {
 public:
-    ModelessGridSearch() = default;
-    ModelessGridSearch(const ModelessGridSearch&) = delete;
-    ModelessGridSearch& operator=(const ModelessGridSearch&) = delete;
-    // Closes and frees a dialog that is still there.
-    ~ModelessGridSearch();
-
     // Closes the previous dialog, then makes and shows a new one that notifies parent. A dialog
     // that fails to show is freed again.
     HRESULT ShowSearchDlg(int32_t albumId, IUnknown* server, HWND parent);
     // Closes the dialog when visible (its notify window gets WM_SEARCHCLOSED) and frees it.
-    HRESULT CloseSearchDlg();
-    FrmSearcher* dialog() const { return m_dialog; }
+    HRESULT CloseSearchDlg() { return m_search.Close(); }
+    FrmSearcher* dialog() const { return m_search.dialog(); }
 
 private:
-    QPointer<FrmSearcher> m_dialog;
+    ModelessSearch<FrmSearcher> m_search;
 };
 
 }  // namespace kv::orvanta

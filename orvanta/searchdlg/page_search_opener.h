@@ -3,17 +3,12 @@
 // until closed. The answers are the methods' out values: 0 done, 1 cancelled, E_FAIL when the
 // dialog could not be made or shown (a server without ISearch2, no QApplication in the process,
 // a failure while preparing the form).
+#include "orvanta/searchdlg/search_opener.h"
 #include "orvanta/searchdlg/searcher_dlg.h"
-
-#include <QPointer>
 
 #include <optional>
 
 namespace kv::orvanta {
-
-// The window that owns the modal dialogs: set by every modal show and kept after it.
-HWND ApplicationWindow();
-void SetApplicationWindow(HWND window);
 
 // A missing startPage leaves the simple page (the first of the two modal interfaces).
 HRESULT ShowPageSearchModal(int32_t albumId, IUnknown* server, HWND application, bool continuedSearch,
@@ -22,20 +17,14 @@ HRESULT ShowPageSearchModal(int32_t albumId, IUnknown* server, HWND application,
 // The modeless page dialog of one Orvanta object.
 class ModelessPageSearch {
 public:
-    ModelessPageSearch() = default;
-    ModelessPageSearch(const ModelessPageSearch&) = delete;
-    ModelessPageSearch& operator=(const ModelessPageSearch&) = delete;
-    // Closes and frees a dialog that is still there.
-    ~ModelessPageSearch();
-
     // Closes the previous dialog, then makes and shows a new one that notifies parent.
     HRESULT ShowNM(int32_t albumId, IUnknown* server, HWND parent, bool continuedSearch);
     // Closes the dialog when visible (its notify window gets WM_SEARCHCLOSED) and frees it.
-    HRESULT CloseNM();
-    SearcherDlg* dialog() const { return m_dialog; }
+    HRESULT CloseNM() { return m_search.Close(); }
+    SearcherDlg* dialog() const { return m_search.dialog(); }
 
 private:
-    QPointer<SearcherDlg> m_dialog;
+    ModelessSearch<SearcherDlg> m_search;
 };
 
 }  // namespace kv::orvanta

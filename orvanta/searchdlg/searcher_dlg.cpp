@@ -31,16 +31,6 @@ namespace kv::orvanta {
 namespace {
 
 const QString kNoTagsSelected = QStringLiteral("No tags selected");
-constexpr int kBetween = 3;
-
-// The class library's StrToInt: decimal text, else its conversion error.
-int32_t StrToInt(const QString& text) {
-    bool ok = false;
-    const int32_t value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return value;
-}
 
 QString Translated(const QString& text) {
     QString translated;
@@ -78,18 +68,6 @@ QPixmap SimplePagePicture(QSize size) {
 
 }  // namespace
 
-template <class Action>
-void SearcherDlg::guarded(Action&& action) {
-    try {
-        action();
-    } catch (const std::exception& failure) {
-        kv::MessageDlg(QString::fromUtf8(failure.what()), kv::MsgDlgType::Error, kv::mbOK);
-    } catch (...) {
-        // Nothing may leave a handler into the event loop.
-        kv::MessageDlg(QStringLiteral("The search dialog met an unknown failure."), kv::MsgDlgType::Error, kv::mbOK);
-    }
-}
-
 SearcherDlg::SearcherDlg(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("SearcherDlg"));
     buildForm();
@@ -103,29 +81,24 @@ void SearcherDlg::buildForm() {
     setFont(QFont(QStringLiteral("Verdana"), 8));
     setFixedSize(569, 440);
 
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    };
-
-    m_pgcSearch = named(new QTabWidget(this), "m_pgcSearch");
+    m_pgcSearch = Named(new QTabWidget(this), "m_pgcSearch");
     m_pgcSearch->setGeometry(4, 4, 561, 400);
-    m_tshSimpleSearch = named(new QWidget, "m_tshSimpleSearch");
-    m_tshAdvancedSearch = named(new QWidget, "m_tshAdvancedSearch");
+    m_tshSimpleSearch = Named(new QWidget, "m_tshSimpleSearch");
+    m_tshAdvancedSearch = Named(new QWidget, "m_tshAdvancedSearch");
     m_pgcSearch->addTab(m_tshSimpleSearch, QStringLiteral("Simple Search"));
     m_pgcSearch->addTab(m_tshAdvancedSearch, QStringLiteral("Advanced Search"));
 
     // Simple Search
-    m_imgSearch = named(new QLabel(m_tshSimpleSearch), "m_imgSearch");
+    m_imgSearch = Named(new QLabel(m_tshSimpleSearch), "m_imgSearch");
     m_imgSearch->setGeometry(0, 0, 555, 372);
     m_imgSearch->setPixmap(SimplePagePicture(QSize(555, 372)));
-    m_labFSS = named(new QLabel(QStringLiteral("Search For:"), m_tshSimpleSearch), "m_labFSS");
+    m_labFSS = Named(new QLabel(QStringLiteral("Search For:"), m_tshSimpleSearch), "m_labFSS");
     m_labFSS->setGeometry(100, 236, 200, 16);
-    m_edtFSS = named(new QLineEdit(m_tshSimpleSearch), "m_edtFSS");
+    m_edtFSS = Named(new QLineEdit(m_tshSimpleSearch), "m_edtFSS");
     m_edtFSS->setGeometry(100, 254, 300, 22);
     m_edtFSS->setMaxLength(200);
     m_edtFSS->installEventFilter(this);
-    m_btnSimpleSearch = named(new QToolButton(m_tshSimpleSearch), "m_btnSimpleSearch");
+    m_btnSimpleSearch = Named(new QToolButton(m_tshSimpleSearch), "m_btnSimpleSearch");
     m_btnSimpleSearch->setText(QStringLiteral("Search!"));
     m_btnSimpleSearch->setToolTip(QStringLiteral("Execute the Search!"));
     QFont bold = font();
@@ -133,19 +106,19 @@ void SearcherDlg::buildForm() {
     m_btnSimpleSearch->setFont(bold);
     m_btnSimpleSearch->setGeometry(408, 252, 90, 26);
 
-    lbSearchIn = named(new QLabel(QStringLiteral("in:"), m_tshSimpleSearch), "lbSearchIn");
-    rbCurrentProject = named(new QRadioButton(m_tshSimpleSearch), "rbCurrentProject");
+    lbSearchIn = Named(new QLabel(QStringLiteral("in:"), m_tshSimpleSearch), "lbSearchIn");
+    rbCurrentProject = Named(new QRadioButton(m_tshSimpleSearch), "rbCurrentProject");
     rbCurrentProject->setChecked(true);
     rbCurrentProject->setToolTip(QStringLiteral("Search current Project (See caption of window)"));
-    lbCurrentProject = named(new QLabel(QStringLiteral("Current Project"), m_tshSimpleSearch), "lbCurrentProject");
-    rbAllProjects = named(new QRadioButton(m_tshSimpleSearch), "rbAllProjects");
+    lbCurrentProject = Named(new QLabel(QStringLiteral("Current Project"), m_tshSimpleSearch), "lbCurrentProject");
+    rbAllProjects = Named(new QRadioButton(m_tshSimpleSearch), "rbAllProjects");
     rbAllProjects->setToolTip(QStringLiteral("Search all files in database"));
-    lbAllProjects = named(new QLabel(QStringLiteral("All Projects"), m_tshSimpleSearch), "lbAllProjects");
+    lbAllProjects = Named(new QLabel(QStringLiteral("All Projects"), m_tshSimpleSearch), "lbAllProjects");
     for (QLabel* label : {lbCurrentProject, lbAllProjects})
         label->installEventFilter(this);  // clicking a label checks its radio button
 
     // Advanced Search
-    m_grbGenaral = named(new QGroupBox(QStringLiteral("General"), m_tshAdvancedSearch), "m_grbGenaral");
+    m_grbGenaral = Named(new QGroupBox(QStringLiteral("General"), m_tshAdvancedSearch), "m_grbGenaral");
     m_grbGenaral->setGeometry(8, 4, 268, 236);
     struct Field {
         QLineEdit** edit;
@@ -166,8 +139,8 @@ void SearcherDlg::buildForm() {
     QWidget* previous = nullptr;
     int row = 0;
     for (const Field& field : fields) {
-        *field.label = named(new QLabel(QLatin1String(field.text), m_grbGenaral), field.labelName);
-        *field.edit = named(new QLineEdit(m_grbGenaral), field.editName);
+        *field.label = Named(new QLabel(QLatin1String(field.text), m_grbGenaral), field.labelName);
+        *field.edit = Named(new QLineEdit(m_grbGenaral), field.editName);
         (*field.edit)->setMaxLength(100);
         (*field.label)->setGeometry(12, 27 + row * 30, 68, 16);
         (*field.edit)->setGeometry(84, 24 + row * 30, 172, 22);
@@ -180,11 +153,11 @@ void SearcherDlg::buildForm() {
     m_edtFComment->hide();
     m_labFComment->hide();
 
-    m_grbTags = named(new QGroupBox(QStringLiteral("Tags"), m_tshAdvancedSearch), "m_grbTags");
+    m_grbTags = Named(new QGroupBox(QStringLiteral("Tags"), m_tshAdvancedSearch), "m_grbTags");
     m_grbTags->setGeometry(284, 4, 262, 236);
-    lbAdvancedTags = named(new QLabel(QStringLiteral("Click to select tags"), m_grbTags), "lbAdvancedTags");
+    lbAdvancedTags = Named(new QLabel(QStringLiteral("Click to select tags"), m_grbTags), "lbAdvancedTags");
     lbAdvancedTags->setGeometry(12, 22, 160, 16);
-    m_trvSelectedTags = named(new KvSelectTreeView(m_grbTags), "m_trvSelectedTags");
+    m_trvSelectedTags = Named(new KvSelectTreeView(m_grbTags), "m_trvSelectedTags");
     m_trvSelectedTags->setGeometry(12, 42, 238, 152);
     m_trvSelectedTags->setSelectionMode(QAbstractItemView::NoSelection);
     m_trvSelectedTags->setShowsStateBoxes(false);
@@ -195,33 +168,33 @@ void SearcherDlg::buildForm() {
             if (m_trvSelectedTags->topLevelItem(i) != expanded)
                 m_trvSelectedTags->topLevelItem(i)->setExpanded(false);
     });
-    m_btnTags = named(new QPushButton(QStringLiteral("Tags..."), m_grbTags), "m_btnTags");
+    m_btnTags = Named(new QPushButton(QStringLiteral("Tags..."), m_grbTags), "m_btnTags");
     m_btnTags->setToolTip(QStringLiteral("Click here to open the tags"));
     m_btnTags->setGeometry(165, 202, 85, 25);
-    connect(m_btnTags, &QPushButton::clicked, this, [this] { guarded([this] { TagSelection(); }); });
+    connect(m_btnTags, &QPushButton::clicked, this, [this] { RunGuarded([this] { TagSelection(); }); });
 
-    m_grbOther = named(new QGroupBox(m_tshAdvancedSearch), "m_grbOther");
+    m_grbOther = Named(new QGroupBox(m_tshAdvancedSearch), "m_grbOther");
     m_grbOther->setGeometry(8, 244, 538, 94);
-    m_chkSearchSubalbums = named(new QCheckBox(QStringLiteral("Include sub-projects"), m_grbOther), "m_chkSearchSubalbums");
+    m_chkSearchSubalbums = Named(new QCheckBox(QStringLiteral("Include sub-projects"), m_grbOther), "m_chkSearchSubalbums");
     m_chkSearchSubalbums->setGeometry(310, 14, 210, 18);
 
-    m_chkSize = named(new QCheckBox(QStringLiteral("FileSize"), m_grbOther), "m_chkSize");
+    m_chkSize = Named(new QCheckBox(QStringLiteral("FileSize"), m_grbOther), "m_chkSize");
     m_chkSize->setGeometry(17, 42, 80, 18);
-    m_cmbSizeType = named(new QComboBox(m_grbOther), "m_cmbSizeType");
+    m_cmbSizeType = Named(new QComboBox(m_grbOther), "m_cmbSizeType");
     m_cmbSizeType->setGeometry(100, 40, 104, 22);
-    m_edtSizeFrom = named(new KvRIntEdit(m_grbOther), "m_edtSizeFrom");
+    m_edtSizeFrom = Named(new KvRIntEdit(m_grbOther), "m_edtSizeFrom");
     m_edtSizeFrom->setGeometry(210, 40, 50, 22);
-    m_udSizeFrom = named(new KvUpDown(m_edtSizeFrom, 0, 32740, m_grbOther), "m_udSizeFrom");
+    m_udSizeFrom = Named(new KvUpDown(m_edtSizeFrom, 0, 32740, m_grbOther), "m_udSizeFrom");
     m_udSizeFrom->setGeometry(260, 40, 16, 22);
-    m_labSizeFromKb = named(new QLabel(QStringLiteral("Kb"), m_grbOther), "m_labSizeFromKb");
+    m_labSizeFromKb = Named(new QLabel(QStringLiteral("Kb"), m_grbOther), "m_labSizeFromKb");
     m_labSizeFromKb->setGeometry(281, 43, 20, 16);
-    m_labSizeAnd = named(new QLabel(QStringLiteral("and"), m_grbOther), "m_labSizeAnd");
+    m_labSizeAnd = Named(new QLabel(QStringLiteral("and"), m_grbOther), "m_labSizeAnd");
     m_labSizeAnd->setGeometry(306, 43, 30, 16);
-    m_edtSizeTo = named(new KvRIntEdit(m_grbOther), "m_edtSizeTo");
+    m_edtSizeTo = Named(new KvRIntEdit(m_grbOther), "m_edtSizeTo");
     m_edtSizeTo->setGeometry(340, 40, 50, 22);
-    m_udSizeTo = named(new KvUpDown(m_edtSizeTo, 0, 32740, m_grbOther), "m_udSizeTo");
+    m_udSizeTo = Named(new KvUpDown(m_edtSizeTo, 0, 32740, m_grbOther), "m_udSizeTo");
     m_udSizeTo->setGeometry(390, 40, 16, 22);
-    m_labSizeToKb = named(new QLabel(QStringLiteral("Kb"), m_grbOther), "m_labSizeToKb");
+    m_labSizeToKb = Named(new QLabel(QStringLiteral("Kb"), m_grbOther), "m_labSizeToKb");
     m_labSizeToKb->setGeometry(411, 43, 20, 16);
     for (KvRIntEdit* edit : {m_edtSizeFrom, m_edtSizeTo}) {
         edit->setMaxLength(5);
@@ -235,16 +208,16 @@ void SearcherDlg::buildForm() {
         });
     }
 
-    m_chkDate = named(new QCheckBox(QStringLiteral("Date"), m_grbOther), "m_chkDate");
+    m_chkDate = Named(new QCheckBox(QStringLiteral("Date"), m_grbOther), "m_chkDate");
     m_chkDate->setGeometry(17, 68, 80, 18);
-    m_cmbDateType = named(new QComboBox(m_grbOther), "m_cmbDateType");
+    m_cmbDateType = Named(new QComboBox(m_grbOther), "m_cmbDateType");
     m_cmbDateType->setGeometry(100, 66, 104, 22);
     const QString shortDate = QLocale().dateFormat(QLocale::ShortFormat);
-    m_dpDateFrom = named(new QDateTimeEdit(m_grbOther), "m_dpDateFrom");
+    m_dpDateFrom = Named(new QDateTimeEdit(m_grbOther), "m_dpDateFrom");
     m_dpDateFrom->setGeometry(210, 66, 110, 22);
-    m_labDateAnd = named(new QLabel(QStringLiteral("and"), m_grbOther), "m_labDateAnd");
+    m_labDateAnd = Named(new QLabel(QStringLiteral("and"), m_grbOther), "m_labDateAnd");
     m_labDateAnd->setGeometry(326, 69, 30, 16);
-    m_dpDateTo = named(new QDateTimeEdit(m_grbOther), "m_dpDateTo");
+    m_dpDateTo = Named(new QDateTimeEdit(m_grbOther), "m_dpDateTo");
     m_dpDateTo->setGeometry(360, 66, 110, 22);
     for (QDateTimeEdit* picker : {m_dpDateFrom, m_dpDateTo}) {
         picker->setDisplayFormat(shortDate);
@@ -252,18 +225,17 @@ void SearcherDlg::buildForm() {
         picker->installEventFilter(this);
     }
     for (QComboBox* list : {m_cmbSizeType, m_cmbDateType})
-        list->addItems({QStringLiteral("less than"), QStringLiteral("greater than"), QStringLiteral("equal to"),
-                        QStringLiteral("between")});
+        list->addItems(ConditionCaptions());
 
-    m_btnAdvancedSearch = named(new QPushButton(QStringLiteral("Search"), m_tshAdvancedSearch), "m_btnAdvancedSearch");
+    m_btnAdvancedSearch = Named(new QPushButton(QStringLiteral("Search"), m_tshAdvancedSearch), "m_btnAdvancedSearch");
     m_btnAdvancedSearch->setFont(bold);
     m_btnAdvancedSearch->setDefault(true);
     m_btnAdvancedSearch->setToolTip(QStringLiteral("Execute the Search!"));
     m_btnAdvancedSearch->setGeometry(366, 342, 85, 25);
-    m_btnClear = named(new QPushButton(QStringLiteral("Clear"), m_tshAdvancedSearch), "m_btnClear");
+    m_btnClear = Named(new QPushButton(QStringLiteral("Clear"), m_tshAdvancedSearch), "m_btnClear");
     m_btnClear->setToolTip(QStringLiteral("Clear the form without searching"));
     m_btnClear->setGeometry(458, 342, 85, 25);
-    m_btnClose = named(new QPushButton(QStringLiteral("Close"), this), "m_btnClose");
+    m_btnClose = Named(new QPushButton(QStringLiteral("Close"), this), "m_btnClose");
     m_btnClose->setToolTip(QStringLiteral("Close the window without searching"));
     m_btnClose->setAutoDefault(false);
     m_btnClose->setGeometry(476, 410, 85, 25);
@@ -271,8 +243,8 @@ void SearcherDlg::buildForm() {
     connect(m_pgcSearch, &QTabWidget::currentChanged, this, &SearcherDlg::PageSwitch);
     connect(m_edtFSS, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_btnSimpleSearch->setEnabled(!IsAllBlanks(text)); });
-    connect(m_btnSimpleSearch, &QToolButton::clicked, this, [this] { guarded([this] { SimpleSearch(); }); });
-    connect(m_btnAdvancedSearch, &QPushButton::clicked, this, [this] { guarded([this] { AdvancedSearch(); }); });
+    connect(m_btnSimpleSearch, &QToolButton::clicked, this, [this] { RunGuarded([this] { SimpleSearch(); }); });
+    connect(m_btnAdvancedSearch, &QPushButton::clicked, this, [this] { RunGuarded([this] { AdvancedSearch(); }); });
     connect(m_btnClear, &QPushButton::clicked, this, &SearcherDlg::Clear);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_chkSize, &QCheckBox::toggled, this, &SearcherDlg::ApplySizeCheck);
@@ -476,12 +448,12 @@ bool SearcherDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edtFSS && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_edtFSS->text().isEmpty()) {
-            guarded([this] { SimpleSearch(); });
+            RunGuarded([this] { SimpleSearch(); });
             return true;
         }
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == m_edtSizeFrom || watched == m_edtSizeTo)
-            guarded([this] { SizeExit(); });
+            RunGuarded([this] { SizeExit(); });
         else if (watched == m_dpDateFrom || watched == m_dpDateTo)
             DateExit();
     } else if (event->type() == QEvent::MouseButtonRelease) {
@@ -776,10 +748,9 @@ void SearcherDlg::TranslateForm() {
     m_labSizeToKb->setText(Translated(QStringLiteral("Kb")));
     m_labSizeAnd->setText(Translated(QStringLiteral("and")));
     m_labDateAnd->setText(Translated(QStringLiteral("and")));
-    const QString conditions[] = {QStringLiteral("less than"), QStringLiteral("greater than"),
-                                  QStringLiteral("equal to"), QStringLiteral("between")};
+    const QStringList conditions = ConditionCaptions();
     for (QComboBox* list : {m_cmbSizeType, m_cmbDateType})
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < conditions.size(); ++i)
             list->setItemText(i, Translated(conditions[i]));
     m_btnAdvancedSearch->setText(Translated(QStringLiteral("Search")));
     m_btnClear->setText(Translated(QStringLiteral("Clear")));

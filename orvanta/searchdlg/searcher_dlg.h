@@ -84,9 +84,6 @@ private:
     QString AlbumName(int32_t albumId);
     int32_t SearchedAlbum() const;
     void selectPage(bool advanced);
-    // Runs a user action; a failure shows its message as the class library's handler does.
-    template <class Action>
-    void guarded(Action&& action);
 
     ComPtr<ISearch2> m_server;
     int32_t m_language = -1;

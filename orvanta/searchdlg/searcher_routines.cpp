@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace kv::orvanta {
 
 bool IsAllBlanks(const QString& text) {
@@ -22,6 +24,19 @@ void ShowErrorBox(const QString& text) {
     request.buttons = kv::mbOK;
     request.plainBox = true;
     kv::Messages().show(request);
+}
+
+int32_t StrToInt(const QString& text) {
+    bool ok = false;
+    const int32_t value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    return value;
+}
+
+QStringList ConditionCaptions() {
+    return {QStringLiteral("less than"), QStringLiteral("greater than"), QStringLiteral("equal to"),
+            QStringLiteral("between")};
 }
 
 int32_t GetLanguageNumber() { return RegGetLanguageNumber(); }

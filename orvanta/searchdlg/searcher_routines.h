@@ -1,7 +1,11 @@
 #pragma once
-// Routines the page search dialog and its tag picker share.
+// Routines the search dialogs and the page dialog's tag picker share.
 #include <QString>
+#include <QStringList>
 
+#include <exception>
+
+#include "platform/win/message_dialog.h"
 #include "platform/win/wintypes.h"
 
 namespace kv::orvanta {
@@ -20,5 +24,31 @@ int32_t GetLanguageNumber();
 QString GetSearcherDictionary();
 // True for the language numbers that mean the texts as designed.
 inline bool IsNativeLanguage(int32_t language) { return language == 0 || language == 1; }
+
+// The class library's StrToInt: decimal text, else its conversion error (std::runtime_error).
+int32_t StrToInt(const QString& text);
+// The choices of the size and date condition lists, in their item order; the last is "between".
+QStringList ConditionCaptions();
+constexpr int kBetween = 3;
+
+// Runs a user action from an event handler; a failure shows its message in an error box, as the
+// class library's default handler does, because nothing may leave a handler into the event loop.
+template <class Action>
+void RunGuarded(Action&& action) {
+    try {
+        action();
+    } catch (const std::exception& failure) {
+        kv::MessageDlg(QString::fromUtf8(failure.what()), kv::MsgDlgType::Error, kv::mbOK);
+    } catch (...) {
+        kv::MessageDlg(QStringLiteral("The search dialog met an unknown failure."), kv::MsgDlgType::Error, kv::mbOK);
+    }
+}
+
+// Gives a control of a form its object name and hands it back.
+template <class Widget>
+Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
 
 }  // namespace kv::orvanta

@@ -223,8 +223,8 @@ HRESULT InvokeWith(void* object, const IID& iid, DISPPARAMS* params, VARIANT* re
         return static_cast<HRESULT>(0x80020007u);  // DISP_E_NONAMEDARGS
     std::tuple<Arg<A>...> args;
     HRESULT hr = S_OK;
-    // Arguments arrive last first.
-    auto load = [&](auto& arg, size_t index) {
+    // Arguments arrive last first. A method without arguments never calls this.
+    [[maybe_unused]] auto load = [&](auto& arg, size_t index) {
         if (FAILED(hr) || index >= expected)
             return;
         hr = arg.load(params->rgvarg[expected - 1 - index]);

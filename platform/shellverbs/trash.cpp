@@ -269,6 +269,126 @@ std::vector<TrashResult> Trash::moveToTrash(const QStringList& paths) {
 }
 
 namespace {
+// <trash>/files/<name> split into the trash folder and the name; false for any other path.
+bool splitTrashedPath(const QString& trashedPath, QString& trash, QString& name) {
+    const QString clean = QDir::cleanPath(QFileInfo(trashedPath).absoluteFilePath());
+    const QFileInfo entry(clean);
+    const QFileInfo files(entry.absolutePath());
+    name = entry.fileName();
+    trash = files.absolutePath();
+    return files.fileName() == QLatin1String("files") && !name.isEmpty() && name != QLatin1String("..") &&
+           name != QLatin1String(".");
+}
+
+QString recordPathOf(const QString& trash, const QString& name) {
+    return trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+}
+
+// The top folder that a mount's trash serves (<top>/.Trash-$uid or <top>/.Trash/$uid); empty for
+// the home trash, whose records hold absolute paths.
+QString topFolderOf(const QString& trash) {
+    if (trash == Trash::homeTrashFolder()) return {};
+    const QFileInfo info(trash);
+    const QString uid = QString::number(::getuid());
+    if (info.fileName() == QStringLiteral(".Trash-") + uid) return info.absolutePath();
+    const QFileInfo shared(info.absolutePath());
+    if (info.fileName() == uid && shared.fileName() == QLatin1String(".Trash")) return shared.absolutePath();
+    return {};
+}
+}  // namespace
+
+QString Trash::originalPathOf(const QString& trashedPath, QString* message) {
+    auto failed = [&](const QString& why) {
+        if (message) *message = QStringLiteral("Cannot restore \"%1\": %2.").arg(trashedPath, why);
+        return QString();
+    };
+    QString trash, name;
+    if (!splitTrashedPath(trashedPath, trash, name)) return failed(QStringLiteral("it is not an entry of a trash"));
+    QFile record(recordPathOf(trash, name));
+    if (!record.open(QIODevice::ReadOnly)) return failed(QStringLiteral("its record cannot be read"));
+    // A record is a few lines; anything much larger is not one.
+    const QByteArray text = record.read(64 * 1024);
+    bool inGroup = false;
+    QByteArray encoded;
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[')) inGroup = line == "[Trash Info]";
+        else if (inGroup && line.startsWith("Path=")) encoded = line.mid(5);
+    }
+    const QByteArray bytes = QByteArray::fromPercentEncoding(encoded);
+    if (bytes.isEmpty() || bytes.contains('\0')) return failed(QStringLiteral("its record names no place"));
+    QString original = kv::shell::PathFromBytes(bytes);
+    if (!QDir::isAbsolutePath(original)) {
+        const QString top = topFolderOf(trash);
+        if (top.isEmpty()) return failed(QStringLiteral("its record names no absolute place"));
+        original = QDir(top).filePath(original);
+    }
+    original = QDir::cleanPath(original);
+    if (original == QLatin1String("/")) return failed(QStringLiteral("its record names no place"));
+    return original;
+}
+
+TrashResult Trash::restore(const QString& trashedPath) {
+    TrashResult result;
+    auto failed = [&](int error, const QString& message) {
+        result.error = error;
+        result.message = message;
+        return result;
+    };
+    QString trash, name, message;
+    if (!splitTrashedPath(trashedPath, trash, name))
+        return failed(EINVAL, QStringLiteral("Cannot restore \"%1\": it is not an entry of a trash.").arg(trashedPath));
+    const QString entry = trash + QStringLiteral("/files/") + name;
+    if (!EntryExists(entry))
+        return failed(ENOENT, QStringLiteral("Cannot restore \"%1\": it is no longer in the Trash.").arg(entry));
+    const QString original = originalPathOf(entry, &message);
+    if (original.isEmpty()) return failed(EINVAL, message);
+    const QString folder = QFileInfo(original).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return failed(ENOENT, QStringLiteral("Cannot restore \"%1\": its folder \"%2\" cannot be made.").arg(original, folder));
+    // Never over an entry that took its place meanwhile: the entry then stays in the trash.
+    if (const int error = RenameNoReplace(entry, original)) {
+        const QString why = error == EEXIST ? QStringLiteral("\"%1\" already exists").arg(original) : ErrorText(error);
+        return failed(error, QStringLiteral("Cannot restore \"%1\" to \"%2\": %3.").arg(entry, original, why));
+    }
+    // The entry is back before its record goes: a crash in between leaves a stale record, never
+    // an entry without one.
+    const QString record = recordPathOf(trash, name);
+    ::unlink(native(record).constData());
+    syncFolder(folder);
+    syncFolder(trash + QStringLiteral("/info"));
+    syncFolder(trash + QStringLiteral("/files"));
+    result.trashedPath = original;
+    result.infoPath = record;
+    return result;
+}
+
+TrashResult Trash::forget(const QString& trashedPath) {
+    TrashResult result;
+    QString trash, name;
+    if (!splitTrashedPath(trashedPath, trash, name)) {
+        result.error = EINVAL;
+        result.message = QStringLiteral("\"%1\" is not an entry of a trash.").arg(trashedPath);
+        return result;
+    }
+    const QString entry = trash + QStringLiteral("/files/") + name;
+    if (EntryExists(entry)) {  // its record still says where it came from
+        result.error = EBUSY;
+        result.message = QStringLiteral("\"%1\" is still in the Trash.").arg(entry);
+        return result;
+    }
+    result.infoPath = recordPathOf(trash, name);
+    if (::unlink(native(result.infoPath).constData()) != 0 && errno != ENOENT) {
+        result.error = errno;
+        result.message =
+            QStringLiteral("The record \"%1\" cannot be removed: %2.").arg(result.infoPath, ErrorText(result.error));
+        return result;
+    }
+    syncFolder(trash + QStringLiteral("/info"));
+    return result;
+}
+
+namespace {
 // Removes `name` inside the folder open as `parent`, never following a link: a link swapped in
 // for a folder after it was examined is removed as the link it is, and a folder is walked through
 // its own descriptor, so nothing outside the tree can be reached.

@@ -33,6 +33,18 @@ public:
     // sticky and the user's folder in it is theirs alone (mode 0700), else .Trash-$uid; created
     // if needed; empty when there is none.
     static QString topFolderTrash(const QString& top);
+
+    // Where the entry at trashedPath (<trash>/files/<name>) came from, from its record: the
+    // Path= line decoded, relative paths taken from the mount's top folder. Empty with a message
+    // when there is no readable record.
+    static QString originalPathOf(const QString& trashedPath, QString* message = nullptr);
+    // Moves the entry back to where it came from (recreating its folder when that is gone) and
+    // removes its record; never replaces an entry that took its place meanwhile, and leaves the
+    // entry and its record in the trash on any failure. trashedPath of the result is the
+    // restored path.
+    static TrashResult restore(const QString& trashedPath);
+    // Removes the record of an entry that has left the trash by other means.
+    static TrashResult forget(const QString& trashedPath);
 };
 
 // Removes an entry for good, a folder with its contents, walking by descriptors without following

@@ -21,15 +21,11 @@
 #include "platform/win/window_handles.h"
 #include "viewer/convert/conversion_plan.h"
 #include "viewer/convert/conversion_run.h"
+#include "viewer/widgets/max_size_controls.h"
+#include "viewer/widgets/named.h"
 
 namespace kv::viewer {
 namespace {
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // A clickable sample beside a group's radio buttons; its tag says which choice it stands for.
 QToolButton* SamplePanel(const QString& text, const QString& hint, QWidget* parent) {
@@ -68,43 +64,16 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     rbDontChangeSize->setChecked(true);
     size->addWidget(rbDownscale, 0, 0, 1, 4);
     size->addWidget(rbDontChangeSize, 1, 0, 1, 4);
-    auto* maxLabel = new QLabel(QStringLiteral("Max.\nSize"));
-    size->addWidget(maxLabel, 2, 0, 4, 1);
-    tbImgSize = Named(new QSlider(Qt::Vertical), "tbImgSize");
-    tbImgSize->setRange(0, 3);
-    tbImgSize->setInvertedAppearance(true);  // position 0 at the top
-    tbImgSize->setTickPosition(QSlider::TicksRight);
-    tbImgSize->setPageStep(1);
-    tbImgSize->setValue(2);
-    tbImgSize->setEnabled(false);
-    size->addWidget(tbImgSize, 2, 1, 4, 1);
-    m_sizeLabels = {maxLabel};
-    const char* sizes[] = {"1200 x 1024", "1024 x 768", "800 x 600", "Custom"};
-    for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(QLatin1String(sizes[i]));
-        size->addWidget(label, 2 + i, 2);
-        m_sizeLabels.append(label);
-    }
-    auto* custom = new QHBoxLayout;
-    edCustomWidth = Named(new QLineEdit(QStringLiteral("640")), "edCustomWidth");
-    edCustomHeight = Named(new QLineEdit(QStringLiteral("400")), "edCustomHeight");
-    for (QLineEdit* box : {edCustomWidth, edCustomHeight}) {
-        box->setMaximumWidth(50);
-        box->setEnabled(false);
-    }
-    custom->addWidget(edCustomWidth);
-    custom->addWidget(new QLabel(QStringLiteral("x")));
-    custom->addWidget(edCustomHeight);
-    auto* pixels = new QLabel(QStringLiteral("Pixels"));
-    m_sizeLabels.append(pixels);
-    custom->addWidget(pixels);
-    custom->addStretch();
-    size->addLayout(custom, 6, 0, 1, 4);
+    const MaxSizeControls maxSize = AddMaxSizeControls(size, 0);
+    tbImgSize = maxSize.tbImgSize;
+    edCustomWidth = maxSize.edCustomWidth;
+    edCustomHeight = maxSize.edCustomHeight;
+    m_sizeLabels = maxSize.labels;
     auto* panels = new QHBoxLayout;
     const int scaleTags[] = {1200, 1024, 800};
     const char* scaleNames[] = {"pnScale1200", "pnScale1024", "pnScale800"};
     for (int i = 0; i < 3; ++i) {
-        auto* panel = Named(SamplePanel(QLatin1String(sizes[i]), QStringLiteral("%1 pixels").arg(QLatin1String(sizes[i])),
+        auto* panel = Named(SamplePanel(QLatin1String(kMaxSizeTexts[i]), QStringLiteral("%1 pixels").arg(QLatin1String(kMaxSizeTexts[i])),
                                         grbDownscale),
                             scaleNames[i]);
         connect(panel, &QToolButton::clicked, this, [this, tag = scaleTags[i]] { pnScaleClick(tag); });

@@ -1,17 +1,11 @@
 #include "viewer/preview/file_palette.h"
 
 #include <QDate>
-#include <QLocale>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "explorer/routines/short_date.h"
 
 namespace kv::viewer {
-
-QString TFilePalette::ShortDateText(const QDate& date) {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return QLocale().toString(date, format);
-}
 
 void TFilePalette::ReadFile(const QString& fileName) {
     HasTag = m_reader.ReadTag(fileName);

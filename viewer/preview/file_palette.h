@@ -1,6 +1,5 @@
 #pragma once
 // The details of one file for the Info tab: its MP3 tag, its date and its size in KB.
-#include <QDate>
 #include <QString>
 
 #include "viewer/preview/mp3_reader.h"
@@ -18,8 +17,6 @@ public:
 
     // "YYYY:MM:DD ..." as a short date; any other text comes back unchanged.
     static QString FormatCommentDate(const QString& text);
-    // The locale's short date with a four-digit year.
-    static QString ShortDateText(const QDate& date);
 
 private:
     TMP3Reader m_reader;

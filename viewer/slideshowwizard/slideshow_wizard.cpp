@@ -19,15 +19,11 @@
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
+#include "viewer/widgets/max_size_controls.h"
+#include "viewer/widgets/named.h"
 
 namespace kv::viewer {
 namespace {
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 void Paint(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
@@ -48,17 +44,6 @@ private:
     TfmSlideshowWizard* m_wizard;
     int m_step;
 };
-
-QSlider* TrackBar(int maximum, const char* name) {
-    auto* bar = Named(new QSlider(Qt::Vertical), name);
-    bar->setRange(0, maximum);
-    bar->setInvertedAppearance(true);  // position 0 at the top
-    bar->setTickPosition(QSlider::TicksRight);
-    bar->setPageStep(1);
-    bar->setValue(2);
-    bar->setEnabled(false);
-    return bar;
-}
 
 }  // namespace
 
@@ -120,7 +105,7 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     g2->addWidget(rbDownscale, 0, 0, 1, 7);
     g2->addWidget(rbNormal, 1, 0, 1, 7);
     auto* quality = new QLabel(QStringLiteral("Quality"));
-    tbResolution = TrackBar(4, "tbResolution");
+    tbResolution = WizardTrackBar(4, "tbResolution");
     auto* high = new QLabel(QStringLiteral("High"));
     auto* medium = new QLabel(QStringLiteral("Medium"));
     auto* low = new QLabel(QStringLiteral("Low"));
@@ -129,32 +114,11 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     g2->addWidget(high, 2, 2, Qt::AlignTop);
     g2->addWidget(medium, 3, 2, 2, 1, Qt::AlignVCenter);
     g2->addWidget(low, 5, 2, Qt::AlignBottom);
-    auto* maxSize = new QLabel(QStringLiteral("Max.\nSize"));
-    tbImgSize = TrackBar(3, "tbImgSize");
-    g2->addWidget(maxSize, 2, 3, 4, 1);
-    g2->addWidget(tbImgSize, 2, 4, 4, 1);
-    m_settingLabels = {quality, high, medium, low, maxSize};
-    const char* sizes[] = {"1200 x 1024", "1024 x 768", "800 x 600", "Custom"};
-    for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(QLatin1String(sizes[i]));
-        g2->addWidget(label, 2 + i, 5);
-        m_settingLabels.append(label);
-    }
-    auto* custom = new QHBoxLayout;
-    edCustomWidth = Named(new QLineEdit(QStringLiteral("640")), "edCustomWidth");
-    edCustomHeight = Named(new QLineEdit(QStringLiteral("400")), "edCustomHeight");
-    for (QLineEdit* box : {edCustomWidth, edCustomHeight}) {
-        box->setMaximumWidth(50);
-        box->setEnabled(false);
-    }
-    auto* pixels = new QLabel(QStringLiteral("Pixels"));
-    m_settingLabels.append(pixels);
-    custom->addWidget(edCustomWidth);
-    custom->addWidget(new QLabel(QStringLiteral("x")));
-    custom->addWidget(edCustomHeight);
-    custom->addWidget(pixels);
-    custom->addStretch();
-    g2->addLayout(custom, 6, 3, 1, 4);
+    const MaxSizeControls maxSize = AddMaxSizeControls(g2, 3);
+    tbImgSize = maxSize.tbImgSize;
+    edCustomWidth = maxSize.edCustomWidth;
+    edCustomHeight = maxSize.edCustomHeight;
+    m_settingLabels = QList<QLabel*>{quality, high, medium, low} + maxSize.labels;
     g2->setColumnStretch(6, 1);
 
     // Step 3.

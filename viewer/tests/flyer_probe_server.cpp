@@ -4,16 +4,13 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "flyer/maker/rivuz_registration.h"
 #include "platform/com/bstr.h"
 #include "platform/com/safearray.h"
-#include "platform/com/server_exports.h"
-#include "platform/com/server_module.h"
-#include "platform/com/server_registration.h"
+#include "platform/com/inproc_server.h"
 #include "typelibs/rivuz.h"
 
 namespace {
-
-kv::ServerModule g_module;
 
 class ProbeFlyer final : public IcoFlyer, private kv::ServerObject {
 public:
@@ -64,26 +61,9 @@ public:
     HRESULT GetLastError(int32_t) override { return S_OK; }
 };
 
-kv::ServerRegistration Registration() {
-    kv::ServerRegistration server;
-    server.clsid = CLSID_coFlyer;
-    server.description = QStringLiteral("coFlyer Object");
-    server.progId = QStringLiteral("Rivuz.coFlyer");
-    server.libraryPath = kv::LibraryPathOf(reinterpret_cast<const void*>(&Registration));
-    server.libid = LIBID_Rivuz;
-    server.typeLibName = QStringLiteral("Rivuz");
-    server.interfaces = {{IID_IcoFlyer, QStringLiteral("IcoFlyer")}};
-    return server;
-}
-
 }  // namespace
 
 // Nothing of it outlives its objects, so a test can unload it and start the next one afresh.
 KV_COM_SERVER_MAY_UNLOAD();
 
-KV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-    return kv::GetClassObject<ProbeFlyer>(g_module, clsid, CLSID_coFlyer, iid, object);
-}
-KV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_module.canUnload() ? S_OK : S_FALSE; }
-KV_COM_EXPORT HRESULT DllRegisterServer() { return kv::RegisterInprocServer(Registration()); }
-KV_COM_EXPORT HRESULT DllUnregisterServer() { return kv::UnregisterInprocServer(Registration()); }
+KV_COM_INPROC_SERVER(ProbeFlyer, CLSID_coFlyer, kv::flyer::RivuzRegistration)

@@ -17,6 +17,7 @@
 #include "viewer/forms/splash.h"
 #include "viewer/forms/viewer_program.h"
 #include "viewer/forms/viewer_window.h"
+#include "viewer/slideshowwizard/slideshow_wizard.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;
@@ -95,4 +96,7 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     TSplash splash;
     ShowSplash(splash, false);
     splash.grab().save(out + "/splash.png");
+    TfmSlideshowWizard slideshowWizard;
+    slideshowWizard.show();
+    slideshowWizard.grab().save(out + "/slideshow-wizard.png");
 }

@@ -42,6 +42,32 @@ TEST(DragData, CarriesTwoItemsAsIdListArrayUriListAndText) {
     EXPECT_EQ(shellverbs::ReadClipboardFiles(data.get()).paths, QStringList({first, second}));
     EXPECT_TRUE(data->data(QStringLiteral("text/uri-list")).contains("%C3%A9t%C3%A9.png"));
     EXPECT_EQ(data->text(), first + QStringLiteral("\r\n") + second + QStringLiteral("\r\n"));
+    EXPECT_TRUE(data->data(QStringLiteral("text/plain")).contains("/\xC3\xA9t\xC3\xA9.png\r\n"));  // UTF-8
+    EXPECT_EQ(data->formats(), QStringList({QString::fromLatin1(shellverbs::kShellIdListArrayFormat),
+                                            QStringLiteral("text/uri-list"), QStringLiteral("text/plain")}));
+}
+
+// Two items of 16-byte lists under a parent of 30 bytes (terminators included): 78 bytes with
+// the offsets 16, 46 and 62; the formats come in the order the shell's would.
+TEST(DragData, TheIdListArrayOfTwoItemsHasTheShellsLayout) {
+    using shell::ItemIdList;
+    // One item ID is a 2-byte count, a kind byte and the name: 11-byte names give 14-byte IDs.
+    const ItemIdList parent = ItemIdList::fromItem(shell::kKindVirtualFolder, QStringLiteral("parent-one_")) +
+                              ItemIdList::fromItem(shell::kKindVirtualFolder, QStringLiteral("parent-two_"));
+    const ItemIdList first = parent + ItemIdList::fromItem(shell::kKindVirtualItem, QStringLiteral("item-first_"));
+    const ItemIdList second = parent + ItemIdList::fromItem(shell::kKindVirtualItem, QStringLiteral("item-second"));
+    ASSERT_EQ(parent.size(), 30);
+    ASSERT_EQ(first.last().size(), 16);
+
+    const std::unique_ptr<QMimeData> data = BuildDragData({first, second});
+    ASSERT_TRUE(data);
+    const QByteArray array = data->data(QString::fromLatin1(shellverbs::kShellIdListArrayFormat));
+    ASSERT_EQ(array.size(), 78);
+    EXPECT_EQ(U32(array, 0), 2u);
+    EXPECT_EQ(U32(array, 4), 16u);
+    EXPECT_EQ(U32(array, 8), 46u);
+    EXPECT_EQ(U32(array, 12), 62u);
+    EXPECT_EQ(array.mid(16), parent.bytes() + first.last().bytes() + second.last().bytes());
 }
 
 TEST(DragData, LeavesOutItemsWithoutAPathAndGivesNothingForNoItems) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include "explorer/host/host_window.h"
 #include "explorer/listview/explorer_list_view.h"
+#include "explorer/pathcombo/path_combo_box.h"
 #include "explorer/shellmenu/application_hint.h"
 #include "explorer/listview/tests/list_view_fixture.h"
 #include "platform/shell/tests/qstring_printer.h"
@@ -82,4 +84,33 @@ TEST(KestrovaHostWindow, TheStatusBarSaysWhenTheFolderIsNotWatched) {
     // A folder that can be watched clears the note.
     ASSERT_TRUE(window.openFolder(test::MakeFolder("host-watched", {})));
     EXPECT_TRUE(label->isHidden());
+}
+
+TEST(KestrovaHostWindow, TheAddressBoxFollowsTheListAndMovesIt) {
+    const QString dir = test::MakeFolder("host-address", {"a.jpg", "b.txt"}, {"inner"});
+    KestrovaHostWindow window;
+    window.resize(720, 420);
+    ASSERT_TRUE(window.openFolder(dir + "/inner"));
+    TGXPathComboBox* box = window.pathComboBox();
+    ASSERT_EQ(box, window.listView()->PathComboBox());
+
+    emit box->activated(box->findText(dir));
+    EXPECT_EQ(window.listView()->Directory(), dir);
+    EXPECT_EQ(window.listView()->ItemList().Count(), 3);
+    EXPECT_EQ(window.windowTitle(), QFileInfo(dir).fileName() + " - Kestrova");
+    EXPECT_EQ(window.findChild<QLabel*>("lbStatus")->text().left(9), QStringLiteral("3 objects"));
+
+    window.findChild<QAction*>("acDesktop")->trigger();
+    EXPECT_EQ(box->currentIndex(), 0);
+    window.findChild<QAction*>("acUp")->trigger();  // nothing above the desktop
+    EXPECT_EQ(box->currentIndex(), 0);
+
+    ASSERT_TRUE(window.openFolder(dir));
+    if (const QByteArray shots = qgetenv("KV_SHOT_DIR"); !shots.isEmpty()) {
+        window.show();
+        box->showPopup();
+        window.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/host_address.png"));
+        box->view()->window()->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/host_address_list.png"));
+        box->hidePopup();
+    }
 }

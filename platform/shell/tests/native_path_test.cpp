@@ -35,7 +35,9 @@ TEST(NativePath, EveryByteSequenceSurvivesTheRoundTrip) {
         EXPECT_EQ(PathToBytes(path), c.bytes) << c.bytes.toHex().constData();
         EXPECT_EQ(HasRawBytes(path), c.raw) << c.bytes.toHex().constData();
         EXPECT_EQ(DisplayTextOfPath(path).contains(QChar::ReplacementCharacter), c.raw);
-        if (!c.raw) EXPECT_EQ(path, QString::fromUtf8(c.bytes));
+        if (!c.raw) {
+            EXPECT_EQ(path, QString::fromUtf8(c.bytes));
+        }
     }
 }
 

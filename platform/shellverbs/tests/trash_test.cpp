@@ -112,6 +112,72 @@ TEST_F(TrashTest, AVanishedEntryIsNamedAndNothingIsRecorded) {
     EXPECT_TRUE(test::Listing(trash() + QStringLiteral("/info")).isEmpty());
 }
 
+// Two entries come back under their own names with their contents, and their records go; an
+// entry whose folder was removed meanwhile gets that folder back.
+TEST_F(TrashTest, RestoredEntriesReturnToTheirPlacesAndLoseTheirRecords) {
+    WriteFile(path("pics/a b ü.jpg"), "first");
+    WriteFile(path("gone/sub/x.png"), "second");
+    const std::vector<TrashResult> trashed = Trash::moveToTrash(QStringList{path("pics/a b ü.jpg"), path("gone/sub/x.png")});
+    ASSERT_TRUE(trashed[0].ok() && trashed[1].ok());
+    ASSERT_TRUE(QDir(path("gone")).removeRecursively());
+
+    for (const TrashResult& entry : trashed) {
+        const TrashResult restored = Trash::restore(entry.trashedPath);
+        ASSERT_TRUE(restored.ok()) << restored.message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(entry.trashedPath));
+        EXPECT_FALSE(QFileInfo::exists(entry.infoPath));
+    }
+    EXPECT_EQ(ReadFile(path("pics/a b ü.jpg")), "first");
+    EXPECT_EQ(ReadFile(path("gone/sub/x.png")), "second");
+    EXPECT_TRUE(test::Listing(trash() + QStringLiteral("/files")).isEmpty());
+    EXPECT_TRUE(test::Listing(trash() + QStringLiteral("/info")).isEmpty());
+}
+
+// An entry that cannot go back stays in the trash with its record, and the message says why.
+TEST_F(TrashTest, ARestoreThatCannotHappenLosesNothing) {
+    struct Case {
+        const char* name;
+        QByteArray record;  // null: keep the record moveToTrash wrote
+        bool takePlace;     // a new file took the original's place
+        const char* why;
+    };
+    const Case cases[] = {
+        {"taken", {}, true, "already exists"},
+        {"relative", "[Trash Info]\nPath=pics/r.jpg\n", false, "no absolute place"},
+        {"nopath", "[Trash Info]\nDeletionDate=2020-01-01T00:00:00\n", false, "names no place"},
+        {"otherGroup", "[Other]\nPath=/tmp/x\n", false, "names no place"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString original = path(QStringLiteral("pics/%1.jpg").arg(QLatin1String(c.name)));
+        WriteFile(original, "old");
+        const TrashResult trashed = Trash::moveToTrash(original);
+        ASSERT_TRUE(trashed.ok());
+        if (!c.record.isNull()) WriteFile(trashed.infoPath, c.record);
+        if (c.takePlace) WriteFile(original, "new");
+        const QByteArray record = ReadFile(trashed.infoPath);
+
+        const TrashResult restored = Trash::restore(trashed.trashedPath);
+        EXPECT_FALSE(restored.ok());
+        EXPECT_TRUE(restored.message.contains(QLatin1String(c.why))) << restored.message.toStdString();
+        EXPECT_EQ(ReadFile(trashed.trashedPath), "old");
+        EXPECT_EQ(ReadFile(trashed.infoPath), record);
+        EXPECT_EQ(ReadFile(original), c.takePlace ? QByteArray("new") : QByteArray("<missing>"));
+    }
+    EXPECT_FALSE(Trash::restore(path("pics/not-in-trash.jpg")).ok());
+}
+
+TEST_F(TrashTest, ARecordIsForgottenOnlyOnceItsEntryHasLeft) {
+    WriteFile(path("a.jpg"), "a");
+    const TrashResult trashed = Trash::moveToTrash(path("a.jpg"));
+    ASSERT_TRUE(trashed.ok());
+    EXPECT_EQ(Trash::forget(trashed.trashedPath).error, EBUSY);
+    EXPECT_TRUE(QFileInfo::exists(trashed.infoPath));
+    ASSERT_TRUE(QFile::rename(trashed.trashedPath, path("elsewhere.jpg")));
+    EXPECT_TRUE(Trash::forget(trashed.trashedPath).ok());
+    EXPECT_FALSE(QFileInfo::exists(trashed.infoPath));
+}
+
 TEST_F(TrashTest, TheTrashCannotTrashItself) {
     WriteFile(path("a"), "a");
     ASSERT_TRUE(Trash::moveToTrash(path("a")).ok());

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "explorer/routines/short_date.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "viewer/preview/file_palette.h"
@@ -12,7 +13,7 @@ namespace {
 
 TEST(FilePalette, FormatsAValidCommentDateAndKeepsAnythingElse) {
     const QString date = TFilePalette::FormatCommentDate(QStringLiteral("2001:05:17 10:22:33"));
-    EXPECT_EQ(date, TFilePalette::ShortDateText(QDate(2001, 5, 17)));
+    EXPECT_EQ(date, ShortDateText(QDate(2001, 5, 17)));
     EXPECT_TRUE(date.contains(QStringLiteral("2001"))) << date.toStdString();
     for (const char* kept : {"unknown", "2001:13:40 10:22:33", "", "20x1:05:17"})
         EXPECT_EQ(TFilePalette::FormatCommentDate(QString::fromLatin1(kept)), QString::fromLatin1(kept)) << kept;
