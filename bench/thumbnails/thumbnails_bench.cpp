@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -110,9 +111,15 @@ double ListViewAll(const QString& folder, int* delivered) {
     timer.start();
     view.FetchRange(0, view.ItemList().Count() - 1);
     view.ItemList().StartThumbnailThread();
-    QDeadlineTimer deadline(600000);
-    while (*delivered < view.ItemList().Count() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // An event loop that sleeps until the next cell arrives, as the program's own does. (Looping on
+    // processEvents with a time limit never sleeps: it keeps a core busy that the worker and its
+    // decoders need.)
+    QEventLoop loop;
+    QObject::connect(&view.ItemList(), &kv::explorer::TGXItemDataList::thumbnailDelivered, &loop, [&](int) {
+        if (*delivered >= view.ItemList().Count()) loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
     return timer.nsecsElapsed() / 1e6;
 }
 

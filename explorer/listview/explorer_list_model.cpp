@@ -165,6 +165,13 @@ void ExplorerListModel::AppendItems(const ListedItems& items) {
     endInsertRows();
 }
 
+void ExplorerListModel::ShowAddedEntries() {
+    if (m_list->Count() <= m_itemCount) return;
+    beginInsertRows({}, m_itemCount, m_list->Count() - 1);
+    m_itemCount = m_list->Count();
+    endInsertRows();
+}
+
 void ExplorerListModel::RowsChanged(int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, m_itemCount - 1);

@@ -69,6 +69,10 @@ public:
     void AboutToReorder();
     void Reordered(const std::vector<int>& newRowOfOld);
 
+    // Entries added to the item list without rows (a listing that shows them in bulk later) become
+    // rows at the end.
+    void ShowAddedEntries();
+
 public slots:
     // Appends the items as rows at the end, in their order.
     void AppendItems(const kv::explorer::ListedItems& items);

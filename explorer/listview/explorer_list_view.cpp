@@ -16,6 +16,7 @@
 #include "explorer/listview/wizard_filter.h"
 #include "explorer/pathcombo/path_combo_box.h"
 #include "platform/shell/file_system_folder.h"
+#include "platform/shell/native_path.h"
 #include "platform/shell/pidl_manager.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_error.h"
@@ -125,11 +126,7 @@ TGXExplorerListView::TGXExplorerListView(QWidget* parent)
 }
 
 TGXExplorerListView::~TGXExplorerListView() {
-    // The owner may be going away too: a listing ended by the destruction reports to nobody.
-    OnIterationProgress = nullptr;
-    m_iterationProgress = nullptr;
-    if (m_iterationStop) m_iterationStop->store(2);
-    StopIteration(true);
+    AbortIteration();
     if (m_pathComboBox) m_pathComboBox->SetChangeCallback({});
     if (m_folder && m_fileSystemFolder) SaveColumnLayout();
     m_itemList->Clear();
@@ -141,7 +138,7 @@ TGXExplorerListView::~TGXExplorerListView() {
 
 QString TGXExplorerListView::Directory() const { return m_folderPidl.isNull() ? QString() : PathFromPIDL(m_folderPidl); }
 
-bool TGXExplorerListView::IterationRunning() const { return m_iterating || m_iterationWorker; }
+bool TGXExplorerListView::IterationRunning() const { return m_iterating || m_iteration; }
 
 void TGXExplorerListView::SetDirectory(const QString& path) {
     if (path.isEmpty()) return;
@@ -257,9 +254,9 @@ bool TGXExplorerListView::ChildHasPath(const ItemIdList& child) const {
 QString TGXExplorerListView::ChildPath(const ItemIdList& child) const {
     if (!m_folderHasPath) return m_folderPidl.isNull() ? QString() : PathFromPIDL(m_folderPidl + child);
     if (!ChildHasPath(child)) return {};
-    const QByteArray name = child.nameUtf8At(0);
-    return m_folderPath.endsWith(QLatin1Char('/')) ? m_folderPath + QString::fromUtf8(name)
-                                                   : m_folderPath + QLatin1Char('/') + QString::fromUtf8(name);
+    // The name's bytes decoded losslessly, so a name that is not UTF-8 still reaches its file.
+    const QString name = PathFromBytes(child.nameUtf8At(0));
+    return m_folderPath.endsWith(QLatin1Char('/')) ? m_folderPath + name : m_folderPath + QLatin1Char('/') + name;
 }
 
 void TGXExplorerListView::FillView() {

@@ -29,6 +29,7 @@ class QKeyEvent;
 class QMimeData;
 class QMouseEvent;
 class QPainter;
+class QTimer;
 
 namespace kv::explorer {
 
@@ -300,8 +301,13 @@ private:
     void UpdateLook();
     void RowsAppended(int first, int last);
     void RemoveRows(const QList<int>& descendingRows);
-    void FinishIteration(quint64 run);
+    struct IterationChannel;
+    // Takes the listing's queue in order (a slice at a time unless all).
+    void DrainIteration(const std::shared_ptr<IterationChannel>& channel, bool all = false);
+    void FinishIteration();
+    void AbortIteration();
     void BindListedFolder(const BoundFolder& bound, bool first);
+    void AddListedEntries(const ListedItems& items);
     void ReleaseBoundFolder(bool clear);
     void SetupDragSource();
     void KeyboardSearch(const QString& text, bool fromNext);
@@ -335,11 +341,9 @@ private:
     bool m_clearBeforeFill = true;
     bool m_iterating = false;
     std::unique_ptr<WorkerThread> m_iterationWorker;
-    // 1: end after the folder at hand; 2: end at once (the list is going away).
-    std::shared_ptr<std::atomic<int>> m_iterationStop;
-    std::function<void(QString)> m_iterationProgress;  // the handler the running listing reports to
-    quint64 m_iterationRun = 0;  // which listing a posted end belongs to
-    bool m_inIterationCall = false;  // a call of the listing's worker runs on this thread
+    std::shared_ptr<IterationChannel> m_iteration;  // the running listing's queue and state
+    bool m_inIterationCall = false;  // a call of the running listing runs on this thread
+    QTimer* m_rowSyncTimer = nullptr;  // a child: tells the views of the listing's new rows
     QPointer<TGXPathComboBox> m_pathComboBox;
     NotifyingStringList m_filters;
     TGXFilterOptions m_filterOptions;

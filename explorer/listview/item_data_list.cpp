@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
@@ -140,6 +141,7 @@ void TGXItemDataList::LetGoOfWorkers() {
     {
         QMutexLocker lock(&m_queue->Lock);
         m_queue->Receiver = nullptr;
+        m_queue->Delivered.clear();
         m_queue->Stop.request_stop();
         m_queue->Changed.wakeAll();
     }
@@ -282,6 +284,22 @@ void TGXItemDataList::DeliverThumbnail(quint64 serial, const QImage& cell) {
     const int row = IndexOf(entry);
     m_owner->RedrawRows(row, row);
     emit thumbnailDelivered(row);
+}
+
+void TGXItemDataList::TakeDeliveredThumbnails(const std::shared_ptr<ThumbQueue>& queue) {
+    std::vector<std::pair<quint64, QImage>> cells;
+    {
+        QMutexLocker lock(&queue->Lock);
+        if (queue->Receiver != this) return;  // let go of: its rows are gone
+        cells.swap(queue->Delivered);
+    }
+    const QPointer<TGXItemDataList> self(this);
+    for (const auto& [serial, cell] : cells) {
+        // A slot of a delivery may close the view or change its folder (or run an event loop in
+        // which that happens); the rest of the batch then belongs to rows that are gone.
+        if (!self || queue != m_queue) return;
+        DeliverThumbnail(serial, cell);
+    }
 }
 
 bool TGXItemDataList::WaitForThumbnails(int timeoutMs) {

@@ -94,6 +94,8 @@ private:
     int CompareNamesAscending(const TGXItemData& a, const TGXItemData& b) const;
     void NumberRows() const;
     void DeliverThumbnail(quint64 serial, const QImage& cell);
+    // Delivers every cell the queue's workers have finished, unless the model let go of it.
+    void TakeDeliveredThumbnails(const std::shared_ptr<ThumbQueue>& queue);
     void Unqueue(TGXItemData* entry);
 
     ItemListOwner* m_owner;

@@ -58,15 +58,16 @@ void TGXThumbThread::run() {
     ThumbQueue& queue = *m_queue;
     const std::stop_token stop = queue.Stop.get_token();
     const int parallel = std::max(1, DecodePool().maxThreadCount());
+    bool waitForSlot = false;  // the request at the head needs decoding and every slot was taken
     while (true) {
         ThumbRequest request;
         bool empty = false;
         {
             QMutexLocker lock(&queue.Lock);
-            // Keep one render per core in flight; with the queue drained, wait for the last ones,
-            // since a row they deliver may queue more.
-            while (!stop.stop_requested() &&
-                   (queue.Rendering >= parallel || (queue.Pending.empty() && queue.Rendering > 0)))
+            // Wait for a free render slot when the head of the queue needs one; with the queue
+            // drained, wait for the last renders, since a row they deliver may queue more.
+            while (!stop.stop_requested() && ((waitForSlot && queue.Rendering >= parallel) ||
+                                              (queue.Pending.empty() && queue.Rendering > 0)))
                 queue.Changed.wait(&queue.Lock);
             if (stop.stop_requested()) break;
             if (queue.Pending.empty()) {
@@ -75,13 +76,45 @@ void TGXThumbThread::run() {
                 empty = true;
             } else {
                 request = TakeNext(queue);
-                ++queue.Rendering;
                 ++queue.Busy;
             }
         }
+        waitForSlot = false;
         if (empty) {
             m_source->queueEmpty();
             break;
+        }
+        const QString path = shell::PathFromPIDL(request.AbsolutePIDL);
+        QImage image;
+        bool cached = false;
+        try {
+            cached = m_source->cachedCell(request.AbsolutePIDL, path, m_cell, &image);
+        } catch (...) {
+            cached = false;  // the decode pool tries it the long way
+        }
+        if (cached) {
+            Deliver(m_queue, request.Serial, std::move(image), stop);
+            QMutexLocker lock(&queue.Lock);
+            --queue.Busy;
+            queue.Changed.wakeAll();
+            continue;
+        }
+        {
+            QMutexLocker lock(&queue.Lock);
+            if (stop.stop_requested()) {
+                --queue.Busy;
+                queue.Changed.wakeAll();
+                break;
+            }
+            if (queue.Rendering >= parallel) {
+                // One render per core: the request goes back to the head of the queue until a
+                // render ends, so rows scrolled onto the screen meanwhile still come first.
+                queue.Pending.push_front(std::move(request));
+                --queue.Busy;
+                waitForSlot = true;
+                continue;
+            }
+            ++queue.Rendering;
         }
         DecodePool().start([queue = m_queue, source = m_source, request = std::move(request), cell = m_cell, stop] {
             Render(queue, source, request, cell, stop);
@@ -103,17 +136,23 @@ void TGXThumbThread::Render(const std::shared_ptr<ThumbQueue>& queue, const std:
             image = QImage();  // an empty cell: the row shows the blank frame
         }
     }
+    Deliver(queue, request.Serial, std::move(image), stop);
     QMutexLocker lock(&queue->Lock);
-    // Posted under the lock, so the model cannot let go of the queue and vanish in between.
-    if (TGXItemDataList* receiver = queue->Receiver; receiver && !stop.stop_requested()) {
-        const quint64 serial = request.Serial;
-        QMetaObject::invokeMethod(
-            receiver, [receiver, serial, image = std::move(image)] { receiver->DeliverThumbnail(serial, image); },
-            Qt::QueuedConnection);
-    }
     --queue->Rendering;
     --queue->Busy;
     queue->Changed.wakeAll();
+}
+
+void TGXThumbThread::Deliver(const std::shared_ptr<ThumbQueue>& queue, quint64 serial, QImage image,
+                             const std::stop_token& stop) {
+    QMutexLocker lock(&queue->Lock);
+    // Posted under the lock, so the model cannot let go of the queue and vanish in between.
+    TGXItemDataList* receiver = queue->Receiver;
+    if (!receiver || stop.stop_requested()) return;
+    queue->Delivered.emplace_back(serial, std::move(image));
+    if (queue->Delivered.size() > 1) return;  // the call that takes the batch is on its way
+    QMetaObject::invokeMethod(
+        receiver, [receiver, queue] { receiver->TakeDeliveredThumbnails(queue); }, Qt::QueuedConnection);
 }
 
 }  // namespace kv::explorer

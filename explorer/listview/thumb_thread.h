@@ -3,9 +3,12 @@
 //
 // The model queues values (the row's serial and a copy of its absolute ID list, taken at queue
 // time), so a worker never touches a row. The worker takes the queue in order, rows on screen
-// first, and hands up to one request per core to a process-wide decode pool; each finished cell
-// is posted to the model by itself and the model finds its row by serial (a row gone meanwhile
-// drops it). The worker decides to end under the queue's lock when it finds the queue empty and
+// first. A cell the source can make without decoding (a current cache entry) is made by the worker
+// itself: handing a tenth of a millisecond of work to another thread costs more than doing it.
+// The rest go to a process-wide decode pool, up to one per core. Finished cells gather in the
+// queue and the model takes all that are there at once, finding each row by serial (a row gone
+// meanwhile drops its cell), so a folder seen before costs the main thread a few wake-ups, not one
+// per row. The worker decides to end under the queue's lock when it finds the queue empty and
 // nothing in flight, so a request queued meanwhile either finds it still serving or starts a new
 // worker.
 //
@@ -15,11 +18,14 @@
 #include <QMutex>
 #include <QRunnable>
 #include <QSet>
+#include <QImage>
 #include <QSize>
 #include <QWaitCondition>
 #include <deque>
 #include <memory>
 #include <stop_token>
+#include <utility>
+#include <vector>
 
 #include "platform/shell/item_id_list.h"
 
@@ -41,10 +47,12 @@ struct ThumbQueue {
     QMutex Lock;
     QWaitCondition Changed;          // a render finished, a worker ended, or stop was requested
     std::deque<ThumbRequest> Pending;
+    // Finished cells by serial, in the order they were made, until the model takes them.
+    std::vector<std::pair<quint64, QImage>> Delivered;
     QSet<quint64> Visible;           // serials of queued rows on screen: taken before the rest
     bool WorkerRunning = false;      // a worker serves the queue
     int Rendering = 0;               // renders handed to the pool and not finished
-    int Busy = 0;                    // workers and renders not finished (for waits)
+    int Busy = 0;                    // workers, renders and requests in a worker's hand (for waits)
     TGXItemDataList* Receiver = nullptr;  // where cells go; null once the model let go
     std::stop_source Stop;
 };
@@ -65,6 +73,10 @@ private:
     static ThumbRequest TakeNext(ThumbQueue& queue);
     static void Render(const std::shared_ptr<ThumbQueue>& queue, const std::shared_ptr<ThumbnailSource>& source,
                        const ThumbRequest& request, QSize cell, std::stop_token stop);
+    // Hands a finished cell to the model: the first cell of a batch posts the call that takes
+    // them all (under the lock).
+    static void Deliver(const std::shared_ptr<ThumbQueue>& queue, quint64 serial, QImage image,
+                        const std::stop_token& stop);
 
     std::shared_ptr<ThumbQueue> m_queue;
     std::shared_ptr<ThumbnailSource> m_source;

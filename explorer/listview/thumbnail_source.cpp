@@ -7,6 +7,8 @@
 
 namespace kv::explorer {
 
+bool ThumbnailSource::cachedCell(const shell::ItemIdList&, const QString&, QSize, QImage*) { return false; }
+
 QImage ThumbnailSource::blankCell(QSize cell) {
     QImage image(cell.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);

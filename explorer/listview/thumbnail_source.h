@@ -17,6 +17,10 @@ public:
     // The cell of one item: absolutePidl names it, path is its file-system path (may be empty).
     virtual QImage renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
                               std::stop_token stop) = 0;
+    // The cell, when it can be had without decoding (a current cache entry): the worker calls
+    // this itself, before handing the item to the decode pool for renderCell. False when it
+    // cannot; the default never can.
+    virtual bool cachedCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell, QImage* out);
     // The empty frame that stands for a row whose thumbnail has not arrived (main thread).
     virtual QImage blankCell(QSize cell);
     // The worker found the queue empty and ends (called on the worker, outside the queue's lock).

@@ -3,14 +3,13 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "explorer/routines/short_date.h"
 #include "platform/shell/shell_error.h"
 
 namespace kv::explorer {
 
 QDate ParseShortDate(const QString& text) {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy"))) format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    QDate date = QLocale().toDate(text.trimmed(), format);
+    QDate date = QLocale().toDate(text.trimmed(), ShortDateFormat());
     if (!date.isValid()) date = QDate::fromString(text.trimmed(), Qt::ISODate);
     return date;
 }

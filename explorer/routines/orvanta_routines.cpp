@@ -86,14 +86,18 @@ void BrowseForFolder(const QString& Title, unsigned Flags, const QString& RootFo
     if (!chosen.isEmpty()) Folder = QDir::cleanPath(chosen);
 }
 
+QDateTime FileDateOf(qint64 MSecs) {
+    QDateTime step;
+    if (toDosStep(QDateTime::fromMSecsSinceEpoch(MSecs), &step)) return step;
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
 QDateTime GetFileDate(const QString& FileName) {
     // The date is read from the directory entry; the file is not opened, so a file that another
     // program holds open still gives its own date.
     struct stat st{};
-    QDateTime step;
-    if (!FileName.isEmpty() && shell::StatPath(FileName, st) &&
-        toDosStep(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000), &step))
-        return step;
+    if (!FileName.isEmpty() && shell::StatPath(FileName, st))
+        return FileDateOf(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     return QDateTime(QDate::currentDate(), QTime(0, 0));
 }
 

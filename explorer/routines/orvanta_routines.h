@@ -51,6 +51,8 @@ void BrowseForFolder(const QString& Title, unsigned Flags, const QString& RootFo
 // The file's last-write time in local time, in two-second steps; today at midnight when the
 // date cannot be read or falls outside the years 1980 to 2107.
 QDateTime GetFileDate(const QString& FileName);
+// The file date of a last-write time in ms since the epoch, as GetFileDate gives it.
+QDateTime FileDateOf(qint64 MSecs);
 // Sets the file's last-write time to Date (two-second steps); any failure is ignored.
 void SetFileDate(const QString& FileName, const QDateTime& Date);
 

@@ -6,7 +6,6 @@ namespace kv {
 
 QString ShortDateFormat() {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    // A two-digit year would read back in the wrong century.
     if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
 }

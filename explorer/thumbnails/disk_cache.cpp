@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/files/safe_file_writer.h"
@@ -59,23 +60,26 @@ bool TakeNameRecord(const QByteArray& entry, const QByteArray& name, QByteArray*
     return true;
 }
 
-// A cache entry is read only as what it should be: a regular file of bounded size, opened
-// without following a link or waiting on a pipe, and read no further than the size it reported.
-bool ReadEntry(const QString& path, QByteArray* bytes, QString* error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+class Descriptor {
+public:
+    explicit Descriptor(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
     }
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+QString ErrnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Reads an entry opened without following a link or waiting on a pipe, as what it should be: a
+// regular file of bounded size, read no further than the size it reported.
+bool ReadOpenEntry(int fd, const struct stat& st, QByteArray* bytes, QString* error) {
     if (!S_ISREG(st.st_mode)) {
         *error = QStringLiteral("it is not a regular file");
         return false;
@@ -90,7 +94,7 @@ bool ReadEntry(const QString& path, QByteArray* bytes, QString* error) {
         const ssize_t n = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+            *error = ErrnoText();
             return false;
         }
         if (n == 0) break;  // shrank meanwhile: what is there is checked like any entry
@@ -100,12 +104,39 @@ bool ReadEntry(const QString& path, QByteArray* bytes, QString* error) {
     return true;
 }
 
+bool ReadEntry(const QString& path, QByteArray* bytes, QString* error) {
+    const Descriptor entry(path);
+    struct stat st {};
+    if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) {
+        *error = ErrnoText();
+        return false;
+    }
+    return ReadOpenEntry(entry.get(), st, bytes, error);
+}
+
+// Whether two last-write times fall on the same two-second step of the file date, when that can
+// be told without the time zone: local offsets have been whole minutes since long before 1980, so
+// the step is the same in UTC, and a day's margin keeps both inside the years a file date can
+// hold (1980 to 2107 in local time). Anything else is left to the exact comparison.
+std::optional<bool> SameFileDate(qint64 aMSecs, qint64 bMSecs) {
+    constexpr qint64 kFirst = 315619200000;   // 1980-01-02 00:00 UTC
+    constexpr qint64 kLast = 4354732800000;   // 2107-12-31 00:00 UTC
+    if (aMSecs < kFirst || aMSecs >= kLast || bMSecs < kFirst || bMSecs >= kLast) return std::nullopt;
+    return aMSecs / 2000 == bMSecs / 2000;
+}
+
+qint64 MSecsOf(const struct timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; }
+
 }  // namespace
 
-void TDiskCache::SetCacheFolder(const QString& Base) {
+QString TDiskCache::CacheFolderOf(const QString& Base) {
     QString folder = Base;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    CacheFolder = folder + QStringLiteral("Thumbnails/");
+    return folder + QStringLiteral("Thumbnails/");
+}
+
+void TDiskCache::SetCacheFolder(const QString& Base) {
+    CacheFolder = CacheFolderOf(Base);
     QDir().mkdir(CacheFolder);
 }
 
@@ -144,6 +175,31 @@ HRESULT TDiskCache::Load(const QString& FileName, QVariant& Data, const QDateTim
     if (!TakeNameRecord(bytes, FullName(FileName), &jpeg)) {
         // Another picture's entry (the hashes collided) or one of an older layout: make it anew.
         QFile::remove(entry);
+        return S_OK;
+    }
+    Data = QVariant(jpeg);
+    return S_OK;
+}
+
+HRESULT TDiskCache::LoadCurrent(const QString& FileName, QVariant& Data, qint64 PictureMSecs) {
+    Data = QVariant();
+    const QString entryPath = EntryPath(FileName);
+    const Descriptor entry(entryPath);
+    if (entry.get() < 0 && errno == ENOENT) return S_OK;
+    struct stat st {};
+    const bool plain = entry.get() >= 0 && ::fstat(entry.get(), &st) == 0 && S_ISREG(st.st_mode);
+    // A stale entry, a link or anything odd takes the long way, which knows what to do with it.
+    if (!plain || SameFileDate(MSecsOf(st.st_mtim), PictureMSecs) != true)
+        return Load(FileName, Data, OrvantaRoutines::FileDateOf(PictureMSecs));
+    QByteArray bytes;
+    QString error;
+    if (!ReadOpenEntry(entry.get(), st, &bytes, &error)) {
+        LastError = QStringLiteral("Cannot read the thumbnail \"%1\": %2").arg(entryPath, error);
+        return E_FAIL;
+    }
+    QByteArray jpeg;
+    if (!TakeNameRecord(bytes, FullName(FileName), &jpeg)) {
+        QFile::remove(entryPath);
         return S_OK;
     }
     Data = QVariant(jpeg);

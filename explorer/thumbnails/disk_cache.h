@@ -24,6 +24,8 @@ public:
 
     // CacheFolder := Base + "/Thumbnails/"; the folder is created (one level) when missing.
     void SetCacheFolder(const QString& Base);
+    // Base + "/Thumbnails/", what SetCacheFolder sets, without touching the disk.
+    static QString CacheFolderOf(const QString& Base);
 
     // The 32-bit hash of a name in decimal. An existing folder is hashed by its full path, so a
     // relative and an absolute name of the same folder hash alike. Case is kept.
@@ -37,6 +39,10 @@ public:
     // on a hit; E_FAIL when the entry cannot be read, with the reason in LastError. Only a
     // regular file is read, never more than kMaxEntryBytes.
     HRESULT Load(const QString& FileName, QVariant& Data, const QDateTime& Stamp);
+    // Load for a picture whose last-write time (ms since the epoch, as its file system gives it)
+    // is at hand: the same answers, with the entry opened once and the two dates compared
+    // without converting them to local time, which takes a process-wide lock.
+    HRESULT LoadCurrent(const QString& FileName, QVariant& Data, qint64 PictureMSecs);
     // Writes the JPEG stream with the picture's name through the safe writer, dated Stamp before
     // it replaces the entry, so no reader ever sees a half-written or undated entry. E_FAIL when
     // Data is not a byte array starting with the JPEG start marker.

@@ -14,6 +14,7 @@
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
+#include "platform/shell/native_path.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shell/system_image_list.h"
 #include "platform/win/program_folder.h"
@@ -49,6 +50,8 @@ bool StartsLikeJpeg(const QString& fileName) {
     return jpeg;
 }
 
+qint64 ModifiedMSecs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000; }
+
 }  // namespace
 
 TGXThumbRenderer::TGXThumbRenderer(const TGXCellColors& colors) : m_colors(colors) {}
@@ -68,6 +71,29 @@ QSize TGXThumbRenderer::FittedSize(int Width, int Height) {
     return QSize(w, h);
 }
 
+bool TGXThumbRenderer::IsPictureFile(const QString& FileName, struct stat* st) {
+    // Only regular files are read: a named pipe would wait for a writer forever, a device never ends.
+    if (FileName.isEmpty() || !shell::StatPath(FileName, *st) || !S_ISREG(st->st_mode)) return false;
+    // The extension with its dot must occur in the image list; a name without one never does.
+    const QString ext = OrvantaRoutines::ExtractFileExt(FileName).toUpper();
+    return !ext.isEmpty() && QString::fromLatin1(OrvantaRoutines::kImageMasks).contains(ext) &&
+           OrvantaRoutines::IsImageFile(FileName);
+}
+
+bool TGXThumbRenderer::LoadFromCache(const QString& FileName, const struct stat& st) {
+    // A lookup needs no folder made: an entry can only be there when its folders are.
+    Cache.CacheFolder = TDiskCache::CacheFolderOf(ProgramDataFolder());
+    QVariant data;
+    if (Cache.LoadCurrent(FileName, data, ModifiedMSecs(st)) != S_OK || data.isNull()) return false;
+    if (DecodeCacheEntry(data)) {
+        LastOutcome = Outcome::CacheHit;
+        return true;
+    }
+    // An entry that does not decode is worth nothing: drop it and make it again.
+    Cache.Remove(FileName);
+    return false;
+}
+
 void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdList& ItemPIDL,
                                    std::stop_token stop) {
     Thumb = QImage();
@@ -75,33 +101,16 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
     LastError.clear();
     LastOutcome = Outcome::ShellIcon;
 
-    // Only regular files are read: a named pipe would wait for a writer forever, a device never ends.
-    const QFileInfo info(FileName);
-    if (FileName.isEmpty() || !info.isFile()) {
+    struct stat st {};
+    if (!IsPictureFile(FileName, &st)) {
         ShellIcon(ItemPIDL);
         return;
     }
-    // The extension with its dot must occur in the image list; a name without one never does.
-    const QString ext = OrvantaRoutines::ExtractFileExt(FileName).toUpper();
-    if (ext.isEmpty() || !QString::fromLatin1(OrvantaRoutines::kImageMasks).contains(ext) ||
-        !OrvantaRoutines::IsImageFile(FileName)) {
-        ShellIcon(ItemPIDL);
-        return;
-    }
-
-    const QDateTime stamp = OrvantaRoutines::GetFileDate(FileName);
-    Cache.SetCacheFolder(ProgramDataFolder());
-    QVariant data;
-    if (Cache.Load(FileName, data, stamp) == S_OK && !data.isNull()) {
-        if (DecodeCacheEntry(data)) {
-            LastOutcome = Outcome::CacheHit;
-            return;
-        }
-        // An entry that does not decode is worth nothing: drop it and make it again.
-        Cache.Remove(FileName);
-    }
+    if (LoadFromCache(FileName, st)) return;
     if (stop.stop_requested()) return;
 
+    // Taken before the decode: a picture changed meanwhile leaves an entry that is already stale.
+    const QDateTime stamp = OrvantaRoutines::FileDateOf(ModifiedMSecs(st));
     QString error;
     if (!DecodePicture(FileName, &error, stop)) {
         if (stop.stop_requested()) return;  // superseded: the cell is dropped anyway
@@ -111,7 +120,9 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
     }
     LastOutcome = Outcome::Decoded;
     const QByteArray jpeg = TJPEGImage::Encode(Picture, kCacheQuality);
-    if (!jpeg.isEmpty()) Cache.Store(FileName, QVariant(jpeg), stamp);  // a failed store only costs speed
+    if (jpeg.isEmpty()) return;
+    Cache.SetCacheFolder(ProgramDataFolder());
+    Cache.Store(FileName, QVariant(jpeg), stamp);  // a failed store only costs speed
 }
 
 bool TGXThumbRenderer::DecodeCacheEntry(const QVariant& data) {
@@ -168,6 +179,20 @@ void TGXThumbRenderer::ShellIcon(const shell::ItemIdList& ItemPIDL) {
 }
 
 void TGXThumbRenderer::DrawThumb(int W, int H) { Thumb = DrawThumbCell(Picture, W, H, m_colors); }
+
+bool TGXThumbRenderer::RenderCachedCell(const QString& FileName, QSize cell) {
+    Thumb = QImage();
+    Picture = QImage();
+    LastError.clear();
+    LastOutcome = Outcome::None;
+    struct stat st {};
+    if (!IsPictureFile(FileName, &st) || !LoadFromCache(FileName, st)) {
+        Picture = QImage();
+        return false;
+    }
+    DrawThumb(cell.width(), cell.height());
+    return true;
+}
 
 QImage TGXThumbRenderer::RenderCell(const QString& FileName, const shell::ItemIdList& ItemPIDL, QSize cell,
                                     std::stop_token stop) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <stop_token>
 
+#include <sys/stat.h>
+
 #include "explorer/thumbnails/disk_cache.h"
 #include "explorer/thumbnails/thumb_cell.h"
 #include "platform/shell/item_id_list.h"
@@ -40,6 +42,10 @@ public:
     // Both, for the list view's worker.
     QImage RenderCell(const QString& FileName, const shell::ItemIdList& ItemPIDL, QSize cell,
                       std::stop_token stop = {});
+    // The cell from the picture's current cache entry, drawn into Thumb as RenderCell would;
+    // false, with nothing drawn, when the item is no picture or has no such entry (a stale or
+    // broken entry is dropped on the way, as RenderThumb would).
+    bool RenderCachedCell(const QString& FileName, QSize cell);
 
     // The smaller of MaxWidth / Width and MaxHeight / Height.
     static double FitScale(int Width, int Height, int MaxWidth, int MaxHeight);
@@ -48,6 +54,10 @@ public:
     static QSize FittedSize(int Width, int Height);
 
 private:
+    // Whether the item is a regular file whose extension is in the image list; its status then.
+    static bool IsPictureFile(const QString& FileName, struct stat* st);
+    // Picture from the entry when it is current (LastOutcome CacheHit); a broken entry is removed.
+    bool LoadFromCache(const QString& FileName, const struct stat& st);
     bool DecodeCacheEntry(const QVariant& data);
     bool DecodePicture(const QString& FileName, QString* error, std::stop_token stop);
     void ShellIcon(const shell::ItemIdList& ItemPIDL);

@@ -19,6 +19,15 @@ QImage TGXThumbnailSource::renderCell(const shell::ItemIdList& absolutePidl, con
     return thumb;
 }
 
+bool TGXThumbnailSource::cachedCell(const shell::ItemIdList&, const QString& path, QSize cell, QImage* out) {
+    TGXThumbRenderer renderer(m_colors);
+    if (!renderer.RenderCachedCell(path, cell)) return false;
+    *out = renderer.Thumb;
+    WriteLog(true, QString::fromLatin1(kLogSource), QString::fromLatin1(kLogRoutine),
+             QStringLiteral("renderThumb: ") + path);
+    return true;
+}
+
 QImage TGXThumbnailSource::blankCell(QSize cell) { return DrawBlankCell(cell.width(), cell.height(), m_colors); }
 
 void TGXThumbnailSource::queueEmpty() {

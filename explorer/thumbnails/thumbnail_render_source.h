@@ -19,6 +19,8 @@ public:
 
     QImage renderCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell,
                       std::stop_token stop) override;
+    // A current cache entry, drawn and logged as renderCell would.
+    bool cachedCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell, QImage* out) override;
     QImage blankCell(QSize cell) override;
     // The worker's trace lines: "faPIDL = nil" for each empty queue it finds, "terminated" at its end.
     void queueEmpty() override;

@@ -1,12 +1,15 @@
 #include "platform/media/qt_media_player.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
-#include <QVideoWidget>
+#include <QVideoSink>
 
-#include <dlfcn.h>
+#include "platform/media/media_backend.h"
+#include "platform/media/video_surface.h"
 
 namespace kv::media {
 
@@ -16,51 +19,54 @@ bool HasNoPlayer(const QString& path) {
     static const QStringList kUnplayable = {QStringLiteral("mid"), QStringLiteral("rmi"), QStringLiteral("rm")};
     return kUnplayable.contains(QFileInfo(path).suffix().toLower());
 }
-// Qt's GStreamer backend of this Qt version crashes while it creates a player when GStreamer's
-// "playbin" element is not installed, so its presence is checked first, once.
-bool PlaybinInstalled() {
-    static const bool installed = [] {
-        // Kept loaded: the backend uses the same library.
-        void* gst = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_GLOBAL);
-        if (!gst) return false;
-        using InitCheck = int (*)(int*, char***, void**);
-        using Find = void* (*)(const char*);
-        using Unref = void (*)(void*);
-        auto init = reinterpret_cast<InitCheck>(dlsym(gst, "gst_init_check"));
-        auto find = reinterpret_cast<Find>(dlsym(gst, "gst_element_factory_find"));
-        auto unref = reinterpret_cast<Unref>(dlsym(gst, "gst_object_unref"));
-        if (!init || !find || !unref || !init(nullptr, nullptr, nullptr)) return false;
-        void* factory = find("playbin");
-        if (!factory) return false;
-        unref(factory);
-        return true;
-    }();
-    return installed;
-}
-
 }  // namespace
 
-QtMediaPlayer::QtMediaPlayer() = default;
+QtMediaPlayer::QtMediaPlayer() { PrepareMediaBackend(); }
 
-bool QtMediaPlayer::ensurePlayer() {
+bool QtMediaPlayer::ensurePlayer(QString* reason) {
     if (m_player) return true;
-    if (!PlaybinInstalled()) return false;
+    const MediaBackendChoice& backend = PrepareMediaBackend();
+    if (!backend.usable) {
+        *reason = backend.reason;
+        return false;
+    }
+    m_sink = std::make_unique<QVideoSink>();
     m_player = std::make_unique<QMediaPlayer>();
-    m_audio = std::make_unique<QAudioOutput>();
-    m_player->setAudioOutput(m_audio.get());
+    m_player->setVideoSink(m_sink.get());
     QObject::connect(m_player.get(), &QMediaPlayer::playbackStateChanged, m_player.get(), [this] {
         if (OnNotify) OnNotify();
     });
-    QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(), [this] {
+    QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
+                     [this](QMediaPlayer::Error, const QString& message) {
         m_failed = true;
+        m_errorText = message;
         if (OnNotify) OnNotify();
     });
+    if (m_surface) m_surface->Follow(m_sink.get());
     return true;
 }
 
+void QtMediaPlayer::routeSound() {
+    // The FFmpeg backend of this Qt writes to a sink that failed to open when there is no output
+    // device, and crashes; without an output the file still opens, and its video still shows.
+    const bool device = !QMediaDevices::audioOutputs().isEmpty();
+    if (device && !m_audio) {
+        m_audio = std::make_unique<QAudioOutput>();
+        m_player->setAudioOutput(m_audio.get());
+    } else if (!device && m_audio) {
+        m_player->setAudioOutput(nullptr);
+        m_audio.reset();
+    }
+}
+
 QtMediaPlayer::~QtMediaPlayer() {
-    if (m_player) m_player->stop();
-    if (m_video) m_video->deleteLater();
+    if (m_player) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+        // The player goes first: it still refers to its sink and audio output.
+        m_player.reset();
+    }
+    if (m_surface) m_surface->Follow(nullptr);
 }
 
 bool QtMediaPlayer::Open(const QString& path, QString* error) {
@@ -68,6 +74,7 @@ bool QtMediaPlayer::Open(const QString& path, QString* error) {
         m_player->stop();
         m_player->setSource(QUrl());
     }
+    if (m_surface) m_surface->Clear();
     m_fileName.clear();
     m_failed = false;
     auto fail = [&](const QString& reason) {
@@ -76,9 +83,18 @@ bool QtMediaPlayer::Open(const QString& path, QString* error) {
     };
     if (!QFileInfo(path).isFile()) return fail(QStringLiteral("the file does not exist"));
     if (HasNoPlayer(path)) return fail(QStringLiteral("no player for this kind of file is installed"));
-    if (!ensurePlayer()) return fail(QStringLiteral("GStreamer's playbin is not installed"));
+    QString reason;
+    if (!ensurePlayer(&reason)) return fail(reason);
+    routeSound();
+    // The backend opens the file inside setSource and reports a failure through the signal there;
+    // error() itself keeps an earlier file's error after a later file opened fine.
     m_player->setSource(QUrl::fromLocalFile(path));
-    if (m_player->error() != QMediaPlayer::NoError) return fail(m_player->errorString());
+    if (m_failed) {
+        const QString message = m_errorText;
+        m_player->setSource(QUrl());
+        m_failed = false;
+        return fail(message);
+    }
     m_fileName = path;
     return true;
 }
@@ -93,8 +109,10 @@ TMPModes QtMediaPlayer::Mode() const {
     return TMPModes::mpOpen;
 }
 
+qint64 QtMediaPlayer::Position() const { return m_player && !m_fileName.isEmpty() ? m_player->position() : 0; }
+
 void QtMediaPlayer::Play() {
-    if (m_player && !m_fileName.isEmpty()) m_player->play();
+    if (m_player && !m_fileName.isEmpty() && !m_failed) m_player->play();
 }
 
 void QtMediaPlayer::Stop() {
@@ -106,14 +124,15 @@ void QtMediaPlayer::Rewind() {
 }
 
 void QtMediaPlayer::SetDisplay(QWidget* display, const QRect& rect) {
-    if (!display || !m_player) return;
-    if (!m_video || m_video->parentWidget() != display) {
-        if (m_video) m_video->deleteLater();
-        m_video = new QVideoWidget(display);  // owned by the display
-        m_player->setVideoOutput(m_video.data());
+    if (!display) return;
+    // Kept even before the first open, so that the first video opened already has its place.
+    if (!m_surface || m_surface->parentWidget() != display) {
+        if (m_surface) m_surface->deleteLater();
+        m_surface = new VideoSurface(display);  // owned by the display
+        m_surface->Follow(m_sink.get());
     }
-    m_video->setGeometry(rect);
-    m_video->show();
+    m_surface->setGeometry(rect);
+    m_surface->show();
 }
 
 std::unique_ptr<MediaPlayer> CreateMediaPlayer() { return std::make_unique<QtMediaPlayer>(); }

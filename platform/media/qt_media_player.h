@@ -1,6 +1,7 @@
 #pragma once
 // The media player over Qt Multimedia.
 #include <QPointer>
+#include <QRect>
 
 #include <memory>
 
@@ -8,12 +9,15 @@
 
 class QAudioOutput;
 class QMediaPlayer;
-class QVideoWidget;
+class QVideoSink;
 
 namespace kv::media {
 
+class VideoSurface;
+
 class QtMediaPlayer : public MediaPlayer {
 public:
+    // Settles which Qt backend plays (before any other multimedia object exists).
     QtMediaPlayer();
     ~QtMediaPlayer() override;
 
@@ -25,15 +29,24 @@ public:
     void Rewind() override;
     void SetDisplay(QWidget* display, const QRect& rect) override;
 
-private:
-    // The Qt player is made on the first open, and only when it can be.
-    bool ensurePlayer();
+    // Milliseconds into the open file (0 when none is open).
+    qint64 Position() const;
+    // The surface a video shows on; none before the first SetDisplay.
+    VideoSurface* Display() const { return m_surface.data(); }
 
-    std::unique_ptr<QMediaPlayer> m_player;
+private:
+    // The Qt player is made on the first open, and only when a backend here can play.
+    bool ensurePlayer(QString* reason);
+    // Sound goes to the machine's output device; with none, nothing is routed to it.
+    void routeSound();
+
+    std::unique_ptr<QVideoSink> m_sink;
     std::unique_ptr<QAudioOutput> m_audio;
-    QPointer<QVideoWidget> m_video;  // owned by the display it is placed on
+    std::unique_ptr<QMediaPlayer> m_player;
+    QPointer<VideoSurface> m_surface;  // owned by the display it is placed on
     QString m_fileName;
-    bool m_failed = false;
+    bool m_failed = false;  // the open file cannot be played after all
+    QString m_errorText;
 };
 
 }  // namespace kv::media

@@ -128,6 +128,10 @@ HRESULT FileSystemShellFolder::EnumObjects(HWND, DWORD flags, std::unique_ptr<IE
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
         const bool hidden = raw[0] == '.';
         if (hidden && !(flags & SHCONTF_INCLUDEHIDDEN)) continue;
+        // The entry's type from the directory itself, when the file system tells it, spares a
+        // stat of every entry that is not asked for (a walk for folders through a folder of files).
+        if ((entry->d_type == DT_REG && !(flags & SHCONTF_NONFOLDERS)) || (entry->d_type == DT_DIR && !(flags & SHCONTF_FOLDERS)))
+            continue;
         struct stat own {};
         if (fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
         struct stat target {};

@@ -114,7 +114,7 @@ void TfmViewer::ScanProgress(QString folder) {
             window.ShowScanningFolders();
             window.show();
             window.Animate->SetActive(true);
-            window.repaint();
+            window.update();
         }
         if (window.Cancelled()) {
             ExplorerListView->StopIteration(false);
@@ -125,7 +125,7 @@ void TfmViewer::ScanProgress(QString folder) {
             panScanFile->show();
             lScanFile->setText(folder);
             FitPanel(panScanFile, lScanFile);
-            lScanFile->repaint();
+            lScanFile->update();  // the event loop runs meanwhile: no need to paint at once
         }
     } else {
         window.Animate->SetActive(false);

@@ -83,6 +83,7 @@ TEST(DirectoryScanner, RootsAndNamesThatAreNotPlain) {
     scanner.Scan();
     ASSERT_EQ(scanner.Folders().size(), 2);
     EXPECT_EQ(kv::shell::PathToBytes(scanner.Folders()[1]), raw + "/");
+    ::rmdir(raw.constData());  // the sandbox's own clean-up cannot name it
 }
 
 TEST(DirectoryScanner, LinkLoopsEndWithEveryFolderOnce) {

@@ -151,4 +151,44 @@ TEST_F(FolderScanTest, TheScanningWindowAsAPersonSeesIt) {
     scanning.setMax(0);
     scanning.show();
     scanning.grab().save(out + "/building_structure.png");
+
+    // The main window's status bar while a listing reports a folder.
+    ServicesFixture services;
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    {
+        TfmViewer window;
+        window.resize(1000, 650);
+        window.show();
+        window.ScanProgress("/home/someone/Pictures/2001/Holiday/");
+        WaitUntil([] { return false; }, 100);  // laid out as on screen
+        window.grab().save(out + "/main_window_scanning.png");
+        window.ScanProgress(QString());
+    }
+    CoUninitialize();
+}
+
+TEST(ScanningWindow, EachShowStartsCountsBarAndCancelAfresh) {
+    TfmFolderStructure scanning(nullptr);
+    EXPECT_FALSE(scanning.Prepared());
+    scanning.ShowScanningFolders();
+    scanning.setMax(10);
+    scanning.show();
+    EXPECT_TRUE(scanning.Prepared());
+    for (int i = 0; i < 3; ++i) scanning.SetMsg(QStringLiteral("/f%1/").arg(i));
+    scanning.btCancel->click();
+    EXPECT_EQ(scanning.FolderCount(), 3);
+    EXPECT_EQ(scanning.lbFoundFoldersNo->text(), "3");
+    EXPECT_EQ(scanning.ProgressBar->value(), 3);
+    EXPECT_TRUE(scanning.Cancelled());
+    scanning.hide();
+    EXPECT_FALSE(scanning.Prepared());
+    scanning.ShowBuildingStructure();
+    scanning.setMax(0);
+    scanning.show();
+    EXPECT_EQ(scanning.FolderCount(), 0);
+    EXPECT_EQ(scanning.lbFoundFoldersNo->text(), "0");
+    EXPECT_EQ(scanning.ProgressBar->value(), 0);
+    EXPECT_FALSE(scanning.ProgressBar->isVisible());
+    EXPECT_FALSE(scanning.lbFoundFilesNo->isVisible());
+    EXPECT_FALSE(scanning.Cancelled());
 }

@@ -17,6 +17,8 @@
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
 #include "platform/graphics/jpeg_image.h"
+#include "platform/media/media_backend.h"
+#include "tests/support/media_files.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "viewer/forms/file_details_panel.h"
@@ -46,6 +48,12 @@ QString MakePreviewFolder(const QString& name) {
     tag[127] = char(17);
     kv::test::WriteFile(folder + "/song.mp3", QByteArray(2048, '\0') + tag);
     kv::test::WriteFile(folder + "/tune.mid", "MThd not really");
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(QColor(230, 120, 30));
+    QPainter bars(&frame);
+    bars.fillRect(32, 0, 32, 48, QColor(30, 90, 200));
+    bars.end();
+    kv::test::WriteFile(folder + "/clip.avi", kv::test::MotionJpegAvi(frame, 10, 10));
     return folder;
 }
 
@@ -204,6 +212,36 @@ TEST_F(PreviewPaneTest, TheInfoTabShowsCommentsTagsAndMediaErrors) {
         Select("big.jpg");
         if (Shown("big.jpg")) window->grab().save(out + "/viewer-preview.png");
     }
+}
+
+TEST_F(PreviewPaneTest, AVideoPlaysOnTheInfoTabUntilItsEnd) {
+    const auto& backend = kv::media::PrepareMediaBackend();
+    if (!backend.usable) GTEST_SKIP() << "this machine cannot play media: " << backend.reason.toStdString();
+    window->pgTagMenu->setCurrentIndex(2);
+    FileDetailsPanel* details = window->FileDetails();
+    Select("clip.avi");
+    ASSERT_TRUE(details->pnVideo->isVisible());
+    details->lbPlayClick(details->lbPlay);
+    EXPECT_FALSE(details->lbMediaErrorMsg->isVisible());
+    EXPECT_EQ(details->lbPlay->text(), "Playing...");
+
+    // The first frame shows on the video panel: orange on the left, blue on the right.
+    auto* surface = details->pnVideo->findChild<QWidget*>(QStringLiteral("oVidDisplay"));
+    ASSERT_NE(surface, nullptr);
+    const QPoint left(surface->width() / 2 - 10, surface->height() / 2);
+    ASSERT_TRUE(WaitUntil([&] { return surface->grab().toImage().pixelColor(left).red() > 180; }))
+        << "no frame showed";
+    const QImage shown = surface->grab().toImage();
+    EXPECT_GT(shown.pixelColor(surface->width() / 2 + 10, surface->height() / 2).blue(), 150);
+    const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR");
+    if (!out.isEmpty()) {
+        QDir().mkpath(out);
+        window->grab().save(out + "/viewer-info-video.png");
+    }
+
+    // A second of video without sound runs on the clock alone: it ends, and Play is offered again.
+    EXPECT_TRUE(WaitUntil([&] { return details->lbPlay->text() == "Play"; }));
+    EXPECT_EQ(details->lbStop->property("Tag").toInt(), 2);
 }
 
 }  // namespace

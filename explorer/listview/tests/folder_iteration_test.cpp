@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/tests/list_view_fixture.h"
@@ -92,6 +93,10 @@ TEST(FolderIteration, EveryWayOutResetsTheFlagsClearsTheCriteriaAndReportsTheEnd
         QStringList progress;
         auto view = std::make_unique<TGXExplorerListView>();
         view->OnIterationProgress = [&](QString folder) { progress << folder; };
+        bool destroying = false;
+        int signalsWhileDestroyed = 0;
+        QObject::connect(view.get(), &TGXExplorerListView::totalSizeChange, [&] { signalsWhileDestroyed += destroying; });
+        QObject::connect(view.get(), &TGXExplorerListView::folderChanged, [&] { signalsWhileDestroyed += destroying; });
         view->SetWizardFilters({"WizardFileSize>=1"});
         view->IterateFolders(QStringList(200, Slashed(dir)));
         switch (exit) {
@@ -106,8 +111,11 @@ TEST(FolderIteration, EveryWayOutResetsTheFlagsClearsTheCriteriaAndReportsTheEnd
             view->SetDirectory(dir);
             break;
         case Exit::Destroy:
+            destroying = true;
             view.reset();
-            EXPECT_FALSE(progress.contains(QString()));  // the owner may be gone: nobody is called
+            // The owner may be half gone: nobody is called and no signal goes out.
+            EXPECT_FALSE(progress.contains(QString()));
+            EXPECT_EQ(signalsWhileDestroyed, 0);
             continue;
         }
         EXPECT_FALSE(view->IterationRunning());
@@ -146,4 +154,37 @@ TEST(FolderIteration, ARefreshAfterwardsReconcilesOnlyTheBoundFolder) {
     QFile::remove(two + "/two.jpg");
     it.view.RefreshView();
     EXPECT_EQ(RowNames(it.view), (QStringList{"one.jpg", "new.jpg"}));
+}
+
+TEST(FolderIteration, CriteriaAndSizesHoldBeyondFourGigabytesInAListing) {
+    const QString dir = MakeFolder("iter-sparse", {"small.jpg"});
+    WriteFile(dir + "/big.jpg", 3LL << 30);  // sparse: no disk space taken
+    Iteration it;
+    it.view.SetWizardFilters({"WizardFileSize>=3145728"});
+    it.view.IterateFolders({Slashed(dir)});
+    ASSERT_TRUE(it.Wait());
+    ASSERT_EQ(RowNames(it.view), QStringList{"big.jpg"});
+    EXPECT_EQ(it.view.ItemList().Items(0)->SizeKB, 3145728);
+    it.view.FetchDetails(*it.view.ItemList().Items(0));
+    EXPECT_TRUE(it.view.ItemList().Items(0)->Details.join("|").remove(QRegularExpression("[^0-9KB|]")).contains("3145728KB"))
+        << it.view.ItemList().Items(0)->Details.join("|").toStdString();
+}
+
+TEST(FolderIteration, ChangeReportsWaitWhileAListingRuns) {
+    const QString one = MakeFolder("iter-quiet-1", {"one.jpg"});
+    const QString two = MakeFolder("iter-quiet-2", {"two.jpg"});
+    TGXExplorerListView view;
+    view.BeginMultiFolderListing();
+    view.SetDirectory(one);
+    view.SetDirectory(two);
+    WriteFile(two + "/new.jpg");
+    kv::shell::ItemIdList created;
+    ASSERT_TRUE(kv::shell::GetPIDLFromPath(0, two + "/new.jpg", created));
+    // Neither the folder's watcher nor the shell may refresh the list half way through.
+    view.WatchedFolderChanged(nullptr, kv::shell::fcFileName, two);
+    view.FileChange({kv::shell::feCreate}, created, {});
+    view.FileChange({kv::shell::feUpdateDir}, view.FolderPIDL(), {});
+    EXPECT_EQ(view.ChangeRefreshCount(), 0);
+    EXPECT_EQ(RowNames(view), (QStringList{"one.jpg", "two.jpg"}));
+    view.EndMultiFolderListing();
 }

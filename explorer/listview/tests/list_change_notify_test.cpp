@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/listview/tests/list_view_fixture.h"
+#include "platform/shell/native_path.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/shellverbs/file_names.h"
 #include "tests/support/wait_until.h"
@@ -127,6 +131,26 @@ TEST(ListChangeNotify, AnUnwatchedFolderFollowsTheShellsEventsThroughTheListsRul
     shell::SHChangeNotifyPath(shell::SHCNE_DELETE, dir + QStringLiteral("/shown.jpg"));
     ASSERT_TRUE(WaitUntil([&] { return !Lists(view, QStringLiteral("shown.jpg")); }));
     EXPECT_EQ(view.ItemList().Count(), 2);
+}
+
+TEST(ListChangeNotify, AFileWhoseNameIsNotUtf8KeepsItsSizeWhenAddedByAnEvent) {
+    const QString dir = MakeFolder("notify-raw-name", {});
+    TGXExplorerListView view;
+    shell::SetWatchLimitReachedForTests(true);
+    view.SetDirectory(dir);
+    shell::SetWatchLimitReachedForTests(false);
+    ASSERT_EQ(view.WatchCount(), 0);
+    // "caf\xe9.jpg": a Latin-1 name from an old disk.
+    const QString path = dir + QLatin1Char('/') + shell::PathFromBytes("caf\xe9.jpg");
+    const int fd = ::open(shell::PathToBytes(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 3 * 1024), 0);
+    ::close(fd);
+    shell::SHChangeNotifyPath(shell::SHCNE_CREATE, path);
+    ASSERT_TRUE(WaitUntil([&] { return view.ItemList().Count() == 1; }));
+    EXPECT_EQ(view.ItemList().Items(0)->SizeKB, 3);
+    EXPECT_EQ(view.ItemList().Items(0)->EntryPath(), path);
+    ::unlink(shell::PathToBytes(path).constData());  // the sandbox's own removal cannot name it
 }
 
 }  // namespace

@@ -47,6 +47,15 @@ public:
         image.fill(ColourOf(name, generation));
         return image;
     }
+    // Names in `cached` are at hand: their cells never need a render.
+    bool cachedCell(const ItemIdList& absolutePidl, const QString&, QSize cell, QImage* out) override {
+        const QString name = absolutePidl.nameAt(absolutePidl.count() - 1);
+        if (!cached.contains(name)) return false;
+        record(QStringLiteral("cached ") + name);
+        *out = QImage(cell, QImage::Format_RGB32);
+        out->fill(ColourOf(name));
+        return true;
+    }
     void queueEmpty() override {
         record(QStringLiteral("queueEmpty"));
         if (onQueueEmpty) onQueueEmpty();
@@ -89,6 +98,7 @@ public:
     }
 
     std::function<void()> onQueueEmpty;  // runs on the worker
+    QStringList cached;                  // set before the worker starts
     std::atomic_bool ignoreStop{false};  // a decode that cannot be interrupted
 
 private:
@@ -171,6 +181,59 @@ TEST(ThumbThread, ServesRowsOnScreenFirstThenTheQueueInOrderOffTheMainThread) {
     }
     EXPECT_FALSE(f.list().ThumbnailWorkerRunning());
     EXPECT_EQ(f.list().QueueCount(), 0);
+}
+
+TEST(ThumbThread, CellsAtHandAreMadeByTheWorkerWithoutWaitingForRenders) {
+    DecodeThreads one(1);
+    auto source = std::make_shared<RecordingSource>(true);
+    source->cached = QStringList{"a.jpg", "c.jpg", "d.jpg"};
+    ThumbFixture f("worker-cached", source, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    QList<int> delivered;
+    QObject::connect(&f.list(), &TGXItemDataList::thumbnailDelivered, [&](int row) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        delivered << row;
+    });
+    f.view.FetchRange(0, 3);
+    f.list().StartThumbnailThread();
+    // b's render holds the only decode thread; the cells at hand behind it come all the same.
+    ASSERT_TRUE(source->waitForInRender(1));
+    ASSERT_TRUE(source->waitForCall("cached d.jpg"));
+    ASSERT_TRUE(kv::test::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return delivered.size() == 3;
+    }));
+    EXPECT_EQ(f.cellColour(f.rowOf("b.jpg")), QColor());  // still the blank cell
+    source->open();
+    f.finish();
+
+    QStringList calls = source->calls();
+    EXPECT_EQ(calls.mid(4), (QStringList{"queueEmpty", "ended"}));
+    calls = calls.mid(0, 4);
+    calls.sort();  // b's render starts on its own thread, in no fixed order with c and d
+    EXPECT_EQ(calls, (QStringList{"cached a.jpg", "cached c.jpg", "cached d.jpg", "render b.jpg"}));
+    EXPECT_TRUE(source->allOnWorker());
+    EXPECT_EQ(delivered, (QList<int>{f.rowOf("a.jpg"), f.rowOf("c.jpg"), f.rowOf("d.jpg"), f.rowOf("b.jpg")}));
+    for (const QString name : {"a.jpg", "c.jpg", "d.jpg"})
+        EXPECT_EQ(f.cellColour(f.rowOf(name)), RecordingSource::ColourOf(name)) << name.toStdString();
+    EXPECT_EQ(f.cellColour(f.rowOf("b.jpg")), RecordingSource::ColourOf(QStringLiteral("b.jpg"), 1));
+}
+
+TEST(ThumbThread, ClosingTheViewOnADeliveryDropsTheRestOfTheBatch) {
+    auto source = std::make_shared<RecordingSource>();
+    source->cached = QStringList{"a.jpg", "b.jpg", "c.jpg"};
+    auto f = std::make_unique<ThumbFixture>("worker-closed-on-delivery", source,
+                                            QStringList{"a.jpg", "b.jpg", "c.jpg"});
+    int delivered = 0;
+    QObject::connect(&f->list(), &TGXItemDataList::thumbnailDelivered, [&](int) {
+        ++delivered;
+        f.reset();
+    });
+    f->view.FetchRange(0, 2);
+    f->list().StartThumbnailThread();
+    ASSERT_TRUE(source->waitForCall("ended"));  // all three cells wait in one batch
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(f, nullptr);
 }
 
 TEST(ThumbThread, RendersSeveralRowsAtOnceAndEachCellReachesItsOwnRow) {

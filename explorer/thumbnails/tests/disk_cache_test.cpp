@@ -76,6 +76,50 @@ TEST(DiskCache, StoreThenLoadAndStaleEntriesAreDeleted) {
     EXPECT_EQ(cache.Store(picture, QVariant(QByteArray("GIF89a")), stamp), E_FAIL);  // not a JPEG stream
 }
 
+// The lookup by the picture's own modification time answers as the lookup by its file date:
+// the date in two-second steps, today's for a time a file date cannot hold.
+TEST(DiskCache, LoadCurrentAnswersAsLoadDoes) {
+    TDiskCache cache;
+    cache.SetCacheFolder(test::Sandbox::instance().makeFolder("cache-current"));
+    const QString folder = test::Sandbox::instance().makeFolder("cache-current-pictures");
+    const QByteArray bytes("\xFF\xD8 thumbnail", 12);
+    const QDateTime stored(QDate(2019, 7, 3), QTime(14, 20, 6));
+    const struct Case {
+        const char* name;
+        QDateTime stamp;     // the entry's date
+        QDateTime modified;  // the picture's modification time
+        bool hit;
+    } cases[] = {
+        {"same.jpg", stored, stored, true},
+        {"same-step.jpg", stored, stored.addMSecs(1999), true},
+        {"touched.jpg", stored, stored.addSecs(2), false},
+        {"older.jpg", stored, stored.addMSecs(-1), false},
+        // Before 1980 a file date is today's; the entry made then is current until midnight.
+        {"1975.jpg", QDateTime(QDate::currentDate(), QTime(0, 0)), QDateTime(QDate(1975, 5, 5), QTime(5, 5, 4)), true},
+    };
+    for (const Case& c : cases) {
+        for (const bool current : {false, true}) {
+            const QString picture = folder + "/" + c.name;
+            QFile file(picture);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.setFileTime(c.modified, QFileDevice::FileModificationTime));
+            file.close();
+            ASSERT_EQ(cache.Store(picture, QVariant(bytes), c.stamp), S_OK) << c.name;
+            QVariant data;
+            const qint64 modified = QFileInfo(picture).lastModified().toMSecsSinceEpoch();
+            ASSERT_EQ(current ? cache.LoadCurrent(picture, data, modified)
+                              : cache.Load(picture, data, OrvantaRoutines::GetFileDate(picture)),
+                      S_OK)
+                << c.name;
+            EXPECT_EQ(data.toByteArray(), c.hit ? bytes : QByteArray()) << c.name << current;
+            EXPECT_EQ(QFileInfo::exists(cache.EntryPath(picture)), c.hit) << c.name << current;  // stale: deleted
+        }
+    }
+    QVariant data = QVariant(1);
+    EXPECT_EQ(cache.LoadCurrent(folder + "/never-stored.jpg", data, stored.toMSecsSinceEpoch()), S_OK);
+    EXPECT_TRUE(data.isNull());
+}
+
 TEST(DiskCache, StoringAgainReplacesTheEntryWholeAndLeavesAHardLinkWithTheOld) {
     TDiskCache cache;
     cache.SetCacheFolder(test::Sandbox::instance().makeFolder("cache-replace"));
@@ -150,6 +194,10 @@ TEST(DiskCache, OnlyABoundedRegularFileIsReadAsAnEntry) {
         OrvantaRoutines::SetFileDate(entry, stamp);
         QVariant data;
         EXPECT_EQ(cache.Load(picture, data, stamp), E_FAIL) << c.name;
+        EXPECT_TRUE(data.isNull()) << c.name;
+        EXPECT_TRUE(cache.LastError.contains(entry)) << cache.LastError.toStdString();
+        cache.LastError.clear();
+        EXPECT_EQ(cache.LoadCurrent(picture, data, stamp.toMSecsSinceEpoch()), E_FAIL) << c.name;
         EXPECT_TRUE(data.isNull()) << c.name;
         EXPECT_TRUE(cache.LastError.contains(entry)) << cache.LastError.toStdString();
     }

@@ -3,12 +3,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include "explorer/listview/explorer_list_view.h"
+#include "explorer/routines/orvanta_routines.h"
+#include "explorer/thumbnails/disk_cache.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/shell_common.h"
+#include "platform/win/program_folder.h"
 #include "tests/support/sandbox.h"
 
 namespace kv::explorer {
@@ -64,6 +68,49 @@ TEST(ThumbnailRenderSource, ListViewCellsComeFromTheRendererAndItsCache) {
     EXPECT_TRUE(lines[n - 3].trimmed().endsWith(" - thumb.execute - renderThumb: " + (folder + "/red.jpg").toUtf8()));
     EXPECT_TRUE(lines[n - 2].trimmed().endsWith(" - thumb.execute - faPIDL = nil"));
     EXPECT_TRUE(lines[n - 1].trimmed().endsWith(" - thumb.execute - terminated"));
+    QDir::setCurrent(previous);
+}
+
+TEST(ThumbnailRenderSource, CachedCellsAreTheCellsRenderedFromTheCacheAndAStaleEntryIsMadeAgain) {
+    const QString folder = test::Sandbox::instance().makeFolder("source-cached");
+    const QString logFolder = test::Sandbox::instance().makeFolder("source-cached-log");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(logFolder);
+    const QString path = folder + "/stripes.jpg";
+    {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) picture.setPixel(x, y, (x / 10) % 2 ? qRgb(250, 240, 10) : qRgb(10, 20, 200));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(TJPEGImage::Encode(picture, 90));
+    }
+    shell::ItemIdList pidl;
+    ASSERT_TRUE(shell::GetPIDLFromPath(0, path, pidl));
+    TGXThumbnailSource source{TGXCellColors()};
+    QImage cell;
+    EXPECT_FALSE(source.cachedCell(pidl, path, QSize(60, 80), &cell));  // nothing cached yet
+    source.renderCell(pidl, path, QSize(60, 80), {});
+    TDiskCache cache;
+    cache.CacheFolder = TDiskCache::CacheFolderOf(ProgramDataFolder());
+    const QString entry = cache.EntryPath(path);
+    ASSERT_TRUE(QFileInfo::exists(entry));
+
+    // From the cache, the worker's own cell is the one a render would draw.
+    ASSERT_TRUE(source.cachedCell(pidl, path, QSize(60, 80), &cell));
+    EXPECT_EQ(cell, source.renderCell(pidl, path, QSize(60, 80), {}));
+    QFile log(logFolder + "/Quillet.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("renderThumb: " + path.toUtf8()), 3);
+
+    // Touched, the picture's entry is stale: dropped at once and made again with the new date.
+    const QDateTime touched(QDate(2016, 3, 4), QTime(10, 11, 12));
+    OrvantaRoutines::SetFileDate(path, touched);
+    EXPECT_FALSE(source.cachedCell(pidl, path, QSize(60, 80), &cell));
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    source.renderCell(pidl, path, QSize(60, 80), {});
+    EXPECT_EQ(OrvantaRoutines::GetFileDate(entry), touched);
+    EXPECT_TRUE(source.cachedCell(pidl, path, QSize(60, 80), &cell));
     QDir::setCurrent(previous);
 }
 
