@@ -37,6 +37,9 @@ protected:
         root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("history-") + info->name());
         for (const char* name : {"a", "b", "c"}) QDir(root).mkpath(name);
         historyFile = kv::ProgramDataFolder() + "/History.txt";
+        // Every window saves its history on close, so other tests leave one behind: Show() can
+        // only tell that the history was read when the file is made afresh.
+        QFile::remove(historyFile);
     }
     void TearDown() override {
         QFile::remove(historyFile);

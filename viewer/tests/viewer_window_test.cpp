@@ -11,9 +11,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+
+#include <chrono>
+#include <utility>
 
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
@@ -66,6 +70,33 @@ public:
     bool loadResult = true;
     int loads = 0, saves = 0;
     QStringList added;
+};
+
+// Leaves the probe server unregistered and unloaded when a test ends, however it ends, so that a
+// later test (or a repeat) finds the class unregistered and the library not loaded, as at start.
+// Whoever loaded it must have let go of its objects by then.
+class ProbeServerScope {
+public:
+    explicit ProbeServerScope(QString server) : m_server(std::move(server)) {}
+    ProbeServerScope(const ProbeServerScope&) = delete;
+    ProbeServerScope& operator=(const ProbeServerScope&) = delete;
+    ~ProbeServerScope() {
+        QProcess regsvr;
+        regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {"/u", m_server});
+        regsvr.waitForFinished(60000);
+        // Two idle answers with no delay between them let the runtime unload the library.
+        const auto delay = kv::SetServerUnloadDelay(std::chrono::milliseconds(0));
+        CoFreeUnusedLibraries();
+        CoFreeUnusedLibraries();
+        kv::SetServerUnloadDelay(delay);
+        if (void* loaded = dlopen(QFile::encodeName(m_server).constData(), RTLD_NOW | RTLD_NOLOAD)) {
+            dlclose(loaded);
+            ADD_FAILURE() << "the probe server is still loaded: " << m_server.toStdString();
+        }
+    }
+
+private:
+    QString m_server;
 };
 
 class ViewerWindowTest : public ::testing::Test, public ServicesFixture {
@@ -155,6 +186,8 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
     kv::test::ScopedEnvironment env;
     env.set("KV_FLYER_PROBE_OUT", probeOut);
     QFile::remove(probeOut);
+    const QString server = QFileInfo(QStringLiteral(KV_FLYER_PROBE_SERVER)).absoluteFilePath();
+    const ProbeServerScope probeScope(server);
     TfmViewer window;
     Open(window, folder);
     auto* list = window.ExplorerListView;
@@ -167,7 +200,6 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
     EXPECT_FALSE(window.Rivuz.Holding());
 
     QProcess regsvr;
-    const QString server = QFileInfo(QStringLiteral(KV_FLYER_PROBE_SERVER)).absoluteFilePath();
     regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {server});
     ASSERT_TRUE(regsvr.waitForFinished(60000));
     ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
@@ -197,8 +229,6 @@ TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
                                   QStringLiteral("handle %1").arg(kv::HandleOf(&window)), inListOrder[0],
                                   inListOrder[1]}));
     window.Rivuz.Release();
-    regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {"/u", server});
-    regsvr.waitForFinished(60000);
 }
 
 TEST_F(ViewerWindowTest, TheConversionWizardGetsOnlyTheSelectedPictures) {
@@ -231,6 +261,10 @@ TEST_F(ViewerWindowTest, TheSlideshowWizardFillsASlideshowFromTheSelection) {
     TfmViewer window;
     Open(window, folder);
     auto* list = window.ExplorerListView;
+    // The slideshows live in the program folder all tests share: a repeat must not find this one.
+    const QString made = window.SlideshowTreeView->CustomRootDirectory() + "/From the list";
+    ASSERT_FALSE(QFileInfo::exists(made));
+    const auto removeMade = qScopeGuard([made] { QDir(made).removeRecursively(); });
     window.Action("SlideshowWizardMnu")->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Select files before you execute this command");

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -157,6 +158,8 @@ TEST(OrvantaRoutines, FileTypeNameIsTheExtensionKeysDefaultValue) {
     RegSetString(key, "", "pngfile");
     RegCloseKey(key);
     ASSERT_EQ(RegSetKeyAccess(HKEY_CLASSES_ROOT, ".png", KeyAccess::Read), ERROR_SUCCESS);
+    // The registry store outlives the test: a repeat must be able to write the key again.
+    const auto writable = qScopeGuard([] { RegSetKeyAccess(HKEY_CLASSES_ROOT, ".png", KeyAccess::Full); });
     ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, ".bin", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     RegSetDword(key, "", 7);
     RegCloseKey(key);

@@ -53,8 +53,15 @@ QString translate(HRESULT* result = nullptr) {
     return out;
 }
 
-// Runs first: nothing has failed in this process yet.
-TEST(Translator, ResultsAndTheLastErrorText) {
+// The dictionary and the last-error text are process-wide: each test starts as a freshly loaded
+// module would, whatever ran before it.
+class Translator : public ::testing::Test {
+protected:
+    void SetUp() override { FinalizeTranslator(); }
+    void TearDown() override { FinalizeTranslator(); }
+};
+
+TEST_F(Translator, ResultsAndTheLastErrorText) {
     EXPECT_EQ(GetLastErrorText(), "");
 
     HRESULT hr = 0;
@@ -96,7 +103,7 @@ TEST(Translator, ResultsAndTheLastErrorText) {
     }
 }
 
-TEST(Translator, TranslateWithFileLeavesTheSharedDictionaryAlone) {
+TEST_F(Translator, TranslateWithFileLeavesTheSharedDictionaryAlone) {
     ASSERT_EQ(StartTranslation(files().searcher, 2), S_OK);
 
     QString out = "unset";
@@ -114,7 +121,7 @@ TEST(Translator, TranslateWithFileLeavesTheSharedDictionaryAlone) {
     EXPECT_EQ(StopTranslation(), S_OK);
 }
 
-TEST(Translator, StartReplacesTheOpenDictionaryAndModuleEndClearsAll) {
+TEST_F(Translator, StartReplacesTheOpenDictionaryAndModuleEndClearsAll) {
     ASSERT_EQ(StartTranslation(files().searcher, 3), S_OK);
     ASSERT_EQ(StartTranslation(files().other, 4), S_OK);
     EXPECT_EQ(translate(), "Zoeken");

@@ -3,6 +3,8 @@
 #include "platform/shell/tests/qstring_printer.h"
 
 #include <QDir>
+#include <QLocale>
+#include <QScopeGuard>
 
 #include "platform/shell/mime_type_names.h"
 #include "platform/shell/shell_common.h"
@@ -119,6 +121,10 @@ TEST(SystemImageList, FallsBackToDrawnIconsWithoutATheme) {
 }
 
 TEST(MimeTypeNames, NamesByExtensionWithoutReadingFiles) {
+    // The database's names follow the user's language; the English ones are checked here.
+    const QLocale userLocale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restoreLocale = qScopeGuard([userLocale] { QLocale::setDefault(userLocale); });
     EXPECT_EQ(TypeNameOf(QStringLiteral("x.jpg"), false), QStringLiteral("JPEG image"));
     EXPECT_EQ(TypeNameOf(QStringLiteral("does-not-exist.zzq"), false), QStringLiteral("ZZQ File"));
     EXPECT_EQ(TypeNameOf(QStringLiteral("plainname"), false), QStringLiteral("File"));

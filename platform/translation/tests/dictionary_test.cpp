@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/resource.h>
@@ -102,6 +103,14 @@ TEST(DictionaryTool, UntranslatedEntriesCostNoMemoryPerLanguage) {
     source += "  256 \"last\"\n";
     kv::test::WriteFile(dir.filePath("sparse.txt"), source);
 
+    // A child's peak counts what it shared with this process when it was forked, and this process
+    // grows with every test before it: a child that only prints its usage gives that floor.
+    QProcess help;
+    help.start(mldc(), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    rusage floor{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &floor), 0);
+
     QProcess tool;
     tool.start(mldc(), {dir.filePath("sparse.txt"), dir.filePath("sparse.mld")});
     ASSERT_TRUE(tool.waitForFinished(120000));
@@ -109,10 +118,12 @@ TEST(DictionaryTool, UntranslatedEntriesCostNoMemoryPerLanguage) {
     EXPECT_EQ(tool.exitCode(), 1);
     EXPECT_TRUE(err.contains("larger than 268435456 bytes")) << err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("sparse.mld")));
-    // The largest child so far (every one is an mldc run); the source is under 5 MB.
+    // The largest child so far (every one is an mldc run); the source is under 5 MB. Above the
+    // floor the peak is the tool's own; a few MB of slack for this process's growth meanwhile.
     rusage usage{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 400 * 1024) << "peak KB";
+    EXPECT_LT(usage.ru_maxrss, std::max<long>(400 * 1024, floor.ru_maxrss + 16 * 1024))
+        << "peak KB; floor " << floor.ru_maxrss << " KB";
 }
 
 TEST(DictionarySource, ErrorsNameTheLine) {
