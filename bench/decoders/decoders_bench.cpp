@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,49 +20,12 @@
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
+#include "tests/pictures/hostile_pictures.h"
 
 namespace {
 
-QByteArray Le16(int value) { return QByteArray(1, char(value & 0xFF)) + QByteArray(1, char(value >> 8)); }
-
-QByteArray OnePixelFrames(int width, int height, int frames) {
-    QByteArray bytes = "GIF89a" + Le16(width) + Le16(height) + QByteArray("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9);
-    for (int i = 0; i < frames; ++i) bytes += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
-    return bytes + ";";
-}
-
-QByteArray ProgressiveClaiming(int width, int height) {
-    QImage picture(16, 16, QImage::Format_RGB32);
-    picture.fill(qRgb(200, 120, 40));
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (int y = 0; y < 16; ++y) {
-        JSAMPROW row = picture.scanLine(y);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC2", 2));
-    bytes[sof + 5] = char(height >> 8);
-    bytes[sof + 6] = char(height & 0xFF);
-    bytes[sof + 7] = char(width >> 8);
-    bytes[sof + 8] = char(width & 0xFF);
-    return bytes;
-}
+using kv::test::OnePixelFrames;
+using kv::test::ProgressiveClaiming;
 
 void RunInChild(const char* name, qint64 inputBytes, const std::function<QString()>& work) {
     std::fflush(stdout);

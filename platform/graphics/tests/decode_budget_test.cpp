@@ -4,68 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
-
-#include <jpeglib.h>
 
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
+#include "tests/pictures/hostile_pictures.h"
 #include "tests/support/wait_until.h"
 
 namespace kv {
 namespace {
 
-QByteArray Le16(int value) { return QByteArray(1, char(value & 0xFF)) + QByteArray(1, char(value >> 8)); }
-
-// A GIF with a two-colour palette whose logical screen is width x height, followed by `frames`
-// frames of one pixel each (eleven bytes of image descriptor and LZW data apiece).
-QByteArray OnePixelFrames(int width, int height, int frames) {
-    QByteArray bytes = "GIF89a" + Le16(width) + Le16(height) + QByteArray("\x80\x00\x00", 3);
-    bytes += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
-    for (int i = 0; i < frames; ++i) {
-        bytes += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
-        bytes += QByteArray("\x02\x02\x44\x01\x00", 5);  // clear, pixel 0, end: three 3-bit codes
-    }
-    return bytes + ";";
-}
-
-// A small progressive colour JPEG whose frame header then claims width x height pixels; the
-// scans stay those of the small picture, so the stream is a few hundred bytes.
-QByteArray ProgressiveClaiming(int width, int height) {
-    QImage picture(16, 16, QImage::Format_RGB32);
-    picture.fill(qRgb(200, 120, 40));
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (int y = 0; y < 16; ++y) {
-        JSAMPROW row = picture.scanLine(y);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC2", 2));
-    EXPECT_GT(sof, 0);
-    bytes[sof + 5] = char(height >> 8);
-    bytes[sof + 6] = char(height & 0xFF);
-    bytes[sof + 7] = char(width >> 8);
-    bytes[sof + 8] = char(width & 0xFF);
-    return bytes;
-}
+using test::OnePixelFrames;
+using test::ProgressiveClaiming;
 
 // Restores the budget's limit after a test that changes it.
 class BudgetLimit {
@@ -132,6 +82,7 @@ TEST(DecodeBudget, TinyFilesClaimingHugePicturesAreRefusedBeforeAnythingIsAlloca
     }
 
     const QByteArray progressive = ProgressiveClaiming(15000, 15000);
+    ASSERT_FALSE(progressive.isEmpty());
     EXPECT_LT(progressive.size(), 1000);
     TJPEGImage jpeg;
     QString error;

@@ -11,6 +11,7 @@
 #include <list>
 
 #include "platform/graphics/decode_budget.h"
+#include "tests/pictures/hostile_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 
@@ -283,14 +284,7 @@ TEST(ImagingImage, UnreadableFilesAreRefusedWithTheFileName) {
     EXPECT_TRUE(error.contains("missing.png"));
 }
 
-// An animation of `frames` one-pixel frames on a width x height screen.
-QByteArray OnePixelFrames(int width, int height, int frames) {
-    auto le16 = [](int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char(v >> 8)); };
-    QByteArray bytes = "GIF89a" + le16(width) + le16(height) + QByteArray("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9);
-    for (int i = 0; i < frames; ++i)
-        bytes += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
-    return bytes + ";";
-}
+using kv::test::OnePixelFrames;
 
 TEST(ImagingImage, OnlyThePageAskedForIsReadAndItsDecodeIsBudgetedAndStoppable) {
     const QString folder = Folder("imaging-budget");
