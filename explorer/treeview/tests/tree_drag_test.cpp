@@ -58,6 +58,15 @@ Dropped DropOnto(TGXExplorerTreeView& tree, TGXTreeNode* node, DragRequest& requ
     return {drop.isAccepted() ? DWORD(drop.dropAction()) : DROPEFFECT_NONE, highlighted};
 }
 
+// Shows a tree rooted at `root` on screen and gives its child node `name`.
+TGXTreeNode* ShowFolderTree(TGXExplorerTreeView& tree, const QString& root, const char* name) {
+    tree.SetCustomRootDirectory(root);
+    tree.resize(300, 300);
+    tree.show();
+    QCoreApplication::processEvents();
+    return Child(tree.RootNode(), name);
+}
+
 class TreeDrag : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -188,11 +197,7 @@ TEST_F(TreeDrag, ThreeFilesDraggedFromTheListOntoATreeFolderMoveThere) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) kv::test::WriteFile(root + "/src/" + name, name);
     QDir().mkpath(root + "/dest");
     TGXExplorerTreeView folders;
-    folders.SetCustomRootDirectory(root);
-    folders.resize(300, 300);
-    folders.show();
-    QCoreApplication::processEvents();
-    TGXTreeNode* dest = Child(folders.RootNode(), "dest");
+    TGXTreeNode* dest = ShowFolderTree(folders, root, "dest");
     ASSERT_NE(dest, nullptr);
 
     TGXExplorerListView list;
@@ -228,11 +233,7 @@ TEST_F(TreeDrag, TrashItemsDroppedOnATreeFolderLeaveTheTrashWhole) {
         ASSERT_TRUE(result.ok());
     QDir().mkpath(root + "/dest");
     TGXExplorerTreeView folders;
-    folders.SetCustomRootDirectory(root);
-    folders.resize(300, 300);
-    folders.show();
-    QCoreApplication::processEvents();
-    TGXTreeNode* dest = Child(folders.RootNode(), "dest");
+    TGXTreeNode* dest = ShowFolderTree(folders, root, "dest");
     ASSERT_NE(dest, nullptr);
 
     TGXExplorerListView list;
