@@ -247,16 +247,11 @@ bool TGXExplorerListView::ChildHasPath(const ItemIdList& child) const {
     if (!child.isSingle()) return false;
     const BYTE kind = child.kind();
     if (kind != kKindFolder && kind != kKindFile) return false;
-    const QByteArrayView name = child.firstIdPayload().sliced(1);
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+    return IsPlainEntryName(child.firstIdPayload().sliced(1));
 }
 
 QString TGXExplorerListView::ChildPath(const ItemIdList& child) const {
-    if (!m_folderHasPath) return m_folderPidl.isNull() ? QString() : PathFromPIDL(m_folderPidl + child);
-    if (!ChildHasPath(child)) return {};
-    // The name's bytes decoded losslessly, so a name that is not UTF-8 still reaches its file.
-    const QString name = PathFromBytes(child.nameUtf8At(0));
-    return m_folderPath.endsWith(QLatin1Char('/')) ? m_folderPath + name : m_folderPath + QLatin1Char('/') + name;
+    return ChildPathIn(m_folderHasPath ? m_folderPath : QString(), m_folderPidl, child);
 }
 
 void TGXExplorerListView::FillView() {

@@ -84,21 +84,17 @@ WizardFileFacts WizardFactsOf(const QString& path, const FindData* findData) {
     return facts;
 }
 
-namespace {
-
-// A child of the bound folder has a path when its ID is one plain entry name.
-QString ChildPathOf(const BoundFolder& bound, const ItemIdList& child) {
-    if (bound.path.isEmpty()) return PathFromPIDL(bound.pidl + child);
+QString ChildPathIn(const QString& folderPath, const ItemIdList& folderPidl, const ItemIdList& child) {
+    if (folderPath.isEmpty()) return folderPidl.isNull() ? QString() : PathFromPIDL(folderPidl + child);
     if (!child.isSingle()) return {};
     const BYTE kind = child.kind();
     if (kind != kKindFolder && kind != kKindFile) return {};
     const QByteArray name = child.nameUtf8At(0);
     if (!IsPlainEntryName(name)) return {};
-    return bound.path.endsWith(QLatin1Char('/')) ? bound.path + PathFromBytes(name)
-                                                 : bound.path + QLatin1Char('/') + PathFromBytes(name);
+    // The name's bytes decoded losslessly, so a name that is not UTF-8 still reaches its file.
+    return folderPath.endsWith(QLatin1Char('/')) ? folderPath + PathFromBytes(name)
+                                                 : folderPath + QLatin1Char('/') + PathFromBytes(name);
 }
-
-}  // namespace
 
 bool ListFolderChildren(HWND owner, const BoundFolder& bound, const ListingRules& rules, int batchSize,
                         const std::function<void(ListedItems&&)>& deliver, const std::function<bool()>& stop) {
@@ -115,7 +111,7 @@ bool ListFolderChildren(HWND owner, const BoundFolder& bound, const ListingRules
         while (children->Next(child, &found) == S_OK) {
             if (stop && stop()) break;
             const FindData* data = found.dwFileAttributes != INVALID_FILE_ATTRIBUTES ? &found : nullptr;
-            const QString path = ChildPathOf(bound, child);
+            const QString path = ChildPathIn(bound.path, bound.pidl, child);
             bool keep;
             if (!rules.wizardLines.isEmpty() || filterActive) {
                 const bool isDirectory = data ? (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0

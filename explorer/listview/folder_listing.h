@@ -40,6 +40,10 @@ qint64 ListedSizeKB(qint64 bytes);
 // What the scan criteria read of an entry: its name, size and date (no size and today at 00:00
 // when it cannot be read); findData is used when given.
 WizardFileFacts WizardFactsOf(const QString& path, const shell::FindData* findData);
+// The file-system path of a child of the folder at folderPidl (folderPath when it has one): for a
+// plain entry name its bytes joined to the folder's path without asking the shell; empty when the
+// child has none.
+QString ChildPathIn(const QString& folderPath, const shell::ItemIdList& folderPidl, const shell::ItemIdList& child);
 // The enumeration flags for the folder types.
 DWORD EnumerationFlagsOf(TGXFolderTypes types);
 

@@ -70,7 +70,7 @@ int CompareNames(QByteArrayView a, QByteArrayView b) {
 
 }  // namespace
 
-bool IsPlainEntryName(const QByteArray& name) {
+bool IsPlainEntryName(QByteArrayView name) {
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 

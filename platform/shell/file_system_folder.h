@@ -66,7 +66,7 @@ private:
 };
 
 // True for a name an item ID may carry as a file-system entry ("", ".", "..", "/" and NUL are not).
-bool IsPlainEntryName(const QByteArray& utf8Name);
+bool IsPlainEntryName(QByteArrayView utf8Name);
 // The shell's failure code for an errno value.
 HRESULT HResultFromErrno(int error);
 
