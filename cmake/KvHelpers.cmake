@@ -36,3 +36,15 @@ function(kv_add_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
   target_link_libraries(${name} PRIVATE ${B_LIBS})
 endfunction()
+
+# kv_portable_program(TARGET): code of a program passed on to other machines (the flyer player).
+# Its objects name no folder of this machine (source or build), so it does not carry the maker's
+# paths, and it is never built with the sanitizers: their runtimes are not on the machines it
+# goes to (and their checks record every source path).
+function(kv_portable_program target)
+  target_compile_options(${target} PRIVATE
+    -fno-sanitize=all
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+    -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+  target_link_options(${target} PRIVATE -fno-sanitize=all)
+endfunction()

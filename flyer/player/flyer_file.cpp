@@ -8,26 +8,27 @@
 
 namespace kv::flyer {
 
-bool FlyerFile::Open(const QString& path, QString* error) {
+bool FlyerFile::Open(const QString& path, QString* error, const QString& shownName) {
+    const QString& name = shownName.isEmpty() ? path : shownName;
     m_file.close();
     m_hasTrailer = false;
     m_file.setFileName(path);
     files::RegularFileReader reader;
     // Offsets in a flyer are 32-bit, so no flyer is larger than this.
     if (!reader.open(path, qint64(std::numeric_limits<int32_t>::max()) + FlyerTrailer::kSize)) {
-        *error = QStringLiteral("Cannot open %1: %2").arg(path, reader.reason());
+        *error = QStringLiteral("Cannot open %1: %2").arg(name, reader.reason());
         return false;
     }
     const int fd = reader.release();
     if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        *error = QStringLiteral("Cannot open %1: %2").arg(path, m_file.errorString());
+        *error = QStringLiteral("Cannot open %1: %2").arg(name, m_file.errorString());
         return false;
     }
     m_hasTrailer = HasFlyerTrailer(m_file);
     QString reason;
     if (!ReadFlyerContents(m_file, &m_contents, &reason)) {
-        *error = QStringLiteral("%1 is not a complete flyer: %2.").arg(path, reason);
+        *error = QStringLiteral("%1 is not a complete flyer: %2.").arg(name, reason);
         m_file.close();
         return false;
     }

@@ -13,8 +13,9 @@ namespace kv::flyer {
 class FlyerFile {
 public:
     // Opens the file (a regular file only: never a FIFO or a device) and checks the trailer and
-    // the index; on failure answers false and says why in *error, naming the file.
-    bool Open(const QString& path, QString* error);
+    // the index; on failure answers false and says why in *error, naming the file (as
+    // `shownName` when given: the player opens its own file through /proc).
+    bool Open(const QString& path, QString* error, const QString& shownName = QString());
     // After Open: whether the file ends in a flyer trailer at all. The player stub on its own
     // does not; a damaged flyer does.
     bool HasTrailer() const { return m_hasTrailer; }

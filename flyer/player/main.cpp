@@ -2,11 +2,16 @@
 // and a trailer; run as a flyer it reads its own file from the end and plays the pictures.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 #include "flyer/player/flyer_file.h"
 #include "flyer/player/player_window.h"
@@ -14,15 +19,49 @@
 
 namespace {
 
-QString OwnFile() {
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe;
+// The flyer this player heads. The launcher at the head of the flyer hands its file over open
+// (this program then runs from memory); run directly, the player is its own file. Either is
+// opened through /proc, so the file's name may hold any bytes.
+struct OwnFile {
+    QString openPath;
+    QString shownName;
+    int handedOver = -1;
+};
+
+OwnFile FindOwnFile() {
+    OwnFile own;
+    bool isNumber = false;
+    own.handedOver = qEnvironmentVariableIntValue("RIVUZ_FLYER_FD", &isNumber);
+    qunsetenv("RIVUZ_FLYER_FD");
+    if (!isNumber || own.handedOver < 0) own.handedOver = -1;
+    own.openPath = own.handedOver >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(own.handedOver)
+                                       : QStringLiteral("/proc/self/exe");
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(own.openPath).constData(), target, sizeof target);
+    own.shownName = length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : own.openPath;
+    return own;
+}
+
+// Where the system keeps programs out of memory, the launcher ran this player from a private
+// file: it is needed no longer.
+void RemoveLaunchCopy() {
+    const QByteArray copy = qgetenv("RIVUZ_PLAYER_FILE");
+    qunsetenv("RIVUZ_PLAYER_FILE");
+    if (!copy.isEmpty()) ::unlink(copy.constData());
 }
 
 QString StartedOnItsOwnText() {
     return QStringLiteral(
         "This is the flyer player: it shows the pictures of a flyer and has no pictures of its own. "
         "Flyers are made with Rivuz; start a flyer to see its pictures.");
+}
+
+// Qt aborts with its own message when it finds no platform plugin to open a window with: a
+// desktop may have Qt's libraries without its plugins. Say it in plain words instead.
+bool HasPlatformPlugins() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH")) return true;
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("*.so")}, QDir::Files).isEmpty();
 }
 
 // Prints what the show would present and answers the exit code: 0 when every picture decodes.
@@ -49,6 +88,7 @@ int ListPictures(kv::flyer::FlyerFile& flyer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RemoveLaunchCopy();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Plays the pictures of a flyer."));
     const QCommandLineOption helpOption = parser.addHelpOption();
@@ -66,6 +106,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const bool console = !parser.parse(arguments) || parser.isSet(listOption) || parser.isSet(helpOption) ||
                          parser.isSet(QStringLiteral("help-all"));
+    if (!console && !HasPlatformPlugins()) {
+        std::fprintf(stderr,
+                     "This flyer cannot start: Qt 6 finds no platform plugin to open its window with (none in %s).\n"
+                     "On Debian or Ubuntu, install the package qt6-qpa-plugins (sudo apt install qt6-qpa-plugins) "
+                     "and start the flyer again.\n",
+                     qPrintable(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")));
+        return 127;
+    }
     const std::unique_ptr<QCoreApplication> app =
         console ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Rivuz"));
@@ -75,8 +123,11 @@ int main(int argc, char** argv) {
     kv::flyer::FlyerFile flyer;
     QString error;
     const bool ownFile = !parser.isSet(flyerOption);
-    const QString path = ownFile ? OwnFile() : parser.value(flyerOption);
-    if (!flyer.Open(path, &error)) {
+    const OwnFile own = FindOwnFile();
+    const bool opened = ownFile ? flyer.Open(own.openPath, &error, own.shownName)
+                                : flyer.Open(parser.value(flyerOption), &error);
+    if (own.handedOver >= 0) ::close(own.handedOver);
+    if (!opened) {
         // Started by itself rather than as the head of a flyer: say what this program is.
         const bool startedOnItsOwn = ownFile && !flyer.HasTrailer();
         if (startedOnItsOwn) error = StartedOnItsOwnText();
@@ -91,5 +142,12 @@ int main(int argc, char** argv) {
 
     kv::flyer::PlayerWindow window(flyer);
     window.showFullScreen();
+    // A check of a flyer on a machine without a screen: the first picture as shown, then quit.
+    const QString grab = qEnvironmentVariable("RIVUZ_PLAYER_GRAB");
+    if (!grab.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, grab] {
+            QCoreApplication::exit(window.grab().save(grab, "PNG") ? 0 : 3);
+        });
+    }
     return QCoreApplication::exec();
 }

@@ -2,12 +2,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include "flyer/player/flyer_file.h"
@@ -112,6 +115,33 @@ TEST(PlayerProgramTest, ListingAndHelpNeedNoDisplay) {
         EXPECT_EQ(process.exitCode(), c.exitCode) << output.toStdString();
         EXPECT_TRUE(output.contains(c.text)) << output.toStdString();
     }
+}
+
+// On a desktop without Qt's widgets the flyer says which library is missing and which package
+// holds it, rather than the loader's message. The library is hidden by a private mount, where the
+// sandbox allows one.
+TEST(PlayerProgramTest, MissingSystemLibraryIsNamedInPlainWords) {
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no private mount namespace here";
+    Dl_info info{};
+    const auto* widgetSymbol = reinterpret_cast<const void*>(&QWidget::staticMetaObject);
+    ASSERT_NE(::dladdr(widgetSymbol, &info), 0);
+    const QString widgetsLibrary = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+    ASSERT_FALSE(widgetsLibrary.isEmpty());
+
+    const QString player = QDir(qEnvironmentVariable("KV_BUILD_BIN")).filePath(QStringLiteral("Rivuz.dat"));
+    QProcess process;
+    process.start(QStringLiteral("unshare"),
+                  {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("mount --bind /dev/null \"$1\" && exec \"$2\""), QStringLiteral("sh"),
+                   widgetsLibrary, player});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 127) << output.toStdString();
+    EXPECT_TRUE(output.contains("this computer lacks the system library libQt6Widgets.so.6")) << output.toStdString();
+    EXPECT_TRUE(output.contains("install the package libqt6widgets6")) << output.toStdString();
 }
 
 }  // namespace

@@ -518,6 +518,77 @@ TEST_F(PlayerTest, WrittenFlyerRunsAndFindsItsPictures) {
     EXPECT_EQ(run.out.trimmed().split('\n'), expected);
 }
 
+// What the dynamic section of a program names: its needed libraries and its search paths.
+QString DynamicSection(const QString& program) {
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), program});
+    EXPECT_TRUE(readelf.waitForFinished(60000));
+    EXPECT_EQ(readelf.exitCode(), 0) << program.toStdString();
+    return QString::fromUtf8(readelf.readAllStandardOutput());
+}
+
+// A recipient's machine: the flyer copied into a folder whose name is not UTF-8, started from
+// another working folder, with the maker's build folder out of reach (a private mount hides it
+// where the sandbox allows one; otherwise only the absence of any search path keeps it away).
+TEST_F(PlayerTest, FlyerPlaysOnAMachineThatNeverBuiltIt) {
+    const QString bin = qEnvironmentVariable("KV_BUILD_BIN");
+    const QString buildFolder = QFileInfo(bin).absolutePath();
+    for (const QString& program : {QDir(bin).filePath("Rivuz.dat"), flyer.GetOutputFile()}) {
+        SCOPED_TRACE(program.toStdString());
+        const QString dynamic = DynamicSection(program);
+        EXPECT_FALSE(dynamic.contains("libkv_")) << dynamic.toStdString();
+        EXPECT_FALSE(dynamic.contains("RUNPATH") || dynamic.contains("RPATH")) << dynamic.toStdString();
+        const QByteArray bytes = ReadAll(program);
+        for (const QString& folder : {buildFolder, QStringLiteral(KV_SOURCE_DIR)})
+            EXPECT_FALSE(bytes.contains(QFile::encodeName(folder))) << "carries " << folder.toStdString();
+    }
+
+    const QString recipient = kv::test::Sandbox::instance().makeFolder(QStringLiteral("recipient"));
+    const QString grab =
+        QDir(kv::test::Sandbox::instance().makeFolder(QStringLiteral("grab"))).filePath(QStringLiteral("first.png"));
+    const QString script = QStringLiteral(
+        "set -e\n"
+        "folder=\"$4/$(printf 'caf\\351 \\342\\230\\203')\"\n"
+        "mkdir \"$folder\"\n"
+        "cp \"$2\" \"$folder/Show\"\n"
+        "if [ -n \"$1\" ]; then mount -t tmpfs hidden \"$1\"; [ ! -e \"$1/bin\" ]; fi\n"
+        "cd /\n"
+        "exec \"$folder/Show\"\n");
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
+    const bool privateMount = probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit &&
+                              probe.exitCode() == 0;
+    QStringList arguments = {QStringLiteral("-c"), script, QStringLiteral("sh"),
+                             privateMount ? buildFolder : QString(), flyer.GetOutputFile(), grab, recipient};
+    if (privateMount) arguments = QStringList{QStringLiteral("-rm"), QStringLiteral("sh")} + arguments;
+    if (!privateMount) RecordProperty("build_folder", "reachable: no private mount here");
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("RIVUZ_PLAYER_GRAB"), grab);
+    run.setProcessEnvironment(environment);
+    run.start(privateMount ? QStringLiteral("unshare") : QStringLiteral("sh"), arguments);
+    ASSERT_TRUE(run.waitForFinished(120000));
+    // Qt cannot name the folder whose name is not UTF-8 to remove it with the sandbox.
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), recipient});
+    const QString output = QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    ASSERT_EQ(run.exitCode(), 0) << output.toStdString();
+
+    // The first picture (a 320x200 gradient) centred on the flyer's background colour.
+    const QImage shown(grab);
+    ASSERT_FALSE(shown.isNull()) << output.toStdString();
+    ASSERT_GT(shown.width(), 320);
+    ASSERT_GT(shown.height(), 200);
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(0x99, 0x66, 0x33));
+    const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_NEAR(centre.red(), 128, 16);
+    EXPECT_NEAR(centre.green(), 128, 16);
+    EXPECT_NEAR(centre.blue(), 90, 16);
+}
+
 TEST_F(PlayerTest, DamagedFlyerIsRefusedWithAMessage) {
     const QByteArray good = ReadAll(flyer.GetOutputFile());
     const FlyerContents contents = ReadContents(flyer.GetOutputFile());

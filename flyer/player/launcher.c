@@ -1,0 +1,179 @@
+/* The head of every flyer. A flyer is passed on to machines that never built this project, so
+ * this part needs nothing but the C library: it checks that the system libraries the player needs
+ * are present (and says in plain words which one is missing, rather than the loader's message),
+ * then runs the player, which it carries inside, from memory. The player reads the flyer through
+ * the descriptor handed over in RIVUZ_FLYER_FD, since its own executable is then the copy in
+ * memory. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <link.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern char** environ;
+extern const unsigned char kv_player_program[] __attribute__((visibility("hidden")));
+extern const unsigned char kv_player_program_end[] __attribute__((visibility("hidden")));
+
+__asm__(".section .rodata\n"
+        ".balign 64\n"
+        ".hidden kv_player_program\n"
+        ".hidden kv_player_program_end\n"
+        "kv_player_program:\n"
+        ".incbin \"" KV_PLAYER_PROGRAM "\"\n"
+        "kv_player_program_end:\n"
+        ".previous\n");
+
+/* Debian's package for each library a desktop may lack. */
+static const char* PackageOf(const char* soname) {
+    static const char* const table[][2] = {
+        {"libQt6Widgets.so.6", "libqt6widgets6"}, {"libQt6Gui.so.6", "libqt6gui6"},
+        {"libQt6Core.so.6", "libqt6core6"},       {"libQt6DBus.so.6", "libqt6dbus6"},
+        {"libstdc++.so.6", "libstdc++6"},         {"libgcc_s.so.1", "libgcc-s1"},
+    };
+    for (size_t i = 0; i < sizeof table / sizeof table[0]; ++i)
+        if (strcmp(table[i][0], soname) == 0) return table[i][1];
+    return NULL;
+}
+
+/* The library a loader message names: the text before its first ": ". */
+static void NameInLoaderMessage(const char* message, char* name, size_t size) {
+    const char* end = strstr(message, ": ");
+    size_t length = end ? (size_t)(end - message) : strlen(message);
+    const char* slash = memrchr(message, '/', length);
+    if (slash) {
+        length -= (size_t)(slash + 1 - message);
+        message = slash + 1;
+    }
+    if (length >= size) length = size - 1;
+    memcpy(name, message, length);
+    name[length] = '\0';
+}
+
+static int ReportMissing(const char* needed, const char* loaderMessage) {
+    char missing[256];
+    NameInLoaderMessage(loaderMessage, missing, sizeof missing);
+    if (missing[0] == '\0') snprintf(missing, sizeof missing, "%s", needed);
+    const char* package = PackageOf(missing);
+    fprintf(stderr,
+            "This flyer cannot start: this computer lacks the system library %s, which its player needs.\n",
+            missing);
+    if (package)
+        fprintf(stderr, "On Debian or Ubuntu, install the package %s (sudo apt install %s) and start the flyer again.\n",
+                package, package);
+    else
+        fprintf(stderr, "Install the package that provides %s and start the flyer again.\n", missing);
+    fprintf(stderr, "(The loader said: %s)\n", loaderMessage);
+    return 127;
+}
+
+/* The file offset of a virtual address of the carried program, or 0 when no segment holds it. */
+static size_t OffsetOf(const ElfW(Phdr) * segments, size_t count, ElfW(Addr) address) {
+    for (size_t i = 0; i < count; ++i) {
+        const ElfW(Phdr)* s = &segments[i];
+        if (s->p_type == PT_LOAD && address >= s->p_vaddr && address - s->p_vaddr < s->p_filesz)
+            return (size_t)(s->p_offset + (address - s->p_vaddr));
+    }
+    return 0;
+}
+
+/* Opens every library the carried program names as needed; answers 0, or the exit code after
+ * saying which one is missing. The loader opens what those need in turn. */
+static int CheckNeededLibraries(const unsigned char* program, size_t size) {
+    const ElfW(Ehdr)* header = (const ElfW(Ehdr)*)program;
+    if (size < sizeof *header || memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
+        header->e_phoff > size || header->e_phnum > (size - header->e_phoff) / sizeof(ElfW(Phdr)))
+        return 0; /* not ours to judge: the start itself will say */
+    const ElfW(Phdr)* segments = (const ElfW(Phdr)*)(program + header->e_phoff);
+    const ElfW(Dyn)* dynamic = NULL;
+    size_t dynamicCount = 0;
+    for (size_t i = 0; i < header->e_phnum; ++i) {
+        if (segments[i].p_type == PT_DYNAMIC && segments[i].p_offset <= size &&
+            segments[i].p_filesz <= size - segments[i].p_offset) {
+            dynamic = (const ElfW(Dyn)*)(program + segments[i].p_offset);
+            dynamicCount = segments[i].p_filesz / sizeof(ElfW(Dyn));
+        }
+    }
+    if (!dynamic) return 0;
+    size_t strings = 0;
+    for (size_t i = 0; i < dynamicCount && dynamic[i].d_tag != DT_NULL; ++i)
+        if (dynamic[i].d_tag == DT_STRTAB) strings = OffsetOf(segments, header->e_phnum, dynamic[i].d_un.d_ptr);
+    if (strings == 0) return 0;
+    for (size_t i = 0; i < dynamicCount && dynamic[i].d_tag != DT_NULL; ++i) {
+        if (dynamic[i].d_tag != DT_NEEDED) continue;
+        const size_t at = strings + dynamic[i].d_un.d_val;
+        if (at >= size || !memchr(program + at, '\0', size - at)) continue;
+        const char* needed = (const char*)program + at;
+        if (!dlopen(needed, RTLD_LAZY | RTLD_LOCAL)) {
+            const char* message = dlerror();
+            return ReportMissing(needed, message ? message : needed);
+        }
+    }
+    return 0;
+}
+
+static int WriteAll(int fd, const unsigned char* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        bytes += written;
+        size -= (size_t)written;
+    }
+    return 0;
+}
+
+/* Where memory may not hold programs (a hardened kernel), a private file that the player removes
+ * once it runs. */
+static int RunFromFile(char** argv, const unsigned char* program, size_t size) {
+    const char* folder = getenv("XDG_RUNTIME_DIR");
+    char path[4096];
+    snprintf(path, sizeof path, "%s/rivuz-player-XXXXXX", folder && *folder ? folder : "/tmp");
+    const int fd = mkstemp(path);
+    if (fd < 0) return -1;
+    if (WriteAll(fd, program, size) != 0 || fchmod(fd, 0700) != 0 || close(fd) != 0) {
+        unlink(path);
+        return -1;
+    }
+    setenv("RIVUZ_PLAYER_FILE", path, 1);
+    execve(path, argv, environ);
+    const int error = errno;
+    unlink(path);
+    errno = error;
+    return -1;
+}
+
+int main(int argc, char** argv) {
+    (void)argc;
+    const unsigned char* program = kv_player_program;
+    const size_t size = (size_t)(kv_player_program_end - kv_player_program);
+
+    const int checked = CheckNeededLibraries(program, size);
+    if (checked != 0) return checked;
+
+    /* The flyer is this file; handed over open, so a name in any bytes, a move or a rename while
+     * starting cannot lose it. */
+    const int self = open("/proc/self/exe", O_RDONLY);
+    if (self < 0) {
+        fprintf(stderr, "This flyer cannot start: it cannot read its own file (/proc/self/exe): %s\n",
+                strerror(errno));
+        return 126;
+    }
+    char number[32];
+    snprintf(number, sizeof number, "%d", self);
+    setenv("RIVUZ_FLYER_FD", number, 1);
+
+    const int memory = memfd_create("Rivuz", MFD_CLOEXEC);
+    if (memory >= 0 && WriteAll(memory, program, size) == 0) fexecve(memory, argv, environ);
+    if (memory >= 0) close(memory);
+    RunFromFile(argv, program, size);
+    fprintf(stderr, "This flyer cannot start its player: %s\n", strerror(errno));
+    return 126;
+}
