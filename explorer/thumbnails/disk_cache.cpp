@@ -49,13 +49,22 @@ bool WithNameRecord(const QByteArray& jpeg, const QByteArray& name, QByteArray* 
     return true;
 }
 
+// The name an entry's record gives, or nothing when the entry has no record (a bare stream, an
+// older layout, something that is not an entry).
+std::optional<QByteArray> RecordedName(const QByteArray& entry, qsizetype* recordLength = nullptr) {
+    if (entry.size() < 6 || !entry.startsWith(QByteArray("\xFF\xD8\xFF\xFE", 4))) return std::nullopt;
+    const qsizetype length = (qsizetype(quint8(entry[4])) << 8) | quint8(entry[5]);
+    if (length < 2 + kNameTagSize || 4 + length > entry.size()) return std::nullopt;
+    const QByteArray record = entry.mid(6, length - 2);
+    if (!record.startsWith(kNameTag)) return std::nullopt;
+    if (recordLength) *recordLength = length;
+    return record.mid(kNameTagSize);
+}
+
 // The stream without the name record, when the record is there and names `name`.
 bool TakeNameRecord(const QByteArray& entry, const QByteArray& name, QByteArray* jpeg) {
-    if (entry.size() < 6 || !entry.startsWith(QByteArray("\xFF\xD8\xFF\xFE", 4))) return false;
-    const qsizetype length = (qsizetype(quint8(entry[4])) << 8) | quint8(entry[5]);
-    if (length < 2 + kNameTagSize || 4 + length > entry.size()) return false;
-    const QByteArray record = entry.mid(6, length - 2);
-    if (!record.startsWith(kNameTag) || record.mid(kNameTagSize) != name) return false;
+    qsizetype length = 0;
+    if (RecordedName(entry, &length) != name) return false;
     *jpeg = QByteArray("\xFF\xD8", 2) + entry.mid(4 + length);
     return true;
 }
@@ -150,34 +159,55 @@ HRESULT TDiskCache::HashName(const QString& Name, QString& Hash) {
     return S_OK;
 }
 
-QString TDiskCache::EntryPath(const QString& FileName) const {
+QString TDiskCache::EntryPath(const QString& FileName) const { return SlotPath(FileName, 0); }
+
+QString TDiskCache::SlotPath(const QString& FileName, int Slot) const {
     QString folderHash, nameHash;
     HashName(FolderOf(FileName), folderHash);
     HashName(NameOf(FileName), nameHash);
-    return CacheFolder + folderHash + QLatin1Char('/') + nameHash;
+    QString path = CacheFolder + folderHash + QLatin1Char('/') + nameHash;
+    if (Slot > 0) path += QLatin1Char('-') + QString::number(Slot);
+    return path;
+}
+
+TDiskCache::SlotOwner TDiskCache::OwnerOfSlot(const QString& FileName, int Slot) const {
+    QByteArray bytes;
+    QString error;
+    const QString path = SlotPath(FileName, Slot);
+    if (!ReadEntry(path, &bytes, &error)) return QFileInfo(path).isSymLink() ? SlotOwner::Nobody : SlotOwner::Empty;
+    const std::optional<QByteArray> name = RecordedName(bytes);
+    if (!name) return SlotOwner::Nobody;
+    return *name == FullName(FileName) ? SlotOwner::ThisPicture : SlotOwner::AnotherPicture;
 }
 
 HRESULT TDiskCache::Load(const QString& FileName, QVariant& Data, const QDateTime& Stamp) {
     Data = QVariant();
-    const QString entry = EntryPath(FileName);
-    if (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink()) return S_OK;
-    if (OrvantaRoutines::GetFileDate(entry) != Stamp) {
-        QFile::remove(entry);
+    const QByteArray name = FullName(FileName);
+    // Pictures whose names hash alike each keep their own entry in one of the slots; every slot
+    // is looked at, since a slot before this picture's may have been emptied since.
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const QString entry = SlotPath(FileName, slot);
+        if (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink()) continue;
+        QByteArray bytes;
+        QString error;
+        if (!ReadEntry(entry, &bytes, &error)) {
+            LastError = QStringLiteral("Cannot read the thumbnail \"%1\": %2").arg(entry, error);
+            return E_FAIL;
+        }
+        const std::optional<QByteArray> owner = RecordedName(bytes);
+        if (!owner) {
+            QFile::remove(entry);  // of an older layout: made anew
+            continue;
+        }
+        if (*owner != name) continue;  // another picture's, which stays cached
+        QByteArray jpeg;
+        if (OrvantaRoutines::GetFileDate(entry) != Stamp || !TakeNameRecord(bytes, name, &jpeg)) {
+            QFile::remove(entry);
+            return S_OK;
+        }
+        Data = QVariant(jpeg);
         return S_OK;
     }
-    QByteArray bytes;
-    QString error;
-    if (!ReadEntry(entry, &bytes, &error)) {
-        LastError = QStringLiteral("Cannot read the thumbnail \"%1\": %2").arg(entry, error);
-        return E_FAIL;
-    }
-    QByteArray jpeg;
-    if (!TakeNameRecord(bytes, FullName(FileName), &jpeg)) {
-        // Another picture's entry (the hashes collided) or one of an older layout: make it anew.
-        QFile::remove(entry);
-        return S_OK;
-    }
-    Data = QVariant(jpeg);
     return S_OK;
 }
 
@@ -185,7 +215,13 @@ HRESULT TDiskCache::LoadCurrent(const QString& FileName, QVariant& Data, qint64 
     Data = QVariant();
     const QString entryPath = EntryPath(FileName);
     const Descriptor entry(entryPath);
-    if (entry.get() < 0 && errno == ENOENT) return S_OK;
+    if (entry.get() < 0 && errno == ENOENT) {
+        // A picture whose name hashes like another's may keep its entry in a later slot.
+        for (int slot = 1; slot < kSlots; ++slot)
+            if (::access(QFile::encodeName(SlotPath(FileName, slot)).constData(), F_OK) == 0)
+                return Load(FileName, Data, OrvantaRoutines::FileDateOf(PictureMSecs));
+        return S_OK;
+    }
     struct stat st {};
     const bool plain = entry.get() >= 0 && ::fstat(entry.get(), &st) == 0 && S_ISREG(st.st_mode);
     // A stale entry, a link or anything odd takes the long way, which knows what to do with it.
@@ -198,10 +234,9 @@ HRESULT TDiskCache::LoadCurrent(const QString& FileName, QVariant& Data, qint64 
         return E_FAIL;
     }
     QByteArray jpeg;
-    if (!TakeNameRecord(bytes, FullName(FileName), &jpeg)) {
-        QFile::remove(entryPath);
-        return S_OK;
-    }
+    // Another picture's entry (the names hashed alike): this one's may lie in a later slot.
+    if (!TakeNameRecord(bytes, FullName(FileName), &jpeg))
+        return Load(FileName, Data, OrvantaRoutines::FileDateOf(PictureMSecs));
     Data = QVariant(jpeg);
     return S_OK;
 }
@@ -218,7 +253,7 @@ HRESULT TDiskCache::Store(const QString& FileName, const QVariant& Data, const Q
 
     // The entry is ours alone: a hard link to it is simply broken. The temporary file is dated
     // before the rename, so the entry never appears with a wrong date.
-    files::SafeFileWriter writer(EntryPath(FileName), files::HardLinks::Break);
+    files::SafeFileWriter writer(SlotPath(FileName, SlotForStore(FileName)), files::HardLinks::Break);
     if (!writer.open() || !writer.write(bytes)) return E_FAIL;
     const qint64 msecs = Stamp.toMSecsSinceEpoch();
     const timespec times[2] = {{msecs / 1000, long(msecs % 1000) * 1000000L}, {msecs / 1000, long(msecs % 1000) * 1000000L}};
@@ -227,6 +262,21 @@ HRESULT TDiskCache::Store(const QString& FileName, const QVariant& Data, const Q
     return writer.commit() ? S_OK : E_FAIL;
 }
 
-void TDiskCache::Remove(const QString& FileName) { QFile::remove(EntryPath(FileName)); }
+int TDiskCache::SlotForStore(const QString& FileName) const {
+    // This picture's own slot, else the first that no other picture holds; when every slot is
+    // taken, the last one is given up.
+    int free = -1;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const SlotOwner owner = OwnerOfSlot(FileName, slot);
+        if (owner == SlotOwner::ThisPicture) return slot;
+        if (owner != SlotOwner::AnotherPicture && free < 0) free = slot;
+    }
+    return free >= 0 ? free : kSlots - 1;
+}
+
+void TDiskCache::Remove(const QString& FileName) {
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (OwnerOfSlot(FileName, slot) == SlotOwner::ThisPicture) QFile::remove(SlotPath(FileName, slot));
+}
 
 }  // namespace kv::explorer

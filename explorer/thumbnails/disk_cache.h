@@ -3,7 +3,8 @@
 // in a subfolder named by the hash of the picture's folder, itself named by the hash of the
 // picture's file name. An entry is valid while its last-write time equals the picture's and the
 // picture's full name, kept in a comment segment right after the JPEG start marker, is its own:
-// two pictures whose hashes collide never show each other's thumbnail.
+// two pictures whose hashes collide never show each other's thumbnail. Such pictures each keep
+// their entry, in the first of a few derived slots ("<hash>-1", "<hash>-2", ...) that is free.
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -31,8 +32,14 @@ public:
     // relative and an absolute name of the same folder hash alike. Case is kept.
     static HRESULT HashName(const QString& Name, QString& Hash);
 
+    // Slots per hash: the entry's own place and the derived ones after it.
+    static constexpr int kSlots = 4;
+
     // The entry of a picture: CacheFolder + hash of its folder + "/" + hash of its file name.
     QString EntryPath(const QString& FileName) const;
+    // Slot 0 is EntryPath; slot n > 0 is EntryPath + "-n", where a picture whose name hashes like
+    // another's keeps its entry.
+    QString SlotPath(const QString& FileName, int Slot) const;
 
     // S_OK with Data null when there is no valid entry (an entry of another date or of another
     // picture is deleted); S_OK with Data a byte array (QByteArray) of the JPEG stream as stored
@@ -49,6 +56,11 @@ public:
     HRESULT Store(const QString& FileName, const QVariant& Data, const QDateTime& Stamp);
     // Removes the entry of a picture (one that turned out not to decode).
     void Remove(const QString& FileName);
+
+private:
+    enum class SlotOwner { Empty, ThisPicture, AnotherPicture, Nobody };
+    SlotOwner OwnerOfSlot(const QString& FileName, int Slot) const;
+    int SlotForStore(const QString& FileName) const;
 };
 
 }  // namespace kv::explorer

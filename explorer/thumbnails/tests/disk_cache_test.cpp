@@ -157,8 +157,8 @@ TEST(DiskCache, AnEntryOfAnotherPictureIsAMissEvenWithTheSameHashAndDate) {
     QVariant data;
     ASSERT_EQ(cache.Load(b, data, stamp), S_OK);
     EXPECT_TRUE(data.isNull());
-    EXPECT_FALSE(QFileInfo::exists(cache.EntryPath(b)));
     // An entry without any name record (a bare JPEG stream) is not trusted either.
+    ASSERT_TRUE(QFile::remove(cache.EntryPath(b)));
     QFile bare(cache.EntryPath(b));
     ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
     bare.write("\xFF\xD8\xFF\xD9", 4);
@@ -166,6 +166,43 @@ TEST(DiskCache, AnEntryOfAnotherPictureIsAMissEvenWithTheSameHashAndDate) {
     OrvantaRoutines::SetFileDate(cache.EntryPath(b), stamp);
     ASSERT_EQ(cache.Load(b, data, stamp), S_OK);
     EXPECT_TRUE(data.isNull());
+}
+
+// "p489.jpg" and "p657.jpg" hash alike: each keeps its own entry, found again on every visit
+// (through both ways in), and neither visit deletes the other's.
+TEST(DiskCache, PicturesWhoseNamesHashAlikeEachStayCached) {
+    ASSERT_EQ(Hash("p489.jpg"), Hash("p657.jpg"));
+    TDiskCache cache;
+    cache.SetCacheFolder(test::Sandbox::instance().makeFolder("cache-alike"));
+    const QString folder = test::Sandbox::instance().makeFolder("cache-alike-pictures");
+    const QString a = folder + "/p489.jpg", b = folder + "/p657.jpg";
+    const QDateTime stamp(QDate(2023, 4, 4), QTime(4, 4, 4));
+    const QByteArray streamA("\xFF\xD8 picture a", 12), streamB("\xFF\xD8 picture b", 12);
+    ASSERT_EQ(cache.Store(a, QVariant(streamA), stamp), S_OK);
+    ASSERT_EQ(cache.Store(b, QVariant(streamB), stamp), S_OK);
+    EXPECT_TRUE(QFileInfo::exists(cache.SlotPath(b, 1)));
+    for (int visit = 0; visit < 2; ++visit) {
+        for (const auto& [picture, stream] : {std::pair{a, streamA}, std::pair{b, streamB}}) {
+            QVariant data;
+            ASSERT_EQ(cache.Load(picture, data, stamp), S_OK);
+            EXPECT_EQ(data.toByteArray(), stream) << picture.toStdString();
+            ASSERT_EQ(cache.LoadCurrent(picture, data, stamp.toMSecsSinceEpoch()), S_OK);
+            EXPECT_EQ(data.toByteArray(), stream) << picture.toStdString();
+        }
+    }
+    // Storing again replaces each picture's own entry; with the first slot emptied (its picture's
+    // thumbnail failed), the second picture is still found.
+    ASSERT_EQ(cache.Store(b, QVariant(streamA), stamp), S_OK);
+    EXPECT_FALSE(QFileInfo::exists(cache.SlotPath(b, 2)));
+    cache.Remove(a);
+    EXPECT_FALSE(QFileInfo::exists(cache.EntryPath(a)));
+    QVariant data;
+    ASSERT_EQ(cache.LoadCurrent(b, data, stamp.toMSecsSinceEpoch()), S_OK);
+    EXPECT_EQ(data.toByteArray(), streamA);
+    // A stale entry of its own is still dropped.
+    ASSERT_EQ(cache.Load(b, data, stamp.addSecs(10)), S_OK);
+    EXPECT_TRUE(data.isNull());
+    EXPECT_FALSE(QFileInfo::exists(cache.SlotPath(b, 1)));
 }
 
 TEST(DiskCache, OnlyABoundedRegularFileIsReadAsAnEntry) {
