@@ -13,7 +13,7 @@ namespace kv::viewer {
 
 ConversionRun::ConversionRun(QStringList files, ConversionOptions options, QObject* parent)
     : QObject(parent), m_files(std::move(files)), m_options(std::move(options)),
-      m_parallel(std::clamp(QThread::idealThreadCount(), 1, 4)) {}
+      m_parallel(std::max(QThread::idealThreadCount(), 1)) {}
 
 ConversionRun::~ConversionRun() = default;
 

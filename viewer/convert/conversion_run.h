@@ -21,7 +21,8 @@ public:
     ConversionRun(QStringList files, ConversionOptions options, QObject* parent = nullptr);
     ~ConversionRun() override;
 
-    // How many pictures are prepared at once; the machine's cores, at most four, by default.
+    // How many pictures are prepared at once; every core by default (the decode budget keeps
+    // the memory of large pictures in bounds).
     void setParallelJobs(int count) { m_parallel = std::max(1, count); }
 
     void start();
