@@ -1,25 +1,27 @@
 #include "flyer/writer/flyer.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QRect>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <limits>
+#include <map>
+#include <memory>
 
 #include "platform/files/regular_file_reader.h"
 #include "platform/files/safe_file_writer.h"
-#include "platform/graphics/gif_image.h"
-#include "platform/graphics/jpeg_image.h"
-#include "platform/imaging/imaging_image.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
@@ -29,7 +31,6 @@
 namespace kv::flyer {
 namespace {
 
-constexpr int kCaptionBandHeight = 15;
 const QString kStubName = QStringLiteral("Rivuz.dat");
 // The player stub is a small program; anything this large is not it.
 constexpr qint64 kMaxStubBytes = qint64(256) << 20;
@@ -68,6 +69,51 @@ QString ReasonOf(const files::SafeFileWriter& writer, const QString& path) {
 
 WPARAM ResultParam(HRESULT result) { return WPARAM(uint32_t(result)); }
 
+// The pictures being prepared: as many at once as there are cores, started in list order as
+// the writing moves on. Those not yet started when the build ends are skipped; the ones running
+// are waited for, since they use the pool.
+class PicturesAhead {
+public:
+    PicturesAhead(QStringList files, FlyerPictureSettings settings)
+        : m_files(std::move(files)), m_settings(settings), m_window(std::max(1, QThread::idealThreadCount())) {
+        m_pool.setMaxThreadCount(m_window);
+    }
+    ~PicturesAhead() {
+        m_stopped->store(true);
+        m_pool.waitForDone();
+    }
+    PicturesAhead(const PicturesAhead&) = delete;
+    PicturesAhead& operator=(const PicturesAhead&) = delete;
+
+    // Picture i, prepared; the caller's events are served while it is waited for.
+    PreparedFlyerPicture Take(int i) {
+        while (m_next < m_files.size() && m_next <= i + m_window) Start(m_next++);
+        QFuture<PreparedFlyerPicture> future = m_running.at(i);
+        m_running.erase(i);
+        QFutureWatcher<PreparedFlyerPicture> watcher;  // its finished event wakes the wait below
+        watcher.setFuture(future);
+        while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return future.result();
+    }
+
+private:
+    void Start(int i) {
+        m_running.emplace(i, QtConcurrent::run(&m_pool, [path = m_files.at(i), i, settings = m_settings,
+                                                         stopped = m_stopped] {
+            if (stopped->load()) return PreparedFlyerPicture{};
+            return PrepareFlyerPicture(path, i, settings);
+        }));
+    }
+
+    const QStringList m_files;
+    const FlyerPictureSettings m_settings;
+    const int m_window;
+    int m_next = 0;
+    std::map<int, QFuture<PreparedFlyerPicture>> m_running;
+    std::shared_ptr<std::atomic_bool> m_stopped = std::make_shared<std::atomic_bool>(false);
+    QThreadPool m_pool;
+};
+
 }  // namespace
 
 TFlyer::TFlyer(FlyerHost* dialog) : m_dialog(dialog) {}
@@ -105,25 +151,13 @@ void TFlyer::SetSendByMail(bool flag) { MailWhenDone = flag; }
 
 QString TFlyer::GetOutputFile() const { return OutputFile; }
 
-bool TFlyer::NeedsResize(int width, int height) const {
-    return width > WidthLimit || height > HeightLimit;
+FlyerPictureSettings TFlyer::PictureSettings() const {
+    return {HeightLimit, WidthLimit, Quality, ShowFilenames};
 }
 
-QRect TFlyer::GetFitRect(int width, int height) const {
-    if (width <= 0 || height <= 0) return QRect(0, 0, width, height);
-    const qint64 w = width, h = height;
-    qint64 right, bottom;
-    // WidthLimit / w >= HeightLimit / h, compared exactly.
-    if (qint64(WidthLimit) * h >= qint64(HeightLimit) * w) {
-        right = w * HeightLimit / h;
-        bottom = HeightLimit;
-    } else {
-        right = WidthLimit;
-        bottom = h * WidthLimit / w;
-    }
-    // A very narrow picture still keeps one pixel.
-    return QRect(0, 0, int(std::max<qint64>(1, right)), int(std::max<qint64>(1, bottom)));
-}
+bool TFlyer::NeedsResize(int width, int height) const { return flyer::NeedsResize(PictureSettings(), width, height); }
+
+QRect TFlyer::GetFitRect(int width, int height) const { return FitRect(PictureSettings(), width, height); }
 
 HRESULT TFlyer::Build(HWND progressWindow) {
     if (Busy) return E_FAIL;  // one build at a time, also when re-entered from a poll
@@ -151,7 +185,6 @@ HRESULT TFlyer::Build(HWND progressWindow) {
         }
     }
     // Clean-up, in every case. Whatever was not committed is removed with its temporary file.
-    m_picture.reset();
     DiscardOutput();
     Busy = false;
     PostMessage(progressWindow, WM_FINISH, ResultParam(result), 0);
@@ -167,31 +200,24 @@ HRESULT TFlyer::BuildSteps(HWND progressWindow) {
     }
     PostMessage(progressWindow, WM_FILECOUNT, WPARAM(Files.size()), 0);
 
+    // Pictures are prepared on every core, a few ahead of the one being written, and written in
+    // order here, where the progress window hears of each and Cancel is seen.
+    PicturesAhead ahead(Files, PictureSettings());
     for (int i = 0; i < Files.size(); ++i) {
         CurrentFile = Files.at(i);
         PostMessage(progressWindow, WM_STEPIT, 0, 0);
         if (!Poll()) return E_ABORT;
 
-        QString loadError;
-        if (!LoadPicture(CurrentFile, &loadError)) {
+        const PreparedFlyerPicture picture = ahead.Take(i);
+        if (!Poll()) return E_ABORT;
+        if (picture.outcome == PreparedFlyerPicture::Outcome::Unreadable) {
             MessageDlg(QStringLiteral("Invalid graphic file format %1").arg(CurrentFile), MsgDlgType::Error,
                        mbOK);
             return E_ABORT;
         }
-        if (!Poll()) return E_ABORT;
+        if (picture.outcome != PreparedFlyerPicture::Outcome::Ready) throw FlyerError{picture.error};
 
-        if (HeightLimit != 0 && NeedsResize(m_picture->Width(), m_picture->Height())) {
-            ResizeImage();
-            if (!Poll()) return E_ABORT;
-        }
-        if (Quality != 0) {
-            CompressImage();
-            if (!Poll()) return E_ABORT;
-        }
-        if (ShowFilenames) DrawCaptionBand(i);
-
-        AppendImage();
-        m_picture.reset();
+        AppendImage(picture.jpeg);
         SendMessage(progressWindow, WM_STEPIT, 1, 0);
     }
 
@@ -231,80 +257,7 @@ void TFlyer::CopyStub() {
     WriteBytes(bytes);
 }
 
-bool TFlyer::LoadPicture(const QString& path, QString* error) {
-    m_picture = std::make_unique<TJPEGImage>();
-    if (QFileInfo(path).suffix().toUpper() == QLatin1String("JPG")) return m_picture->LoadFromFile(path, error);
-    return LoadImageFile(path, error);
-}
-
-bool TFlyer::LoadImageFile(const QString& path, QString* error) {
-    QImage bitmap;
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
-        TGIFImage gif;
-        gif.SetFrameLimit(1);  // a flyer shows the first frame only
-        if (!gif.LoadFromFile(path, error)) return false;
-        bitmap = gif.Bitmap();
-    } else {
-        TImagingImage image;  // the file's own depth, first page
-        if (!image.Load(path, 0, 0, -1, error)) return false;
-        bitmap = image.ToImage();
-    }
-    // Taking a bitmap makes the picture compress itself when it is saved.
-    m_picture->Assign(bitmap);
-    return true;
-}
-
-QImage TFlyer::DecodeWorkingPicture(QString* error) const {
-    QImage image = m_picture->ToImage(error);
-    if (image.isNull()) throw FlyerError{QStringLiteral("Cannot decode \"%1\": %2").arg(CurrentFile, *error)};
-    return image;
-}
-
-void TFlyer::ResizeImage() {
-    const QRect fit = GetFitRect(m_picture->Width(), m_picture->Height());
-    // Decode at the smallest eighth that still covers the target, then scale smoothly to it.
-    const int quality = m_picture->CompressionQuality();
-    m_picture->SetScale(TJPEGImage::ScaleToCover(m_picture->Width(), m_picture->Height(), fit.width(), fit.height()));
-    QString error;
-    const QImage decoded = DecodeWorkingPicture(&error);
-    m_picture->SetScale(8);
-    m_picture->Assign(decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    m_picture->SetCompressionQuality(quality);
-}
-
-void TFlyer::CompressImage() {
-    QString error;
-    m_picture->Assign(DecodeWorkingPicture(&error));
-    m_picture->SetCompressionQuality(Quality);
-}
-
-void TFlyer::DrawCaptionBand(int position) {
-    const int quality = m_picture->CompressionQuality();
-    QString error;
-    QImage bitmap = DecodeWorkingPicture(&error).convertToFormat(QImage::Format_RGB32);
-    {
-        QPainter canvas(&bitmap);
-        canvas.fillRect(QRect(0, 0, bitmap.width(), kCaptionBandHeight), Qt::white);
-        QFont font = canvas.font();
-        font.setPixelSize(11);
-        canvas.setFont(font);
-        canvas.setPen(Qt::black);
-        const QString text =
-            QStringLiteral("%1: %2").arg(position + 1).arg(QFileInfo(CurrentFile).fileName());
-        canvas.drawText(QRect(1, 1, bitmap.width() - 1, kCaptionBandHeight - 1),
-                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-    }
-    m_picture->Assign(bitmap);
-    m_picture->SetCompressionQuality(quality);  // compressed once more, as it stood
-}
-
-void TFlyer::AppendImage() {
-    QBuffer stream;
-    stream.open(QIODevice::WriteOnly);
-    QString error;
-    if (!m_picture->SaveToStream(stream, &error))
-        throw FlyerError{QStringLiteral("Cannot encode \"%1\": %2").arg(CurrentFile, error)};
-    const QByteArray bytes = stream.data();
+void TFlyer::AppendImage(const QByteArray& bytes) {
     const qint64 offset = OutputSize;
     // Offsets and sizes are 32-bit in the index.
     if (offset + bytes.size() > std::numeric_limits<int32_t>::max())

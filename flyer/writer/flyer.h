@@ -7,16 +7,13 @@
 #include <memory>
 
 #include "flyer/writer/flyer_host.h"
+#include "flyer/writer/flyer_picture.h"
 #include "flyer/writer/flyer_messages.h"
 #include "flyer/writer/flyer_program.h"
 #include "platform/win/wintypes.h"
 
-class QImage;
 class QRect;
 
-namespace kv {
-class TJPEGImage;
-}
 namespace kv::files {
 class SafeFileWriter;
 }
@@ -63,12 +60,8 @@ private:
     HRESULT BuildSteps(HWND progressWindow);
     bool Poll();  // processes pending messages; false once cancelled
     void CopyStub();
-    bool LoadPicture(const QString& path, QString* error);
-    bool LoadImageFile(const QString& path, QString* error);
-    void ResizeImage();
-    void CompressImage();
-    void DrawCaptionBand(int position);
-    void AppendImage();
+    FlyerPictureSettings PictureSettings() const;
+    void AppendImage(const QByteArray& bytes);
     void WriteIndex();
     void WriteTrailer();
     void WriteBytes(const QByteArray& bytes);
@@ -77,7 +70,6 @@ private:
     void SendByMail();
     QWidget* DialogWindow() const;
     void SetDialogCaption(const QString& caption);
-    QImage DecodeWorkingPicture(QString* error) const;
 
     FlyerHost* m_dialog;
     std::unique_ptr<files::SafeFileWriter> OutputHandle;  // the open flyer file; null when closed
@@ -91,8 +83,6 @@ private:
     QStringList Files;
     int32_t IndexCount = 0;
     bool MailWhenDone = false;
-
-    std::unique_ptr<TJPEGImage> m_picture;  // the working picture of the current step
 };
 
 }  // namespace kv::flyer

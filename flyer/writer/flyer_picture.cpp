@@ -1,0 +1,141 @@
+#include "flyer/writer/flyer_picture.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <exception>
+#include <memory>
+
+#include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/imaging/imaging_image.h"
+
+namespace kv::flyer {
+namespace {
+
+constexpr int kCaptionBandHeight = 15;
+
+// A failure after the picture was read: the whole message, shown as "Error :" and the message.
+struct PictureError {
+    QString message;
+};
+
+bool LoadImageFile(TJPEGImage& picture, const QString& path, QString* error) {
+    QImage bitmap;
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
+        TGIFImage gif;
+        gif.SetFrameLimit(1);  // a flyer shows the first frame only
+        if (!gif.LoadFromFile(path, error)) return false;
+        bitmap = gif.Bitmap();
+    } else {
+        TImagingImage image;  // the file's own depth, first page
+        if (!image.Load(path, 0, 0, -1, error)) return false;
+        bitmap = image.ToImage();
+    }
+    // Taking a bitmap makes the picture compress itself when it is saved.
+    picture.Assign(bitmap);
+    return true;
+}
+
+bool LoadPicture(TJPEGImage& picture, const QString& path, QString* error) {
+    if (QFileInfo(path).suffix().toUpper() == QLatin1String("JPG")) return picture.LoadFromFile(path, error);
+    return LoadImageFile(picture, path, error);
+}
+
+QImage Decode(TJPEGImage& picture, const QString& path) {
+    QString error;
+    QImage image = picture.ToImage(&error);
+    if (image.isNull()) throw PictureError{QStringLiteral("Cannot decode \"%1\": %2").arg(path, error)};
+    return image;
+}
+
+void Resize(TJPEGImage& picture, const QString& path, const FlyerPictureSettings& settings) {
+    const QRect fit = FitRect(settings, picture.Width(), picture.Height());
+    // Decode at the smallest eighth that still covers the target, then scale smoothly to it.
+    const int quality = picture.CompressionQuality();
+    picture.SetScale(TJPEGImage::ScaleToCover(picture.Width(), picture.Height(), fit.width(), fit.height()));
+    const QImage decoded = Decode(picture, path);
+    picture.SetScale(8);
+    picture.Assign(decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    picture.SetCompressionQuality(quality);
+}
+
+void Compress(TJPEGImage& picture, const QString& path, int quality) {
+    picture.Assign(Decode(picture, path));
+    picture.SetCompressionQuality(quality);
+}
+
+void DrawCaptionBand(TJPEGImage& picture, const QString& path, int position) {
+    const int quality = picture.CompressionQuality();
+    QImage bitmap = Decode(picture, path).convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter canvas(&bitmap);
+        canvas.fillRect(QRect(0, 0, bitmap.width(), kCaptionBandHeight), Qt::white);
+        QFont font = canvas.font();
+        font.setPixelSize(11);
+        canvas.setFont(font);
+        canvas.setPen(Qt::black);
+        const QString text = QStringLiteral("%1: %2").arg(position + 1).arg(QFileInfo(path).fileName());
+        canvas.drawText(QRect(1, 1, bitmap.width() - 1, kCaptionBandHeight - 1),
+                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    }
+    picture.Assign(bitmap);
+    picture.SetCompressionQuality(quality);  // compressed once more, as it stood
+}
+
+QByteArray Encode(TJPEGImage& picture, const QString& path) {
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    QString error;
+    if (!picture.SaveToStream(stream, &error))
+        throw PictureError{QStringLiteral("Cannot encode \"%1\": %2").arg(path, error)};
+    return stream.data();
+}
+
+}  // namespace
+
+bool NeedsResize(const FlyerPictureSettings& settings, int width, int height) {
+    return width > settings.widthLimit || height > settings.heightLimit;
+}
+
+QRect FitRect(const FlyerPictureSettings& settings, int width, int height) {
+    if (width <= 0 || height <= 0) return QRect(0, 0, width, height);
+    const qint64 w = width, h = height;
+    qint64 right, bottom;
+    // widthLimit / w >= heightLimit / h, compared exactly.
+    if (qint64(settings.widthLimit) * h >= qint64(settings.heightLimit) * w) {
+        right = w * settings.heightLimit / h;
+        bottom = settings.heightLimit;
+    } else {
+        right = settings.widthLimit;
+        bottom = h * settings.widthLimit / w;
+    }
+    // A very narrow picture still keeps one pixel.
+    return QRect(0, 0, int(std::max<qint64>(1, right)), int(std::max<qint64>(1, bottom)));
+}
+
+PreparedFlyerPicture PrepareFlyerPicture(const QString& path, int position, const FlyerPictureSettings& settings) {
+    PreparedFlyerPicture prepared;
+    TJPEGImage picture;
+    try {
+        if (!LoadPicture(picture, path, &prepared.error)) {
+            prepared.outcome = PreparedFlyerPicture::Outcome::Unreadable;
+            return prepared;
+        }
+        if (settings.heightLimit != 0 && NeedsResize(settings, picture.Width(), picture.Height()))
+            Resize(picture, path, settings);
+        if (settings.quality != 0) Compress(picture, path, settings.quality);
+        if (settings.showFilenames) DrawCaptionBand(picture, path, position);
+        prepared.jpeg = Encode(picture, path);
+        prepared.outcome = PreparedFlyerPicture::Outcome::Ready;
+    } catch (const PictureError& error) {
+        prepared.error = error.message;
+    } catch (const std::exception& error) {
+        prepared.error = QString::fromLocal8Bit(error.what());
+    }
+    return prepared;
+}
+
+}  // namespace kv::flyer
