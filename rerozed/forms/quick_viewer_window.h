@@ -162,6 +162,7 @@ private:
     bool m_showingLanguageMessage = false;
     QElapsedTimer m_sinceLanguageMessage;
     bool m_closing = false;
+    bool m_openingHomepage = false;  // waiting for the opener's answer before closing
     PictureEditor m_editor;
     std::unique_ptr<EditDialogs> m_dialogs;
 };

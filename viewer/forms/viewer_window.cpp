@@ -846,8 +846,8 @@ void TfmViewer::ExplorerListViewDblClick() {
             ProgramStartRequest request;
             request.file = path;
             request.openDocument = true;
-            const QString failure = OpenFailureMessage(ProgramStarter().start(request));
-            if (!failure.isEmpty()) ShowMessage(failure);
+            // Whether a program took the file is known only when the opener ends.
+            ProgramStarter().startAndReport(request, this, [this](int result) { ReportOpenFailure(result); });
         }
     });
 }
@@ -979,15 +979,20 @@ void TfmViewer::mmiHelpContentsClick() {
     ProgramStartRequest request;
     request.file = m_helpFile.isEmpty() ? ExecutableFolder() + QStringLiteral("/HELP/CORVANE.HLP") : m_helpFile;
     request.openDocument = true;
-    const int result = ProgramStarter().start(request);
-    if (result <= 32) ShowMessage(QStringLiteral("The help file %1 cannot be opened: %2").arg(request.file, OpenFailureMessage(result)));
+    ProgramStarter().startAndReport(request, this, [this, file = request.file](int result) {
+        if (result <= 32) ShowMessage(QStringLiteral("The help file %1 cannot be opened: %2").arg(file, OpenFailureMessage(result)));
+    });
 }
 
 void TfmViewer::mmiHelpVisitOurWebsiteClick() {
     ProgramStartRequest request;
     request.file = QString::fromLatin1(kWebAddress);
     request.openDocument = true;
-    const QString failure = OpenFailureMessage(ProgramStarter().start(request));
+    ProgramStarter().startAndReport(request, this, [this](int result) { ReportOpenFailure(result); });
+}
+
+void TfmViewer::ReportOpenFailure(int shellResult) {
+    const QString failure = OpenFailureMessage(shellResult);
     if (!failure.isEmpty()) ShowMessage(failure);
 }
 

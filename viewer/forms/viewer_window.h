@@ -175,6 +175,8 @@ private:
     void RestoreLastFolder();
     void ShowKindLabels(bool fitted);
     void ShowMessage(const QString& text);
+    // The message for a failed open of a file or web address; nothing for a success.
+    void ReportOpenFailure(int shellResult);
     // Runs a handler and shows what it raised, as the application's error display does.
     void Guarded(const std::function<void()>& handler);
     static void FitPanel(QFrame* panel, QLabel* label);

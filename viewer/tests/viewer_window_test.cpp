@@ -25,6 +25,7 @@
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "platform/win/window_handles.h"
+#include "tests/support/fake_opener.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
@@ -178,6 +179,30 @@ TEST_F(ViewerWindowTest, DoubleClickRoutesPicturesToTheQuickViewerAndOtherFilesT
     list->SetSelectedRows({RowOf(list, folder + "/c.txt")});
     window.ExplorerListViewDblClick();
     EXPECT_EQ(messages.shown.size(), 1u);  // success says nothing
+}
+
+// With the real start service: the opener's failure, known only when it exits, still gets its
+// message; the web site's address is handed over as an address.
+TEST_F(ViewerWindowTest, TheOpenersFailureIsReportedAndTheWebSiteOpens) {
+    kv::ProcessProgramStartService processes;
+    kv::ScopedProgramStartService useProcesses(processes);
+    const QString folder = MakeMixedFolder("opener-failure");
+    TfmViewer window;
+    Open(window, folder);
+    {
+        kv::test::FakeOpener opener(3);  // no method available
+        window.ExplorerListView->SetSelectedRows({RowOf(window.ExplorerListView, folder + "/b.zzz")});
+        window.ExplorerListViewDblClick();
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+        EXPECT_EQ(messages.shown[0].text, "No accociated program found 31");
+        EXPECT_EQ(opener.opened(), QStringList{folder + "/b.zzz"});
+    }
+    kv::test::FakeOpener opener(0);
+    window.Action("mmiHelpVisitOurWebsite")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !opener.opened().isEmpty(); }));
+    EXPECT_TRUE(opener.opened()[0].startsWith("https://")) << opener.opened()[0];
+    const bool moreMessages = WaitUntil([&] { return messages.shown.size() > 1; }, 300);
+    EXPECT_FALSE(moreMessages) << messages.shown.back().text;
 }
 
 TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
