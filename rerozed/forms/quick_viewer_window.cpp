@@ -555,10 +555,33 @@ bool TfrmViewer::handleKey(QKeyEvent* event) {
             FullscreenMnu->trigger();
             return true;
         }
-        return false;
+        return triggerMenuShortcut(event);
     default:
-        return false;
+        return triggerMenuShortcut(event);
     }
+}
+
+bool TfrmViewer::triggerMenuShortcut(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift || event->key() == Qt::Key_Alt ||
+        event->key() == Qt::Key_Meta || event->key() == Qt::Key_unknown)
+        return false;
+    const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    pmActionPopup();  // the commands are on or off as they would be in the opened menu
+    std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) continue;
+            if (QMenu* sub = action->menu()) {
+                if (QAction* found = find(sub)) return found;
+            } else if (action->shortcut() == pressed) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    QAction* command = find(pmAction);
+    if (!command) return false;
+    command->trigger();
+    return true;
 }
 
 bool TfrmViewer::eventFilter(QObject* watched, QEvent* event) {

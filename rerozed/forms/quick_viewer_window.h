@@ -143,6 +143,8 @@ private:
     void buildBanner();
     void buildMenu();
     bool handleKey(QKeyEvent* event);
+    // Runs the menu command whose shortcut was pressed, when the menu would offer it now.
+    bool triggerMenuShortcut(QKeyEvent* event);
     void placeControls();
     void beginMove();
     void setScanningText(const QString& name);

@@ -110,6 +110,8 @@ public:
     void FormShow();
     void ExplorerTreeViewChange(explorer::TGXTreeNode* node);
     void ExplorerTreeViewClick();
+    // Selects a folder of the history: a path, or the name of a desktop folder without one.
+    void SelectHistoryFolder(const QString& path);
     void pgTagMenuChange(int index);
     void ExplorerListViewSelectItem(int row, bool selected);
     void updatePanelInfo();
