@@ -179,6 +179,7 @@ private:
     void ScheduleWatchSync();
     void SyncWatchedFolders();
     QList<TGXTreeNode*> ExpandedNodes() const;
+    QString WatchPathOf(const TGXTreeNode* node) const;  // the folder whose changes the node shows
     void WatchedFolderChanged(const QString& path, bool gone);
     void SetupDragSource();
     void DeleteNodeOfEvent(TGXTreeNode* node);

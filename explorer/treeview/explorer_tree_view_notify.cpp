@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/shell/shell_namespace.h"
+
 namespace kv::explorer {
 
 using namespace kv::shell;
@@ -58,12 +60,18 @@ QList<TGXTreeNode*> TGXExplorerTreeView::ExpandedNodes() const {
     return nodes;
 }
 
+QString TGXExplorerTreeView::WatchPathOf(const TGXTreeNode* node) const {
+    // The Recycle Bin has no path, but its items live in the trash's files folder.
+    if (isRecycleBin(node->AbsolutePIDL)) return TrashFilesDirectory();
+    return PathFromPIDL(node->AbsolutePIDL);
+}
+
 void TGXExplorerTreeView::SyncWatchedFolders() {
     m_watchSyncPending = false;
     if (!m_autoRefresh) return;
     QStringList wanted;
     for (TGXTreeNode* node : ExpandedNodes()) {
-        const QString path = PathFromPIDL(node->AbsolutePIDL);
+        const QString path = WatchPathOf(node);
         if (!path.isEmpty() && !wanted.contains(path)) wanted.append(path);
         if (wanted.size() == kMaxWatchedFolders) break;
     }
@@ -78,7 +86,7 @@ QStringList TGXExplorerTreeView::WatchedFolders() const { return m_folderWatcher
 
 void TGXExplorerTreeView::WatchedFolderChanged(const QString& path, bool gone) {
     for (TGXTreeNode* node : ExpandedNodes()) {
-        if (PathFromPIDL(node->AbsolutePIDL) != path) continue;
+        if (WatchPathOf(node) != path) continue;
         if (gone) DeleteNodeOfEvent(node);
         else ExpandObjectNode(node);
         break;

@@ -10,7 +10,9 @@
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "platform/win/message_dialog.h"
+#include "platform/shellverbs/trash.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/wait_until.h"
 
 using namespace kv::explorer;
@@ -154,6 +156,24 @@ TEST(ExplorerTreeView, FoldersMadeAfterTheirParentWasReadAreSelectedAndShown) {
     // A collapsed folder is no longer watched.
     tree.Collapse(photos, false);
     EXPECT_TRUE(kv::test::WaitUntil([&] { return !tree.WatchedFolders().contains(root + "/photos"); }));
+}
+
+// The Recycle Bin shows the trashed folders, also those trashed while it is open.
+TEST(ExplorerTreeView, TheRecycleBinShowsTrashedFolders) {
+    const QString mount = MakeTree("bin-tree", {"photos/2023", "photos/2024"});
+    ScopedNamespace space(mount);
+    kv::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", mount + "/data");
+    ASSERT_TRUE(kv::shellverbs::Trash::moveToTrash(mount + "/photos/2023").ok());
+    TGXExplorerTreeView tree;
+    TGXTreeNode* bin = Child(tree.RootNode(), "Recycle Bin");
+    ASSERT_NE(bin, nullptr);
+    tree.Expand(bin);
+    EXPECT_EQ(Captions(bin), QStringList({"2023"}));
+
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return tree.WatchedFolders().contains(TrashFilesDirectory()); }));
+    ASSERT_TRUE(kv::shellverbs::Trash::moveToTrash(mount + "/photos/2024").ok());
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return Captions(bin) == QStringList({"2023", "2024"}); }));
 }
 
 TEST(ExplorerTreeView, RelistingKeepsNodesAndDropsVanishedFolders) {
