@@ -21,7 +21,7 @@ struct Column {
 constexpr Column kColumns[] = {
     {"Name", LVCFMT_LEFT, 25},
     {"Original Location", LVCFMT_LEFT, 30},
-    {"Date Deleted", LVCFMT_LEFT, 18},
+    {"Date Deleted", LVCFMT_LEFT, 22},
     {"Size", LVCFMT_RIGHT, 10},
     {"Type", LVCFMT_LEFT, 20},
 };
