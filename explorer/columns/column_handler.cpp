@@ -1,6 +1,8 @@
 #include "explorer/columns/column_handler.h"
 
 #include "explorer/columns/my_computer_details.h"
+#include "explorer/columns/recycle_bin_details.h"
+#include "platform/shell/shell_common.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/shell_new.h"
 
@@ -31,6 +33,7 @@ ShellDetailsPtr GetColumnHandler(const shell::ShellFolderPtr& folder, const shel
     if (auto* own = dynamic_cast<IShellDetails*>(folder.get())) return ShellDetailsPtr(folder, own);
     if (folderPidl == shell::ItemIdList::fromItemUtf8(shell::kKindVirtualFolder, shell::kMyComputerId))
         return std::make_shared<MyComputerDetails>(folder);
+    if (shell::isRecycleBin(folderPidl)) return std::make_shared<RecycleBinDetails>(folder);
     return {};
 }
 

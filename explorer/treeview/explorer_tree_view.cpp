@@ -395,25 +395,36 @@ TGXTreeNode* TGXExplorerTreeView::GetNodeFromPIDL(const ItemIdList& absolutePidl
     TGXTreeNode* root = RootNode();
     if (!root || absolutePidl.isNull()) return nullptr;
     if (root->AbsolutePIDL == absolutePidl) return root;
-    TGXTreeNode* deepest = IsParentOrEqual(root->AbsolutePIDL, absolutePidl) ? root : nullptr;
-    if (deepest && root->Count() == 0) PopulateNode(root);
-    // Only the levels on the target's path are listed.
-    TGXTreeNode* node = root->GetFirstChild();
-    while (node) {
-        if (IsParentOrEqual(node->AbsolutePIDL, absolutePidl)) {
-            if (node->AbsolutePIDL == absolutePidl) return node;
-            deepest = node;
-            if (node->Count() == 0) PopulateNode(node);
-            node = node->GetFirstChild();
-        } else {
-            node = node->GetNextSibling();
+    if (!IsParentOrEqual(root->AbsolutePIDL, absolutePidl)) return nullptr;
+    // Only the levels on the target's path are listed. A level listed earlier may lack an item
+    // made since: that level is listed again, once, before the search gives up.
+    TGXTreeNode* deepest = root;
+    for (;;) {
+        bool freshlyListed = false;
+        if (deepest->Count() == 0) {
+            PopulateNode(deepest);
+            freshlyListed = true;
         }
+        TGXTreeNode* next = ChildOnPath(deepest, absolutePidl);
+        if (!next && !freshlyListed) {
+            ExpandObjectNode(deepest);
+            next = ChildOnPath(deepest, absolutePidl);
+        }
+        if (!next) break;
+        if (next->AbsolutePIDL == absolutePidl) return next;
+        deepest = next;
     }
-    if (!createMissing || !deepest) return nullptr;
+    if (!createMissing) return nullptr;
     TGXTreeNode* result = deepest;
     for (int level = deepest->AbsolutePIDL.count(); result && level < absolutePidl.count(); ++level)
         result = AddNewNode(result, result->AbsolutePIDL + absolutePidl.at(level));
     return result;
+}
+
+TGXTreeNode* TGXExplorerTreeView::ChildOnPath(TGXTreeNode* node, const ItemIdList& absolutePidl) const {
+    for (TGXTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+        if (IsParentOrEqual(child->AbsolutePIDL, absolutePidl)) return child;
+    return nullptr;
 }
 
 TGXTreeNode* TGXExplorerTreeView::FindNodeByPIDL(const ItemIdList& absolutePidl) const {

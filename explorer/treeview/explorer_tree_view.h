@@ -11,6 +11,7 @@
 #include "explorer/treeview/shell_tree_model.h"
 #include "explorer/treeview/tree_list_link.h"
 #include "platform/shell/file_notifier.h"
+#include "platform/shell/folder_watcher.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shelldrop/drag_scroll.h"
 #include "platform/shelldrop/drop_target.h"
@@ -82,6 +83,8 @@ public:
     void AddNodeData(TGXTreeNode* node, shell::ShellFolderPtr folder, const shell::ItemIdList& relativePidl);
     TGXTreeNode* GetNodeFromPIDL(const shell::ItemIdList& absolutePidl, bool createMissing);
     TGXTreeNode* FindNodeByPIDL(const shell::ItemIdList& absolutePidl) const;
+    // The local folders of the expanded nodes, watched so that a change made by any program shows.
+    QStringList WatchedFolders() const;
     void SelectPath(const QString& path);
     void GetSelectedPath(QString& path) const;
     void SelectPIDLText(const QString& text);
@@ -170,6 +173,14 @@ private:
     shellmenu::TGXContextCommand WatchedCommand(TGXTreeNode* node, CommandEffect& effect);
     void RefreshFolders(const QList<shell::ItemIdList>& folders);
     void SetupChangeNotification();
+    // The child of node that is, or holds, the item; null when node has none.
+    TGXTreeNode* ChildOnPath(TGXTreeNode* node, const shell::ItemIdList& absolutePidl) const;
+    // Expanded nodes come and go: the folders watched follow them once the event is handled.
+    void ScheduleWatchSync();
+    void SyncWatchedFolders();
+    QList<TGXTreeNode*> ExpandedNodes() const;
+    QString WatchPathOf(const TGXTreeNode* node) const;  // the folder whose changes the node shows
+    void WatchedFolderChanged(const QString& path, bool gone);
     void SetupDragSource();
     void DeleteNodeOfEvent(TGXTreeNode* node);
 
@@ -192,6 +203,8 @@ private:
     shellmenu::ContextMenu2Ptr m_contextMenu2;
     TGXTreeNode* m_dropTarget = nullptr;
     shell::TGXFileNotifier* m_shellNotifier = nullptr;  // a child
+    shell::TGXThreadFileNotifier* m_folderWatcher = nullptr;  // a child
+    bool m_watchSyncPending = false;
     // The drag over the tree: its data and key state from its entry, the effects its items allow.
     QPointer<const QMimeData> m_dragData;
     DWORD m_dragKeyState = 0;

@@ -194,6 +194,12 @@ void TGXThreadFileNotifier::UnwatchFolder(const QString& path) {
 
 void TGXThreadFileNotifier::UnwatchAll() { m_threads.clear(); }
 
+QStringList TGXThreadFileNotifier::WatchedPaths() const {
+    QStringList paths;
+    for (const auto& thread : m_threads) paths.append(thread->Path);
+    return paths;
+}
+
 void TGXThreadFileNotifier::SetActive(bool active) {
     if (active == m_active) return;
     m_active = active;

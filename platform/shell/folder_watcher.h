@@ -5,6 +5,7 @@
 // thread. Network file systems are not watched.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,6 +47,7 @@ public:
     int QuietTime() const { return m_quietTime; }
     void SetQuietTime(int ms) { m_quietTime = ms; }
     int WatchCount() const { return int(m_threads.size()); }
+    QStringList WatchedPaths() const;
     WatchFailure LastFailure() const { return m_lastFailure; }
 
 private:

@@ -19,6 +19,7 @@
 #include "platform/shellverbs/paste_progress_dialog.h"
 #include "platform/shellverbs/properties_dialog.h"
 #include "platform/shellverbs/trash.h"
+#include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
 
 namespace kv::shellverbs {
@@ -105,9 +106,24 @@ VerbOutcome FileVerbs::open(const QStringList& paths) {
         request.file = path;
         request.openDocument = true;
         request.workingFolder = QFileInfo(path).absolutePath();
-        const int code = ProgramStarter().start(request);
-        if (code <= 32) {
-            const QString message = startFailure(code, path);
+        // What fails at once is this verb's outcome; whether a program took the file is known
+        // only when the opener ends, and a failure then is told on its own.
+        struct Answer {
+            bool returned = false;
+            int code = kShellExecuteOk;
+        };
+        const auto answer = std::make_shared<Answer>();
+        ProgramStarter().startAndReport(request, QCoreApplication::instance(), [answer, path](int code) {
+            if (!answer->returned) {
+                answer->code = code;
+                return;
+            }
+            const QString message = code <= 32 ? startFailure(code, path) : QString();
+            if (!message.isEmpty()) MessageDlg(message, MsgDlgType::Error, mbOK);
+        });
+        answer->returned = true;
+        if (answer->code <= 32) {
+            const QString message = startFailure(answer->code, path);
             return message.isEmpty() ? VerbOutcome{VerbStatus::Cancelled, {}, {}} : failed(message);
         }
     }

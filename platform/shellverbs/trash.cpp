@@ -328,6 +328,21 @@ QString Trash::originalPathOf(const QString& trashedPath, QString* message) {
     return original;
 }
 
+QDateTime Trash::deletionDateOf(const QString& trashedPath) {
+    QString trash, name;
+    if (!splitTrashedPath(trashedPath, trash, name)) return {};
+    QFile record(recordPathOf(trash, name));
+    if (!record.open(QIODevice::ReadOnly)) return {};
+    bool inGroup = false;
+    for (QByteArray line : record.read(64 * 1024).split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[')) inGroup = line == "[Trash Info]";
+        else if (inGroup && line.startsWith("DeletionDate="))
+            return QDateTime::fromString(QString::fromLatin1(line.mid(13)), Qt::ISODate);
+    }
+    return {};
+}
+
 TrashResult Trash::restore(const QString& trashedPath) {
     TrashResult result;
     auto failed = [&](int error, const QString& message) {

@@ -3,6 +3,7 @@
 // came from (Path=, percent-encoded) and when (DeletionDate=). Entries on the home trash's file
 // system go to $XDG_DATA_HOME/Trash; others to the top folder of their own mount
 // (.Trash/$uid when an administrator prepared it, else .Trash-$uid).
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,9 @@ public:
     // Path= line decoded, relative paths taken from the mount's top folder. Empty with a message
     // when there is no readable record.
     static QString originalPathOf(const QString& trashedPath, QString* message = nullptr);
+    // When the entry at trashedPath was trashed, from its record's DeletionDate= (local time);
+    // invalid when the record cannot be read or holds no date.
+    static QDateTime deletionDateOf(const QString& trashedPath);
     // Moves the entry back to where it came from (recreating its folder when that is gone) and
     // removes its record; never replaces an entry that took its place meanwhile, and leaves the
     // entry and its record in the trash on any failure. trashedPath of the result is the

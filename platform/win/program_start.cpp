@@ -1,8 +1,24 @@
 #include "platform/win/program_start.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace kv {
 namespace {
@@ -12,18 +28,135 @@ int checkPath(const QFileInfo& info) {
     if (!info.exists()) return QFileInfo(info.absolutePath()).isDir() ? SE_ERR_FNF : SE_ERR_PNF;
     return 0;
 }
+
+// "scheme:..." with a scheme of two letters or more; a one-letter scheme would be a drive.
+bool IsUrl(const QString& text) {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return !text.startsWith(QLatin1Char('/')) && scheme.match(text).hasMatch();
+}
+
+// What the desktop's opener gets for a document request: a web address as it is, a path (also
+// one given as a file: URL) once it is known to exist and be readable. 0, or the shell's code.
+int PrepareOpen(const ProgramStartRequest& request, QString& opener, QString& target) {
+    QString path = request.file;
+    if (IsUrl(request.file)) {
+        const QUrl url(request.file);
+        if (!url.isLocalFile()) {
+            target = request.file;
+            path.clear();
+        } else {
+            path = url.toLocalFile();
+        }
+    }
+    if (!path.isEmpty() || target.isEmpty()) {
+        const QFileInfo info(path);
+        if (const int failed = checkPath(info)) return failed;
+        if (!info.isReadable()) return SE_ERR_ACCESSDENIED;
+        target = info.absoluteFilePath();
+    }
+    opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return opener.isEmpty() ? int(SE_ERR_NOASSOC) : 0;
+}
+
+// Starts the opener as our own child, so that its exit status can be read; -1 on failure.
+pid_t SpawnOpener(const QString& opener, const QString& target, const QString& workingFolder) {
+    const QByteArray program = QFile::encodeName(opener);
+    const QByteArray argument = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(workingFolder);
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(argument.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    if (!workingFolder.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    // The opener starts with every signal unblocked and at its default, whatever this process does.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGCHLD);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+// Waits for one opener without blocking: a pidfd turns readable when it exits (a short poll
+// stands in on kernels without one). The watch lives with the application, so the child is
+// reaped even when whoever asked is gone.
+class OpenerWatch : public QObject {
+public:
+    OpenerWatch(pid_t pid, QObject* context, StartOutcome outcome)
+        : QObject(QCoreApplication::instance()), m_pid(pid), m_context(context), m_outcome(std::move(outcome)) {
+        m_pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+        if (m_pidfd >= 0) {
+            m_notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, &OpenerWatch::check);
+        } else {
+            auto* poll = new QTimer(this);
+            connect(poll, &QTimer::timeout, this, &OpenerWatch::check);
+            poll->start(100);
+        }
+    }
+    ~OpenerWatch() override {
+        if (m_pidfd >= 0) ::close(m_pidfd);
+    }
+
+private:
+    void check() {
+        if (m_done) return;
+        int status = 0;
+        pid_t reaped;
+        do reaped = ::waitpid(m_pid, &status, WNOHANG);
+        while (reaped < 0 && errno == EINTR);
+        if (reaped == 0) return;
+        m_done = true;
+        if (m_notifier) m_notifier->setEnabled(false);
+        for (QTimer* poll : findChildren<QTimer*>()) poll->stop();
+        // Someone else reaped it (SIGCHLD ignored): it did start, the rest is unknown.
+        const int result = reaped < 0 ? int(kShellExecuteOk) : OpenerExitResult(status);
+        deleteLater();
+        if (m_context && m_outcome) m_outcome(result);  // may open a modal box: the watch is done
+    }
+
+    pid_t m_pid;
+    int m_pidfd = -1;
+    bool m_done = false;
+    QSocketNotifier* m_notifier = nullptr;
+    QPointer<QObject> m_context;
+    StartOutcome m_outcome;
+};
+
 }  // namespace
+
+int OpenerExitResult(int waitStatus) {
+    if (WIFEXITED(waitStatus)) {
+        switch (WEXITSTATUS(waitStatus)) {
+        case 0: return kShellExecuteOk;
+        case 2: return SE_ERR_FNF;
+        default: return SE_ERR_NOASSOC;  // 3 no method available, 4 the program failed, 1 refused
+        }
+    }
+    return SE_ERR_NOASSOC;
+}
+
+void ProgramStartService::startAndReport(const ProgramStartRequest& request, QObject*, StartOutcome outcome) {
+    const int result = start(request);
+    if (outcome) outcome(result);
+}
 
 int ProcessProgramStartService::start(const ProgramStartRequest& request) {
     const QFileInfo info(request.file);
     if (request.openDocument) {
-        if (const int failed = checkPath(info)) return failed;
-        if (!info.isReadable()) return SE_ERR_ACCESSDENIED;
-        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (opener.isEmpty()) return SE_ERR_NOASSOC;
+        QString opener, target;
+        if (const int failed = PrepareOpen(request, opener, target)) return failed;
         QProcess process;
         process.setProgram(opener);
-        process.setArguments({info.absoluteFilePath()});
+        process.setArguments({target});
         process.setWorkingDirectory(request.workingFolder);
         return process.startDetached() ? int(kShellExecuteOk) : int(SE_ERR_NOASSOC);
     }
@@ -43,6 +176,25 @@ int ProcessProgramStartService::start(const ProgramStartRequest& request) {
     process.setWorkingDirectory(request.workingFolder);
     if (process.startDetached()) return kShellExecuteOk;
     return process.error() == QProcess::FailedToStart ? SE_ERR_ACCESSDENIED : SE_ERR_OOM;
+}
+
+void ProcessProgramStartService::startAndReport(const ProgramStartRequest& request, QObject* context,
+                                                StartOutcome outcome) {
+    if (!request.openDocument || !QCoreApplication::instance()) {
+        ProgramStartService::startAndReport(request, context, std::move(outcome));
+        return;
+    }
+    QString opener, target;
+    int result = PrepareOpen(request, opener, target);
+    if (result == 0) {
+        const pid_t pid = SpawnOpener(opener, target, request.workingFolder);
+        if (pid > 0) {
+            new OpenerWatch(pid, context, std::move(outcome));  // owned by the application
+            return;
+        }
+        result = SE_ERR_NOASSOC;
+    }
+    if (outcome) outcome(result);
 }
 
 int RecordingProgramStartService::start(const ProgramStartRequest& request) {

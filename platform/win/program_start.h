@@ -2,9 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "platform/win/scoped_override.h"
+
+class QObject;
 
 namespace kv {
 
@@ -16,24 +19,38 @@ enum ShellExecuteResult : int {
 };
 
 struct ProgramStartRequest {
-    QString file;             // a program, or a document when openDocument is set
+    QString file;             // a program; with openDocument a document's path or a URL ("https://...")
     QStringList arguments;    // an argument array, never a shell string
     QString workingFolder;
     bool openDocument = false;  // open with the desktop's default application
 };
 
+// The final result of a start, one of the shell's codes (above 32 for success).
+using StartOutcome = std::function<void(int shellResult)>;
+
 // Every program start goes through this service, so tests see what would be started.
 class ProgramStartService {
 public:
     virtual ~ProgramStartService() = default;
+    // Starts without waiting; a document counts as opened once its opener has started.
     virtual int start(const ProgramStartRequest& request) = 0;
+    // Starts and hands the final result to `outcome` on `context`'s thread, never blocking the
+    // caller: for a document that is the opener's exit status, which says whether any program
+    // took the document. Nothing is reported once `context` is gone. This default reports
+    // start()'s result at once.
+    virtual void startAndReport(const ProgramStartRequest& request, QObject* context, StartOutcome outcome);
 };
 
 // Starts detached processes; answers the shell's codes from what actually failed.
 class ProcessProgramStartService : public ProgramStartService {
 public:
     int start(const ProgramStartRequest& request) override;
+    void startAndReport(const ProgramStartRequest& request, QObject* context, StartOutcome outcome) override;
 };
+
+// The shell's code for the desktop opener's exit status (a raw waitpid status): 0 opened it,
+// 2 the file was not found, any other failure means no program could take it.
+int OpenerExitResult(int waitStatus);
 
 class RecordingProgramStartService : public ProgramStartService {
 public:

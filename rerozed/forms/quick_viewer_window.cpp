@@ -17,11 +17,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
@@ -73,6 +75,9 @@ QToolButton* FlatButton(const QString& text, const QString& hint, const QString&
 
 // The brand's web site.
 constexpr char kHomepage[] = "https://www.tavolin.example/";
+
+// How long the window waits for the web site's opener to answer before it closes anyway.
+constexpr int kOpenerPatienceMs = 3000;
 
 // How long after our own message box closes an activation still counts as its echo.
 constexpr int kMessageEchoMs = 500;
@@ -550,10 +555,33 @@ bool TfrmViewer::handleKey(QKeyEvent* event) {
             FullscreenMnu->trigger();
             return true;
         }
-        return false;
+        return triggerMenuShortcut(event);
     default:
-        return false;
+        return triggerMenuShortcut(event);
     }
+}
+
+bool TfrmViewer::triggerMenuShortcut(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift || event->key() == Qt::Key_Alt ||
+        event->key() == Qt::Key_Meta || event->key() == Qt::Key_unknown)
+        return false;
+    const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    pmActionPopup();  // the commands are on or off as they would be in the opened menu
+    std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) continue;
+            if (QMenu* sub = action->menu()) {
+                if (QAction* found = find(sub)) return found;
+            } else if (action->shortcut() == pressed) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    QAction* command = find(pmAction);
+    if (!command) return false;
+    command->trigger();
+    return true;
 }
 
 bool TfrmViewer::eventFilter(QObject* watched, QEvent* event) {
@@ -721,11 +749,27 @@ void TfrmViewer::SaveImagetoMnuClick() {
 }
 
 void TfrmViewer::VisitTavolinsHomepageMnuClick() {
+    if (m_openingHomepage) return;
+    m_openingHomepage = true;
     ProgramStartRequest request;
     request.file = QString::fromLatin1(kHomepage);
     request.openDocument = true;
-    ProgramStarter().start(request);
-    close();
+    // The window waits for the opener's answer, so that a failure can still be told. An opener
+    // still running after a while waits on the browser it started: the site is open.
+    QTimer::singleShot(kOpenerPatienceMs, this, [this] {
+        if (!std::exchange(m_openingHomepage, false)) return;
+        close();
+    });
+    ProgramStarter().startAndReport(request, this, [this](int result) {
+        if (!std::exchange(m_openingHomepage, false)) return;
+        if (result <= 32) {
+            const bool noProgram = result == SE_ERR_NOASSOC || result == ERROR_NO_ASSOCIATION;
+            MessageDlg(OpenErrorText(QString::fromLatin1(kHomepage),
+                                     noProgram ? QStringLiteral("No program associated.") : QStringLiteral("Unknow error.")),
+                       MsgDlgType::Error, mbOK);
+        }
+        close();
+    });
 }
 
 void TfrmViewer::OpeninViewer1Click() {

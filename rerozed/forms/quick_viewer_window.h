@@ -143,6 +143,8 @@ private:
     void buildBanner();
     void buildMenu();
     bool handleKey(QKeyEvent* event);
+    // Runs the menu command whose shortcut was pressed, when the menu would offer it now.
+    bool triggerMenuShortcut(QKeyEvent* event);
     void placeControls();
     void beginMove();
     void setScanningText(const QString& name);
@@ -162,6 +164,7 @@ private:
     bool m_showingLanguageMessage = false;
     QElapsedTimer m_sinceLanguageMessage;
     bool m_closing = false;
+    bool m_openingHomepage = false;  // waiting for the opener's answer before closing
     PictureEditor m_editor;
     std::unique_ptr<EditDialogs> m_dialogs;
 };

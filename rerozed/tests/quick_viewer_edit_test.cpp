@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include "platform/win/message_dialog.h"
 #include "rerozed/core/drop_files_block.h"
 #include "rerozed/core/picture_effects.h"
+#include "rerozed/forms/picture_view.h"
 #include "rerozed/forms/quick_viewer_window.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
@@ -222,6 +224,42 @@ TEST_F(QuickViewerEditTest, TheSlideshowDisablesEditingAndCopiesGoBesideAClash) 
     EXPECT_TRUE(data->hasImage());
     EXPECT_EQ(data->data(QString::fromLatin1(kDropFilesFormat)), DropFilesBlock(a));
     EXPECT_EQ(data->urls().value(0).toLocalFile(), a);
+}
+
+// Pressed over the picture, each shortcut the menu shows runs its command, and only while the
+// menu would offer that command.
+TEST_F(QuickViewerEditTest, TheMenusShortcutsWorkOverThePicture) {
+    const QString target = kv::test::Sandbox::instance().makeFolder(QStringLiteral("shortcut-target"));
+    dialogs->folder = target;
+    auto press = [this](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(window.ltPreview->viewport(), &event);
+    };
+    QGuiApplication::clipboard()->clear();
+    const struct {
+        int key;
+        std::function<bool()> done;
+    } cases[] = {
+        {Qt::Key_F, [&] { return window.FullscreenMnu->isChecked(); }},  // shows the picture anew
+        {Qt::Key_R, [&] { return window.session().Modified && window.PictureWidth == 80; }},
+        {Qt::Key_S, [&] { return QDir(target).entryList(QDir::Files).size() == 1; }},
+        {Qt::Key_C, [&] {
+             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+             return data && data->hasImage();
+         }},
+    };
+    for (const auto& c : cases) {
+        press(c.key);
+        EXPECT_TRUE(c.done()) << QKeySequence(c.key).toString().toStdString();
+    }
+
+    // While a slideshow runs the menu offers no rotation, and neither does the key.
+    window.Slideshow->start(100000);
+    press(Qt::Key_R);
+    EXPECT_EQ(window.PictureWidth, 80);
+    window.Slideshow->stop();
+    press(Qt::Key_R);
+    EXPECT_EQ(window.PictureWidth, 120);
 }
 
 TEST(QuickViewerSave, AKilledSaveLeavesTheOriginalByteIdentical) {

@@ -22,6 +22,8 @@
 #include "platform/registry/winreg.h"
 #include "platform/translation/dictionary_file.h"
 #include "platform/translation/dictionary_source.h"
+#include "platform/win/program_start.h"
+#include "tests/support/fake_opener.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
@@ -71,6 +73,34 @@ TEST_F(QuickViewerWindowTest, AMissingPictureIsReportedAndClosesTheViewer) {
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("Error opening file: /no/such/picture.jpg.\rReason: File not found."));
     EXPECT_EQ(messages.shown.back().type, kv::MsgDlgType::Error);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The home page goes to the desktop's opener as a web address; the window closes once the opener
+// has answered, after telling a failure.
+TEST_F(QuickViewerWindowTest, TheHomePageOpensOrSaysWhyNotThenTheWindowCloses) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-homepage"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {300, 200});
+    kv::ProcessProgramStartService processes;
+    kv::ScopedProgramStartService useProcesses(processes);
+    for (const int exitStatus : {0, 3}) {
+        kv::test::FakeOpener opener(exitStatus);
+        TfrmViewer window;
+        window.show();
+        window.start({a});
+        messages.shown.clear();
+        window.VisitTavolinsHomepageMnuClick();
+        ASSERT_TRUE(kv::test::WaitUntil([&] { return !window.isVisible(); })) << exitStatus;
+        ASSERT_EQ(opener.opened().size(), 1);
+        EXPECT_TRUE(opener.opened()[0].startsWith(QStringLiteral("https://"))) << opener.opened()[0].toStdString();
+        if (exitStatus == 0) {
+            EXPECT_EQ(openErrors(), 0u) << allTexts().toStdString();
+        } else {
+            ASSERT_EQ(openErrors(), 1u) << allTexts().toStdString();
+            EXPECT_TRUE(allTexts().contains(QStringLiteral("Error opening file: %1.\rReason: No program associated.")
+                                                .arg(opener.opened()[0])))
+                << allTexts().toStdString();
+        }
+    }
 }
 
 TEST_F(QuickViewerWindowTest, ShowsAListedPictureDecodedForTheScreenAndDeletesOnlyViewersListFile) {

@@ -50,14 +50,15 @@ void HistoryTab::ShowEntries() {
 void HistoryTab::OpenEntry(int index) {
     if (index < 0 || index >= m_history.Count()) return;
     const QString path = m_history.Entries()[index].path();
-    if (path.isEmpty() || !QFileInfo(path).isDir()) return;
+    // A name stands for a desktop folder without a path; a path must still be a folder.
+    if (path.isEmpty() || (path.startsWith(QLatin1Char('/')) && !QFileInfo(path).isDir())) return;
     struct HistoryMoving {
         int& tag;
         explicit HistoryMoving(int& t) : tag(t) { tag = 1; }
         ~HistoryMoving() { tag = 0; }
     } moving(w.HistoryTag);
     try {
-        w.ExplorerTreeView->SelectPath(path);
+        w.SelectHistoryFolder(path);
     } catch (const shell::ShellError&) {
         // An entry that cannot be opened is ignored; it stays in the list.
     }
@@ -99,7 +100,7 @@ void HistoryTab::HistoryPopMnuPopup() {
         const QString path = entry.path;
         connect(action, &QAction::triggered, this, [this, path] {
             try {
-                w.ExplorerTreeView->SelectPath(path);
+                w.SelectHistoryFolder(path);
             } catch (const shell::ShellError&) {
             }
         });

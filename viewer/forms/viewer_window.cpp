@@ -752,11 +752,20 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
         ExplorerListView->SetWizardFilters({});
         QString current;
         ExplorerTreeView->GetSelectedPath(current);
-        ExplorerListView->SetDirectory(current);
+        TGXTreeNode* selected = ExplorerTreeView->Selected();
+        if (current.isEmpty() && selected && kv::shell::isRecycleBin(selected->AbsolutePIDL)) {
+            // The trash has no path of its own: it is listed through its node.
+            kv::shell::ShellFolderPtr folder;
+            ExplorerTreeView->NodeFolder(selected, folder);
+            ExplorerListView->SetFolderandPIDL(folder, selected->AbsolutePIDL);
+        } else {
+            ExplorerListView->SetDirectory(current);
+        }
         lFolder->setText(FolderTitleText(path));
         updatePanelInfo();
-        // While the history selects a folder itself it adds no entry.
-        if (HistoryTag == 0 && m_history) m_history->AddFolder(path);
+        // While the history selects a folder itself it adds no entry. A folder without a path is
+        // remembered by its name, which is how it is found again.
+        if (HistoryTag == 0 && m_history) m_history->AddFolder(path.isEmpty() && selected ? selected->Text : path);
     });
 }
 
@@ -765,6 +774,22 @@ void TfmViewer::ExplorerTreeViewClick() {
     QString path;
     ExplorerTreeView->GetSelectedPath(path);
     if (ExplorerListView->Directory() != path) ExplorerTreeViewChange(ExplorerTreeView->Selected());
+}
+
+void TfmViewer::SelectHistoryFolder(const QString& path) {
+    if (path.startsWith(QLatin1Char('/'))) {
+        ExplorerTreeView->SelectPath(path);
+        return;
+    }
+    // A name instead of a path: one of the desktop's folders that have none.
+    TGXTreeNode* root = ExplorerTreeView->RootNode();
+    for (int i = 0; root && i < root->Count(); ++i) {
+        TGXTreeNode* node = root->Item(i);
+        if (node->Text == path && kv::shell::PathFromPIDL(node->AbsolutePIDL).isEmpty()) {
+            ExplorerTreeView->SetSelected(node);
+            return;
+        }
+    }
 }
 
 void TfmViewer::pgTagMenuChange(int index) {
@@ -846,8 +871,8 @@ void TfmViewer::ExplorerListViewDblClick() {
             ProgramStartRequest request;
             request.file = path;
             request.openDocument = true;
-            const QString failure = OpenFailureMessage(ProgramStarter().start(request));
-            if (!failure.isEmpty()) ShowMessage(failure);
+            // Whether a program took the file is known only when the opener ends.
+            ProgramStarter().startAndReport(request, this, [this](int result) { ReportOpenFailure(result); });
         }
     });
 }
@@ -979,15 +1004,20 @@ void TfmViewer::mmiHelpContentsClick() {
     ProgramStartRequest request;
     request.file = m_helpFile.isEmpty() ? ExecutableFolder() + QStringLiteral("/HELP/CORVANE.HLP") : m_helpFile;
     request.openDocument = true;
-    const int result = ProgramStarter().start(request);
-    if (result <= 32) ShowMessage(QStringLiteral("The help file %1 cannot be opened: %2").arg(request.file, OpenFailureMessage(result)));
+    ProgramStarter().startAndReport(request, this, [this, file = request.file](int result) {
+        if (result <= 32) ShowMessage(QStringLiteral("The help file %1 cannot be opened: %2").arg(file, OpenFailureMessage(result)));
+    });
 }
 
 void TfmViewer::mmiHelpVisitOurWebsiteClick() {
     ProgramStartRequest request;
     request.file = QString::fromLatin1(kWebAddress);
     request.openDocument = true;
-    const QString failure = OpenFailureMessage(ProgramStarter().start(request));
+    ProgramStarter().startAndReport(request, this, [this](int result) { ReportOpenFailure(result); });
+}
+
+void TfmViewer::ReportOpenFailure(int shellResult) {
+    const QString failure = OpenFailureMessage(shellResult);
     if (!failure.isEmpty()) ShowMessage(failure);
 }
 

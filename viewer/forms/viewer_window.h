@@ -110,6 +110,8 @@ public:
     void FormShow();
     void ExplorerTreeViewChange(explorer::TGXTreeNode* node);
     void ExplorerTreeViewClick();
+    // Selects a folder of the history: a path, or the name of a desktop folder without one.
+    void SelectHistoryFolder(const QString& path);
     void pgTagMenuChange(int index);
     void ExplorerListViewSelectItem(int row, bool selected);
     void updatePanelInfo();
@@ -175,6 +177,8 @@ private:
     void RestoreLastFolder();
     void ShowKindLabels(bool fitted);
     void ShowMessage(const QString& text);
+    // The message for a failed open of a file or web address; nothing for a success.
+    void ReportOpenFailure(int shellResult);
     // Runs a handler and shows what it raised, as the application's error display does.
     void Guarded(const std::function<void()>& handler);
     static void FitPanel(QFrame* panel, QLabel* label);

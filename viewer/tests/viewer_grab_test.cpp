@@ -10,7 +10,9 @@
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/graphics/jpeg_image.h"
+#include "platform/shellverbs/trash.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
 #include "viewer/forms/add_file_type_dialog.h"
 #include "viewer/forms/preferences_dialog.h"
@@ -82,6 +84,20 @@ TEST(ViewerGrab, WindowsAsAPersonSeesThem) {
     window.ExplorerTreeView->SelectPath(folder + "/Beach");
     window.pgTagMenu->setCurrentIndex(3);
     window.grab().save(out + "/viewer-history.png");
+
+    // The Recycle Bin in report view, and its visit in the history.
+    kv::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", kv::test::Sandbox::instance().makeFolder("grab-data"));
+    kv::shellverbs::Trash::moveToTrash(QStringList{folder + "/notes.txt", folder + "/IMG_1013.jpg"});
+    window.pgTagMenu->setCurrentIndex(0);
+    for (int i = 0; i < window.ExplorerTreeView->RootNode()->Count(); ++i)
+        if (kv::shell::isRecycleBin(window.ExplorerTreeView->RootNode()->Item(i)->AbsolutePIDL))
+            window.ExplorerTreeView->SetSelected(window.ExplorerTreeView->RootNode()->Item(i));
+    WaitUntil([&] { return list->ItemList().Count() == 2; });
+    window.grab();
+    window.grab().save(out + "/viewer-recycle-bin.png");
+    window.pgTagMenu->setCurrentIndex(3);
+    window.grab().save(out + "/viewer-history-bin.png");
 
     KindFilters filters;
     TfrmPreferences options(filters);

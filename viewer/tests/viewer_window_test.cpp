@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QListWidget>
 #include <QCheckBox>
@@ -24,7 +25,9 @@
 #include "platform/com/com_runtime.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/tests/qstring_printer.h"
+#include "platform/shellverbs/trash.h"
 #include "platform/win/window_handles.h"
+#include "tests/support/fake_opener.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
@@ -32,6 +35,7 @@
 #include "viewer/slideshowwizard/slideshow_wizard.h"
 #include "viewer/forms/slideshow_tab.h"
 #include "viewer/core/folder_history_hook.h"
+#include "viewer/forms/history_tab.h"
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/forms/viewer_window.h"
 #include "viewer/tests/viewer_test_support.h"
@@ -180,6 +184,30 @@ TEST_F(ViewerWindowTest, DoubleClickRoutesPicturesToTheQuickViewerAndOtherFilesT
     EXPECT_EQ(messages.shown.size(), 1u);  // success says nothing
 }
 
+// With the real start service: the opener's failure, known only when it exits, still gets its
+// message; the web site's address is handed over as an address.
+TEST_F(ViewerWindowTest, TheOpenersFailureIsReportedAndTheWebSiteOpens) {
+    kv::ProcessProgramStartService processes;
+    kv::ScopedProgramStartService useProcesses(processes);
+    const QString folder = MakeMixedFolder("opener-failure");
+    TfmViewer window;
+    Open(window, folder);
+    {
+        kv::test::FakeOpener opener(3);  // no method available
+        window.ExplorerListView->SetSelectedRows({RowOf(window.ExplorerListView, folder + "/b.zzz")});
+        window.ExplorerListViewDblClick();
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+        EXPECT_EQ(messages.shown[0].text, "No accociated program found 31");
+        EXPECT_EQ(opener.opened(), QStringList{folder + "/b.zzz"});
+    }
+    kv::test::FakeOpener opener(0);
+    window.Action("mmiHelpVisitOurWebsite")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !opener.opened().isEmpty(); }));
+    EXPECT_TRUE(opener.opened()[0].startsWith("https://")) << opener.opened()[0].toStdString();
+    const bool moreMessages = WaitUntil([&] { return messages.shown.size() > 1; }, 300);
+    EXPECT_FALSE(moreMessages) << messages.shown.back().text.toStdString();
+}
+
 TEST_F(ViewerWindowTest, TheFlyerCommandHandsOverExactlyTheSelectedPaths) {
     const QString folder = MakeMixedFolder("flyer");
     const QString probeOut = folder + "/../flyer-probe.txt";
@@ -289,6 +317,42 @@ TEST_F(ViewerWindowTest, TheSlideshowWizardFillsASlideshowFromTheSelection) {
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_TRUE(messages.shown[1].text.startsWith("Slideshow processing completed successfully!\r"));
     EXPECT_EQ(window.pgTagMenu->currentIndex(), 1);
+}
+
+// The Recycle Bin lists what was deleted; its visit is remembered by its name, and Back and
+// Forward return to it.
+TEST_F(ViewerWindowTest, TheRecycleBinListsTheTrashAndIsRememberedByItsName) {
+    const QString folder = MakeMixedFolder("trash-visit");
+    kv::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", kv::test::Sandbox::instance().makeFolder("trash-visit-data"));
+    const kv::shellverbs::TrashResult trashed = kv::shellverbs::Trash::moveToTrash(folder + "/c.txt");
+    ASSERT_TRUE(trashed.ok()) << trashed.message.toStdString();
+    TfmViewer window;
+    Open(window, folder);
+    kv::explorer::TGXTreeNode* root = window.ExplorerTreeView->RootNode();
+    kv::explorer::TGXTreeNode* bin = nullptr;
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->Item(i)->Text == "Recycle Bin") bin = root->Item(i);
+    ASSERT_NE(bin, nullptr);
+
+    auto listsTheTrash = [&] {
+        auto* list = window.ExplorerListView;
+        return list->ItemList().Count() == 1 && list->GetItemPath(0) == trashed.trashedPath;
+    };
+    window.ExplorerTreeView->SetSelected(bin);
+    ASSERT_TRUE(WaitUntil(listsTheTrash));
+    const FolderHistory& history = window.HistoryPane().History();
+    ASSERT_GE(history.Count(), 2);
+    EXPECT_EQ(history.Entries()[0].path(), "Recycle Bin");
+    EXPECT_EQ(window.lvHistory->topLevelItem(0)->text(0), "Recycle Bin");
+
+    window.lvHistory->setCurrentItem(window.lvHistory->topLevelItem(0));
+    window.HistoryPane().btBackClick(1);
+    ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == folder; }));
+    window.HistoryPane().btBackClick(2);
+    EXPECT_TRUE(WaitUntil(listsTheTrash));
+    EXPECT_EQ(window.ExplorerTreeView->Selected(), bin);
+    EXPECT_EQ(history.Entries()[0].path(), "Recycle Bin");  // going back and forth adds nothing
 }
 
 TEST_F(ViewerWindowTest, TheHistoryLoadsAndIsKeptWhateverTheStoredTypeListsSay) {

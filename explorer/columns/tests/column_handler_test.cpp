@@ -5,7 +5,12 @@
 #include "explorer/columns/my_computer_details.h"
 #include "platform/shell/fake_shell_folder.h"
 #include "platform/shell/shell_malloc.h"
+#include "explorer/columns/detail_texts.h"
 #include "platform/shell/shell_namespace.h"
+#include "platform/shellverbs/trash.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_files.h"
 
 using namespace kv::explorer;
 using namespace kv::shell;
@@ -54,6 +59,39 @@ TEST(ColumnHandler, MyComputerDescribesItsVolumes) {
     EXPECT_FALSE(texts[2].isEmpty());
     // Other folders have no handler of their own.
     EXPECT_EQ(GetColumnHandler(desktop, ItemIdList::desktop()), nullptr);
+}
+
+// Each trashed item shows where it was deleted from and when; an item without a readable record
+// is still described, with those two left blank.
+TEST(ColumnHandler, TheRecycleBinTellsWhereFromAndWhen) {
+    const QString root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("bin-columns"));
+    kv::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", root + QStringLiteral("/data"));
+    kv::test::WriteFile(root + QStringLiteral("/pics/a.jpg"), QByteArray(3000, 'x'));
+    const auto trashed = kv::shellverbs::Trash::moveToTrash(root + QStringLiteral("/pics/a.jpg"));
+    ASSERT_TRUE(trashed.ok()) << trashed.message.toStdString();
+    kv::test::WriteFile(TrashFilesDirectory() + QStringLiteral("/stray.txt"), "no record");
+
+    ItemIdList bin;
+    ASSERT_EQ(SHGetSpecialFolderLocation(0, CSIDL_BITBUCKET, bin), S_OK);
+    ShellFolderPtr desktop, binFolder;
+    SHGetDesktopFolder(desktop);
+    ASSERT_EQ(desktop->BindToObject(bin, binFolder), S_OK);
+    const ShellDetailsPtr handler = GetColumnHandler(binFolder, bin);
+    ASSERT_NE(handler, nullptr);
+    QStringList captions;
+    for (const ShellColumn& column : DescribeShellColumns(*handler, 7)) captions << column.caption;
+    EXPECT_EQ(captions, QStringList({"Name", "Original Location", "Date Deleted", "Size", "Type"}));
+
+    const QDateTime deleted = kv::shellverbs::Trash::deletionDateOf(trashed.trashedPath);
+    ASSERT_TRUE(deleted.isValid());
+    EXPECT_LE(qAbs(deleted.secsTo(QDateTime::currentDateTime())), 60);
+    const QStringList texts = ShellDetailTexts(*handler, ItemIdList::fromItem(kKindFile, QStringLiteral("a.jpg")), 5);
+    EXPECT_EQ(texts, QStringList({root + QStringLiteral("/pics"), DateTimeText(deleted), QStringLiteral("3KB"),
+                                  TypeText(ItemTypeName(bin + ItemIdList::fromItem(kKindFile, QStringLiteral("a.jpg"))),
+                                           trashed.trashedPath)}));
+    const QStringList stray = ShellDetailTexts(*handler, ItemIdList::fromItem(kKindFile, QStringLiteral("stray.txt")), 5);
+    EXPECT_EQ(stray.mid(0, 2), QStringList({QString(), QString()}));
 }
 
 TEST(ColumnHandler, ListingStopsAtARepeatedCaptionOrAFailure) {

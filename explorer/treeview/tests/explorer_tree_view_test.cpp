@@ -10,7 +10,10 @@
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "platform/win/message_dialog.h"
+#include "platform/shellverbs/trash.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/wait_until.h"
 
 using namespace kv::explorer;
 using kv::explorer::test::Captions;
@@ -99,22 +102,78 @@ TEST(ExplorerTreeView, SelectPathListsOnlyTheLevelsOnThePath) {
     EXPECT_EQ(tree.Selected(), selected);
 }
 
-TEST(ExplorerTreeView, GetNodeFromPIDLCanAddTheMissingLevels) {
+// A level read before a folder was made is read again when that folder is looked for; what the
+// listing leaves out (a hidden folder here) can only be added as a chain of new nodes.
+TEST(ExplorerTreeView, GetNodeFromPIDLRereadsALevelAndCanAddTheMissingLevels) {
     const QString root = MakeTree("missing", {"one/two/three"});
     TGXExplorerTreeView tree;
-    tree.SetFolderTypes(TGXFolderTypes(ftFolders));  // so the listing skips the new folder below
+    tree.SetFolderTypes(TGXFolderTypes(ftFolders));
     tree.SetCustomRootDirectory(root);
+    ASSERT_EQ(Captions(tree.RootNode()), QStringList({"one"}));
     QDir(root).mkpath("late/inner");
     ItemIdList pidl;
     ASSERT_TRUE(GetPIDLFromPath(0, root + "/late/inner", pidl));
-    // "one" is listed; "late" came afterwards and is not a node yet.
+    TGXTreeNode* inner = tree.GetNodeFromPIDL(pidl, false);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->Parent()->Text, "late");
+    EXPECT_EQ(Captions(tree.RootNode()), QStringList({"late", "one"}));
+
+    QDir(root).mkpath(".hidden/inner");
+    ASSERT_TRUE(GetPIDLFromPath(0, root + "/.hidden/inner", pidl));
     EXPECT_EQ(tree.GetNodeFromPIDL(pidl, false), nullptr);
-    TGXTreeNode* inner = tree.GetNodeFromPIDL(pidl, true);
+    inner = tree.GetNodeFromPIDL(pidl, true);
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->Text, "inner");
-    EXPECT_EQ(inner->Parent()->Text, "late");
+    EXPECT_EQ(inner->Parent()->Text, ".hidden");
     EXPECT_EQ(tree.FindNodeByPIDL(pidl), inner);
-    EXPECT_EQ(Captions(tree.RootNode()), QStringList({"late", "one"}));
+}
+
+// A folder made by another program after its parent was read: SelectPath finds it, and an
+// expanded folder shows it by itself (no shell event is sent here).
+TEST(ExplorerTreeView, FoldersMadeAfterTheirParentWasReadAreSelectedAndShown) {
+    const QString root = MakeTree("made-later", {"photos/old"});
+    TGXExplorerTreeView tree;
+    tree.SetCustomRootDirectory(root);
+    TGXTreeNode* photos = Child(tree.RootNode(), "photos");
+    ASSERT_NE(photos, nullptr);
+    tree.Expand(photos);
+    ASSERT_EQ(Captions(photos), QStringList({"old"}));
+
+    ASSERT_TRUE(QDir(root).mkpath("photos/converted/2024"));
+    tree.SelectPath(root + "/photos/converted/2024");
+    ASSERT_NE(tree.Selected(), nullptr);
+    QString path;
+    tree.GetSelectedPath(path);
+    EXPECT_EQ(path, root + "/photos/converted/2024");
+
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return tree.WatchedFolders().contains(root + "/photos"); }));
+    ASSERT_TRUE(QDir(root).mkpath("photos/new"));
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return Captions(photos).contains("new"); }));
+    ASSERT_TRUE(QDir(root).rmdir("photos/old"));
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return !Captions(photos).contains("old"); }));
+    EXPECT_EQ(Captions(photos), QStringList({"converted", "new"}));
+
+    // A collapsed folder is no longer watched.
+    tree.Collapse(photos, false);
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return !tree.WatchedFolders().contains(root + "/photos"); }));
+}
+
+// The Recycle Bin shows the trashed folders, also those trashed while it is open.
+TEST(ExplorerTreeView, TheRecycleBinShowsTrashedFolders) {
+    const QString mount = MakeTree("bin-tree", {"photos/2023", "photos/2024"});
+    ScopedNamespace space(mount);
+    kv::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", mount + "/data");
+    ASSERT_TRUE(kv::shellverbs::Trash::moveToTrash(mount + "/photos/2023").ok());
+    TGXExplorerTreeView tree;
+    TGXTreeNode* bin = Child(tree.RootNode(), "Recycle Bin");
+    ASSERT_NE(bin, nullptr);
+    tree.Expand(bin);
+    EXPECT_EQ(Captions(bin), QStringList({"2023"}));
+
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return tree.WatchedFolders().contains(TrashFilesDirectory()); }));
+    ASSERT_TRUE(kv::shellverbs::Trash::moveToTrash(mount + "/photos/2024").ok());
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return Captions(bin) == QStringList({"2023", "2024"}); }));
 }
 
 TEST(ExplorerTreeView, RelistingKeepsNodesAndDropsVanishedFolders) {

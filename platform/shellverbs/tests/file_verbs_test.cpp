@@ -17,6 +17,8 @@
 #include "platform/shellverbs/tests/verbs_fixture.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
+#include "tests/support/fake_opener.h"
+#include "tests/support/wait_until.h"
 
 namespace kv::shellverbs {
 namespace {
@@ -132,6 +134,17 @@ TEST_F(Verbs, OpenStartsTheDefaultApplicationAndReportsItsFailure) {
     const VerbOutcome failed = FileVerbs::invoke("open", {path("pics/b.jpg")});
     EXPECT_EQ(failed.status, VerbStatus::Failed);
     EXPECT_TRUE(failed.message.contains(path("pics/b.jpg")));
+}
+
+// The opener's own failure comes after the verb has returned, and is still told.
+TEST_F(Verbs, OpenTellsTheOpenersLateFailure) {
+    ProcessProgramStartService processes;
+    ScopedProgramStartService scoped(processes);
+    kv::test::FakeOpener opener(3);
+    ASSERT_TRUE(FileVerbs::invoke("open", {path("pics/a.jpg")}).ok());
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("No application is associated with \"%1\".").arg(path("pics/a.jpg")));
+    EXPECT_EQ(opener.opened(), QStringList{path("pics/a.jpg")});
 }
 
 TEST_F(Verbs, NewFolderAndPropertiesOfAFolder) {

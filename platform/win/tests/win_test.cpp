@@ -6,6 +6,10 @@
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
 #include "platform/win/window_handles.h"
+#include "tests/support/fake_opener.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -90,6 +94,57 @@ TEST(Services, ProgramStartReportsWhatFailed) {
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     EXPECT_EQ(starter.start({plain.fileName(), {}, {}, false}), kv::SE_ERR_ACCESSDENIED);
+}
+
+// A web address goes to the opener as it is; only a path is looked for on disk.
+TEST(Services, AWebAddressGoesToTheOpenerUnchecked) {
+    kv::test::FakeOpener opener(0);
+    kv::ProcessProgramStartService starter;
+    const QString address = QStringLiteral("https://www.example.invalid/start?a=1");
+    EXPECT_EQ(starter.start({address, {}, {}, true}), kv::kShellExecuteOk);
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return !opener.opened().isEmpty(); }));
+    EXPECT_EQ(opener.opened(), QStringList{address});
+
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("file-urls"));
+    EXPECT_EQ(starter.start({QStringLiteral("file://") + folder + QStringLiteral("/missing.txt"), {}, {}, true}),
+              kv::SE_ERR_FNF);
+    EXPECT_EQ(starter.start({QStringLiteral("mailto:someone@example.invalid"), {}, {}, true}), kv::kShellExecuteOk);
+}
+
+// The opener's exit status is the start's result, reported later on the caller's thread.
+TEST(Services, TheOpenersExitStatusIsTheReportedResult) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("opener-status"));
+    const QString document = folder + QStringLiteral("/notes.unknownkind");
+    kv::test::WriteFile(document, "text");
+    QObject context;
+    kv::ProcessProgramStartService starter;
+    const struct {
+        int exitStatus;
+        int result;
+    } cases[] = {{0, kv::kShellExecuteOk}, {2, kv::SE_ERR_FNF}, {3, kv::SE_ERR_NOASSOC}, {4, kv::SE_ERR_NOASSOC}};
+    for (const auto& c : cases) {
+        kv::test::FakeOpener opener(c.exitStatus);
+        int reported = -1;
+        starter.startAndReport({document, {}, {}, true}, &context, [&](int result) { reported = result; });
+        ASSERT_TRUE(kv::test::WaitUntil([&] { return reported != -1; })) << c.exitStatus;
+        EXPECT_EQ(reported, c.result) << c.exitStatus;
+        EXPECT_EQ(opener.opened(), QStringList{document});
+    }
+
+    // A missing document is known at once; a caller gone before the opener ends hears nothing.
+    int reported = -1;
+    starter.startAndReport({folder + QStringLiteral("/gone.txt"), {}, {}, true}, &context,
+                           [&](int result) { reported = result; });
+    EXPECT_EQ(reported, kv::SE_ERR_FNF);
+    kv::test::FakeOpener failing(3);
+    reported = -1;
+    {
+        QObject shortLived;
+        starter.startAndReport({document, {}, {}, true}, &shortLived, [&](int result) { reported = result; });
+    }
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return !failing.opened().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported, -1);
 }
 
 }  // namespace
