@@ -288,6 +288,8 @@ protected:
     void ViewportPainted(QAbstractItemView* view) override;
 
 private:
+    // Opens the row's in-place editor on its name, selected.
+    void EditLabel(int row);
     void DetectFileSystemFolder();
     DWORD EnumerationFlags() const;
     void ReadItemSize(ListedItem& item, const shell::FindData* findData) const;

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
@@ -223,9 +224,7 @@ int TGXExplorerListView::CreateNewFolder(const QString& baseName) {
     const int row = m_itemList->IndexOf(entry);
     QAbstractItemView* view = CurrentView();
     if (!view->hasFocus()) view->setFocus();
-    const QModelIndex index = m_model->index(row, 0);
-    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    view->edit(index);
+    EditLabel(row);
     return row;
 }
 
@@ -274,10 +273,18 @@ bool TGXExplorerListView::CanEdit(int row) {
 void TGXExplorerListView::BeginRenameSelected() {
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty()) return;
-    const QModelIndex index = m_model->index(rows.first(), 0);
+    EditLabel(rows.first());
+}
+
+void TGXExplorerListView::EditLabel(int row) {
+    // A row not painted yet (a new folder's) has not fetched its name: the editor would open empty.
+    if (TGXItemData* entry = m_itemList->Items(row)) m_itemList->FetchName(*entry);
+    const QModelIndex index = m_model->index(row, 0);
     QAbstractItemView* view = CurrentView();
     view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     view->edit(index);
+    // The whole name is selected, so typing replaces it.
+    if (auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index))) editor->selectAll();
 }
 
 void TGXExplorerListView::Edit(int row, const QString& newName) {

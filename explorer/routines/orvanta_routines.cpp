@@ -19,14 +19,20 @@
 namespace kv::OrvantaRoutines {
 namespace {
 
-// The extension without its dot, upper-cased; empty when there is none.
-QString bareExtension(const QString& fileName) {
-    const QString ext = ExtractFileExt(fileName);
-    return ext.toLower().mid(1).toUpper();
-}
-
-bool occursIn(const QString& ext, const char* list) {
-    return !ext.isEmpty() && QString::fromLatin1(list).contains(ext);
+// True when one of the list's masks ("*.EXT", separated by ";" or run together) names exactly
+// this extension (dot included), without regard to case. A part of a listed extension is not
+// one: "x.pg" is no JPG and "x.jp" no JPEG.
+bool ListHoldsExtension(const char* list, const QString& ext) {
+    if (ext.size() < 2) return false;  // no extension, or a name ending in a dot
+    const QLatin1String masks(list);
+    qsizetype start = 0;
+    while (start < masks.size()) {
+        qsizetype end = start;
+        while (end < masks.size() && masks[end] != QLatin1Char(';') && masks[end] != QLatin1Char('*')) ++end;
+        if (ext.compare(masks.sliced(start, end - start), Qt::CaseInsensitive) == 0) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 // File dates are kept as DOS date-times: local time in two-second steps, 1980 to 2107.
@@ -48,14 +54,14 @@ QString ExtractFileExt(const QString& fileName) {
     return dot > slash ? fileName.mid(dot) : QString();
 }
 
-bool IsSoundFile(const QString& FileName) { return occursIn(bareExtension(FileName), kSoundMasks); }
-bool IsVideoFile(const QString& FileName) { return occursIn(bareExtension(FileName), kVideoMasks); }
-bool IsImageFile(const QString& FileName) { return occursIn(bareExtension(FileName), kImageMasks); }
+bool IsSoundFile(const QString& FileName) { return ListHoldsExtension(kSoundMasks, ExtractFileExt(FileName)); }
+bool IsVideoFile(const QString& FileName) { return ListHoldsExtension(kVideoMasks, ExtractFileExt(FileName)); }
+bool IsImageFile(const QString& FileName) { return ListHoldsExtension(kImageMasks, ExtractFileExt(FileName)); }
 
 bool IsMediaFile(const QString& FileName, bool IncludeVideo) {
-    const QString ext = bareExtension(FileName);
-    if (occursIn(ext, kImageAndSoundMasks)) return true;
-    return IncludeVideo && occursIn(ext, kVideoMasks);
+    const QString ext = ExtractFileExt(FileName);
+    if (ListHoldsExtension(kImageAndSoundMasks, ext)) return true;
+    return IncludeVideo && ListHoldsExtension(kVideoMasks, ext);
 }
 
 bool VariantToStream(const QVariant& Data, QBuffer& Stream) {

@@ -14,7 +14,7 @@ class QLabel;
 
 namespace kv::OrvantaRoutines {
 
-// The default mask lists. The tests below look for the extension as a substring of these texts.
+// The default mask lists. The tests below look for the file's extension among their masks.
 inline constexpr char kImageMasks[] =
     "*.ICO;*.BMP;*.CMS;*.JPG;*.JPEG;*.GIF;*.PCX;*.PNG;*.SCM;*.TIF;*.PCD;*.EMF;*.WMF;*.PCT;*.EPS;*.PSD;*.TGA;*.CMP";
 inline constexpr char kVideoMasks[] = "*.AVI;*.MPG;*.MPEG;*.MOV;*.QT;*.ASF;*.RM;";
@@ -29,8 +29,9 @@ inline constexpr char kImageAndSoundMasks[] =
 // included; empty when there is none.
 QString ExtractFileExt(const QString& fileName);
 
-// True when the upper-cased extension (without its dot) occurs anywhere in the list, so a
-// part of a listed extension counts too ("x.pg" is an image). A name without extension never does.
+// True when the list has a mask for exactly the name's extension, without regard to case: a
+// part of a listed extension does not count ("x.pg" is no image, "clip.rm" no sound). A name
+// without extension never does.
 bool IsSoundFile(const QString& FileName);
 bool IsVideoFile(const QString& FileName);
 bool IsImageFile(const QString& FileName);

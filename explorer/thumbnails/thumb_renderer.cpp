@@ -74,10 +74,7 @@ QSize TGXThumbRenderer::FittedSize(int Width, int Height) {
 bool TGXThumbRenderer::IsPictureFile(const QString& FileName, struct stat* st) {
     // Only regular files are read: a named pipe would wait for a writer forever, a device never ends.
     if (FileName.isEmpty() || !shell::StatPath(FileName, *st) || !S_ISREG(st->st_mode)) return false;
-    // The extension with its dot must occur in the image list; a name without one never does.
-    const QString ext = OrvantaRoutines::ExtractFileExt(FileName).toUpper();
-    return !ext.isEmpty() && QString::fromLatin1(OrvantaRoutines::kImageMasks).contains(ext) &&
-           OrvantaRoutines::IsImageFile(FileName);
+    return OrvantaRoutines::IsImageFile(FileName);
 }
 
 bool TGXThumbRenderer::LoadFromCache(const QString& FileName, const struct stat& st) {

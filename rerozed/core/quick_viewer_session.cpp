@@ -4,9 +4,13 @@
 #include <QFileInfo>
 
 #include <dirent.h>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/shell/file_system_folder.h"
+#include "platform/shell/item_id_list.h"
 #include "rerozed/core/playlist_reader.h"
 
 namespace kv::rerozed {
@@ -56,7 +60,13 @@ StartPlan QuickViewerSession::readCommandLine(const QStringList& arguments,
 
 void QuickViewerSession::scanFolder(const QString& folder, const std::function<void(const QString&)>& scanning) {
     Pictures.clear();
-    int k = 0;
+    // The file system's own order looks random (p3 p17 p14): the pictures are stepped through in
+    // the name order of Viewer's list instead.
+    struct Found {
+        shell::NameSortKey key;
+        QString path;
+    };
+    std::vector<Found> found;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
     while (dir && !StopScan) {
         const dirent* entry = ::readdir(dir.get());
@@ -67,9 +77,14 @@ void QuickViewerSession::scanFolder(const QString& folder, const std::function<v
         const bool isFolder = entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && QFileInfo(path).isDir());
         if (isFolder || !OrvantaRoutines::IsImageFile(name)) continue;
         if (scanning) scanning(name);
-        Pictures.append(path);
-        if (path == CurrentFile) CurrentIndex = k;
-        ++k;
+        const auto item = shell::ItemIdList::fromItemUtf8(shell::kKindFile, QByteArrayView(entry->d_name));
+        found.push_back({shell::FileSystemShellFolder::SortKeyOf(item), path});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return shell::NameSortKey::Compare(a.key, b.key) < 0; });
+    for (const Found& picture : found) {
+        if (picture.path == CurrentFile) CurrentIndex = int(Pictures.size());
+        Pictures.append(picture.path);
     }
     ListReady = true;
 }

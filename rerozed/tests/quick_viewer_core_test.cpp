@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,18 +141,20 @@ TEST(QuickViewerTexts, InfoLineDelayChecksAndTheListFileGuard) {
 
 TEST(QuickViewerNavigation, ScansTheFolderOnceAndStepsWithinTheList) {
     const QString folder = Folder("scan") + QLatin1Char('/');
-    for (const char* name : {"a.jpg", "b.txt", "c.J", "d", "e.", "f.PNG", "g.gif"}) kv::test::WriteFile(folder + QLatin1String(name), "x");
+    // Made out of order: the scan gives the name order of Viewer's list, whatever the file system's.
+    for (const char* name : {"p17.jpg", "b.txt", "p3.PNG", "c.J", "f.pg", "d", "e.", "P2.gif", "p14.jpeg", "x.jpe"})
+        kv::test::WriteFile(folder + QLatin1String(name), "x");
     QDir(folder).mkdir(QStringLiteral("sub.jpg"));
 
     QuickViewerSession session;
-    session.CurrentFile = folder + QStringLiteral("f.PNG");
+    session.CurrentFile = folder + QStringLiteral("p14.jpeg");
     session.ensureListReady();
     EXPECT_TRUE(session.ListReady);
     EXPECT_EQ(session.Location, folder);
-    const QSet<QString> found(session.Pictures.begin(), session.Pictures.end());
-    EXPECT_EQ(found, QSet<QString>({folder + QStringLiteral("a.jpg"), folder + QStringLiteral("c.J"),
-                                    folder + QStringLiteral("f.PNG"), folder + QStringLiteral("g.gif")}));
-    EXPECT_EQ(session.Pictures.at(session.CurrentIndex), session.CurrentFile);
+    // Whole extensions only: "f.pg", "c.J" and "x.jpe" are parts of listed ones, not pictures.
+    EXPECT_EQ(session.Pictures, QStringList({folder + QStringLiteral("P2.gif"), folder + QStringLiteral("p3.PNG"),
+                                             folder + QStringLiteral("p14.jpeg"), folder + QStringLiteral("p17.jpg")}));
+    EXPECT_EQ(session.CurrentIndex, 2);
 
     // Next at the end: again the last without loop (and the slideshow stops in full screen),
     // the first with loop; previous at 0 stays.

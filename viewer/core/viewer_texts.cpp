@@ -6,11 +6,7 @@
 
 namespace kv::viewer {
 
-bool IsPictureName(const QString& path) {
-    const QString ext = OrvantaRoutines::ExtractFileExt(path).toUpper();
-    if (ext.size() < 2) return false;  // "x." has no extension: every mask holds a "."
-    return QString::fromLatin1(OrvantaRoutines::kImageMasks).contains(ext);
-}
+bool IsPictureName(const QString& path) { return OrvantaRoutines::IsImageFile(path); }
 
 QString OpenFailureMessage(int shellResult) {
     switch (shellResult) {

@@ -8,8 +8,8 @@
 
 namespace kv::viewer {
 
-// A name is a picture when its extension (with the dot, upper-cased) occurs in the built-in image
-// list, so ".JP" counts. A name without extension, or ending in ".", is none.
+// A name is a picture when its whole extension, without regard to case, is in the built-in image
+// list (".JP" is not). A name without extension, or ending in ".", is none.
 bool IsPictureName(const QString& path);
 
 // The message for the shell's answer to opening a file; empty for success (above 32).

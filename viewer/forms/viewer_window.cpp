@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -44,6 +43,7 @@
 #include "explorer/shellmenu/application_hint.h"
 #include "explorer/thumbnails/thumbnail_render_source.h"
 #include "explorer/treeview/explorer_tree_view.h"
+#include "platform/imaging/imaging_image.h"
 #include "platform/shell/shell_error.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
@@ -833,15 +833,14 @@ void TfmViewer::updatePanelInfo() {
     if (!rows.isEmpty() && ExplorerListView->IsFolderItem(rows.first())) {
         info = QStringLiteral("Folder");
     } else if (!path.isEmpty() && QFileInfo(path).isFile() && IsPictureName(path)) {
-        // Width, height and depth from the picture's header (the preview's file information).
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        const QImage::Format format = reader.imageFormat();
-        const int depth = format == QImage::Format_Invalid ? 0 : QImage(1, 1, format).depth();
+        // Width, height and depth as the file stores them (a colour JPEG is 24 bits, a GIF 8),
+        // not those of a decoded copy in memory; all 0 for a file whose header cannot be read.
+        TImagingFileInfo file;
+        if (!TImagingImage::GetFileInfo(path, &file)) file = TImagingFileInfo();
         info = QStringLiteral("%1 x %2 x %3 - %4 Kb")
-                   .arg(qMax(0, size.width()))
-                   .arg(qMax(0, size.height()))
-                   .arg(depth)
+                   .arg(file.Width)
+                   .arg(file.Height)
+                   .arg(file.BitsPerPixel)
                    .arg(OrvantaRoutines::FileSizeOf(path) / 1024);
     } else if (!path.isEmpty()) {
         QString typeName;

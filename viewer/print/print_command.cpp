@@ -10,7 +10,9 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/win/message_dialog.h"
 #include "viewer/print/print_job.h"
@@ -81,6 +83,11 @@ PrintRun LayOutPrintJob(PrintKind kind, const QStringList& paths, const QString&
             break;
         }
     }
+    // A Cancel pressed while the last picture was drawn still counts.
+    if (progress && !run.cancelled && run.error.isEmpty()) {
+        QCoreApplication::processEvents();
+        run.cancelled = progress->Cancelled;
+    }
     run.document = job.document();
     return run;
 }
@@ -94,14 +101,23 @@ void RunPrintCommand(QWidget* owner, PrintKind kind, const QStringList& selected
     const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
     const QSize printable(int(area.width() * 10), int(area.height() * 10));
 
-    TfrmPrintProgress progress(owner);
+    // Not a child of the owner: disabling the owner would disable Cancel with it. It still
+    // stays above the owner's window.
+    TfrmPrintProgress progress;
+    if (owner) {
+        progress.winId();
+        if (QWindow* ownerWindow = owner->window()->windowHandle())
+            progress.windowHandle()->setTransientParent(ownerWindow);
+    }
     PrintRun run;
     {
         if (owner) owner->setEnabled(false);
+        const auto restore = qScopeGuard([owner, &progress] {
+            if (owner) owner->setEnabled(true);
+            if (progress.isVisible()) progress.close();
+        });
         progress.show();
         run = LayOutPrintJob(kind, selected, folder, printable, &progress);
-        if (owner) owner->setEnabled(true);
-        if (progress.isVisible()) progress.close();
     }
     if (run.cancelled) return;
     if (!run.error.isEmpty()) MessageDlg(run.error, MsgDlgType::Error, mbOK);

@@ -65,6 +65,11 @@ void TPrint::BeginThumbnailSheet(int cellWidth, int cellHeight, int thumbSize) {
 
 void TPrint::StartThumbnailPages() {
     BeginDoc();
+    // Paper smaller than a cell and its caption below the title (A8) gets smaller square cells.
+    const int roomAcross = PageW - LeftMargin - RightMargin;
+    const int roomDown = PageH - TopMargin - BottomMargin - TitleHeight - kCaptionHeight;
+    const int room = std::max(kMinCell, std::min(roomAcross, roomDown));
+    if (room < std::min(CellWidth, CellHeight)) CellWidth = CellHeight = room;
     LayoutGrid();
     if (!Title.isEmpty()) {
         PrintItem title;
@@ -82,15 +87,23 @@ void TPrint::StartThumbnailPages() {
 void TPrint::LayoutGrid() {
     PrintableWidth = PageW - LeftMargin - RightMargin;
     PrintableHeight = PageH - TopMargin - BottomMargin;
-    // At least one column and one row, so paper too small for two (A6) still prints; with one
-    // there is no gap to share out.
-    Columns = std::max(1, (PrintableWidth - WidthReserve) / CellWidth);
+    const int gridHeight = PrintableHeight - TitleHeight;
+    Columns = (PrintableWidth - WidthReserve) / CellWidth;
+    // Paper too narrow for two columns after the reserve (A6) takes as many as fit with a gap.
+    if (Columns < 2) Columns = std::max(1, (PrintableWidth + kMinColumnGap) / (CellWidth + kMinColumnGap));
     HGap = Columns > 1 ? (PrintableWidth - Columns * CellWidth) / (Columns - 1) : 0;
     CurX = LeftX = LeftMargin;
-    Rows = std::max(1, (PrintableHeight - HeightReserve - TitleHeight) / CellHeight);
-    VGap = Rows > 1 ? (PrintableHeight - TitleHeight - Rows * CellHeight) / (Rows - 1) : 0;
+    Rows = (gridHeight - HeightReserve) / CellHeight;
+    VGap = Rows > 1 ? (gridHeight - Rows * CellHeight) / (Rows - 1) : 0;
+    // Each caption lies in the gap under its cell: where the rows would leave less room than a
+    // caption (small paper, and very tall paper with many rows), fewer rows are placed.
+    if (Rows < 2 || VGap < kMinRowGap) {
+        Rows = std::max(1, (gridHeight + kMinRowGap) / (CellHeight + kMinRowGap));
+        VGap = Rows > 1 ? (gridHeight - Rows * CellHeight) / (Rows - 1) : 0;
+    }
     CurY = TopMargin + TitleHeight;
     TopY = TopMargin;
+    m_column = m_row = 0;
 }
 
 bool TPrint::AddThumbnail(const QString& path, QString* error) {
@@ -122,21 +135,22 @@ void TPrint::PlaceThumbnail(const QString& path, const PrintPicture& picture) {
     page().items.push_back(thumb);
     PrintItem caption;
     caption.kind = PrintItem::Caption;
-    caption.rect = QRect(CurX, CurY + CellHeight, CellWidth, 34);
+    caption.rect = QRect(CurX, CurY + CellHeight, CellWidth, kCaptionHeight);
     caption.text = QFileInfo(path).fileName();
     page().items.push_back(caption);
 
+    // The next cell follows the grid laid out above, never the paper's edge: one that merely
+    // fits on the paper could cover this row's captions.
     CurX += HGap + CellWidth;
-    if (CurX + CellWidth > PageW) {
-        CurX = LeftX;
-        CurY += VGap + CellHeight;
-        if (CurY + CellHeight > PageH) {
-            TitleHeight = 0;
-            LayoutGrid();
-            CurY = TopY;
-            NewPage();
-        }
-    }
+    if (++m_column < Columns) return;
+    m_column = 0;
+    CurX = LeftX;
+    CurY += VGap + CellHeight;
+    if (++m_row < Rows) return;
+    TitleHeight = 0;
+    LayoutGrid();
+    CurY = TopY;
+    NewPage();
 }
 
 }  // namespace kv::viewer

@@ -21,6 +21,14 @@ using PictureReader = std::function<bool(const QString& path, int thumbSize, Pri
 
 class TPrint {
 public:
+    // A cell's file name is written in a band this high under it.
+    static constexpr int kCaptionHeight = 34;
+    // The least room between rows (a caption and a little air) and between columns.
+    static constexpr int kMinRowGap = kCaptionHeight + 6;
+    static constexpr int kMinColumnGap = 50;
+    // Cells shrink on small paper, but not below this.
+    static constexpr int kMinCell = 100;
+
     // `pageW`, `pageH`: the printable area of the page.
     TPrint(int pageW, int pageH, PictureReader reader);
 
@@ -58,6 +66,7 @@ private:
 
     PictureReader m_reader;
     PrintDocument m_document;
+    int m_column = 0, m_row = 0;  // of the next cell in the page's grid
 };
 
 }  // namespace kv::viewer

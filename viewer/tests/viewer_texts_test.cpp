@@ -6,11 +6,11 @@
 
 using namespace kv::viewer;
 
-TEST(ViewerTexts, PicturesAreNamedByAPartOfAListedExtension) {
+TEST(ViewerTexts, PicturesAreNamedByAWholeListedExtension) {
     const struct {
         const char* name;
         bool picture;
-    } cases[] = {{"/p/a.jpg", true}, {"/p/a.JPEG", true}, {"/p/x.jp", true},  {"/p/x.pg", false},
+    } cases[] = {{"/p/a.jpg", true}, {"/p/a.JPEG", true}, {"/p/x.jp", false},  {"/p/x.pg", false},
                  {"/p/x.txt", false}, {"/p/x", false},     {"/p/x.", false},   {"/p.jpg/x", false},
                  {"/p/.bmp", true},   {"/p/x.jpgx", false}};
     for (const auto& c : cases) EXPECT_EQ(IsPictureName(QString::fromLatin1(c.name)), c.picture) << c.name;

@@ -23,6 +23,7 @@
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
+#include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "platform/shellverbs/trash.h"
@@ -441,6 +442,39 @@ TEST_F(ViewerWindowTest, TheStatusLineShowsTheLongPartOfAHint) {
     QApplication::sendEvent(&window, &tip);
     EXPECT_EQ(window.lHint->text(), "Print one image pr. page");
     EXPECT_EQ(window.panHint->width(), window.lHint->fontMetrics().horizontalAdvance(window.lHint->text()) + 15);
+}
+
+TEST_F(ViewerWindowTest, TheStatusLineGivesTheDepthTheFileStores) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder("depths");
+    QImage colour(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) colour.setPixel(x, y, qRgb(x * 4, y * 5, 90));
+    kv::test::WriteFile(folder + "/colour.jpg", kv::TJPEGImage::Encode(colour, 90));
+    ASSERT_TRUE(colour.save(folder + "/opaque.png", "PNG"));
+    QImage alpha(30, 20, QImage::Format_ARGB32);
+    alpha.fill(qRgba(10, 20, 30, 0));
+    ASSERT_TRUE(alpha.save(folder + "/alpha.png", "PNG"));
+    kv::TGIFImage gif;
+    gif.Assign(colour.scaled(40, 30));
+    ASSERT_TRUE(gif.SaveToFile(folder + "/still.gif"));
+    kv::test::WriteFile(folder + "/broken.jpg", "not a picture");
+
+    TfmViewer window;
+    Open(window, folder);
+    auto* list = window.ExplorerListView;
+    const struct {
+        const char* name;
+        const char* info;
+    } cases[] = {{"colour.jpg", "64 x 48 x 24"}, {"opaque.png", "64 x 48 x 24"}, {"alpha.png", "30 x 20 x 32"},
+                 {"still.gif", "40 x 30 x 8"},   {"broken.jpg", "0 x 0 x 0"}};
+    for (const auto& c : cases) {
+        const QString path = folder + "/" + c.name;
+        list->SetSelectedRows({RowOf(list, path)});
+        window.updatePanelInfo();
+        EXPECT_EQ(window.lFileInfo->text(),
+                  QStringLiteral("%1 - %2 Kb").arg(QLatin1String(c.info)).arg(QFileInfo(path).size() / 1024))
+            << c.name;
+    }
 }
 
 TEST_F(ViewerWindowTest, HelpOpensTheHelpFileWithTheDesktopsOpenerAndSaysWhenItCannot) {

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/tests/list_view_fixture.h"
@@ -357,6 +358,34 @@ TEST_F(ListCommands, ASortWhileTheNameEditorIsOpenRenamesTheEditedFile) {
         EXPECT_EQ(ReadText(dir + "/" + to).size(), 3000);
     }
     for (const char* untouched : {"a-small.jpg", "c-mid.jpg"}) EXPECT_TRUE(QFileInfo::exists(dir + "/" + untouched));
+}
+
+TEST_F(ListCommands, NewFolderOpensItsEditorOnTheNewNameSelectedInEveryStyle) {
+    const struct {
+        TGXViewStyle style;
+        const char* name;
+    } styles[] = {{gvsIcon, "icon"}, {gvsSmallIcon, "small"}, {gvsList, "list"}, {gvsReport, "report"}, {gvsThumb, "thumb"}};
+    for (const auto& s : styles) {
+        const QString dir = folder(QStringLiteral("editor-") + s.name, {"a.txt"}, {"New Folder"});
+        TGXExplorerListView list;
+        list.SetOptions(kAllButExecute);
+        list.SetViewStyleEx(s.style);
+        list.SetDirectory(dir);
+        list.resize(500, 400);
+        list.show();
+        const int row = list.CreateNewFolder("New Folder");
+        ASSERT_GE(row, 0) << s.name;
+        auto* editor = list.CurrentView()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << s.name;
+        EXPECT_EQ(editor->text(), "New Folder (2)") << s.name;
+        EXPECT_EQ(editor->selectedText(), "New Folder (2)") << s.name;
+        // Typing replaces the selected name; Enter renames the new folder.
+        QTest::keyClicks(editor, "Trips");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QFileInfo(dir + "/Trips").isDir()) << s.name;
+        EXPECT_FALSE(QFileInfo::exists(dir + "/New Folder (2)")) << s.name;
+    }
 }
 
 TEST_F(ListCommands, NewFolderTakesTheFirstFreeNameAndOpensItsLabel) {

@@ -17,7 +17,7 @@
 namespace kv::OrvantaRoutines {
 namespace {
 
-TEST(OrvantaRoutines, ExtensionTestsAreSubstringTests) {
+TEST(OrvantaRoutines, ExtensionTestsMatchWholeExtensions) {
     struct Case {
         const char* name;
         bool image, video, sound, media, mediaWithVideo;
@@ -29,11 +29,16 @@ TEST(OrvantaRoutines, ExtensionTestsAreSubstringTests) {
         {"photo.", false, false, false, false, false},
         {"a.txt", false, false, false, false, false},
         {"dir.jpg/readme", false, false, false, false, false},  // the dot is in a folder name
-        {"x.pg", true, true, false, true, true},                 // in *.JPG and *.MPG
+        // Parts of listed extensions are not extensions of the list.
+        {"x.pg", false, false, false, false, false},   // inside *.JPG and *.MPG
+        {"x.jp", false, false, false, false, false},   // inside *.JPG
+        {"x.jpe", false, false, false, false, false},  // inside *.JPEG
+        {"x.JPGX", false, false, false, false, false},
+        {"x.cmp.wav", false, false, true, true, true},  // the run-together "*.CMP*.WAV" holds both
         {"song.mp3", false, false, true, true, true},
         {"clip.avi", false, true, false, false, true},
         {"a.cmp", true, false, false, true, true},
-        {"clip.rm", false, true, true, true, true},  // RM occurs in *.RMI as well
+        {"clip.rm", false, true, false, false, true},  // a video, though RM lies inside *.RMI
         {"clip.rmi", false, false, true, true, true},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,14 @@
 #include <QFile>
 #include <QImage>
+#include <QApplication>
+#include <QPageSize>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/graphics/jpeg_image.h"
@@ -42,7 +48,7 @@ TEST(PrintGrid, ColumnsRowsAndGapsForCommonPapers) {
         {"2000 x 2800", {2000, 2800}, 5, 50, 6, 100},
         {"A4", {2100, 2970}, 5, 75, 6, 134},
         {"Letter", {2159, 2794}, 5, 89, 6, 98},
-        {"A6", {1050, 1480}, 1, 0, 1, 0},  // one cell, no gap to share out
+        {"A6", {1050, 1480}, 2, 150, 3, 40},  // too small for the reserves: as many as fit with a gap
     };
     for (const Case& c : cases) {
         TPrint job(c.printable.width(), c.printable.height(), FakeReader);
@@ -51,6 +57,58 @@ TEST(PrintGrid, ColumnsRowsAndGapsForCommonPapers) {
         EXPECT_EQ(job.HGap, c.hgap) << c.paper;
         EXPECT_EQ(job.Rows, c.rows) << c.paper;
         EXPECT_EQ(job.VGap, c.vgap) << c.paper;
+    }
+}
+
+// Sizes only: a sheet of hundreds of cells needs no thumbnails to be laid out.
+bool SizeOnlyReader(const QString&, int, PrintPicture* picture, QString*) {
+    picture->width = 400;
+    picture->height = 300;
+    return true;
+}
+
+TEST(PrintGrid, EveryCaptionStaysClearOnEveryPaper) {
+    for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+        if (id == int(QPageSize::Custom)) continue;
+        const QSizeF mm = QPageSize(QPageSize::PageSizeId(id)).size(QPageSize::Millimeter);
+        for (const QSize page : {QSize(int(mm.width() * 10), int(mm.height() * 10)),
+                                 QSize(int(mm.height() * 10), int(mm.width() * 10))}) {
+            const std::string paper = QPageSize::name(QPageSize::PageSizeId(id)).toStdString() + " " +
+                                      std::to_string(page.width()) + " x " + std::to_string(page.height());
+            TPrint job(page.width(), page.height(), SizeOnlyReader);
+            job.SetTitle(QStringLiteral("/home/me/Pictures"));
+            job.BeginThumbnailSheet(300, 300, 150);
+            // A full first page and a full later page.
+            QString error;
+            for (int i = 0; job.document().pages.size() < 3 && i < 5000; ++i)
+                ASSERT_TRUE(job.AddThumbnail(QStringLiteral("/p/picture%1.jpg").arg(i), &error));
+            ASSERT_EQ(job.document().pages.size(), 3u) << paper;
+            // Paper that holds the margins, the title and a cell of the least size keeps everything on it.
+            const bool roomy = page.width() >= 300 + TPrint::kMinCell &&
+                               page.height() >= 300 + 200 + TPrint::kCaptionHeight + TPrint::kMinCell;
+            for (size_t p = 0; p < 2; ++p) {
+                std::vector<QRect> cells, captions;
+                for (const PrintItem& item : job.document().pages[p].items) {
+                    if (item.kind == PrintItem::Picture) cells.push_back(item.rect);
+                    if (item.kind == PrintItem::Caption) captions.push_back(item.rect);
+                }
+                ASSERT_EQ(cells.size(), captions.size()) << paper;
+                for (size_t c = 0; c < captions.size(); ++c) {
+                    for (size_t other = 0; other < cells.size(); ++other) {
+                        ASSERT_FALSE(captions[c].intersects(cells[other]))
+                            << paper << ", page " << p << ", caption " << c << " and picture " << other;
+                        if (other != c) {
+                            ASSERT_FALSE(captions[c].intersects(captions[other]))
+                                << paper << ", page " << p << ", captions " << c << " and " << other;
+                        }
+                    }
+                    if (roomy) {
+                        ASSERT_TRUE(QRect(0, 0, page.width(), page.height()).contains(captions[c].united(cells[c])))
+                            << paper << ", page " << p << ", cell " << c;
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -136,6 +194,52 @@ TEST(PrintToPdf, ASheetOfThirtyOnePicturesPrintsTwoPages) {
                                             folder, QSize(1800, 2670), nullptr);
     EXPECT_TRUE(stopped.error.contains(QStringLiteral("damaged.jpg"))) << stopped.error.toStdString();
     EXPECT_EQ(Pictures(stopped.document.pages[0]).size(), 1u);
+}
+
+TEST(PrintCommand, CancelWorksWhileTheMainWindowIsDisabledAndOpensNoPreview) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("print-cancel"));
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        QImage image(80, 60, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 29 % 360, 200, 200));
+        paths << folder + QStringLiteral("/picture%1.jpg").arg(i);
+        kv::test::WriteFile(paths.back(), kv::TJPEGImage::Encode(image, 85));
+    }
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+
+    // Cancel is clicked as soon as the progress window is up; a preview that opens anyway is closed.
+    bool clicked = false, ownerDisabled = false, previewOpened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(window); preview && preview->isVisible()) {
+                previewOpened = true;
+                preview->reject();
+            }
+            auto* progress = qobject_cast<TfrmPrintProgress*>(window);
+            if (!clicked && progress && progress->isVisible()) {
+                clicked = true;
+                ownerDisabled = !owner.isEnabled();
+                QTest::mouseClick(progress->btnCancel, Qt::LeftButton);
+            }
+        }
+    });
+    watch.start(0);
+    RunPrintCommand(&owner, PrintKind::Thumbnails, paths, folder);
+    watch.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_FALSE(previewOpened);
+    EXPECT_TRUE(owner.isEnabled());
+
+    // Without Cancel the preview opens with the sheet.
+    clicked = true;
+    watch.start(0);
+    RunPrintCommand(&owner, PrintKind::Thumbnails, paths, folder);
+    watch.stop();
+    EXPECT_TRUE(previewOpened);
 }
 
 }  // namespace
