@@ -155,6 +155,12 @@ void FrmSearcher::buildForm() {
     connect(cmbFileCondition, &QComboBox::currentIndexChanged, this, &FrmSearcher::FileConditionChange);
     connect(cmbDateCondition, &QComboBox::currentIndexChanged, this, &FrmSearcher::DateConditionChange);
     connect(cmbFields, &QComboBox::currentIndexChanged, this, &FrmSearcher::FieldChoiceChanged);
+    // A new row gets its value after its field, so an empty value only counts once the user has
+    // left the grid (a window losing the focus as a whole leaves it nothing).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && now && now->window() == this && InGrid(old) && !InGrid(now))
+            RunGuarded([this] { RemoveEmptyRows(); });
+    });
     connect(sgrSearchCriteria, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) {
                 if (m_updating || row < 0)
@@ -430,6 +436,33 @@ void FrmSearcher::DeleteCapturedRow(int row) {
     m_updating = was;
 }
 
+bool FrmSearcher::InGrid(const QWidget* widget) const {
+    for (const QWidget* part : {static_cast<const QWidget*>(sgrSearchCriteria), static_cast<const QWidget*>(cmbFields),
+                                static_cast<const QWidget*>(btnMarker)})
+        if (widget == part || part->isAncestorOf(widget)) return true;
+    return false;
+}
+
+void FrmSearcher::RemoveEmptyRows() {
+    if (!advanced() || m_fieldRow >= 0)
+        return;  // simple mode keeps its one row; a field being chosen is not left yet
+    const bool was = std::exchange(m_updating, true);
+    sgrSearchCriteria->closeEditorCommitting();
+    bool removed = false;
+    for (int row = placeholderRow() - 1; row >= 0; --row) {
+        if (!Text(row, 1).isEmpty())
+            continue;
+        ReturnCaption(Text(row, 0));
+        DeleteRow(row);
+        removed = true;
+    }
+    if (removed) {
+        const int current = std::min(sgrSearchCriteria->currentRow(), placeholderRow() - 1);
+        sgrSearchCriteria->setCurrentCell(std::max(current, 0), 1);
+    }
+    m_updating = was;
+}
+
 void FrmSearcher::DeleteCurrentRow() {
     const int row = sgrSearchCriteria->currentRow();
     if (row < 0 || row >= placeholderRow())
@@ -443,11 +476,6 @@ void FrmSearcher::EditorExit(int row, int column) {
     RunGuarded([&] {
         const QString caption = Text(row, 0);
         const QString value = Text(row, 1);
-        if (advanced() && value.isEmpty() && !caption.isEmpty() && !btnMarker->mouseInside()) {
-            // Emptying a row's value takes the row away.
-            DeleteCapturedRow(row);
-            return;
-        }
         if (caption == Tr(kTags)) {
             ResolveTagsText(row);
         } else if (chkExcatMatch->isChecked() && !value.isEmpty()) {
@@ -550,6 +578,7 @@ QString FrmSearcher::FieldName(const QString& caption) const {
 void FrmSearcher::SearchClick() {
     RunGuarded([this] {
         sgrSearchCriteria->closeEditorCommitting();
+        RemoveEmptyRows();
         CriteriaLines.clear();
         for (int row = 0; row < placeholderRow(); ++row) {
             const QString caption = Text(row, 0);

@@ -115,6 +115,11 @@ private:
     void PlaceBrowseButton(int row);
     void DeleteRow(int row);
     void DeleteCapturedRow(int row);
+    // Advanced mode: the criteria rows whose value is empty go, their captions back to the list.
+    // Runs when the focus leaves the grid for another control of the dialog, and before a search.
+    void RemoveEmptyRows();
+    // The grid, its cell editor, the field list over it and the "..." button of the Tags row.
+    bool InGrid(const QWidget* widget) const;
     void ReturnCaption(const QString& caption);
     void AppendPlaceholder();
     void SetText(int row, int column, const QString& text);

@@ -3,6 +3,7 @@
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include "orvanta/search/search_criteria.h"
 #include "orvanta/searchdlg/frm_searcher.h"
@@ -202,19 +203,68 @@ TEST_F(GridSearchTest, DeletingACaptionedRowReturnsItsCaptionOnce) {
     EXPECT_EQ(lastCall().criteria, Rows({{"Label", "Summer"}}));
 }
 
-TEST_F(GridSearchTest, EmptyingAValueInAdvancedModeTakesItsRowAway) {
+TEST_F(GridSearchTest, ANewRowKeepsItsFieldWhileTheUserTypesItsValue) {
     auto dialog = open();
-    Child<QCheckBox>(dialog.get(), "chkAllFields")->click();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* grid = dialog->grid();
     auto* fields = Child<QComboBox>(dialog.get(), "cmbFields");
+    QTest::mouseClick(Child<QCheckBox>(dialog.get(), "chkAllFields"), Qt::LeftButton);
+    ASSERT_TRUE(fields->isVisible());  // advanced mode asks for the first row's field
+    // The user picks a field from the list and leaves it with Tab, then clicks the value cell.
+    const auto pickField = [&](const QString& caption) {
+        fields->hidePopup();
+        fields->setCurrentIndex(fields->findText(caption));
+        QTest::keyClick(fields, Qt::Key_Tab);
+    };
+    const auto valueCell = [&](int row) { return grid->visualRect(grid->model()->index(row, 1)).center(); };
+    pickField("Artist");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, valueCell(0));
+    ASSERT_EQ(grid->rowCount(), 2) << "the new row went as its field cell lost the focus";
+    grid->openEditor();
+    ASSERT_TRUE(grid->editor());
+    QTest::keyClicks(grid->editor(), "Ansel");
+
+    // A second row, by a click on the placeholder's caption cell.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    ASSERT_TRUE(fields->isVisible());
+    pickField("Label");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, valueCell(1));
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(cell(*dialog, 0, 1), QStringLiteral("Ansel"));
+    EXPECT_EQ(cell(*dialog, 1, 0), QStringLiteral("Label"));
+    kv::test::Grab(dialog.get(), "grid_search_new_row");
+    grid->openEditor();
+    ASSERT_TRUE(grid->editor());
+    QTest::keyClicks(grid->editor(), "Summer");
+    QTest::keyClick(grid->editor(), Qt::Key_Return);  // searches
+    ASSERT_EQ(server->searches.size(), 1u);
+    EXPECT_EQ(lastCall().criteria, Rows({{"PhotographerName", "Ansel"}, {"Label", "Summer"}}));
+}
+
+TEST_F(GridSearchTest, ARowLeftEmptyGoesWhenTheGridLosesTheFocusOrTheSearchRuns) {
+    auto dialog = open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* fields = Child<QComboBox>(dialog.get(), "cmbFields");
+    Child<QCheckBox>(dialog.get(), "chkAllFields")->click();
     chooseField(*dialog, 0, "Owner");
     type(*dialog, 0, "Mia");
     chooseField(*dialog, 1, "Memo");
     type(*dialog, 1, "beach");
     type(*dialog, 1, "");
+    EXPECT_EQ(dialog->grid()->rowCount(), 3) << "emptied, but the user is still in the grid";
+
+    dialog->grid()->setFocus();
+    Child<QCheckBox>(dialog.get(), "chkFileSize")->setFocus();
     EXPECT_EQ(dialog->grid()->rowCount(), 2);
     EXPECT_NE(fields->findText("Memo"), -1) << "the caption goes back to the list";
-    EXPECT_EQ(dialog->grid()->currentRow(), 0);
+    EXPECT_EQ(cell(*dialog, 0, 0), QStringLiteral("Owner"));
+
+    chooseField(*dialog, 1, "Artist");
     dialog->SearchClick();
+    EXPECT_EQ(dialog->grid()->rowCount(), 2);
+    EXPECT_NE(fields->findText("Artist"), -1);
     EXPECT_EQ(lastCall().criteria, Rows({{"OwnerName", "Mia"}}));
 }
 
