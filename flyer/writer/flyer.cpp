@@ -17,6 +17,7 @@
 
 #include "platform/files/regular_file_reader.h"
 #include "platform/files/safe_file_writer.h"
+#include "platform/graphics/exif_orientation.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
@@ -233,8 +234,15 @@ void TFlyer::CopyStub() {
 
 bool TFlyer::LoadPicture(const QString& path, QString* error) {
     m_picture = std::make_unique<TJPEGImage>();
-    if (QFileInfo(path).suffix().toUpper() == QLatin1String("JPG")) return m_picture->LoadFromFile(path, error);
-    return LoadImageFile(path, error);
+    if (QFileInfo(path).suffix().toUpper() != QLatin1String("JPG")) return LoadImageFile(path, error);
+    if (!m_picture->LoadFromFile(path, error)) return false;
+    if (m_picture->Orientation() == kOrientationAsStored) return true;
+    // A photo tagged to be turned goes on the flyer turned, so the player shows it as it is seen
+    // here whatever it makes of the tag.
+    const QImage shown = m_picture->ToImage(error);
+    if (shown.isNull()) return false;
+    m_picture->Assign(shown);
+    return true;
 }
 
 bool TFlyer::LoadImageFile(const QString& path, QString* error) {
