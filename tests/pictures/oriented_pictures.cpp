@@ -103,27 +103,22 @@ std::string Look(const QImage& picture) {
            MarkCorner(picture);
 }
 
-std::string ExpectedCorner(int orientation) {
-    // Where the stored top-left corner is seen (EXIF 2.3, the Orientation tag's eight cases).
-    switch (orientation) {
-    case 2: return kCorners[1];
-    case 3: return kCorners[2];
-    case 4: return kCorners[3];
-    case 5: return kCorners[0];
-    case 6: return kCorners[1];
-    case 7: return kCorners[2];
-    case 8: return kCorners[3];
-    default: return kCorners[0];
-    }
+std::string ExpectedCorner(int orientation, int clockwiseQuarterTurns) {
+    // Where the stored top-left corner is seen (EXIF 2.3, the Orientation tag's eight cases),
+    // as an index into kCorners, which runs clockwise.
+    static const int kSeenAt[9] = {0, 0, 1, 2, 3, 0, 1, 2, 3};
+    const int seen = kSeenAt[orientation >= 1 && orientation <= 8 ? orientation : 1];
+    return kCorners[(seen + clockwiseQuarterTurns) % 4];
 }
 
 QSize ShownSize(int orientation) {
     return orientation >= 5 && orientation <= 8 ? QSize(kStoredHeight, kStoredWidth) : QSize(kStoredWidth, kStoredHeight);
 }
 
-std::string ExpectedLook(int orientation) {
-    return std::string(orientation >= 5 && orientation <= 8 ? "portrait" : "landscape") + ", mark at " +
-           ExpectedCorner(orientation);
+std::string ExpectedLook(int orientation, int clockwiseQuarterTurns) {
+    const bool portrait = (orientation >= 5 && orientation <= 8) != (clockwiseQuarterTurns % 2 == 1);
+    return std::string(portrait ? "portrait" : "landscape") + ", mark at " +
+           ExpectedCorner(orientation, clockwiseQuarterTurns);
 }
 
 std::string StoredLook(const QString& path) {

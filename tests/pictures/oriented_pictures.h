@@ -22,9 +22,10 @@ QImage StoredMarkPicture();
 std::string Look(const QImage& picture);
 // The corner of the mark alone, for pictures whose side ratio was given up (a square bitmap).
 std::string MarkCorner(const QImage& picture);
-// How the stored picture is meant to be seen under each tag, and its size then.
-std::string ExpectedLook(int orientation);
-std::string ExpectedCorner(int orientation);
+// How the stored picture is meant to be seen under each tag, and its size then; turned
+// clockwise by quarter turns after that, as a user turns what they see.
+std::string ExpectedLook(int orientation, int clockwiseQuarterTurns = 0);
+std::string ExpectedCorner(int orientation, int clockwiseQuarterTurns = 0);
 QSize ShownSize(int orientation);
 
 // What another program sees in a written file. StoredLook reads the pixels as stored, with Qt's
