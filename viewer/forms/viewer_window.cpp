@@ -810,7 +810,9 @@ void TfmViewer::updatePanelInfo() {
     } else if (!path.isEmpty() && QFileInfo(path).isFile() && IsPictureName(path)) {
         // Width, height and depth from the picture's header (the preview's file information).
         QImageReader reader(path);
-        const QSize size = reader.size();
+        QSize size = reader.size();
+        // A photo tagged to be turned a quarter is shown, and so counted, with its sides swapped.
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
         const QImage::Format format = reader.imageFormat();
         const int depth = format == QImage::Format_Invalid ? 0 : QImage(1, 1, format).depth();
         info = QStringLiteral("%1 x %2 x %3 - %4 Kb")
