@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/graphics/exif_orientation.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
@@ -40,8 +41,15 @@ bool LoadImageFile(TJPEGImage& picture, const QString& path, QString* error) {
 }
 
 bool LoadPicture(TJPEGImage& picture, const QString& path, QString* error) {
-    if (QFileInfo(path).suffix().toUpper() == QLatin1String("JPG")) return picture.LoadFromFile(path, error);
-    return LoadImageFile(picture, path, error);
+    if (QFileInfo(path).suffix().toUpper() != QLatin1String("JPG")) return LoadImageFile(picture, path, error);
+    if (!picture.LoadFromFile(path, error)) return false;
+    if (picture.Orientation() == kOrientationAsStored) return true;
+    // A photo tagged to be turned goes on the flyer turned, so the player shows it as it is seen
+    // here whatever it makes of the tag.
+    const QImage shown = picture.ToImage(error);
+    if (shown.isNull()) return false;
+    picture.Assign(shown);
+    return true;
 }
 
 QImage Decode(TJPEGImage& picture, const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
+#include "platform/graphics/exif_orientation.h"
 #include "platform/graphics/picture_file.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -99,9 +101,22 @@ struct HeaderJob {
     ErrorManager manager;
     int width = 0;
     int height = 0;
+    int orientation = kOrientationAsStored;
 };
 
-// Reads only the header: the picture's size and whether it is a JPEG stream at all.
+// The EXIF segment's payload among the markers libjpeg kept; XMP and others share APP1.
+QByteArray exifPayload(j_decompress_ptr cinfo) {
+    static constexpr char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr marker = cinfo->marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length > sizeof kExifHeader &&
+            std::memcmp(marker->data, kExifHeader, sizeof kExifHeader) == 0)
+            return QByteArray(reinterpret_cast<const char*>(marker->data), qsizetype(marker->data_length));
+    }
+    return {};
+}
+
+// Reads only the header: the picture's size, how it is to be turned, and whether it is a JPEG
+// stream at all.
 bool runReadHeader(HeaderJob* job, const QByteArray& bytes) {
     j_decompress_ptr cinfo = &job->cinfo;
     installErrorManager(reinterpret_cast<j_common_ptr>(cinfo), &job->manager);
@@ -112,14 +127,16 @@ bool runReadHeader(HeaderJob* job, const QByteArray& bytes) {
     jpeg_create_decompress(cinfo);
     jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     job->width = static_cast<int>(cinfo->image_width);
     job->height = static_cast<int>(cinfo->image_height);
+    job->orientation = ExifOrientation(exifPayload(cinfo));
     jpeg_destroy_decompress(cinfo);
     return true;
 }
 
-bool readHeader(const QByteArray& bytes, int* width, int* height, QString* message) {
+bool readHeader(const QByteArray& bytes, int* width, int* height, int* orientation, QString* message) {
     auto job = std::make_unique<HeaderJob>();
     if (!runReadHeader(job.get(), bytes)) {
         *message = QString::fromLocal8Bit(job->manager.message);
@@ -127,6 +144,7 @@ bool readHeader(const QByteArray& bytes, int* width, int* height, QString* messa
     }
     *width = job->width;
     *height = job->height;
+    *orientation = job->orientation;
     return true;
 }
 
@@ -159,7 +177,7 @@ struct DecodeJob {
 
 // Decodes the whole stream at scale/8 straight into the scanlines of a Format_RGB32 image
 // (BGRX in memory on this little-endian platform).
-bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, qint64 pixelLimit,
+bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, int orientation, qint64 pixelLimit,
                const QString& name, std::stop_token stop) {
     j_decompress_ptr cinfo = &job->cinfo;
     installErrorManager(reinterpret_cast<j_common_ptr>(cinfo), &job->manager);
@@ -195,7 +213,9 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, qint64 pixelL
     const int width = static_cast<int>(cinfo->output_width);
     const int height = static_cast<int>(cinfo->output_height);
     const qint64 work = decoderWorkMemory(cinfo) + (cmyk ? qint64(width) * 4 : 0);
-    if (!DecodeBudget::Reserve(qint64(width) * height * 4 + work, &job->memory, &job->message, stop)) {
+    // Turning the decoded picture as its tag says takes a second copy for a moment.
+    const qint64 copies = orientation != kOrientationAsStored ? 2 : 1;
+    if (!DecodeBudget::Reserve(qint64(width) * height * 4 * copies + work, &job->memory, &job->message, stop)) {
         job->message = QStringLiteral("Cannot decode %1: %2.").arg(nameOrDefault(name), job->message);
         jpeg_destroy_decompress(cinfo);
         return false;
@@ -256,14 +276,19 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, qint64 pixelL
     return true;
 }
 
-bool decode(const QByteArray& bytes, int scale, qint64 pixelLimit, const QString& name,
+// Decodes and turns the picture as `orientation` says, within the decode's memory reservation.
+bool decode(const QByteArray& bytes, int scale, int orientation, qint64 pixelLimit, const QString& name,
             QImage* result, QString* message, std::stop_token stop = {}) {
     auto job = std::make_unique<DecodeJob>();
-    if (!runDecode(job.get(), bytes, scale, pixelLimit, name, stop)) {
+    if (!runDecode(job.get(), bytes, scale, orientation, pixelLimit, name, stop)) {
         *message = job->message;
         return false;
     }
-    *result = std::move(job->image);
+    *result = OrientedPicture(job->image, orientation);
+    if (result->isNull()) {
+        *message = QStringLiteral("Cannot decode %1: not enough memory to turn the picture.").arg(nameOrDefault(name));
+        return false;
+    }
     return true;
 }
 
@@ -327,11 +352,11 @@ bool TJPEGImage::LoadFromBytes(const QByteArray& bytes, QString* error) {
 }
 
 bool TJPEGImage::load(const QByteArray& bytes, const QString& name, QString* error) {
-    int width = 0, height = 0;
+    int width = 0, height = 0, orientation = kOrientationAsStored;
     QString message;
     if (bytes.isEmpty()) {
         message = QStringLiteral("the stream is empty");
-    } else if (!readHeader(bytes, &width, &height, &message)) {
+    } else if (!readHeader(bytes, &width, &height, &orientation, &message)) {
         // message says why
     } else if (width <= 0 || height <= 0) {
         message = QStringLiteral("the picture has no pixels");
@@ -349,8 +374,10 @@ bool TJPEGImage::load(const QByteArray& bytes, const QString& name, QString* err
     m_bytes = bytes;
     m_bitmap = QImage();
     m_sourceName = name;
-    m_width = width;
-    m_height = height;
+    m_orientation = orientation;
+    const bool swapped = OrientationSwapsSides(orientation);
+    m_width = swapped ? height : width;
+    m_height = swapped ? width : height;
     m_modified = false;
     return true;
 }
@@ -385,7 +412,7 @@ QImage TJPEGImage::ToImage(QString* error, std::stop_token stop) const {
     }
     QImage picture;
     QString message;
-    if (!decode(m_bytes, m_scale, m_pixelLimit, m_sourceName, &picture, &message, stop)) {
+    if (!decode(m_bytes, m_scale, m_orientation, m_pixelLimit, m_sourceName, &picture, &message, stop)) {
         setError(error, message);
         return {};
     }
@@ -395,6 +422,7 @@ QImage TJPEGImage::ToImage(QString* error, std::stop_token stop) const {
 void TJPEGImage::Assign(const QImage& picture) {
     m_bytes.clear();
     m_bitmap = picture;
+    m_orientation = kOrientationAsStored;
     m_width = picture.width();
     m_height = picture.height();
     m_modified = true;
@@ -422,7 +450,7 @@ bool TJPEGImage::encodedBytes(QByteArray* bytes, QString* error) const {
     if (picture.isNull()) {
         // A loaded picture whose quality changed: decode it at full size and encode it again.
         QString message;
-        if (!decode(m_bytes, 8, m_pixelLimit, m_sourceName, &picture, &message)) {
+        if (!decode(m_bytes, 8, m_orientation, m_pixelLimit, m_sourceName, &picture, &message)) {
             setError(error, message);
             return false;
         }

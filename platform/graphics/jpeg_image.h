@@ -14,6 +14,10 @@ namespace kv {
 // picture is written back byte for byte; decoding can be scaled by M/8 in the DCT, which is far
 // cheaper than decoding at full size and shrinking afterwards. A picture assigned from a bitmap
 // is encoded at CompressionQuality when saved.
+//
+// A stream whose EXIF Orientation tag says the pixels are to be turned is seen turned: Width,
+// Height and every decode are as the tag says it is shown, and a re-encoded picture holds the
+// turned pixels (with no tag), so it looks the same everywhere.
 class TJPEGImage {
 public:
     // Pictures with more pixels than this (taken from the header) are refused before decoding.
@@ -24,8 +28,10 @@ public:
     bool LoadFromBytes(const QByteArray& bytes, QString* error = nullptr);
 
     bool Empty() const;
-    int Width() const { return m_width; }    // of the full picture
-    int Height() const { return m_height; }  // of the full picture
+    int Width() const { return m_width; }    // of the full picture as shown
+    int Height() const { return m_height; }  // of the full picture as shown
+    // The stream's EXIF Orientation tag (1 to 8; 1 when it has none); 1 after Assign.
+    int Orientation() const { return m_orientation; }
 
     // Decode scaled by eighths/8 (1..8; 8 = full size). Values outside are clamped.
     void SetScale(int eighths);
@@ -36,7 +42,8 @@ public:
     // The size of an M/8 decode of width x height (rounded up, as the decoder does).
     static QSize ScaledSize(int width, int height, int eighths);
 
-    // Decodes at the current scale into a QImage::Format_RGB32 picture; a null image on failure.
+    // Decodes at the current scale into a QImage::Format_RGB32 picture turned as shown; a null
+    // image on failure.
     // The memory the decode needs is reserved from the process's decode budget first; a stop
     // request ends the decode between rows.
     QImage ToImage(QString* error = nullptr, std::stop_token stop = {}) const;
@@ -74,6 +81,7 @@ private:
     QString m_sourceName;
     int m_width = 0;
     int m_height = 0;
+    int m_orientation = 1;
     int m_scale = 8;
     int m_quality = kDefaultQuality;
     bool m_modified = false;

@@ -202,10 +202,16 @@ bool pingFile(const QString& path, const QByteArray& bytes, int format, int page
                                 .arg(image->rows)
                                 .arg(memoryLimit >> 20));
         } else {
+            const bool swapped = image->orientation >= MagickCore::LeftTopOrientation &&
+                                 image->orientation <= MagickCore::LeftBottomOrientation;
             info->FileName = path;
             info->Format = format;
-            info->Width = int(image->columns);
-            info->Height = int(image->rows);
+            info->Width = int(swapped ? image->rows : image->columns);
+            info->Height = int(swapped ? image->columns : image->rows);
+            info->Orientation = image->orientation >= MagickCore::TopLeftOrientation &&
+                                        image->orientation <= MagickCore::LeftBottomOrientation
+                                    ? int(image->orientation)
+                                    : 1;
             info->BitsPerPixel = bitsOf(image);
             info->Grayscale = isGray(image);
             info->TotalPages = pages;
@@ -338,7 +344,8 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
     // The decoded page, and for a JPEG the coefficients a progressive stream keeps of the whole
     // picture while it is read.
     const qint64 pixels = qint64(info.Width) * info.Height;
-    const qint64 need = pixels * (kBytesPerDecodedPixel + (format == kFormatJpeg ? 6 : 0));
+    const qint64 need = pixels * (kBytesPerDecodedPixel + (format == kFormatJpeg ? 6 : 0)) +
+                        (info.Orientation != 1 ? pixels * kBytesPerDecodedPixel : 0);  // the turned copy
     DecodeBudget::Reservation memory;
     QString refusal;
     if (!DecodeBudget::Reserve(need, &memory, &refusal, stop)) {
@@ -350,6 +357,9 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
     try {
         auto image = std::make_unique<Magick::Image>(decoded);  // takes ownership
         image->repage();
+        // Seen as the file says: the pixels turned, and the orientation (which the encoders
+        // write into the EXIF or TIFF tag) reset to 1, so a save looks the same everywhere.
+        image->autoOrient();
         if (bitsPerPixel != 0 && bitsPerPixel != info.BitsPerPixel) convertTo(*image, bitsPerPixel, true);
         m_image = std::move(image);
         m_bitsPerPixel = bitsPerPixel != 0 ? bitsPerPixel : info.BitsPerPixel;

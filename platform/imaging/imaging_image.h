@@ -15,12 +15,14 @@ class Image;
 
 namespace kv {
 
-// What a picture file holds, read from its header without decoding the pixels.
+// What a picture file holds, read from its header without decoding the pixels. Width and
+// Height are those of the picture as shown: turned as its EXIF or TIFF orientation says.
 struct TImagingFileInfo {
     QString FileName;
     int Format = kFormatUnknown;  // ImagingFormat
     int Width = 0;
     int Height = 0;
+    int Orientation = 1;          // the file's orientation tag, 1 to 8 (1: as stored or none)
     int BitsPerPixel = 0;         // 1, 4, 8, 24 or 32
     bool Grayscale = false;
     int TotalPages = 0;
@@ -30,7 +32,8 @@ struct TImagingFileInfo {
 
 // The imaging component: one picture in memory that can be loaded from any format this layer
 // reads, resized, rotated, reduced in colour, saved in the format numbers the programs use, and
-// copied to a QImage for painting. Every decode is bounded: the header is read first and a
+// copied to a QImage for painting. A picture is loaded as it is to be seen: turned and mirrored
+// as its orientation tag says, and saved that way with the tag set to 1. Every decode is bounded: the header is read first and a
 // picture over the pixel limit is refused before any pixel is decoded. Untrusted files only
 // ever reach the decoders of the formats listed in imaging_formats.h.
 //

@@ -19,6 +19,8 @@
 #include "rerozed/core/picture_effects.h"
 #include "rerozed/forms/picture_view.h"
 #include "rerozed/forms/quick_viewer_window.h"
+#include "rerozed/core/display_picture.h"
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -260,6 +262,44 @@ TEST_F(QuickViewerEditTest, TheMenusShortcutsWorkOverThePicture) {
     window.Slideshow->stop();
     press(Qt::Key_R);
     EXPECT_EQ(window.PictureWidth, 120);
+}
+
+TEST(QuickViewerOrientation, PhotosAreShownTurnedAsTheirTagSaysAndARotateWritesWhatWasSeen) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("orientation"));
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope{messages};
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const QString path = folder + QStringLiteral("/o%1.jpg").arg(orientation);
+        kv::test::WriteFile(path, kv::test::OrientedJpeg(orientation));
+        // Loaded for the screen at full size and shrunk (a scaled decode).
+        for (const int shrink : {1, 3}) {
+            DisplayPicture picture;
+            QString error;
+            ASSERT_TRUE(LoadDisplayPicture(path, [shrink](QSize full) { return full / shrink; }, &picture, &error))
+                << error.toStdString();
+            EXPECT_EQ(QSize(picture.width, picture.height), kv::test::ShownSize(orientation));
+            EXPECT_EQ(kv::test::Look(picture.image), kv::test::ExpectedLook(orientation)) << "shrink " << shrink;
+        }
+
+        TfrmViewer window;
+        auto owned = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs* dialogs = owned.get();
+        window.setEditDialogs(std::move(owned));
+        window.setScreenSizeForTesting({1024, 768});
+        window.start({path});
+        EXPECT_EQ(QSize(window.PictureWidth, window.PictureHeight), kv::test::ShownSize(orientation));
+        window.RotateMnuClick();
+        EXPECT_EQ(kv::test::Look(window.editor().picture()), kv::test::ExpectedLook(orientation, 1));
+        const QString saved = folder + QStringLiteral("/turned%1.jpg").arg(orientation);
+        dialogs->save = {kDialogConfirmed, saved, 73};
+        window.SaveAs1Click();
+        // Any other program sees the turned picture as it was seen here: the pixels turned, no tag.
+        EXPECT_EQ(kv::test::StoredLook(saved), kv::test::ExpectedLook(orientation, 1));
+        EXPECT_EQ(kv::test::StoredOrientation(saved), 0);
+    }
+    for (const auto& m : messages.shown)
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("Translation error"))) << m.text.toStdString();
 }
 
 TEST(QuickViewerSave, AKilledSaveLeavesTheOriginalByteIdentical) {

@@ -10,6 +10,7 @@
 
 #include "platform/shell/tests/qstring_printer.h"
 #include "platform/win/program_start.h"
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 #include "viewer/core/play_files_plan.h"
@@ -233,6 +234,23 @@ TEST_F(SlideshowStoreTest, ALargePictureBecomesAScaledJpegAndOthersAreCopiedUnch
         EXPECT_EQ(ReadAll(show + "/" + QFileInfo(source).fileName()), ReadAll(source));
     }
     EXPECT_EQ(QDir(show).entryList(QDir::Files | QDir::Hidden).size(), 3);  // no temporary left over
+}
+
+TEST_F(SlideshowStoreTest, ScaledCopiesOfPhotosAreTurnedAsTheirOrientationTagSays) {
+    const QString show = folder + "/show";
+    ASSERT_TRUE(QDir().mkdir(show));
+    TSlideshow store;
+    store.MaxWidth = 40;
+    store.MaxHeight = 40;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const QString photo = folder + QStringLiteral("/o%1.jpg").arg(orientation);
+        WriteAll(photo, kv::test::OrientedJpeg(orientation));
+        ASSERT_TRUE(store.CopyImage(photo, show)) << store.error().toStdString();
+        const QString copy = show + QStringLiteral("/o%1.jpg").arg(orientation);
+        EXPECT_EQ(kv::test::StoredLook(copy), kv::test::ExpectedLook(orientation));
+        EXPECT_EQ(QImageReader(copy).size(), kv::test::ShownSize(orientation) * 40 / 64);
+    }
 }
 
 TEST_F(SlideshowStoreTest, AFailedCopyLeavesNoPartialFileAndAnExistingCopyIsOnlyReplacedWhenConfirmed) {

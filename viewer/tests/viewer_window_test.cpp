@@ -29,6 +29,8 @@
 #include "platform/shellverbs/trash.h"
 #include "platform/win/window_handles.h"
 #include "tests/support/fake_opener.h"
+
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
@@ -151,6 +153,17 @@ TEST_F(ViewerWindowTest, AFolderChosenInTheTreeIsListedAndCountedWithItsFolders)
     window.ExplorerTreeView->SetSelected(computer);
     EXPECT_EQ(window.lFolder->text(), "Folder: ");
     EXPECT_EQ(window.lCount->text(), "Files: 0");
+}
+
+TEST_F(ViewerWindowTest, TheStatusLineGivesAPhotosSizeAsItIsShown) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("status-orientation"));
+    const QString photo = folder + "/portrait.jpg";
+    kv::test::WriteFile(photo, kv::test::OrientedJpeg(6));
+    TfmViewer window;
+    Open(window, folder);
+    window.ExplorerListView->SetSelectedRows({RowOf(window.ExplorerListView, photo)});
+    ASSERT_TRUE(WaitUntil([&] { return !window.lFileInfo->text().isEmpty(); }));
+    EXPECT_TRUE(window.lFileInfo->text().startsWith("32 x 64 x ")) << window.lFileInfo->text().toStdString();
 }
 
 TEST_F(ViewerWindowTest, DoubleClickRoutesPicturesToTheQuickViewerAndOtherFilesToTheShell) {

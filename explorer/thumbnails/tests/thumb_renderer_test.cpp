@@ -13,6 +13,7 @@
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/shell_common.h"
 #include "platform/win/program_folder.h"
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 
 namespace kv::explorer {
@@ -105,6 +106,24 @@ TEST(ThumbRenderer, PicturesAreFittedCachedAndServedFromTheCache) {
     OrvantaRoutines::SetFileDate(touched, QDateTime(QDate(2015, 6, 1), QTime(8, 0)));
     EXPECT_EQ(Render(renderer, touched).outcome, Outcome::Decoded);
     EXPECT_EQ(OrvantaRoutines::GetFileDate(renderer.Cache.EntryPath(touched)), QDateTime(QDate(2015, 6, 1), QTime(8, 0)));
+}
+
+TEST(ThumbRenderer, PhotosAreShownAndCachedTurnedAsTheirOrientationTagSays) {
+    const QString folder = test::Sandbox::instance().makeFolder("render-orientation");
+    TGXThumbRenderer renderer;
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const QString path = WriteFile(folder + QStringLiteral("/o%1.jpg").arg(orientation), test::OrientedJpeg(orientation));
+        const Rendered first = Render(renderer, path);
+        ASSERT_EQ(first.outcome, Outcome::Decoded) << first.error.toStdString();
+        EXPECT_EQ(first.picture, TGXThumbRenderer::FittedSize(test::ShownSize(orientation).width(),
+                                                              test::ShownSize(orientation).height()));
+        EXPECT_EQ(test::Look(renderer.Picture), test::ExpectedLook(orientation));
+        // The entry holds the thumbnail as shown, so any reader of it sees the same.
+        EXPECT_EQ(test::StoredLook(renderer.Cache.EntryPath(path)), test::ExpectedLook(orientation));
+        ASSERT_EQ(Render(renderer, path).outcome, Outcome::CacheHit);
+        EXPECT_EQ(test::Look(renderer.Picture), test::ExpectedLook(orientation));
+    }
 }
 
 TEST(ThumbRenderer, GifByExactExtensionAndOtherFormatsThroughTheImagingLayer) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QtEndian>
@@ -24,6 +25,7 @@
 #include "platform/win/program_folder.h"
 #include "platform/win/program_start.h"
 #include "platform/win/window_handles.h"
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 
@@ -240,6 +242,37 @@ TEST_F(FlyerTest, OtherExtensionsAreReencodedAtTheDefaultQuality) {
         EXPECT_NE(stream, ReadAll(QDir(folder).filePath(cases[i].name)));
         EXPECT_EQ(LuminanceDcStep(stream), ExpectedDcStep(90));
         EXPECT_EQ(QImage::fromData(stream, "JPEG").size(), QSize(120, 80));
+    }
+}
+
+TEST_F(FlyerTest, PhotosGoOnTheFlyerTurnedAsTheirOrientationTagSays) {
+    // .JPG files as they are, and .jpeg ones through the imaging layer; each flyer as chosen
+    // and once more with a height bound (a scaled decode).
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        for (const char* extension : {"JPG", "jpeg"})
+            WriteFile(QDir(folder).filePath(QStringLiteral("o%1.%2").arg(orientation).arg(QLatin1String(extension))),
+                      kv::test::OrientedJpeg(orientation));
+        flyer.AddFile(QDir(folder).filePath(QStringLiteral("o%1.JPG").arg(orientation)));
+        flyer.AddFile(QDir(folder).filePath(QStringLiteral("o%1.jpeg").arg(orientation)));
+    }
+    for (const int bound : {0, 16}) {
+        flyer.SetMaxSize(bound, bound);
+        flyer.SetOutputFile(QDir(folder).filePath(QStringLiteral("turned%1").arg(bound)));
+        ASSERT_EQ(Build(), S_OK);
+        const QByteArray written = ReadAll(flyer.GetOutputFile());
+        const FlyerContents contents = ReadContents(flyer.GetOutputFile());
+        ASSERT_EQ(contents.index.entries.size(), 18u);
+        for (size_t i = 0; i < 18; ++i) {
+            const int orientation = int(i / 2);
+            SCOPED_TRACE("orientation " + std::to_string(orientation) + (i % 2 ? " jpeg" : " JPG") + " bound " +
+                         std::to_string(bound));
+            // A decoder that turns nothing sees the picture as it was meant to be seen.
+            const QString stream = QDir(folder).filePath(QStringLiteral("stream.jpg"));
+            WriteFile(stream, Stream(written, contents.index.entries[i]));
+            EXPECT_EQ(kv::test::StoredLook(stream), kv::test::ExpectedLook(orientation));
+            EXPECT_EQ(QImageReader(stream).size(), kv::test::ShownSize(orientation) / (bound ? 4 : 1));
+            QFile::remove(stream);
+        }
     }
 }
 

@@ -16,6 +16,8 @@
 #include <jpeglib.h>
 #include <unistd.h>
 
+#include "platform/graphics/exif_orientation.h"
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 
@@ -278,6 +280,75 @@ TEST(JpegImage, PixelLimitIsCheckedBeforeDecoding) {
     QString error;
     EXPECT_TRUE(jpeg.ToImage(&error).isNull());
     EXPECT_TRUE(error.contains("too large")) << error.toStdString();
+}
+
+TEST(JpegImage, PicturesAreSeenTurnedAsTheirOrientationTagSays) {
+    // 0: no EXIF segment at all.
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        TJPEGImage jpeg;
+        QString error;
+        ASSERT_TRUE(jpeg.LoadFromBytes(test::OrientedJpeg(orientation), &error)) << error.toStdString();
+        EXPECT_EQ(jpeg.Orientation(), std::max(1, orientation));
+        EXPECT_EQ(QSize(jpeg.Width(), jpeg.Height()), test::ShownSize(orientation));
+        EXPECT_EQ(test::Look(jpeg.ToImage(&error)), test::ExpectedLook(orientation)) << error.toStdString();
+        jpeg.SetScale(2);  // the scaled decode turns the same way
+        const QImage quarter = jpeg.ToImage(&error);
+        EXPECT_EQ(quarter.size(), test::ShownSize(orientation) / 4);
+        EXPECT_EQ(test::Look(quarter), test::ExpectedLook(orientation));
+
+        // Re-encoded, the stream holds the pixels as seen and no tag that would turn them again.
+        jpeg.SetScale(8);
+        jpeg.SetCompressionQuality(80);
+        QByteArray encoded;
+        QBuffer out(&encoded);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(jpeg.SaveToStream(out, &error)) << error.toStdString();
+        TJPEGImage reread;
+        ASSERT_TRUE(reread.LoadFromBytes(encoded));
+        EXPECT_EQ(reread.Orientation(), 1);
+        EXPECT_EQ(test::Look(reread.ToImage()), test::ExpectedLook(orientation));
+    }
+    TJPEGImage assigned;
+    ASSERT_TRUE(assigned.LoadFromBytes(test::OrientedJpeg(6)));
+    assigned.Assign(test::StoredMarkPicture());
+    EXPECT_EQ(assigned.Orientation(), 1);
+    EXPECT_EQ(test::Look(assigned.ToImage()), test::ExpectedLook(1));
+}
+
+TEST(JpegImage, OrientationTagIsReadFromTheExifSegmentAndDamageMeansAsStored) {
+    const auto bytePair = [](int first, int second) { return QByteArray(1, char(first)) + QByteArray(1, char(second)); };
+    const auto payload = [&bytePair](const char* order, int type, int value) {
+        const bool little = order[0] == 'I';
+        const auto u16 = [&](int v) { return little ? bytePair(v & 0xFF, v >> 8) : bytePair(v >> 8, v & 0xFF); };
+        const auto u32 = [&](int v) { return little ? u16(v) + u16(0) : u16(0) + u16(v); };
+        return QByteArray("Exif\0\0", 6) + QByteArray(order, 2) + u16(42) + u32(8) + u16(1) + u16(0x0112) +
+               u16(type) + u32(1) + u16(value) + u16(0) + u32(0);
+    };
+    struct Case {
+        const char* what;
+        QByteArray payload;
+        int orientation;
+    } cases[] = {
+        {"little-endian", payload("II", 3, 6), 6},
+        {"big-endian", payload("MM", 3, 8), 8},
+        {"value 0", payload("II", 3, 0), 1},
+        {"value 9", payload("MM", 3, 9), 1},
+        {"not a SHORT", payload("II", 4, 6), 1},
+        {"cut inside the entry", payload("II", 3, 6).left(20), 1},
+        {"no TIFF header", QByteArray("Exif\0\0garbage", 13), 1},
+        {"empty", QByteArray(), 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExifOrientation(c.payload), c.orientation) << c.what;
+
+    // An XMP segment shares APP1; the EXIF one after it still counts.
+    QByteArray bytes = test::OrientedJpeg(6);
+    static const char kXmp[] = "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>";
+    const QByteArray xmp(kXmp, sizeof kXmp - 1);
+    bytes.insert(2, QByteArray("\xFF\xE1", 2) + bytePair((xmp.size() + 2) >> 8, (xmp.size() + 2) & 0xFF) + xmp);
+    TJPEGImage jpeg;
+    ASSERT_TRUE(jpeg.LoadFromBytes(bytes));
+    EXPECT_EQ(jpeg.Orientation(), 6);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/graphics/decode_budget.h"
 #include "tests/pictures/hostile_pictures.h"
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 
@@ -352,6 +353,47 @@ TEST(ImagingImage, CommentsByType) {
     EXPECT_EQ(TImagingImage::ReadComment(path, 11, &text, &error), -1);
     EXPECT_EQ(TImagingImage::ReadComment(QDir(folder).filePath("none.jpg"), 2, &text, &error), -1);
     EXPECT_TRUE(error.contains("none.jpg"));
+}
+
+TEST(ImagingImage, PicturesAreLoadedAndSavedAsTheirOrientationTagSays) {
+    const QString folder = Folder("imaging-orientation");
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const QString path = WriteBytes(folder, QStringLiteral("o%1.jpg").arg(orientation), test::OrientedJpeg(orientation));
+        TImagingFileInfo info;
+        QString error;
+        ASSERT_TRUE(TImagingImage::GetFileInfo(path, &info, 0, &error)) << error.toStdString();
+        EXPECT_EQ(QSize(info.Width, info.Height), test::ShownSize(orientation));
+        EXPECT_EQ(info.Orientation, std::max(1, orientation));
+
+        TImagingImage image;
+        ASSERT_TRUE(image.Load(path, 0, 0, 1, &error)) << error.toStdString();
+        EXPECT_EQ(QSize(image.Width(), image.Height()), test::ShownSize(orientation));
+        EXPECT_EQ(test::Look(image.ToImage()), test::ExpectedLook(orientation));
+
+        // Written back, the file holds the pixels as seen and a tag that leaves them so.
+        const QString saved = QDir(folder).filePath(QStringLiteral("saved%1.jpg").arg(orientation));
+        ASSERT_TRUE(image.Save(saved, kFormatJpeg, 24, 2, &error)) << error.toStdString();
+        EXPECT_EQ(test::StoredLook(saved), test::ExpectedLook(orientation));
+        EXPECT_LE(test::StoredOrientation(saved), 1);
+        EXPECT_GE(test::StoredOrientation(saved), 0);
+    }
+
+    // A TIFF carries its orientation in a tag of its own.
+    Magick::Image tiff(64, 32, "BGRA", Magick::CharPixel, test::StoredMarkPicture().constBits());
+    tiff.orientation(MagickCore::RightTopOrientation);
+    tiff.magick("TIFF");
+    const QString tiffPath = QDir(folder).filePath(QStringLiteral("o6.tif"));
+    tiff.write(tiffPath.toStdString());
+    TImagingImage image;
+    QString error;
+    ASSERT_TRUE(image.Load(tiffPath, 0, 0, 1, &error)) << error.toStdString();
+    EXPECT_EQ(test::Look(image.ToImage()), test::ExpectedLook(6));
+    ASSERT_TRUE(image.Save(tiffPath, kFormatTif, 24, 2, &error)) << error.toStdString();
+    EXPECT_EQ(test::StoredOrientation(tiffPath), 1);
+    TImagingImage reread;
+    ASSERT_TRUE(reread.Load(tiffPath, 0, 0, 1, &error)) << error.toStdString();
+    EXPECT_EQ(test::Look(reread.ToImage()), test::ExpectedLook(6));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/imaging/imaging_image.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -179,6 +180,39 @@ TEST_F(ConversionRunTest, QuarterTurnIsClockwiseAndResultsKeepListOrder) {
         ASSERT_EQ(turned.size(), QSize(20, 40 + i));
         EXPECT_EQ(QColor(turned.pixel(turned.width() - 2, 1)), QColor(Qt::red)) << i;  // top left went top right
         EXPECT_EQ(QColor(turned.pixel(1, 1)), QColor(Qt::blue)) << i;
+    }
+}
+
+TEST_F(ConversionRunTest, PhotosAreConvertedAsSeenAndTurnedFromWhatWasSeen) {
+    QStringList files;
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        files << folder + QStringLiteral("/o%1.jpg").arg(orientation);
+        kv::test::WriteFile(files.last(), kv::test::OrientedJpeg(orientation));
+    }
+    // A quarter turn of the photo as seen, kept a JPEG; and a downscale (a scaled decode) to PNG.
+    ConversionOptions turn;
+    turn.rotation = 90;
+    turn.destinationFolder = folder + "/turned";
+    ConversionOptions shrink;
+    shrink.downscale = true;
+    shrink.boxWidth = QStringLiteral("32");
+    shrink.boxHeight = QStringLiteral("32");
+    shrink.type = kTypePng;
+    shrink.destinationFolder = folder + "/shrunk";
+    for (const ConversionOptions* options : {&turn, &shrink}) {
+        QDir().mkpath(options->destinationFolder);
+        ASSERT_TRUE(Run(files, *options)) << collected.join(QLatin1Char('\n')).toStdString();
+    }
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        // Other programs see the written files as the user saw them: pixels turned, tag 1 or none.
+        const QString turned = folder + QStringLiteral("/turned/o%1.jpg").arg(orientation);
+        EXPECT_EQ(kv::test::StoredLook(turned), kv::test::ExpectedLook(orientation, 1));
+        EXPECT_LE(kv::test::StoredOrientation(turned), 1);
+        EXPECT_GE(kv::test::StoredOrientation(turned), 0);
+        const QString shrunk = folder + QStringLiteral("/shrunk/o%1.png").arg(orientation);
+        EXPECT_EQ(kv::test::StoredLook(shrunk), kv::test::ExpectedLook(orientation));
+        EXPECT_EQ(QImage(shrunk).size(), kv::test::ShownSize(orientation) / 2);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/graphics/gif_image.h"
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -95,6 +96,22 @@ TEST(PreviewDecode, DecodesAJpegOnlyAsLargeAsTheFitPaintsIt) {
 
     // Small enough to show unscaled: decoded at full size.
     EXPECT_EQ(Decode(path, PreviewFit::ShrinkToFit, 1000, 1000).picture.size(), QSize(800, 600));
+}
+
+TEST(PreviewDecode, PhotosAreShownTurnedAsTheirOrientationTagSaysWithTheirShownSize) {
+    const QString folder = test::Sandbox::instance().makeFolder(QStringLiteral("decode-orientation"));
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const QString path = folder + QStringLiteral("/o%1.jpg").arg(orientation);
+        test::WriteFile(path, test::OrientedJpeg(orientation));
+        // Full size, and shrunk into a small pane (a scaled decode).
+        for (const auto& [fit, pane] : {std::pair{PreviewFit::ActualSize, 100}, std::pair{PreviewFit::ShrinkToFit, 20}}) {
+            const PreviewResult result = Decode(path, fit, pane, pane);
+            ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+            EXPECT_EQ(QSize(result.fullWidth, result.fullHeight), test::ShownSize(orientation));
+            EXPECT_EQ(test::Look(result.picture), test::ExpectedLook(orientation)) << "pane " << pane;
+        }
+    }
 }
 
 TEST(PreviewDecode, ReadsGifAndOtherFormatsAndRefusesWhatItCannotShow) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/jpeg_image.h"
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "viewer/print/print_command.h"
@@ -240,6 +241,32 @@ TEST(PrintCommand, CancelWorksWhileTheMainWindowIsDisabledAndOpensNoPreview) {
     RunPrintCommand(&owner, PrintKind::Thumbnails, paths, folder);
     watch.stop();
     EXPECT_TRUE(previewOpened);
+}
+
+TEST(PrintPictures, PhotosArePrintedTurnedAsTheirOrientationTagSays) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("print-orientation"));
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        const QString path = folder + QStringLiteral("/o%1.jpg").arg(orientation);
+        kv::test::WriteFile(path, kv::test::OrientedJpeg(orientation));
+        for (const PrintKind kind : {PrintKind::Singles, PrintKind::Thumbnails}) {
+            SCOPED_TRACE("orientation " + std::to_string(orientation) + (kind == PrintKind::Singles ? " single" : " sheet"));
+            const PrintRun run = LayOutPrintJob(kind, {path}, folder, QSize(1800, 2670), nullptr);
+            ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+            int pictures = 0;
+            for (const PrintItem& item : run.document.pages.at(0).items) {
+                if (item.kind != PrintItem::Picture) continue;
+                ++pictures;
+                // What the page drawing paints: the item's bitmap, or the file decoded then, into its place.
+                const QSize place = item.rect.size() / 4;
+                const QImage image = item.image.isNull() ? DecodeForPrint(item.path, place) : item.image;
+                QImage paper(place, QImage::Format_RGB32);
+                paper.fill(Qt::white);
+                QPainter(&paper).drawImage(QRect(QPoint(), place), image);
+                EXPECT_EQ(kv::test::Look(paper), kv::test::ExpectedLook(orientation));
+            }
+            EXPECT_EQ(pictures, 1);
+        }
+    }
 }
 
 }  // namespace

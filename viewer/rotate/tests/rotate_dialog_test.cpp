@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/win/message_dialog.h"
+#include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "viewer/rotate/rotate_dialog.h"
@@ -113,6 +114,31 @@ TEST_F(RotateDialogTest, AReadOnlyFileIsWrittenOnlyAfterAsking) {
     dialog.btnSaveClick();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(QImage(picture).size(), QSize(20, 40));
+}
+
+TEST(RotateOrientation, PhotosAreTurnedFromWhatTheUserSeesAndWrittenWithTag1) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("rotate-orientation"));
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope{messages};
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const QString path = folder + QStringLiteral("/o%1.jpg").arg(orientation);
+        kv::test::WriteFile(path, kv::test::OrientedJpeg(orientation));
+        TfrmRotate dialog;
+        ASSERT_TRUE(dialog.LoadImage(path));
+        // The four previews: the photo as seen, then turned by one, two and three quarters.
+        for (int turns = 0; turns < 4; ++turns)
+            EXPECT_EQ(kv::test::Look(dialog.images[size_t(turns)]->pixmap().toImage()),
+                      kv::test::ExpectedLook(orientation, turns)) << turns << " quarter turns";
+        dialog.show();
+        dialog.ChangePanelColor(kChoice90);
+        messages.answers = {kv::mrYes};
+        dialog.btnSaveClick();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        // An outside decoder sees what the user chose: the pixels turned and a tag that keeps them so.
+        EXPECT_EQ(kv::test::StoredLook(path), kv::test::ExpectedLook(orientation, 1));
+        EXPECT_EQ(kv::test::StoredOrientation(path), orientation == 0 ? 0 : 1);
+    }
 }
 
 TEST(RotateCommand, OnlyPicturesAndSoundsOpenTheDialog) {
