@@ -16,13 +16,6 @@ QString RealPath(const QString& path) {
     return real.isEmpty() ? QDir::cleanPath(path) : real;
 }
 
-// The formats the item list is read from, together: a change in any of them is another payload.
-QByteArray PayloadOf(const QMimeData* data) {
-    if (!data) return {};
-    return data->data(QString::fromLatin1(shellverbs::kCopiedFilesFormat)) + '\0' +
-           data->data(QString::fromLatin1(shellverbs::kUriListFormat)) + '\0' +
-           data->data(QString::fromLatin1(shellverbs::kCutSelectionFormat));
-}
 }  // namespace
 
 DraggedItems::DraggedItems(QMimeData* data) : QObject(data) {}
@@ -30,10 +23,13 @@ DraggedItems::DraggedItems(QMimeData* data) : QObject(data) {}
 const DraggedItems* DraggedItems::Of(const QMimeData* data) {
     if (!data) return nullptr;
     auto* mutableData = const_cast<QMimeData*>(data);  // the summary only rides on it
-    const QByteArray payload = PayloadOf(data);
+    // Not even the payload is read again: a data object may make its uri-list anew at each
+    // request (one URL at a time), which is the very cost a move must not pay.
     auto* items = mutableData->findChild<DraggedItems*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!items) items = new DraggedItems(mutableData);  // owned by the data object
-    if (items->m_payload.isNull() || items->m_payload != payload) items->Build(payload);
+    if (!items) {
+        items = new DraggedItems(mutableData);  // owned by the data object
+        items->Build();
+    }
     return items;
 }
 
@@ -42,8 +38,7 @@ void DraggedItems::Forget(const QMimeData* data) {
     if (auto* items = data->findChild<DraggedItems*>(QString(), Qt::FindDirectChildrenOnly)) delete items;
 }
 
-void DraggedItems::Build(const QByteArray& payload) {
-    m_payload = payload.isNull() ? QByteArray("") : payload;
+void DraggedItems::Build() {
     const auto* data = qobject_cast<const QMimeData*>(parent());
     const shellverbs::ClipboardFiles files = shellverbs::ReadClipboardFiles(data);
     m_paths = files.paths;

@@ -1,8 +1,8 @@
 #pragma once
 // What the drop targets need to know of the dragged items, worked out once per drag: a drag of
 // twenty thousand files must not parse, stat and resolve every one of them again at each mouse
-// move. It rides on the drag's data object (as its child), so it lives exactly as long as the
-// drag and is never taken for another drag's.
+// move. It rides on the drag's data object (as its child), so it goes with the data; the views
+// forget it when a drag enters them and after a drop, so no later drag takes it for its own.
 #include <QByteArray>
 #include <QObject>
 #include <QSet>
@@ -16,8 +16,8 @@ namespace kv::shelldrop {
 
 class DraggedItems : public QObject {
 public:
-    // The summary of the data's items, made at the first call for this data (or when its
-    // payload changed since); null for no data.
+    // The summary of the data's items, made at the first call for this data (since the last
+    // Forget); null for no data.
     static const DraggedItems* Of(const QMimeData* data);
     // Drops the summary of the data, so the next Of() looks at the items afresh. The views call
     // it when a drag enters them and after a drop: a platform may hand every drag the same data
@@ -44,9 +44,8 @@ public:
 
 private:
     explicit DraggedItems(QMimeData* data);
-    void Build(const QByteArray& payload);
+    void Build();
 
-    QByteArray m_payload;  // what the summary was made of
     QStringList m_paths;
     QStringList m_refused;
     QSet<QString> m_pathSet;
