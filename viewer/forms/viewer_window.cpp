@@ -60,6 +60,7 @@
 #include "viewer/forms/slideshow_tab.h"
 #include "viewer/forms/splash.h"
 #include "viewer/forms/thumb_keys.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 
@@ -645,7 +646,7 @@ void TfmViewer::RestoreLastFolder() {
     QString last = m_history->GetLastFolder();
     if (last.size() > 1) last.chop(1);  // the root folder keeps its "/"
     // A folder that is gone leaves the list on the folder it was given at creation.
-    if (!last.isEmpty() && QFileInfo(last).isDir()) Guarded([this, last] { ExplorerTreeView->SelectPath(last); });
+    if (!last.isEmpty() && kv::shell::IsDirectoryPath(last)) Guarded([this, last] { ExplorerTreeView->SelectPath(last); });
 }
 
 void TfmViewer::FitPanel(QFrame* panel, QLabel* label) {
@@ -788,7 +789,7 @@ void TfmViewer::ExplorerListViewSelectItem(int row, bool selected) {
     if (!ShiftDown) AnchorIndex = row;
     FocusIndex = row;
     const QString path = ExplorerListView->GetSelectedPath();
-    if (!QFileInfo(path).isFile()) {
+    if (!kv::shell::IsRegularFilePath(path)) {
         ClearPreview();
     } else if (Action(QStringLiteral("PreviewPaneMnu"))->isChecked() && IsPictureName(path)) {
         OpenPreview(path);
@@ -801,15 +802,17 @@ void TfmViewer::updatePanelInfo() {
     const QString path = ExplorerListView->GetSelectedPath();
     lCount->setText(FilesCountText(ExplorerListView->ItemList().Count()));
     FitPanel(panCount, lCount);
-    lFileName->setText(path);
+    lFileName->setText(shell::DisplayTextOfPath(path));
     FitPanel(panFileName, lFileName);
     const QList<int> rows = ExplorerListView->SelectedRows();
     QString info;
     if (!rows.isEmpty() && ExplorerListView->IsFolderItem(rows.first())) {
         info = QStringLiteral("Folder");
-    } else if (!path.isEmpty() && QFileInfo(path).isFile() && IsPictureName(path)) {
+    } else if (!path.isEmpty() && kv::shell::IsRegularFilePath(path) && IsPictureName(path)) {
         // Width, height and depth from the picture's header (the preview's file information).
-        QImageReader reader(path);
+        QFile file;
+        shell::OpenForReading(file, path);
+        QImageReader reader(&file);
         const QSize size = reader.size();
         const QImage::Format format = reader.imageFormat();
         const int depth = format == QImage::Format_Invalid ? 0 : QImage(1, 1, format).depth();
@@ -971,7 +974,7 @@ void TfmViewer::ConversionWizardMnuClick() {
         if (OrvantaRoutines::IsImageFile(path)) wizard.AddFile(path);
     }
     if (wizard.exec() == QDialog::Accepted && !wizard.DestinationFolder.isEmpty() &&
-        QFileInfo(wizard.DestinationFolder).isDir())
+        kv::shell::IsDirectoryPath(wizard.DestinationFolder))
         ExplorerTreeView->SelectPath(wizard.DestinationFolder);
 }
 
