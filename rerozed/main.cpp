@@ -1,6 +1,7 @@
 // Rerozed: the quick viewer that Viewer starts for a picture or a list of pictures.
 #include <QApplication>
 
+#include "platform/shell/native_path.h"
 #include "platform/win/process_memory.h"
 #include "rerozed/forms/quick_viewer_window.h"
 
@@ -12,8 +13,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
 
     kv::rerozed::TfrmViewer window;
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    // Paths on the command line keep their bytes; Qt's own decoding would replace those of a
+    // name that is not UTF-8.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(kv::shell::PathFromBytes(argv[i]));
     window.show();
     window.start(arguments);
     if (!window.isVisible()) return 0;  // closed at start: a missing picture or a cancelled slideshow

@@ -9,6 +9,7 @@
 #include "platform/shell/mime_type_names.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_new.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::explorer {
 
@@ -36,7 +37,7 @@ struct FileStat {
 
 // statx tells the compressed attribute where the file system reports it.
 bool StatFile(const QString& path, FileStat& result) {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = kv::shell::PathToBytes(path);
     struct statx stx {};
     if (statx(AT_FDCWD, encoded.constData(), 0, STATX_BASIC_STATS, &stx) != 0 &&
         statx(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &stx) != 0)  // a dangling link

@@ -9,6 +9,7 @@
 #include "platform/shell/shell_malloc.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/shell_new.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::explorer {
 
@@ -69,7 +70,7 @@ HRESULT MyComputerDetails::GetDetailsOf(const shell::ItemIdList* pidl, UINT colu
     default: {
         struct statvfs fs {};
         // A volume that cannot be asked (no medium) shows no sizes.
-        if (statvfs(QFile::encodeName(pidl->nameAt(0)).constData(), &fs) == 0) {
+        if (statvfs(kv::shell::PathToBytes(pidl->nameAt(0)).constData(), &fs) == 0) {
             const qint64 blocks = qint64(column == 2 ? fs.f_blocks : fs.f_bavail);
             text = FormatByteSize(blocks * qint64(fs.f_frsize));
         }

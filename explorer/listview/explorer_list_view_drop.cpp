@@ -10,6 +10,7 @@
 
 #include "explorer/listview/explorer_list_view.h"
 #include "platform/shelldrop/drop_effects.h"
+#include "platform/shelldrop/dragged_items.h"
 #include "platform/shelldrop/drop_target_provider.h"
 
 namespace kv::explorer {
@@ -79,6 +80,7 @@ bool TGXExplorerListView::ViewportDrag(QAbstractItemView* view, QEvent* event) {
     DWORD effect = EffectsOf(drag->possibleActions());
     switch (event->type()) {
     case QEvent::DragEnter:
+        DraggedItems::Forget(drag->mimeData());  // a new drag: its items are looked at afresh
         m_dragData = drag->mimeData();
         m_dragKeyState = keyState;
         if (FAILED(DataObjectEffects(drag->mimeData(), m_dragDataEffects))) m_dragDataEffects = DROPEFFECT_NONE;
@@ -92,6 +94,7 @@ bool TGXExplorerListView::ViewportDrag(QAbstractItemView* view, QEvent* event) {
         break;
     case QEvent::Drop:
         HandleDropTarget(drag->mimeData(), keyState, true, true, effect, point);
+        DraggedItems::Forget(drag->mimeData());
         m_itemList->SetDropTarget(nullptr);
         break;
     default:

@@ -8,11 +8,7 @@
 
 namespace kv::explorer {
 
-QDate ParseShortDate(const QString& text) {
-    QDate date = QLocale().toDate(text.trimmed(), ShortDateFormat());
-    if (!date.isValid()) date = QDate::fromString(text.trimmed(), Qt::ISODate);
-    return date;
-}
+QDate ParseShortDate(const QString& text) { return ShortDateFromText(text); }
 
 bool MatchesWizardLines(const QStringList& lines, const WizardFileFacts& facts) {
     for (const QString& line : lines) {

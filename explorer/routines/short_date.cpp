@@ -10,6 +10,16 @@ QString ShortDateFormat() {
     return format;
 }
 
-QString ShortDateText(const QDate& date) { return QLocale().toString(date, ShortDateFormat()); }
+// The locale's pattern with the C locale's digits (and, should a pattern name a month, its names).
+QString ShortDateText(const QDate& date) { return QLocale::c().toString(date, ShortDateFormat()); }
+
+QDate ShortDateFromText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    const QString format = ShortDateFormat();
+    QDate date = QLocale::c().toDate(trimmed, format);
+    if (!date.isValid()) date = QLocale().toDate(trimmed, format);
+    if (!date.isValid()) date = QDate::fromString(trimmed, Qt::ISODate);
+    return date;
+}
 
 }  // namespace kv

@@ -14,6 +14,7 @@
 
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/files/safe_file_writer.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::explorer {
 namespace {
@@ -29,7 +30,7 @@ QString NameOf(const QString& fileName) {
     return QFileInfo(fileName).fileName();
 }
 
-QByteArray FullName(const QString& fileName) { return QFile::encodeName(QFileInfo(fileName).absoluteFilePath()); }
+QByteArray FullName(const QString& fileName) { return kv::shell::PathToBytes(QFileInfo(fileName).absoluteFilePath()); }
 
 // The picture's name rides in a JPEG comment segment right after the start marker, so an entry
 // stays a plain JPEG stream that any decoder reads.
@@ -72,7 +73,7 @@ bool TakeNameRecord(const QByteArray& entry, const QByteArray& name, QByteArray*
 class Descriptor {
 public:
     explicit Descriptor(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)) {}
+        : m_fd(::open(kv::shell::PathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)) {}
     ~Descriptor() {
         if (m_fd >= 0) ::close(m_fd);
     }
@@ -257,7 +258,7 @@ HRESULT TDiskCache::Store(const QString& FileName, const QVariant& Data, const Q
     if (!writer.open() || !writer.write(bytes)) return E_FAIL;
     const qint64 msecs = Stamp.toMSecsSinceEpoch();
     const timespec times[2] = {{msecs / 1000, long(msecs % 1000) * 1000000L}, {msecs / 1000, long(msecs % 1000) * 1000000L}};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(writer.temporaryPath()).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::utimensat(AT_FDCWD, kv::shell::PathToBytes(writer.temporaryPath()).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return E_FAIL;
     return writer.commit() ? S_OK : E_FAIL;
 }

@@ -40,7 +40,7 @@ QImage Fitted(const QImage& picture, int width, int height) {
 
 // Reads the first bytes only of a regular file, without waiting on a pipe swapped in meanwhile.
 bool StartsLikeJpeg(const QString& fileName) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(kv::shell::PathToBytes(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     unsigned char head[3] = {};

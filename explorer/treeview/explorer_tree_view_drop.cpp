@@ -10,6 +10,7 @@
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/shelldrop/drop_effects.h"
 #include "platform/shelldrop/drop_target_provider.h"
+#include "platform/shelldrop/dragged_items.h"
 
 namespace kv::explorer {
 using namespace kv::shelldrop;
@@ -74,6 +75,7 @@ void TGXExplorerTreeView::AnswerDrag(QDropEvent* event, DWORD effect) {
 }
 
 void TGXExplorerTreeView::dragEnterEvent(QDragEnterEvent* event) {
+    DraggedItems::Forget(event->mimeData());  // a new drag: its items are looked at afresh
     m_dragData = event->mimeData();
     m_dragKeyState = KeyStateOf(event->buttons(), event->modifiers());
     if (FAILED(DataObjectEffects(event->mimeData(), m_dragDataEffects))) m_dragDataEffects = DROPEFFECT_NONE;
@@ -101,6 +103,7 @@ void TGXExplorerTreeView::dropEvent(QDropEvent* event) {
     DWORD effect = EffectsOf(event->possibleActions());
     HandleDropTarget(event->mimeData(), KeyStateOf(event->buttons(), event->modifiers()), true, true, effect,
                      event->position().toPoint());
+    DraggedItems::Forget(event->mimeData());
     SetDropTarget(nullptr);
     AnswerDrag(event, effect);
 }

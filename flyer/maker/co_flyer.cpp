@@ -14,6 +14,7 @@
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
 #include "platform/win/window_handles.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::flyer {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 // Only a regular file counts as present: a FIFO or a device named like a picture is not one.
 bool IsRegularFile(const QString& path) {
     struct stat st {};
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.isEmpty() && ::stat(kv::shell::PathToBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Gives a dialog the caller's window as owner while it runs, and lets go of it afterwards, so

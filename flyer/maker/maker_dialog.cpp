@@ -25,6 +25,7 @@
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
 #include "platform/win/window_handles.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::flyer {
 namespace {
@@ -228,7 +229,7 @@ void TfrmMaker::btCloseClick() {
 void TfrmMaker::btSendClick() {
     if (!Rivuz || Rivuz->Busy) return;
     const QString location = m_edtLocation->text();
-    if (location.isEmpty() || !QFileInfo(location).isDir()) {
+    if (location.isEmpty() || !kv::shell::IsDirectoryPath(location)) {
         MessageDlg(QStringLiteral("Select valid location for the flyer."), MsgDlgType::Information, mbOK);
         return;
     }

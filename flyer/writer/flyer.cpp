@@ -27,6 +27,7 @@
 #include "platform/win/program_folder.h"
 #include "platform/win/program_start.h"
 #include "platform/win/window_handles.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::flyer {
 namespace {
@@ -49,7 +50,7 @@ QString ChangeFileExt(const QString& path, const QString& extension) {
 // Adds the execute permission wherever the read permission is given, so the flyer runs as
 // written for whoever may read it.
 void MakeExecutable(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = kv::shell::PathToBytes(path);
     struct stat info;
     if (::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     mode_t mode = info.st_mode & 07777;

@@ -1,6 +1,6 @@
 #include "platform/files/regular_file_reader.h"
 
-#include <QFile>
+#include "platform/shell/native_path.h"
 
 #include <cerrno>
 #include <cstring>
@@ -49,7 +49,8 @@ bool RegularFileReader::open(const QString& path, qint64 maxBytes) {
     close();
     m_reason.clear();
     m_failure = Failure::None;
-    const QByteArray native = QFile::encodeName(path);
+    // A name's bytes need not be UTF-8; Qt's own file-name encoding would replace them.
+    const QByteArray native = shell::PathToBytes(path);
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return fail(Failure::Open, systemReason(errno));

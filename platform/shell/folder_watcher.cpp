@@ -14,6 +14,7 @@
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/win/background_job.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::shell {
 namespace {
@@ -169,7 +170,7 @@ bool TGXThreadFileNotifier::WatchFolder(const QString& path) {
         m_lastFailure = (errno == EMFILE) ? WatchFailure::WatchLimit : WatchFailure::CannotWatch;
         return false;
     }
-    if (::inotify_add_watch(inotifyFd.get(), QFile::encodeName(path).constData(), kWatchMask) < 0) {
+    if (::inotify_add_watch(inotifyFd.get(), kv::shell::PathToBytes(path).constData(), kWatchMask) < 0) {
         m_lastFailure = (errno == ENOSPC) ? WatchFailure::WatchLimit : WatchFailure::CannotWatch;
         return false;
     }

@@ -1,9 +1,12 @@
 #include "platform/shell/native_path.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <cstdlib>
 #include <dirent.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace kv::shell {
@@ -103,6 +106,35 @@ bool PathExists(const QString& path) {
 bool IsDirectoryPath(const QString& path) {
     struct stat st{};
     return StatPath(path, st, true) && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFilePath(const QString& path) {
+    struct stat st{};
+    return StatPath(path, st, true) && S_ISREG(st.st_mode);
+}
+
+bool OpenForReading(QFile& file, const QString& path) {
+    const int fd = ::open(PathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    errno = EIO;
+    return false;
+}
+
+bool RemoveFilePath(const QString& path) { return ::unlink(PathToBytes(path).constData()) == 0; }
+
+QByteArray PathLines(const QStringList& paths, QList<qsizetype>* leftOut) {
+    QByteArray out;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QByteArray bytes = PathToBytes(paths.at(i));
+        if (bytes.contains('\n') || bytes.contains('\r')) {
+            if (leftOut) leftOut->append(i);
+            continue;
+        }
+        out += bytes + "\r\n";
+    }
+    return out;
 }
 
 QStringList DirectoryEntries(const QString& folder) {

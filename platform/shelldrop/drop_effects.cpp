@@ -1,4 +1,5 @@
 #include "platform/shelldrop/drop_effects.h"
+#include "platform/shelldrop/dragged_items.h"
 
 #include <QMimeData>
 #include <sys/stat.h>
@@ -60,8 +61,10 @@ HRESULT DataObjectEffects(const QMimeData* data, DWORD& effects) {
 }
 
 QStringList DroppedPaths(const QMimeData* data) {
-    // A drag carries no copied-files list; the uri-list is read the way a paste reads it.
-    return shellverbs::ReadClipboardFiles(data).paths;
+    // A drag carries no copied-files list; the uri-list is read the way a paste reads it, once
+    // per drag.
+    const DraggedItems* items = DraggedItems::Of(data);
+    return items ? items->Paths() : QStringList();
 }
 
 bool OnVolumeOf(const QStringList& paths, const QString& folder) {

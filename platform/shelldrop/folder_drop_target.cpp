@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/shell/native_path.h"
@@ -10,22 +11,13 @@
 #include "platform/shelldrop/drop_effects.h"
 #include "platform/shellverbs/file_names.h"
 #include "platform/shellverbs/file_verbs.h"
+#include "platform/shellverbs/message_lines.h"
 
 namespace kv::shelldrop {
 namespace {
 QString RealPath(const QString& path) {
     const QString real = shell::CanonicalPath(path);
     return real.isEmpty() ? QDir::cleanPath(path) : real;
-}
-
-// The real path of an entry's folder joined with its own name: a link stays the link.
-QString RealEntryPath(const QString& path) {
-    const QFileInfo info(QDir::cleanPath(path));
-    return QDir::cleanPath(RealPath(info.absolutePath()) + QLatin1Char('/') + info.fileName());
-}
-
-bool IsSameOrInside(const QString& path, const QString& folder) {
-    return path == folder || folder == QLatin1String("/") || path.startsWith(folder + QLatin1Char('/'));
 }
 
 // "<name> - Link", "<name> - Link (2)", ... for a name taken in the folder.
@@ -39,20 +31,23 @@ QString LinkName(const QString& name, int attempt) {
 FolderDropTarget::FolderDropTarget(QString folder, QWidget* owner)
     : PathDropTarget(owner), m_folder(QDir::cleanPath(std::move(folder))) {}
 
-DWORD FolderDropTarget::PossibleEffects(const QStringList& paths, DWORD allowed) const {
-    const QString target = RealPath(m_folder);
-    bool allHere = true;
-    for (const QString& path : paths) {
-        const QString source = RealEntryPath(path);
-        if (shell::IsDirectoryPath(path) && IsSameOrInside(target, RealPath(path))) return DROPEFFECT_NONE;
-        if (RealPath(QFileInfo(source).absolutePath()) != target) allHere = false;
-    }
+const QString& FolderDropTarget::RealFolder() const {
+    if (m_realFolder.isEmpty()) m_realFolder = RealPath(m_folder);
+    return m_realFolder;
+}
+
+DWORD FolderDropTarget::PossibleEffects(const DraggedItems& items, DWORD allowed) const {
+    const QString& target = RealFolder();
+    if (items.IsDraggedFolderOrInside(target)) return DROPEFFECT_NONE;
     DWORD possible = allowed & kAllDropEffects;
-    if (allHere) possible &= ~DROPEFFECT_MOVE;
+    if (items.AllIn(target)) possible &= ~DROPEFFECT_MOVE;
     return possible;
 }
 
-bool FolderDropTarget::SameVolume(const QStringList& paths) const { return OnVolumeOf(paths, m_folder); }
+bool FolderDropTarget::SameVolume(const DraggedItems& items) const {
+    struct stat target{};
+    return shell::StatPath(m_folder, target) && items.AllOnDevice(target.st_dev);
+}
 
 bool FolderDropTarget::Perform(const QStringList& paths, DWORD effect) {
     if (effect == DROPEFFECT_LINK) return MakeLinks(paths);
@@ -85,7 +80,7 @@ bool FolderDropTarget::MakeLinks(const QStringList& paths) {
         shell::SHChangeNotifyPath(shell::SHCNE_CREATE, link);
     }
     if (errors.isEmpty()) return true;
-    ShowFailure(errors.join(QLatin1Char('\r')));
+    ShowFailure(shellverbs::MessageLines(errors));
     return false;
 }
 

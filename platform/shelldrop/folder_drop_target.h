@@ -15,13 +15,15 @@ public:
 protected:
     // Nothing can go into itself or its own subfolder, and items already in the folder cannot
     // move there.
-    DWORD PossibleEffects(const QStringList& paths, DWORD allowed) const override;
-    bool SameVolume(const QStringList& paths) const override;
+    DWORD PossibleEffects(const DraggedItems& items, DWORD allowed) const override;
+    bool SameVolume(const DraggedItems& items) const override;
     bool Perform(const QStringList& paths, DWORD effect) override;
 
 private:
     bool MakeLinks(const QStringList& paths);
+    const QString& RealFolder() const;
     QString m_folder;
+    mutable QString m_realFolder;  // resolved at the first question
     shellverbs::MessageVerbPrompts m_prompts;
 };
 

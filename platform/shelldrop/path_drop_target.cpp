@@ -19,17 +19,17 @@ DWORD WithRightButton(DWORD keyState, DWORD chosen, DWORD possible) {
 }  // namespace
 
 DWORD PathDropTarget::EffectFor(DWORD keyState, DWORD allowed) const {
-    if (m_paths.isEmpty()) return DROPEFFECT_NONE;
-    const DWORD possible = PossibleEffects(m_paths, allowed);
-    return WithRightButton(keyState, ChosenEffect(m_paths, keyState, allowed, possible), possible);
+    if (!m_items || m_items->IsEmpty()) return DROPEFFECT_NONE;
+    const DWORD possible = PossibleEffects(*m_items, allowed);
+    return WithRightButton(keyState, ChosenEffect(*m_items, keyState, allowed, possible), possible);
 }
 
-DWORD PathDropTarget::ChosenEffect(const QStringList& paths, DWORD keyState, DWORD allowed, DWORD possible) const {
-    return PreferredDropEffect(keyState, allowed, SameVolume(paths)) & possible;
+DWORD PathDropTarget::ChosenEffect(const DraggedItems& items, DWORD keyState, DWORD allowed, DWORD possible) const {
+    return PreferredDropEffect(keyState, allowed, SameVolume(items)) & possible;
 }
 
 HRESULT PathDropTarget::DragEnter(const QMimeData* data, DWORD keyState, QPoint, DWORD& effect) {
-    m_paths = DroppedPaths(data);
+    m_items = DraggedItems::Of(data);
     m_allowed = effect & kAllDropEffects;
     effect = EffectFor(keyState, m_allowed);
     return S_OK;
@@ -42,21 +42,27 @@ HRESULT PathDropTarget::DragOver(DWORD keyState, QPoint, DWORD& effect) {
 }
 
 HRESULT PathDropTarget::DragLeave() {
-    m_paths.clear();
+    m_items = nullptr;
     return S_OK;
 }
 
 HRESULT PathDropTarget::Drop(const QMimeData* data, DWORD keyState, QPoint point, DWORD& effect) {
-    m_paths = DroppedPaths(data);
+    const DraggedItems* items = DraggedItems::Of(data);
+    m_items = nullptr;
+    if (!items) {
+        effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+    // Copies: the work may run a dialog's event loop, in which the drag's data may go.
+    const QStringList paths = items->Paths();
+    const QString refused = items->RefusedMessage();
     const DWORD allowed = effect & kAllDropEffects;
-    const DWORD possible = m_paths.isEmpty() ? DROPEFFECT_NONE : PossibleEffects(m_paths, allowed);
-    DWORD chosen = WithRightButton(keyState, ChosenEffect(m_paths, keyState, allowed, possible), possible);
+    const DWORD possible = paths.isEmpty() ? DROPEFFECT_NONE : PossibleEffects(*items, allowed);
+    DWORD chosen = WithRightButton(keyState, ChosenEffect(*items, keyState, allowed, possible), possible);
     if (possible && (keyState & MK_RBUTTON)) chosen = ChooseDropEffect(possible, chosen, point, Owner());
     effect = chosen;
-    const QStringList paths = m_paths;
-    m_paths.clear();
-    if (chosen == DROPEFFECT_NONE) return S_OK;
-    if (!Perform(paths, chosen)) effect = DROPEFFECT_NONE;
+    if (chosen != DROPEFFECT_NONE && !Perform(paths, chosen)) effect = DROPEFFECT_NONE;
+    ShowFailure(refused);
     return S_OK;
 }
 

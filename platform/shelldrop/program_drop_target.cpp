@@ -7,12 +7,12 @@
 
 namespace kv::shelldrop {
 
-DWORD ProgramDropTarget::PossibleEffects(const QStringList& paths, DWORD allowed) const {
-    if (paths.contains(m_program)) return DROPEFFECT_NONE;
+DWORD ProgramDropTarget::PossibleEffects(const DraggedItems& items, DWORD allowed) const {
+    if (items.Contains(m_program)) return DROPEFFECT_NONE;
     return allowed & (DROPEFFECT_COPY | DROPEFFECT_LINK);
 }
 
-DWORD ProgramDropTarget::ChosenEffect(const QStringList&, DWORD, DWORD, DWORD possible) const {
+DWORD ProgramDropTarget::ChosenEffect(const DraggedItems&, DWORD, DWORD, DWORD possible) const {
     return (possible & DROPEFFECT_COPY) ? DROPEFFECT_COPY : possible & DROPEFFECT_LINK;
 }
 

@@ -11,8 +11,8 @@ public:
     ProgramDropTarget(QString program, QWidget* owner) : PathDropTarget(owner), m_program(std::move(program)) {}
 
 protected:
-    DWORD PossibleEffects(const QStringList& paths, DWORD allowed) const override;
-    DWORD ChosenEffect(const QStringList& paths, DWORD keyState, DWORD allowed, DWORD possible) const override;
+    DWORD PossibleEffects(const DraggedItems& items, DWORD allowed) const override;
+    DWORD ChosenEffect(const DraggedItems& items, DWORD keyState, DWORD allowed, DWORD possible) const override;
     bool Perform(const QStringList& paths, DWORD effect) override;
 
 private:

@@ -9,12 +9,9 @@
 
 namespace kv::shelldrop {
 
-DWORD TrashDropTarget::PossibleEffects(const QStringList& paths, DWORD allowed) const {
-    const QString trash = shell::CanonicalPath(shell::TrashFilesDirectory());
-    for (const QString& path : paths) {
-        const QString real = shell::CanonicalPath(path);
-        if (!trash.isEmpty() && (real == trash || real.startsWith(trash + QLatin1Char('/')))) return DROPEFFECT_NONE;
-    }
+DWORD TrashDropTarget::PossibleEffects(const DraggedItems& items, DWORD allowed) const {
+    // What is in the trash already, or the trash itself, cannot go there again.
+    if (items.AnyAtOrInside(shell::CanonicalPath(shell::TrashFilesDirectory()))) return DROPEFFECT_NONE;
     return allowed & DROPEFFECT_MOVE;
 }
 

@@ -11,7 +11,7 @@ public:
     explicit TrashDropTarget(QWidget* owner) : PathDropTarget(owner) {}
 
 protected:
-    DWORD PossibleEffects(const QStringList& paths, DWORD allowed) const override;
+    DWORD PossibleEffects(const DraggedItems& items, DWORD allowed) const override;
     bool Perform(const QStringList& paths, DWORD effect) override;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // The clipboard formats that carry files between this system and the desktop's file managers.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringList>
 #include <memory>
 
@@ -26,12 +27,26 @@ std::unique_ptr<QMimeData> MakeFileClipboardData(const QStringList& paths, Clipb
 struct ClipboardFiles {
     QStringList paths;
     ClipboardOperation operation = ClipboardOperation::Copy;
+    // The file URIs refused, each as "<uri>: <why>", for a message.
+    QStringList refused;
     bool isEmpty() const { return paths.isEmpty(); }
 };
 
+// What one URI of a payload names.
+enum class FileUriKind { LocalFile, NotAFile, Refused };
+// A "file:" URI gives the path of a file on this computer, its percent-escapes decoded to the
+// name's bytes. Refused, with `reason` set: a relative file URI (there is no folder to resolve it
+// against), one naming another computer (any host but none, "localhost" or this machine's
+// name: taking its path here would act on a different, local file), and one whose path holds
+// a NUL byte (the file system would see a shorter, different name). Other schemes are no file.
+FileUriKind LocalPathOfUri(QByteArrayView uri, QString* path, QString* reason);
+
 // The local files the payload names: the copied-files format first (it knows cut from copy),
-// else text/uri-list, a cut when the cut mark says so. URIs that are not local files are left out.
+// else text/uri-list, a cut when the cut mark says so. URIs that are not files are left out;
+// refused file URIs are listed in `refused`.
 ClipboardFiles ReadClipboardFiles(const QMimeData* data);
+// "These items cannot be taken:" and the refused URIs, at most a screenful; empty when none.
+QString RefusedFilesMessage(const ClipboardFiles& files);
 
 // Puts a picture on the clipboard and keeps the file formats that are already there, so that a
 // picture copied after a file copy adds to it rather than replacing it.

@@ -14,6 +14,7 @@
 #include "platform/shell/native_path.h"
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/file_names.h"
+#include "platform/shellverbs/message_lines.h"
 #include "platform/shellverbs/mime_apps.h"
 #include "platform/shellverbs/paste_job.h"
 #include "platform/shellverbs/paste_progress_dialog.h"
@@ -162,7 +163,7 @@ VerbOutcome FileVerbs::putOnClipboard(const QStringList& paths, bool cut, const 
 VerbOutcome FileVerbs::paste(const QString& folder, const VerbContext& context) {
     QClipboard* clipboard = context.clipboard ? context.clipboard : QGuiApplication::clipboard();
     const ClipboardFiles files = ReadClipboardFiles(clipboard->mimeData());
-    if (files.isEmpty()) return failed({});
+    if (files.isEmpty()) return failed(RefusedFilesMessage(files));
     if (!kv::shell::IsDirectoryPath(folder))
         return failed(QStringLiteral("Cannot paste into \"%1\": it is not a folder.").arg(folder));
 
@@ -170,6 +171,11 @@ VerbOutcome FileVerbs::paste(const QString& folder, const VerbContext& context) 
     VerbOutcome outcome = transfer(files.paths, cut ? TransferMode::Move : TransferMode::Copy, folder, context);
     // Once every cut file is gone from where the clipboard says it is, the clipboard is stale.
     if (cut && std::none_of(files.paths.begin(), files.paths.end(), EntryExists)) clipboard->clear();
+    if (const QString refused = RefusedFilesMessage(files); !refused.isEmpty()) {
+        outcome.status = VerbStatus::Failed;
+        outcome.message = kv::shell::DisplayTextOfPath(
+            outcome.message.isEmpty() ? refused : refused + QStringLiteral("\r\r") + outcome.message);
+    }
     return outcome;
 }
 
@@ -197,7 +203,7 @@ VerbOutcome FileVerbs::transfer(const QStringList& sources, TransferMode mode, c
     outcome.results = report.destinations;
     if (!report.errors.isEmpty()) {
         outcome.status = VerbStatus::Failed;
-        outcome.message = kv::shell::DisplayTextOfPath(report.errors.join(QLatin1Char('\r')));
+        outcome.message = kv::shell::DisplayTextOfPath(MessageLines(report.errors));
     } else if (report.cancelled) {
         outcome.status = VerbStatus::Cancelled;
     }
@@ -243,7 +249,7 @@ VerbOutcome FileVerbs::moveToTrash(const QStringList& paths, VerbPrompts* prompt
     }
     if (!errors.isEmpty()) {
         outcome.status = VerbStatus::Failed;
-        outcome.message = kv::shell::DisplayTextOfPath(errors.join(QLatin1Char('\r')));
+        outcome.message = kv::shell::DisplayTextOfPath(MessageLines(errors));
     }
     return outcome;
 }

@@ -1,6 +1,7 @@
 #include "rerozed/core/playlist_reader.h"
 
 #include "platform/files/regular_file_reader.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::rerozed {
 namespace {
@@ -39,7 +40,8 @@ bool ReadPlaylist(const QString& path, const QString& startPicture, Playlist* li
         }
         // Viewer writes no empty lines; one left by hand names no picture.
         if (raw.isEmpty()) continue;
-        const QString line = QString::fromUtf8(raw);
+        // Paths keep their bytes: a name that is not UTF-8 names the very file Viewer listed.
+        const QString line = shell::PathFromBytes(raw);
         switch (line.at(0).unicode()) {
         case '>':
             list->location = line.mid(1);

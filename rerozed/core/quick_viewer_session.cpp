@@ -1,7 +1,5 @@
 #include "rerozed/core/quick_viewer_session.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <dirent.h>
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include "platform/shell/file_system_folder.h"
 #include "platform/shell/item_id_list.h"
 #include "rerozed/core/playlist_reader.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::rerozed {
 
@@ -24,7 +23,7 @@ StartPlan QuickViewerSession::readCommandLine(const QStringList& arguments,
                                               const std::function<void(const QString&)>& scanning) {
     StartPlan plan;
     const QString first = arguments.value(0);
-    if (first == QLatin1String("/RUN") && arguments.size() > 1 && QFileInfo(arguments.at(1)).isFile()) {
+    if (first == QLatin1String("/RUN") && arguments.size() > 1 && kv::shell::IsRegularFilePath(arguments.at(1))) {
         ListFile = arguments.at(1);
         Pictures.clear();
         Loop = false;
@@ -51,7 +50,7 @@ StartPlan QuickViewerSession::readCommandLine(const QStringList& arguments,
         CurrentIndex = 0;
     }
     if (FullScreen) {
-        if (!QFileInfo::exists(plan.startFile) && CurrentIndex < Pictures.size())
+        if (!kv::shell::PathExists(plan.startFile) && CurrentIndex < Pictures.size())
             plan.startFile = Pictures.at(CurrentIndex);
         plan.openSlideshow = true;
     }
@@ -67,14 +66,14 @@ void QuickViewerSession::scanFolder(const QString& folder, const std::function<v
         QString path;
     };
     std::vector<Found> found;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(kv::shell::PathToBytes(folder).constData()), ::closedir);
     while (dir && !StopScan) {
         const dirent* entry = ::readdir(dir.get());
         if (!entry) break;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = kv::shell::PathFromBytes(entry->d_name);
         if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
         const QString path = folder + name;
-        const bool isFolder = entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && QFileInfo(path).isDir());
+        const bool isFolder = entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && kv::shell::IsDirectoryPath(path));
         if (isFolder || !OrvantaRoutines::IsImageFile(name)) continue;
         if (scanning) scanning(name);
         const auto item = shell::ItemIdList::fromItemUtf8(shell::kKindFile, QByteArrayView(entry->d_name));

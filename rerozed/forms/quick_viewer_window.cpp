@@ -1,5 +1,7 @@
 #include "rerozed/forms/quick_viewer_window.h"
 
+#include "platform/shell/native_path.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QMimeData>
@@ -295,7 +297,7 @@ const QImage& TfrmViewer::shownPicture() const {
 }
 
 void TfrmViewer::setScanningText(const QString& name) {
-    lbSlogan->setText(QStringLiteral("Scanning: ") + QFileInfo(name).fileName());
+    lbSlogan->setText(QStringLiteral("Scanning: ") + kv::shell::DisplayTextOfPath(QFileInfo(name).fileName()));
     lbSlogan->repaint();
 }
 
@@ -317,7 +319,7 @@ void TfrmViewer::start(const QStringList& arguments) {
 }
 
 void TfrmViewer::display(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (path.isEmpty() || !kv::shell::IsRegularFilePath(path)) {
         MessageDlg(OpenErrorText(path, QStringLiteral("File not found.")), MsgDlgType::Error, mbOK);
         close();
         return;
@@ -350,12 +352,12 @@ void TfrmViewer::display(const QString& path) {
         }
         AdjustLayout(picture.width, picture.height);
         m_session.CurrentFile = path;
-        lbSlogan->setText(InfoLineText(QFileInfo(path).fileName(), picture.width, picture.height, picture.bitsPerPixel,
+        lbSlogan->setText(InfoLineText(kv::shell::DisplayTextOfPath(QFileInfo(path).fileName()), picture.width, picture.height, picture.bitsPerPixel,
                                        OrvantaRoutines::FileSizeOf(path)));
     } else {
         MessageDlg(OpenErrorText(path, error), MsgDlgType::Error, mbOK);
     }
-    setWindowTitle(path);
+    setWindowTitle(kv::shell::DisplayTextOfPath(path));
     if (slideshowWasOn && !Slideshow->isActive()) Slideshow->start();
     if (!slideshowWasOn && Slideshow->isActive()) Slideshow->stop();
     QApplication::restoreOverrideCursor();
@@ -503,9 +505,9 @@ void TfrmViewer::closeEvent(QCloseEvent* event) {
     QString temporaryFolder;
     OrvantaRoutines::GetTempDirectory(temporaryFolder);
     // Only a list Viewer made goes: a mistyped argument must not delete a user's file.
-    if (!m_session.ListFile.isEmpty() && QFileInfo(m_session.ListFile).isFile() &&
+    if (!m_session.ListFile.isEmpty() && kv::shell::IsRegularFilePath(m_session.ListFile) &&
         IsViewerListFile(m_session.ListFile, temporaryFolder))
-        QFile::remove(m_session.ListFile);
+        kv::shell::RemoveFilePath(m_session.ListFile);
     event->accept();
 }
 

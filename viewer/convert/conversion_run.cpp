@@ -8,6 +8,7 @@
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 #include "viewer/convert/conversion_plan.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 
@@ -80,17 +81,17 @@ void ConversionRun::take(ConvertedPicture picture) {
     }
     if (onProgress) onProgress(m_current + 1, 50);
     const QString destination = OutputPath(picture.source, m_options);
-    const QFileInfo target(destination);
+    const bool targetExists = kv::shell::PathExists(destination);
     // Only the first page is held: writing it over its own file would lose the others.
-    if (picture.pageCount > 1 && target.exists() &&
-        target.canonicalFilePath() == QFileInfo(picture.source).canonicalFilePath()) {
+    if (picture.pageCount > 1 && targetExists &&
+        kv::shell::CanonicalPath(destination) == kv::shell::CanonicalPath(picture.source)) {
         m_messages.append(QStringLiteral("\"%1\" holds %2 pages and would be written over itself with the "
                                          "first one only; it was skipped")
                               .arg(picture.source).arg(picture.pageCount));
         m_succeeded = false;
         return next();
     }
-    if (m_prompt && target.exists()) {
+    if (m_prompt && targetExists) {
         m_busy = true;
         const int answer = MessageDlg(
             QStringLiteral("This folder already contains a file named \"%1\"\rWould you like to replace the "
@@ -116,7 +117,7 @@ void ConversionRun::take(ConvertedPicture picture) {
         this,
         [picture = m_writing, options = m_options, destination](std::stop_token, const auto&) {
             QString error;
-            const bool existed = QFileInfo(destination).isFile();
+            const bool existed = kv::shell::IsRegularFilePath(destination);
             if (WriteConvertedPicture(picture, options, destination, &error)) {
                 // Open views of the target folder show the picture without waiting for a watcher.
                 shell::SHChangeNotifyPath(existed ? shell::SHCNE_UPDATEITEM : shell::SHCNE_CREATE, destination);

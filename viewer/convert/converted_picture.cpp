@@ -6,6 +6,7 @@
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
 #include "viewer/convert/conversion_plan.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 namespace {
@@ -84,7 +85,7 @@ ConvertedPicture PrepareConvertedPicture(const QString& source, const Conversion
     ConvertedPicture picture;
     picture.source = source;
     picture.image = std::make_shared<TImagingImage>();
-    if (!QFileInfo(source).isFile()) {
+    if (!kv::shell::IsRegularFilePath(source)) {
         picture.error = QStringLiteral("File not found: \"%1\"").arg(source);
         return picture;
     }

@@ -1,10 +1,8 @@
 #include "viewer/core/folder_history.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
+#include "platform/files/regular_file_reader.h"
 #include "platform/files/safe_file_writer.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 
@@ -42,26 +40,29 @@ QString FolderHistory::HistoryFileName(const QString& folder) {
 }
 
 bool FolderHistory::SaveToFile(const QString& folder, QString* error) const {
-    QByteArray bytes;
-    for (const HistoryEntry& entry : m_entries) bytes += entry.path().toUtf8() + "\r\n";
+    // Paths are written as their bytes, so a name that is not UTF-8 reads back as the same
+    // folder; one holding a line break cannot be a line and is left out whole.
+    QStringList paths;
+    for (const HistoryEntry& entry : m_entries) paths.append(entry.path());
+    const QByteArray bytes = shell::PathLines(paths);
     return files::WriteFileSafely(HistoryFileName(folder), bytes, error);
 }
 
 bool FolderHistory::LoadFromFile(const QString& folder, QString* error) {
     m_entries.clear();
     const QString name = HistoryFileName(folder);
-    if (!QFileInfo::exists(name)) return files::WriteFileSafely(name, QByteArray(), error);
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(name, file.errorString());
+    if (!shell::PathExists(name)) return files::WriteFileSafely(name, QByteArray(), error);
+    QByteArray bytes;
+    QString reason;
+    // History.txt is a short list; a file far larger than any history is no history.
+    if (!files::ReadRegularFile(name, kMaxFileBytes, &bytes, &reason)) {
+        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(shell::DisplayTextOfPath(name), reason);
         return false;
     }
-    // History.txt is a short list; a file far larger than any history is not read whole.
-    const QByteArray bytes = file.read(qint64(16) * 1024 * 1024);
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
         if (line.isEmpty() || line.size() > kMaxLineBytes || line.contains('\0')) continue;
-        AddFolder(QString::fromUtf8(line), true);
+        AddFolder(shell::PathFromBytes(line), true);
     }
     return true;
 }

@@ -17,6 +17,8 @@ class FolderHistory {
 public:
     // Longest line taken from the file; longer ones are no path this program wrote.
     static constexpr int kMaxLineBytes = 4096;
+    // Largest file read; a history never grows near it.
+    static constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
 
     const QList<HistoryEntry>& Entries() const { return m_entries; }
     int Count() const { return int(m_entries.size()); }
@@ -29,8 +31,9 @@ public:
     QString GetLastFolder() const;
 
     static QString HistoryFileName(const QString& folder);
-    // Writes every entry, newest first, through a temporary file and a rename; false with
-    // `error` set (and the old file kept) when that fails.
+    // Writes every entry, newest first, as its path's bytes, through a temporary file and a
+    // rename; an entry whose path holds a line break cannot be a line and is left out. False
+    // with `error` set (and the old file kept) when that fails.
     bool SaveToFile(const QString& folder, QString* error = nullptr) const;
     // Replaces the entries by the file's lines (CR LF or LF), skipping lines that are no
     // plausible path (empty, too long, holding NUL). A missing file is created empty. False with

@@ -5,6 +5,7 @@
 
 #include "platform/win/program_start.h"
 #include "viewer/core/viewer_texts.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 
@@ -39,7 +40,7 @@ QString LaunchRerozed(int mode, const QString& listFile, const QString& startPic
     }
     const int result = ProgramStarter().start(request);
     const bool failed = result <= 32 || result == ERROR_NO_ASSOCIATION || result == ERROR_CANCELLED;
-    if (mode == 1 && failed) QFile::remove(listFile);
+    if (mode == 1 && failed) kv::shell::RemoveFilePath(listFile);
     return LaunchFailureMessage(result);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/imaging/imaging_image.h"
 #include "platform/shellverbs/file_transfer.h"
 #include "viewer/core/viewer_error.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 
@@ -33,13 +34,15 @@ struct FileDescriptor {
 
 QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+bool HasLineBreak(const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
+
 }  // namespace
 
 QString TSlideshow::SetWorkspace(const QString& programFolder) {
     QString workspace = programFolder;
     if (!workspace.endsWith(QLatin1Char('/'))) workspace += QLatin1Char('/');
     workspace += QLatin1String(kWorkspaceName) + QLatin1Char('/');
-    if (!QFileInfo(workspace).isDir() && !QDir().mkdir(workspace))
+    if (!kv::shell::IsDirectoryPath(workspace) && !QDir().mkdir(workspace))
         throw ViewerError(QStringLiteral("Unable to create working space for slideshows (%1)").arg(workspace));
     m_workspace = workspace;
     return workspace;
@@ -98,7 +101,7 @@ bool TSlideshow::CopyFile(const QString& source, const QString& folder) {
     try {
         // The copy needs to write into the folder; its other permissions stay.
         struct stat st{};
-        const QByteArray folderName = QFile::encodeName(folder);
+        const QByteArray folderName = kv::shell::PathToBytes(folder);
         if (::stat(folderName.constData(), &st) == 0 && S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR))
             ::chmod(folderName.constData(), (st.st_mode & 07777) | S_IWUSR);
 
@@ -121,13 +124,16 @@ bool TSlideshow::CopyFile(const QString& source, const QString& folder) {
 void TSlideshow::BeginPlaylist(const QString& location, int seconds, bool loop) {
     m_playlist.emplace();
     m_playlistFiles = 0;
-    if (!location.isEmpty()) m_playlist->append(QLatin1Char('>') + location);
+    // A location holding a line break cannot be one line; the list goes without it.
+    if (!location.isEmpty() && !HasLineBreak(location)) m_playlist->append(QLatin1Char('>') + location);
     if (seconds > 0) m_playlist->append(QLatin1Char('+') + QString::number(seconds));
     if (loop) m_playlist->append(QStringLiteral("#"));
 }
 
 void TSlideshow::AddToPlaylist(const QString& path) {
     if (!m_playlist) m_playlist.emplace();
+    // The list is one path a line: a name with a line break would reach Rerozed as two halves.
+    if (HasLineBreak(path)) return;
     m_playlist->append(path);
     ++m_playlistFiles;
 }
@@ -136,28 +142,28 @@ bool MakeTempFileName(QString& fileName, QString* error) {
     QString folder;
     OrvantaRoutines::GetTempDirectory(folder);
     // mkstemp creates the file exclusively (O_EXCL) with mode 0600.
-    QByteArray pattern = QFile::encodeName(folder + QLatin1String(TSlideshow::kListFilePrefix)) + "XXXXXX";
+    QByteArray pattern = kv::shell::PathToBytes(folder + QLatin1String(TSlideshow::kListFilePrefix)) + "XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         if (error) *error = QStringLiteral("Cannot create a list file in %1: %2").arg(folder, SystemError(errno));
         return false;
     }
     ::close(fd);
-    fileName = QFile::decodeName(pattern);
+    fileName = kv::shell::PathFromBytes(pattern);
     return true;
 }
 
 bool TSlideshow::WritePlaylist(QString& fileName) {
     m_error.clear();
-    QByteArray bytes;
-    for (const QString& line : m_playlist.value_or(QStringList())) bytes += line.toUtf8() + "\r\n";
+    // Each line is a path's bytes, so a name that is not UTF-8 reaches Rerozed as it is on disk.
+    QByteArray bytes = shell::PathLines(m_playlist.value_or(QStringList()));
     m_playlist.reset();
     m_playlistFiles = 0;
 
     QString path;
     if (!MakeTempFileName(path, &m_error)) return false;
     // The file is new and ours alone; it is reopened without following a link someone swapped in.
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = kv::shell::PathToBytes(path);
     FileDescriptor file{::open(name.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC)};
     const auto writeAll = [&file, &bytes] {
         if (file.fd < 0) return false;

@@ -1,12 +1,12 @@
 #include "viewer/forms/history_tab.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "explorer/treeview/explorer_tree_view.h"
+#include "platform/shell/native_path.h"
 #include "platform/shell/shell_error.h"
 #include "viewer/forms/viewer_window.h"
 
@@ -44,14 +44,15 @@ void HistoryTab::AddFolder(const QString& path) {
 void HistoryTab::ShowEntries() {
     w.lvHistory->clear();
     for (const HistoryEntry& entry : m_history.Entries())
-        w.lvHistory->addTopLevelItem(new QTreeWidgetItem(QStringList{entry.folder, entry.location}));
+        w.lvHistory->addTopLevelItem(new QTreeWidgetItem(
+            QStringList{shell::DisplayTextOfPath(entry.folder), shell::DisplayTextOfPath(entry.location)}));
 }
 
 void HistoryTab::OpenEntry(int index) {
     if (index < 0 || index >= m_history.Count()) return;
     const QString path = m_history.Entries()[index].path();
     // A name stands for a desktop folder without a path; a path must still be a folder.
-    if (path.isEmpty() || (path.startsWith(QLatin1Char('/')) && !QFileInfo(path).isDir())) return;
+    if (path.isEmpty() || (path.startsWith(QLatin1Char('/')) && !shell::IsDirectoryPath(path))) return;
     struct HistoryMoving {
         int& tag;
         explicit HistoryMoving(int& t) : tag(t) { tag = 1; }
@@ -93,9 +94,9 @@ void HistoryTab::HistoryPopMnuPopup() {
     QTreeWidgetItem* top = w.lvHistory->itemAt(0, 0);
     const int first = top ? w.lvHistory->indexOfTopLevelItem(top) : 0;
     for (const FolderHistory::MenuItem& entry : m_history.DropDown(first)) {
-        QAction* action = menu->addAction(entry.caption);
-        action->setStatusTip(entry.path);
-        action->setToolTip(entry.path);
+        QAction* action = menu->addAction(shell::DisplayTextOfPath(entry.caption));
+        action->setStatusTip(shell::DisplayTextOfPath(entry.path));
+        action->setToolTip(shell::DisplayTextOfPath(entry.path));
         // Chosen from the menu, the folder is visited anew and comes back on top.
         const QString path = entry.path;
         connect(action, &QAction::triggered, this, [this, path] {

@@ -1,4 +1,5 @@
 #include "viewer/forms/preview_pane.h"
+#include "platform/shell/native_path.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,8 +25,9 @@ namespace {
 
 // What tells a file rewritten under the same name (a rotated picture) from the one loaded.
 QString FileStamp(const QString& path) {
-    const QFileInfo info(path);
-    return QStringLiteral("%1/%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    struct stat st{};
+    if (!shell::StatPath(path, st)) return {};
+    return QStringLiteral("%1/%2.%3").arg(qint64(st.st_size)).arg(qint64(st.st_mtim.tv_sec)).arg(qint64(st.st_mtim.tv_nsec));
 }
 
 QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon,

@@ -18,6 +18,7 @@
 #include "viewer/core/rerozed_launch.h"
 #include "viewer/core/viewer_error.h"
 #include "viewer/forms/viewer_window.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 
@@ -151,7 +152,7 @@ void SlideshowTab::btRenameSlideshowClick() {
     if (!node) return;
     QString path;
     w.SlideshowTreeView->GetSelectedPath(path);
-    if (!QFileInfo(path).isDir()) return;
+    if (!kv::shell::IsDirectoryPath(path)) return;
     w.SlideshowTreeView->setFocus();
     w.SlideshowTreeView->BeginRenameSelected();
 }

@@ -60,6 +60,7 @@
 #include "viewer/forms/slideshow_tab.h"
 #include "viewer/forms/splash.h"
 #include "viewer/forms/thumb_keys.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 
@@ -645,7 +646,7 @@ void TfmViewer::RestoreLastFolder() {
     QString last = m_history->GetLastFolder();
     if (last.size() > 1) last.chop(1);  // the root folder keeps its "/"
     // A folder that is gone leaves the list on the folder it was given at creation.
-    if (!last.isEmpty() && QFileInfo(last).isDir()) Guarded([this, last] { ExplorerTreeView->SelectPath(last); });
+    if (!last.isEmpty() && kv::shell::IsDirectoryPath(last)) Guarded([this, last] { ExplorerTreeView->SelectPath(last); });
 }
 
 void TfmViewer::FitPanel(QFrame* panel, QLabel* label) {
@@ -813,7 +814,7 @@ void TfmViewer::ExplorerListViewSelectItem(int row, bool selected) {
     if (!ShiftDown) AnchorIndex = row;
     FocusIndex = row;
     const QString path = ExplorerListView->GetSelectedPath();
-    if (!QFileInfo(path).isFile()) {
+    if (!kv::shell::IsRegularFilePath(path)) {
         ClearPreview();
     } else if (Action(QStringLiteral("PreviewPaneMnu"))->isChecked() && IsPictureName(path)) {
         OpenPreview(path);
@@ -826,13 +827,13 @@ void TfmViewer::updatePanelInfo() {
     const QString path = ExplorerListView->GetSelectedPath();
     lCount->setText(FilesCountText(ExplorerListView->ItemList().Count()));
     FitPanel(panCount, lCount);
-    lFileName->setText(path);
+    lFileName->setText(shell::DisplayTextOfPath(path));
     FitPanel(panFileName, lFileName);
     const QList<int> rows = ExplorerListView->SelectedRows();
     QString info;
     if (!rows.isEmpty() && ExplorerListView->IsFolderItem(rows.first())) {
         info = QStringLiteral("Folder");
-    } else if (!path.isEmpty() && QFileInfo(path).isFile() && IsPictureName(path)) {
+    } else if (!path.isEmpty() && kv::shell::IsRegularFilePath(path) && IsPictureName(path)) {
         // Width, height and depth as the file stores them (a colour JPEG is 24 bits, a GIF 8),
         // not those of a decoded copy in memory; all 0 for a file whose header cannot be read.
         TImagingFileInfo file;
@@ -995,7 +996,7 @@ void TfmViewer::ConversionWizardMnuClick() {
         if (OrvantaRoutines::IsImageFile(path)) wizard.AddFile(path);
     }
     if (wizard.exec() == QDialog::Accepted && !wizard.DestinationFolder.isEmpty() &&
-        QFileInfo(wizard.DestinationFolder).isDir())
+        kv::shell::IsDirectoryPath(wizard.DestinationFolder))
         ExplorerTreeView->SelectPath(wizard.DestinationFolder);
 }
 

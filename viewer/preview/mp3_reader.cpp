@@ -1,4 +1,5 @@
 #include "viewer/preview/mp3_reader.h"
+#include "platform/shell/native_path.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,10 +42,9 @@ QString TMP3Reader::GenreName(int number) {
 bool TMP3Reader::ReadTag(const QString& fileName) {
     m_fileName = fileName;
     m_hasTag = false;
-    const QFileInfo info(fileName);
-    if (!info.isFile() || !fileName.toLower().endsWith(QLatin1String(".mp3"))) return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < kTagSize || !file.seek(file.size() - kTagSize)) return false;
+    if (!shell::IsRegularFilePath(fileName) || !fileName.toLower().endsWith(QLatin1String(".mp3"))) return false;
+    QFile file;
+    if (!shell::OpenForReading(file, fileName) || file.size() < kTagSize || !file.seek(file.size() - kTagSize)) return false;
     if (file.read(m_buffer.data(), kTagSize) != kTagSize) return false;
     m_hasTag = std::memcmp(m_buffer.data(), "TAG", 3) == 0;
     return m_hasTag;

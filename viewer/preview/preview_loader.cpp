@@ -9,6 +9,7 @@
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 
@@ -22,8 +23,8 @@ bool IsGifPreviewName(const QString& path) {
 namespace {
 
 bool LooksLikeJpeg(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    if (!shell::OpenForReading(file, path)) return false;
     const QByteArray head = file.read(3);
     return head.size() == 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
 }

@@ -19,6 +19,7 @@
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 namespace {
@@ -37,7 +38,7 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-bool IsWritable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+bool IsWritable(const QString& path) { return ::access(kv::shell::PathToBytes(path).constData(), W_OK) == 0; }
 
 }  // namespace
 
@@ -140,7 +141,7 @@ bool TfrmRotate::writeChoice(int jfifBits) {
     ProgressBar->setValue(0);
     lbSaving->repaint();
     QString error;
-    const bool existed = QFileInfo(ImagePath).isFile();
+    const bool existed = kv::shell::IsRegularFilePath(ImagePath);
     const bool saved = m_picture.save(ImagePath, SelectedAngle(), jfifBits, &error);
     // Open views of the folder learn of the new or changed picture without waiting for a watcher.
     if (saved) kv::shell::SHChangeNotifyPath(existed ? kv::shell::SHCNE_UPDATEITEM : kv::shell::SHCNE_CREATE, ImagePath);
@@ -151,7 +152,7 @@ bool TfrmRotate::writeChoice(int jfifBits) {
 }
 
 void TfrmRotate::btnSaveClick() {
-    const bool exists = QFileInfo(ImagePath).isFile();
+    const bool exists = kv::shell::IsRegularFilePath(ImagePath);
     if (exists && MessageDlg(QStringLiteral("%1 Already exists.\rDo you want to replace it?").arg(ImagePath),
                              MsgDlgType::Information, mbYes | mbNo) != mrYes)
         return;
@@ -182,7 +183,7 @@ void TfrmRotate::btnSaveClick() {
     if (!IsWritable(ImagePath)) {
         if (MessageDlg(QStringLiteral("The file is read-only.  Save anyway?"), MsgDlgType::Warning, mbYes | mbNo) != mrYes) return;
         struct stat st {};
-        const QByteArray native = QFile::encodeName(ImagePath);
+        const QByteArray native = kv::shell::PathToBytes(ImagePath);
         if (::stat(native.constData(), &st) != 0 || ::chmod(native.constData(), (st.st_mode & 07777) | S_IWUSR) != 0) {
             MessageDlg(QStringLiteral("The read-only mark of %1 cannot be removed.").arg(ImagePath), MsgDlgType::Error, mbOK);
             return;
@@ -201,7 +202,7 @@ int TfrmRotate::SaveAs() {
         ImagePath = original;
         return QDialog::Rejected;
     }
-    if (!QFileInfo(ImagePath).isFile()) {
+    if (!kv::shell::IsRegularFilePath(ImagePath)) {
         ShowMessageBox(QStringLiteral("File not Found: %1").arg(ImagePath), QString(), this);
         return QDialog::Rejected;
     }
@@ -209,7 +210,7 @@ int TfrmRotate::SaveAs() {
 }
 
 int RunRotateCommand(QWidget* owner, const QString& path) {
-    if (!QFileInfo(path).isFile() || !OrvantaRoutines::IsMediaFile(path, false)) return -1;
+    if (!kv::shell::IsRegularFilePath(path) || !OrvantaRoutines::IsMediaFile(path, false)) return -1;
     TfrmRotate dialog(owner);
     if (!dialog.LoadImage(path)) return -1;
     if (dialog.exec() != QDialog::Accepted) return -1;

@@ -6,6 +6,7 @@
 
 #include "explorer/routines/orvanta_routines.h"
 #include "viewer/core/slideshow_store.h"
+#include "platform/shell/native_path.h"
 
 namespace kv::viewer {
 
@@ -92,7 +93,7 @@ SlideshowRunResult SlideshowWizardRun::Run() {
     } else {
         m_target = m_choices.existingPath;
     }
-    if (m_target.isEmpty() || !QFileInfo(m_target).isDir()) return SlideshowRunResult::Failed;
+    if (m_target.isEmpty() || !kv::shell::IsDirectoryPath(m_target)) return SlideshowRunResult::Failed;
     // An existing slideshow of that name takes the files; its creation message is kept but only
     // shown when another file fails.
 
@@ -112,7 +113,7 @@ SlideshowRunResult SlideshowWizardRun::Run() {
         step(i + 1, (m_choices.downscale ? QStringLiteral("Downscaling: %1") : QStringLiteral("Copying: %1")).arg(name));
         if (processEvents) processEvents();
 
-        const bool picture = m_choices.downscale && QFileInfo::exists(file) && OrvantaRoutines::IsImageFile(file);
+        const bool picture = m_choices.downscale && kv::shell::PathExists(file) && OrvantaRoutines::IsImageFile(file);
         const bool copied = picture ? copyImage(file, m_target, settings) : copyFile(file, m_target);
         if (copied) {
             step(i + 1, QStringLiteral("Successful"));

@@ -2,10 +2,13 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "explorer/treeview/explorer_tree_view.h"
 #include "explorer/treeview/tests/tree_nodes.h"
 #include "platform/shell/fake_shell_folder.h"
+#include "platform/shell/native_path.h"
 #include "platform/shell/shell_error.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/tests/qstring_printer.h"
@@ -52,6 +55,24 @@ void ForEachNode(TGXTreeNode* node, const std::function<void(TGXTreeNode*)>& vis
 }
 
 }  // namespace
+
+// A folder whose name is not UTF-8 (double-clicked in the list, or opened from the history) is
+// selected by its bytes, and the tree hands back the very path that exists.
+TEST(ExplorerTreeView, SelectPathReachesAFolderWhoseNameIsNotUtf8) {
+    const QString mount = MakeTree("raw-folder", {});
+    const QString raw = PathFromBytes(PathToBytes(mount) + "/caf\xE9/sub");
+    ASSERT_EQ(::mkdir(PathToBytes(mount + "/").append("caf\xE9").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(PathToBytes(raw).constData(), 0755), 0);
+    ScopedNamespace space(mount);
+    TGXExplorerTreeView tree;
+    tree.SelectPath(raw);
+    QString path;
+    tree.GetSelectedPath(path);
+    EXPECT_EQ(PathToBytes(path), PathToBytes(raw));
+    EXPECT_TRUE(IsDirectoryPath(path));
+    ::rmdir(PathToBytes(raw).constData());
+    ::rmdir(PathToBytes(mount + "/").append("caf\xE9").constData());
+}
 
 TEST(ExplorerTreeView, SelectPathListsOnlyTheLevelsOnThePath) {
     const QString mount = MakeTree("deep", {"a/b/c/d/e/f", "a2/x", "a/b2/y", "a/b/c/d2/z"});

@@ -13,12 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <functional>
 #include <vector>
 
 #include "flyer/writer/flyer.h"
+#include "platform/shell/native_path.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/imaging/imaging_image.h"
 #include "platform/win/message_dialog.h"
@@ -213,6 +215,32 @@ TEST_F(FlyerTest, UntouchedJpgFilesAreStoredByteForByteBehindTheStub) {
     EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Information);
     EXPECT_EQ(messages.shown[0].text,
               QStringLiteral("Your flyer (My Rivuz) is now ready in the folder:\r\"%1\"").arg(folder));
+}
+
+// Names a disk may hold: not UTF-8, a line break, 255 bytes, a leading dash, "%", "#", "?" and
+// spaces. Each picture is read by its own bytes and stored as it is.
+TEST_F(FlyerTest, PicturesWithHostileNamesAreReadByTheirBytes) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Gradient(40, 30).save(&buffer, "JPEG"));
+    const QByteArray jpeg = buffer.data();
+    const QByteArray names[] = {"caf\xE9.jpg", "two\nlines.jpg", QByteArray(251, 'n') + ".jpg", "-rf.jpg",
+                                "100% .jpg",   "#1.jpg",         "what?.jpg",                  " spaced  out .jpg"};
+    QByteArray expected;
+    for (const QByteArray& name : names) {
+        const QByteArray path = kv::shell::PathToBytes(folder) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << path.toStdString();
+        ASSERT_EQ(::write(fd, jpeg.constData(), size_t(jpeg.size())), jpeg.size());
+        ::close(fd);
+        flyer.AddFile(kv::shell::PathFromBytes(path));
+        expected += jpeg;
+    }
+    flyer.SetOutputFile(QDir(folder).filePath("show.flyer"));
+    ASSERT_EQ(Build(), S_OK);
+    EXPECT_EQ(ReadAll(flyer.GetOutputFile()).mid(200, expected.size()), expected);
+    EXPECT_EQ(flyer.GetIndexCount(), 2 * int(std::size(names)));
+    for (const QByteArray& name : names) ::unlink((kv::shell::PathToBytes(folder) + '/' + name).constData());
 }
 
 TEST_F(FlyerTest, OtherExtensionsAreReencodedAtTheDefaultQuality) {

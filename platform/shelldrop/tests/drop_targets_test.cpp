@@ -103,6 +103,37 @@ TEST_F(DropTargetTest, ANameThatIsNotUtf8ArrivesWithItsOwnBytes) {
     EXPECT_EQ(::access((src + '/' + name).constData(), F_OK), 0);
 }
 
+// A URI naming another computer, one with an escaped NUL and a relative one: dropped, none of
+// them moves the local file they would otherwise be taken for; the drop says why.
+TEST_F(DropTargetTest, RefusedUrisMoveNothingAndTheDropSaysWhy) {
+    const QByteArray src = QFile::encodeName(path("src")).toPercentEncoding("/");
+    for (const QByteArray& uri : {"file://otherhost" + src + "/a.jpg", "file://" + src + "/a.jpg%00.png",
+                                  QByteArray("file:a.jpg")}) {
+        messages.shown.clear();
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uri + "\r\n");
+        DWORD effect = M;
+        ASSERT_EQ(TargetOf(path("dst"))->Drop(&data, MK_LBUTTON, {}, effect), S_OK);
+        EXPECT_EQ(effect, DROPEFFECT_NONE) << uri.toStdString();
+        EXPECT_EQ(ReadFile(path("src/a.jpg")), "new a");
+        EXPECT_EQ(Listing(path("dst")), QStringList{});
+        ASSERT_EQ(messages.shown.size(), 1u) << uri.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains(QString::fromLatin1(uri))) << messages.shown[0].text.toStdString();
+    }
+}
+
+// A drop of many missing files: one message naming a screenful of them and how many more.
+TEST_F(DropTargetTest, ADropOfManyMissingFilesShowsAScreenfulOfNames) {
+    QStringList missing;
+    for (int i = 0; i < 500; ++i) missing.append(path(QStringLiteral("src/gone-%1.jpg").arg(i)));
+    DWORD effect = C;
+    ASSERT_EQ(TargetOf(path("dst"))->Drop(FilesOf(missing).get(), MK_LBUTTON, {}, effect), S_OK);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString& text = messages.shown[0].text;
+    EXPECT_LE(text.count(QLatin1Char('\r')), 21) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("more."))) << text.toStdString();
+}
+
 TEST_F(DropTargetTest, AFileDroppedOnItsOwnFolderIsNeitherLostNorDuplicatedUnlessCopied) {
     DropTargetPtr src = TargetOf(path("src"));
     ASSERT_TRUE(src);

@@ -76,6 +76,23 @@ TEST_F(Verbs, CutThenPasteMovesTheFileAndEmptiesTheClipboard) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// A crafted cut whose URI holds an escaped NUL names "a.jpg" only up to the NUL: taken as a path
+// it would move a different file. The paste refuses it and says so; nothing moves.
+TEST_F(Verbs, APasteOfRefusedUrisMovesNothingAndSaysWhy) {
+    const QByteArray pics = kv::shell::PathToBytes(path("pics")).toPercentEncoding("/");
+    for (const QByteArray& uri : {"file://" + pics + "/a.jpg%00.png", "file://otherhost" + pics + "/a.jpg",
+                                  QByteArray("file:a.jpg")}) {
+        auto data = std::make_unique<QMimeData>();
+        data->setData(QString::fromLatin1(kCopiedFilesFormat), "cut\n" + uri);
+        QGuiApplication::clipboard()->setMimeData(data.release());
+        const VerbOutcome pasted = FileVerbs::invoke("paste", {path("other")}, context);
+        EXPECT_EQ(pasted.status, VerbStatus::Failed) << uri.toStdString();
+        EXPECT_TRUE(pasted.message.contains(QString::fromLatin1(uri))) << pasted.message.toStdString();
+        EXPECT_EQ(ReadFile(path("pics/a.jpg")), "A");
+        EXPECT_TRUE(Listing(path("other")).isEmpty());
+    }
+}
+
 TEST_F(Verbs, PasteAsksBeforeReplacingAndKeepsBothFilesOnNo) {
     WriteFile(path("other/a.jpg"), "existing");
     ASSERT_TRUE(FileVerbs::invoke("cut", {path("pics/a.jpg")}, context).ok());
