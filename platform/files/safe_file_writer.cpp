@@ -123,8 +123,17 @@ bool SafeFileWriter::open() {
     return true;
 }
 
+// An unnamed file is linked in through /proc/self/fd; without it (or the privilege to link by
+// descriptor) the file could never be named, so none is made.
+static bool CanNameUnnamedFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
 bool SafeFileWriter::createTemporary(mode_t mode) {
-    m_fd = m_calls->openUnnamed(m_folder, 0600);
+    m_fd = -1;
+    errno = EOPNOTSUPP;
+    if (CanNameUnnamedFiles()) m_fd = m_calls->openUnnamed(m_folder, 0600);
     if (m_fd < 0 && LacksUnnamedFiles(errno)) {
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
             m_temporaryName = NewTemporaryName();
