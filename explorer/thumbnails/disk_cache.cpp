@@ -258,7 +258,7 @@ HRESULT TDiskCache::Store(const QString& FileName, const QVariant& Data, const Q
     if (!writer.open() || !writer.write(bytes)) return E_FAIL;
     const qint64 msecs = Stamp.toMSecsSinceEpoch();
     const timespec times[2] = {{msecs / 1000, long(msecs % 1000) * 1000000L}, {msecs / 1000, long(msecs % 1000) * 1000000L}};
-    if (::utimensat(AT_FDCWD, kv::shell::PathToBytes(writer.temporaryPath()).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::futimens(writer.handle(), times) != 0)
         return E_FAIL;
     return writer.commit() ? S_OK : E_FAIL;
 }

@@ -137,6 +137,7 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, st
     // Only the exact extension ".gif" goes to the GIF picture class.
     if (OrvantaRoutines::ExtractFileExt(FileName) == QLatin1String(".gif")) {
         TGIFImage gif;
+        gif.SetFrameLimit(1);  // a thumbnail shows the first frame only
         if (!gif.LoadFromFile(FileName, error, stop)) return false;
         Picture = Fitted(gif.Bitmap(), gif.Width(), gif.Height());
         return !Picture.isNull();

@@ -49,15 +49,14 @@ QString ChangeFileExt(const QString& path, const QString& extension) {
 
 // Adds the execute permission wherever the read permission is given, so the flyer runs as
 // written for whoever may read it.
-void MakeExecutable(const QString& path) {
-    const QByteArray native = kv::shell::PathToBytes(path);
+void MakeExecutable(int fd) {
     struct stat info;
-    if (::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
     mode_t mode = info.st_mode & 07777;
     if (mode & S_IRUSR) mode |= S_IXUSR;
     if (mode & S_IRGRP) mode |= S_IXGRP;
     if (mode & S_IROTH) mode |= S_IXOTH;
-    ::chmod(native.constData(), mode);
+    ::fchmod(fd, mode);
 }
 
 // The safe writer's message names the file as "Cannot write ..."; the flyer's own messages
@@ -291,7 +290,7 @@ void TFlyer::WriteBytes(const QByteArray& bytes) {
 }
 
 void TFlyer::CommitOutput() {
-    MakeExecutable(OutputHandle->temporaryPath());
+    MakeExecutable(OutputHandle->handle());
     if (!OutputHandle->commit())
         throw FlyerError{QStringLiteral("Cannot save \"%1\": %2").arg(OutputFile, ReasonOf(*OutputHandle, OutputFile))};
     OutputHandle.reset();

@@ -1,7 +1,8 @@
 #pragma once
-// Builds a tag tree level by level from one recordset of all tags, re-filtering it on
-// "KeyParent = id" for each level. An id already on the path from the root is not descended
-// into again, so tags whose parents run in a circle cannot recurse without end.
+// Builds a tag tree from one recordset of all tags. The records are read once, in one pass, and
+// the tree is built from them without recursion: each tag id is placed once (a repeated id is
+// one tag, shown where the walk first meets it), ids whose parents run in a circle end the
+// walk, and levels deeper than kMaxTagDepth are left out with a message.
 #include "orvanta/searchdlg/kv_select_tree_view.h"
 #include "platform/ado/recordset_reader.h"
 
@@ -16,20 +17,20 @@ public:
     // Called when reading one record fails; answers whether to go on with the next.
     using RecordFailure = std::function<bool(const std::exception& failure)>;
 
+    // Levels of tags below the node the loader starts from that are shown.
+    static constexpr int kMaxTagDepth = 100;
+
     TagTreeLoader(ado::RecordsetReader& tags, NodeMaker makeNode, RecordFailure onRecordFailure = {})
         : m_tags(tags), m_makeNode(std::move(makeNode)), m_onRecordFailure(std::move(onRecordFailure)) {}
 
-    // Adds the tags below parentId under parentNode, with their subtrees. With stopAtEof the
-    // level ends at once when no record is left; otherwise when RecordCount is 0 or less.
+    // Adds the tags below parentId under parentNode, with their subtrees. The recordset's filter
+    // is left cleared. (stopAtEof is kept for the callers; every record is read either way.)
     void addSubTags(int32_t parentId, QTreeWidgetItem* parentNode, bool stopAtEof = true);
 
 private:
-    void addLevel(int32_t parentId, QTreeWidgetItem* parentNode, bool stopAtEof);
-
     ado::RecordsetReader& m_tags;
     NodeMaker m_makeNode;
     RecordFailure m_onRecordFailure;
-    std::vector<int32_t> m_path;
 };
 
 // Sorts every level of the tree by node text with the locale's string comparison.

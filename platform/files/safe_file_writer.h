@@ -1,15 +1,21 @@
 #pragma once
-// Writing over a file whole-or-nothing: the new content goes to a temporary file beside the
-// target, which replaces the target by rename only once it is complete and on disk.
+// Writing over a file whole-or-nothing: the new content goes to a temporary file in the target's
+// folder, which replaces the target by rename only once it is complete and on disk. Where the
+// file system allows, the temporary file has no name until it is complete, so a killed writer
+// leaves nothing behind; elsewhere it has a short name, and leftovers are swept on a later write.
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <memory>
+#include <sys/types.h>
 
 class QFile;
 class QIODevice;
 
 namespace kv::files {
+
+class FileSystemCalls;
 
 // What to do when the file to replace has other hard links: replacing it by rename would leave
 // the other names with the old content, so that never happens silently.
@@ -18,16 +24,22 @@ enum class HardLinks { Refuse, Break };
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(QString targetPath, HardLinks hardLinks = HardLinks::Refuse);
-    ~SafeFileWriter();  // removes the temporary file unless committed
+    ~SafeFileWriter();  // drops the temporary file unless committed
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
+    // The calls the writer makes (tests watch or fail them); FileSystemCalls::current() by default.
+    void setSystemCalls(FileSystemCalls* calls);
+
     // Resolves the target (following symbolic links to the real file), checks it and creates the
-    // temporary file. False with error() set when the target cannot be replaced.
+    // temporary file. False with error() set when the target cannot or may not be replaced: a
+    // file its user may not write is refused.
     bool open();
     bool write(QByteArrayView bytes);
     // For writers that need a QIODevice (image writers); valid between open() and commit().
     QIODevice* device();
+    // The temporary file's descriptor, for its times or mode; -1 when not open.
+    int handle() const { return m_fd; }
     // fsync of the file, rename over the target, fsync of the folder.
     bool commit();
     // Drops the temporary file; the target stays as it was.
@@ -36,17 +48,21 @@ public:
     QString error() const { return m_error; }
     // The file that commit() replaces: the target with its symbolic links followed.
     QString resolvedPath() const { return m_resolvedPath; }
-    QString temporaryPath() const { return m_temporaryPath; }
 
 private:
     bool fail(const QString& what, int error);
     bool flushDevice();
+    bool createTemporary(mode_t mode);
+    bool nameTemporary();
 
     QString m_targetPath;
     HardLinks m_hardLinks;
+    FileSystemCalls* m_calls;
     QString m_resolvedPath;
-    QString m_temporaryPath;
+    QByteArray m_targetName;     // the resolved target's name in its folder
+    QByteArray m_temporaryName;  // empty while the temporary file has no name
     QString m_error;
+    int m_folder = -1;
     int m_fd = -1;
     std::unique_ptr<QFile> m_device;
     bool m_committed = false;

@@ -2,6 +2,7 @@
 
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
+#include "platform/graphics/gif_frame_decoder.h"
 #include "platform/graphics/picture_file.h"
 
 #include <QBuffer>
@@ -32,32 +33,10 @@ QString gifMessage(int code) {
     return text ? QString::fromLatin1(text) : QStringLiteral("error %1").arg(code);
 }
 
-struct Source {
-    const QByteArray* bytes;
-    qsizetype position = 0;
-};
-
-int readFromSource(GifFileType* gif, GifByteType* buffer, int length) {
-    auto* source = static_cast<Source*>(gif->UserData);
-    const qsizetype available = source->bytes->size() - source->position;
-    const int count = int(std::min<qsizetype>(length, std::max<qsizetype>(available, 0)));
-    std::memcpy(buffer, source->bytes->constData() + source->position, size_t(count));
-    source->position += count;
-    return count;
-}
-
 int writeToSink(GifFileType* gif, const GifByteType* buffer, int length) {
     static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(buffer), length);
     return length;
 }
-
-struct DecoderCloser {
-    void operator()(GifFileType* gif) const {
-        int error = 0;
-        DGifCloseFile(gif, &error);
-    }
-};
-using Decoder = std::unique_ptr<GifFileType, DecoderCloser>;
 
 struct EncoderCloser {
     void operator()(GifFileType* gif) const {
@@ -71,15 +50,6 @@ struct MapFreer {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 using ColorMap = std::unique_ptr<ColorMapObject, MapFreer>;
-
-QList<QRgb> paletteOf(const ColorMapObject* map) {
-    QList<QRgb> palette;
-    if (!map) return palette;
-    palette.reserve(map->ColorCount);
-    for (int i = 0; i < map->ColorCount; ++i)
-        palette.append(qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
-    return palette;
-}
 
 // One frame reduced to at most 256 colours; a reserved index stands for transparent pixels.
 struct IndexedFrame {
@@ -231,12 +201,12 @@ bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* erro
         setError(error, QStringLiteral("Cannot load %1: %2").arg(who, why));
         return false;
     };
-    Source source{&bytes};
-    int openError = 0;
-    Decoder gif(DGifOpen(&source, readFromSource, &openError));
-    if (!gif) return fail(QStringLiteral("it is not a valid GIF picture (%1).").arg(gifMessage(openError)));
+    GifFrameDecoder decoder;
+    QString reason;
+    if (!decoder.open(bytes, &reason)) return fail(reason);
+    decoder.setPixelLimit(m_pixelLimit);
 
-    const int width = gif->SWidth, height = gif->SHeight;
+    const int width = decoder.width(), height = decoder.height();
     if (width <= 0 || height <= 0) return fail(QStringLiteral("the picture has no pixels."));
     const qint64 screenPixels = qint64(width) * height;
     if (screenPixels > m_pixelLimit)
@@ -253,125 +223,31 @@ bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* erro
 
     QList<QImage> frames;
     QList<int> delays;
-    int loopCount = 0;
-    int bits = gif->SColorMap ? gif->SColorMap->BitsPerPixel : gif->SColorResolution;
-    const QList<QRgb> globalPalette = paletteOf(gif->SColorMap);
-
-    QImage canvas(width, height, QImage::Format_ARGB32);
-    if (canvas.isNull()) return fail(QStringLiteral("not enough memory for the picture."));
-    canvas.fill(Qt::transparent);
-    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-    std::vector<GifPixelType> line;
     QString stopReason;
-
     while (m_frameLimit <= 0 || frames.size() < m_frameLimit) {
         if (stop.stop_requested()) return fail(DecodeBudget::StoppedReason() + QLatin1Char('.'));
-        GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
-            stopReason = gifMessage(gif->Error);
-            break;
-        }
-        if (record == TERMINATE_RECORD_TYPE) break;
-        if (record == EXTENSION_RECORD_TYPE) {
-            int code = 0;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
-                stopReason = gifMessage(gif->Error);
-                break;
-            }
-            bool netscape = false;
-            if (block && code == GRAPHICS_EXT_FUNC_CODE)
-                DGifExtensionToGCB(size_t(block[0]), block + 1, &control);
-            if (block && code == APPLICATION_EXT_FUNC_CODE && block[0] >= 11)
-                netscape = std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0;
-            bool broken = false;
-            while (block) {
-                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
-                    broken = true;
-                    break;
-                }
-                if (netscape && block && block[0] >= 3 && block[1] == 1) loopCount = block[2] | (block[3] << 8);
-            }
-            if (broken) {
-                stopReason = gifMessage(gif->Error);
-                break;
-            }
-            continue;
-        }
-        if (record != IMAGE_DESC_RECORD_TYPE) continue;
-
-        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
-            stopReason = gifMessage(gif->Error);
-            break;
-        }
-        const GifImageDesc desc = gif->Image;
-        if (desc.Width <= 0 || desc.Height <= 0 || qint64(desc.Width) * desc.Height > m_pixelLimit) {
-            stopReason = QStringLiteral("frame %1 has an invalid size (%2 x %3).")
-                             .arg(frames.size() + 1)
-                             .arg(desc.Width)
-                             .arg(desc.Height);
-            break;
-        }
+        if (!decoder.seekFrame(&stopReason)) break;
         if (frames.size() >= framesToKeep) break;  // more frames than the walk found: never past the reservation
-        if (desc.ColorMap) bits = std::max(bits, desc.ColorMap->BitsPerPixel);
-        const QList<QRgb> palette = desc.ColorMap ? paletteOf(desc.ColorMap) : globalPalette;
-
-        const QImage previous = control.DisposalMode == DISPOSE_PREVIOUS ? canvas.copy() : QImage();
-        line.resize(size_t(desc.Width));
-        // Interlaced frames deliver rows in four passes.
-        static const int kStart[] = {0, 4, 2, 1};
-        static const int kStep[] = {8, 8, 4, 2};
-        const int passes = desc.Interlace ? 4 : 1;
-        bool rowsOk = true;
-        for (int pass = 0; pass < passes && rowsOk; ++pass) {
-            const int start = desc.Interlace ? kStart[pass] : 0;
-            const int step = desc.Interlace ? kStep[pass] : 1;
-            for (int row = start; row < desc.Height; row += step) {
-                if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
-                    rowsOk = false;
-                    break;
-                }
-                const int y = desc.Top + row;
-                if (y < 0 || y >= height) continue;
-                auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-                for (int col = 0; col < desc.Width; ++col) {
-                    const int x = desc.Left + col;
-                    if (x < 0 || x >= width) continue;
-                    const int index = line[size_t(col)];
-                    if (index == control.TransparentColor) continue;
-                    out[x] = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
-                }
-            }
-        }
-        if (!rowsOk) {
-            stopReason = gifMessage(gif->Error);
-            break;
-        }
-        frames.append(canvas.copy());
-        delays.append(control.DelayTime * 10);
-
-        if (control.DisposalMode == DISPOSE_BACKGROUND) {
-            QPainter painter(&canvas);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(desc.Left, desc.Top, desc.Width, desc.Height, Qt::transparent);
-        } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
-            canvas = previous;
-        }
-        control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+        QImage frame;
+        int delay = 0;
+        if (!decoder.decodeFrame(&frame, &delay, &stopReason)) break;
+        frames.append(frame);
+        delays.append(delay);
     }
 
     // A damaged tail after whole frames still leaves a picture to show; nothing whole does not.
     if (frames.isEmpty()) {
+        if (stopReason.startsWith(QLatin1String("not enough memory"))) return fail(stopReason);
         return fail(stopReason.isEmpty() ? QStringLiteral("the file holds no picture.")
                                          : QStringLiteral("it is not a valid GIF picture (%1).").arg(stopReason));
     }
     m_frames = std::move(frames);
     m_delays = std::move(delays);
-    m_palette = globalPalette;
+    m_palette = decoder.globalPalette();
     m_width = width;
     m_height = height;
-    m_bitsPerPixel = std::clamp(bits, 1, 8);
-    m_loopCount = loopCount;
+    m_bitsPerPixel = std::clamp(decoder.bitsPerPixel(), 1, 8);
+    m_loopCount = decoder.loopCount();
     return true;
 }
 

@@ -6,9 +6,15 @@
 #include <atomic>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include "platform/registry/winreg.h"
 
@@ -359,7 +365,9 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
             }
         }
     } catch (const SqlFailure& failure) {
+        m_openingToWrite = create;
         const LONG result = fail(failure.code, failure.message, false);
+        m_openingToWrite = false;
         closeDatabase();
         return result;
     }
@@ -506,9 +514,20 @@ void RegistryStore::closeDatabase() {
 }
 
 LONG RegistryStore::fail(int sqliteCode, const QString& what, bool writing) {
+    m_lastFailure = sqliteCode;
     LONG result;
     QString text;
-    switch (sqliteCode & 0xff) {
+    // SQLite tells a full disk apart only when the file itself cannot grow; the shared-memory
+    // index that cannot grow is an I/O error whose system error says why.
+    const int systemError = m_db ? sqlite3_system_errno(m_db) : 0;
+    const bool diskFull = (sqliteCode & 0xff) == SQLITE_FULL ||
+                          ((sqliteCode & 0xff) == SQLITE_IOERR && (systemError == ENOSPC || systemError == EDQUOT));
+    switch (diskFull ? SQLITE_FULL : sqliteCode & 0xff) {
+    case SQLITE_FULL:
+        result = writing || m_openingToWrite ? ERROR_CANTWRITE : ERROR_CANTOPEN;
+        text = writing || m_openingToWrite ? "The registry database \"%1\" cannot be written: the disk is full"
+                       : "The registry database \"%1\" cannot be read: the disk is full";
+        break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         result = ERROR_BADDB;
@@ -531,7 +550,7 @@ LONG RegistryStore::fail(int sqliteCode, const QString& what, bool writing) {
                        : "The registry database \"%1\" cannot be read: %2";
         break;
     }
-    setLastError(text.arg(m_path, what));
+    setLastError(diskFull ? text.arg(m_path) : text.arg(m_path, what));
     // A damaged or unreachable file is opened afresh on the next call, so a repaired or
     // unlocked file is picked up; inside a transaction the connection must stay.
     if (result != ERROR_CANTWRITE && m_transactionDepth == 0)
@@ -563,13 +582,80 @@ void RegistryStore::exec(const char* sql) {
     }
 }
 
+bool RegistryStore::diskFullBeforeOpening() {
+    // With no connection yet, reading as usual would first make the write-ahead log's files: on
+    // a full disk the file is read alone from the start, and nothing is made beside it.
+    if ((m_db && !m_placeholder) || m_transactionDepth > 0 || !QFileInfo(path()).isFile())
+        return false;
+    struct statvfs room {};
+    if (::statvfs(QFile::encodeName(QFileInfo(path()).absolutePath()).constData(), &room) != 0 || room.f_bavail > 0)
+        return false;
+    m_lastFailure = SQLITE_FULL;
+    return mayReadFileAlone();
+}
+
+bool RegistryStore::mayReadFileAlone() const {
+    switch (m_lastFailure & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+        break;
+    default:
+        return false;
+    }
+    if (m_transactionDepth > 0 || !QFileInfo(path()).isFile())
+        return false;
+    // Everything committed is in the file itself only while the write-ahead log is empty.
+    struct stat wal {};
+    return ::stat(QFile::encodeName(path() + "-wal").constData(), &wal) != 0 || wal.st_size == 0;
+}
+
+template <typename F>
+LONG RegistryStore::readFileAlone(F&& body) {
+    // The write-ahead log's shared index must be made or grown to read as usual, which a full
+    // disk or a read-only folder refuses. With the log empty the file holds everything, and it
+    // is read as it stands, with no file made beside it. Such a connection sees no later change,
+    // so it serves this one read only.
+    closeDatabase();
+    m_path = path();
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(QFile::encodeName(m_path), "/") + "?immutable=1";
+    LONG result;
+    const int rc = sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        result = fail(rc, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc)), false);
+    } else {
+        try {
+            int applicationId = 0;
+            int version = 0;
+            int tables = 0;
+            readSchemaMarks(&applicationId, &version, &tables);
+            checkSchemaMarks(applicationId, version, tables);
+            if (applicationId != kApplicationId || version < kSchemaVersion)
+                throw SqlFailure{SQLITE_CANTOPEN, "the file is not set up yet and cannot be set up now"};
+            exec("BEGIN");
+            result = body();
+            exec("COMMIT");
+        } catch (const SqlFailure& failure) {
+            result = fail(failure.code, failure.message, false);
+        }
+    }
+    closeDatabase();
+    m_lastFailure = SQLITE_OK;
+    return result;
+}
+
 template <typename F>
 LONG RegistryStore::read(F&& body) {
     Lock lock(m_mutex);
     if (!lock.owned())
         return lockFailure();
+    m_lastFailure = SQLITE_OK;
+    if (diskFullBeforeOpening())
+        return readFileAlone(body);
     if (const LONG opened = ensureOpen(false); opened != ERROR_SUCCESS)
-        return opened;
+        return mayReadFileAlone() ? readFileAlone(body) : opened;
     const bool own = m_transactionDepth == 0;
     try {
         if (own)
@@ -581,7 +667,8 @@ LONG RegistryStore::read(F&& body) {
     } catch (const SqlFailure& failure) {
         if (own && m_db && !sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return fail(failure.code, failure.message, false);
+        const LONG result = fail(failure.code, failure.message, false);
+        return own && mayReadFileAlone() ? readFileAlone(body) : result;
     }
 }
 
@@ -862,12 +949,16 @@ LONG RegistryStore::readInOneStatement(F&& body) {
     Lock lock(m_mutex);
     if (!lock.owned())
         return lockFailure();
+    m_lastFailure = SQLITE_OK;
+    if (diskFullBeforeOpening())
+        return kNotServed;
     if (const LONG opened = ensureOpen(false); opened != ERROR_SUCCESS)
-        return opened;
+        return mayReadFileAlone() ? kNotServed : opened;  // the whole read finds another way
     try {
         return body();
     } catch (const SqlFailure& failure) {
-        return fail(failure.code, failure.message, false);
+        const LONG result = fail(failure.code, failure.message, false);
+        return mayReadFileAlone() ? kNotServed : result;
     }
 }
 

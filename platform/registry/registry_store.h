@@ -164,6 +164,12 @@ private:
     LONG fail(int sqliteCode, const QString& what, bool writing);
     template <typename F>
     LONG read(F&& body);
+    // Whether the read that just failed can be served from the database file alone.
+    bool mayReadFileAlone() const;
+    // Whether a read is to be served from the file alone before trying the usual way.
+    bool diskFullBeforeOpening();
+    template <typename F>
+    LONG readFileAlone(F&& body);
     template <typename F>
     LONG write(F&& body);
 
@@ -189,6 +195,8 @@ private:
     int m_busyTimeout = 5000;
     int m_appliedBusyTimeout = -1;
     int m_transactionDepth = 0;
+    int m_lastFailure = 0;  // SQLite's code of the last failure
+    bool m_openingToWrite = false;  // the file is being opened for a write
     sqlite3* m_db = nullptr;
     QHash<const char*, sqlite3_stmt*> m_statements;
     QHash<Qt::HANDLE, Cursor> m_valueCursors;  // per thread

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/files/safe_file_writer.h"
+#include "platform/files/temporary_files.h"
 #include "platform/shellverbs/file_names.h"
 
 namespace kv::shellverbs {
@@ -115,10 +115,9 @@ bool FileTransfer::reportProgress(const QString& file) {
 }
 
 QString FileTransfer::temporaryPath(const QString& destination) const {
-    const QFileInfo info(destination);
-    return info.absolutePath() + QStringLiteral("/.%1.part-%2")
-                                     .arg(info.fileName())
-                                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // A short name, so that it fits beside a destination whose own name is as long as allowed;
+    // the safe writer's prefix, so that a copy killed halfway is swept by a later write there.
+    return QFileInfo(destination).absolutePath() + QLatin1Char('/') + QString::fromLatin1(files::NewTemporaryName());
 }
 
 QString FileTransfer::copyName(const QString& source) const {
@@ -427,6 +426,7 @@ bool FileTransfer::copyFile(const QString& source, const QString& destination, b
         fail(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3.").arg(source, folderOf(destination), ErrorText(-out)));
         return false;
     }
+    files::HoldTemporary(out);  // no sweep takes it while it is being filled
     auto abandon = [&](const QString& message) {
         ::close(in);
         ::close(out);

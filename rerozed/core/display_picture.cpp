@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "platform/graphics/gif_animation.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
@@ -45,17 +46,19 @@ bool LoadDisplayPicture(const QString& path, const std::function<QSize(QSize)>& 
                         DisplayPicture* picture, QString* error) {
     *picture = DisplayPicture();
     if (TakesGifPath(path)) {
+        // The still is the first frame; the frames of an animation are decoded as they play.
         TGIFImage gif;
+        gif.SetFrameLimit(1);
         if (!gif.LoadFromFile(path, error)) return false;
         picture->width = gif.Width();
         picture->height = gif.Height();
         picture->bitsPerPixel = gif.BitsPerPixel();
-        picture->animated = gif.FrameCount() > 1;
-        for (int i = 0; i < gif.FrameCount(); ++i) {
-            picture->frames.append(gif.Frame(i));
-            picture->delays.append(gif.FrameDelay(i));
+        picture->image = gif.Frame(0);
+        auto animation = std::make_shared<GifAnimation>();
+        if (animation->open(path, nullptr) && animation->frameCount() > 1) {
+            picture->animated = true;
+            picture->animation = std::move(animation);
         }
-        picture->image = gif.FrameCount() > 0 ? gif.Frame(0) : QImage();
         return true;
     }
     if (IsJpegName(path)) {

@@ -7,6 +7,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+namespace kv {
+class GifAnimation;
+}
 
 namespace kv::rerozed {
 
@@ -14,10 +19,9 @@ struct DisplayPicture {
     int width = 0;          // of the picture in the file
     int height = 0;
     int bitsPerPixel = 0;
-    bool animated = false;  // a GIF: frames and delays play in turn
+    bool animated = false;  // a GIF of several frames, played by `animation`
     QImage image;           // the picture (the first frame of a GIF), at most the requested size
-    QList<QImage> frames;
-    QList<int> delays;      // milliseconds
+    std::shared_ptr<GifAnimation> animation;
 };
 
 // True when the file takes the GIF path: its lower-cased extension contains ".gif".

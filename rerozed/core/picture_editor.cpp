@@ -13,6 +13,7 @@ bool PictureEditor::ensureLoaded(const QString& path, QString* error) {
     if (TakesGifPath(path)) {
         // A GIF is edited as its first frame, the still the editing commands work on.
         TGIFImage gif;
+        gif.SetFrameLimit(1);
         if (!gif.LoadFromFile(path, error) || gif.FrameCount() == 0) return false;
         m_picture = gif.Frame(0).convertToFormat(QImage::Format_ARGB32);
         m_bitsPerPixel = gif.BitsPerPixel();

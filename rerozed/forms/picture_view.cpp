@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/graphics/gif_animation.h"
+
 namespace kv::rerozed {
 
 // Paints one picture centred, fitted or at its own size.
@@ -37,39 +39,38 @@ PictureView::PictureView(QWidget* parent) : QScrollArea(parent), m_canvas(new Pi
     setWidget(m_canvas);
     setFitMode(true);
     m_frameTimer.setSingleShot(true);
-    connect(&m_frameTimer, &QTimer::timeout, this, [this] { showFrame((m_frame + 1) % int(m_frames.size())); });
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] {
+        if (!m_animation) return;
+        m_animation->advance();
+        showFrame();
+    });
 }
 
 void PictureView::setPicture(const QImage& image) {
     m_frameTimer.stop();
-    m_frames.clear();
-    m_delays.clear();
+    m_animation.reset();
     m_canvas->image = image;
     setFitMode(m_fit);
     m_canvas->update();
 }
 
-void PictureView::setFrames(const QList<QImage>& frames, const QList<int>& delaysMs) {
-    m_frames = frames;
-    m_delays = delaysMs;
-    m_frameTimer.stop();
-    if (m_frames.isEmpty()) {
-        setPicture(QImage());
+void PictureView::setAnimation(std::shared_ptr<GifAnimation> animation, const QImage& still) {
+    if (!animation) {
+        setPicture(still);
         return;
     }
-    showFrame(0);
+    m_frameTimer.stop();
+    m_animation = std::move(animation);
+    showFrame();
     setFitMode(m_fit);
 }
 
-void PictureView::showFrame(int index) {
-    m_frame = index;
-    m_canvas->image = m_frames.at(index);
+void PictureView::showFrame() {
+    m_canvas->image = m_animation->frame();
     m_canvas->update();
-    if (m_frames.size() > 1) {
-        // Browsers treat delays under 20 ms as 100 ms; pictures are made for that.
-        const int delay = m_delays.value(index, 100);
-        m_frameTimer.start(delay < 20 ? 100 : delay);
-    }
+    // Browsers treat delays under 20 ms as 100 ms; pictures are made for that.
+    const int delay = m_animation->delay();
+    m_frameTimer.start(delay < 20 ? 100 : delay);
 }
 
 void PictureView::clear() { setPicture(QImage()); }

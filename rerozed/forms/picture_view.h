@@ -6,6 +6,12 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <memory>
+
+namespace kv {
+class GifAnimation;
+}
+
 namespace kv::rerozed {
 
 class PictureCanvas;
@@ -16,7 +22,8 @@ public:
     explicit PictureView(QWidget* parent = nullptr);
 
     void setPicture(const QImage& image);
-    void setFrames(const QList<QImage>& frames, const QList<int>& delaysMs);
+    // Plays the animation, or shows `still` when there is none.
+    void setAnimation(std::shared_ptr<GifAnimation> animation, const QImage& still);
     void clear();
     const QImage& picture() const;
 
@@ -25,12 +32,10 @@ public:
     bool fitMode() const { return m_fit; }
 
 private:
-    void showFrame(int index);
+    void showFrame();
 
     PictureCanvas* m_canvas = nullptr;
-    QList<QImage> m_frames;
-    QList<int> m_delays;
-    int m_frame = 0;
+    std::shared_ptr<GifAnimation> m_animation;
     QTimer m_frameTimer;
     bool m_fit = true;
 };

@@ -339,7 +339,7 @@ void TfrmViewer::display(const QString& path) {
     QString error;
     if (LoadDisplayPicture(path, shownSize, &picture, &error)) {
         if (TakesGifPath(path)) {
-            imgAnimatedPreview->setFrames(picture.frames, picture.delays);
+            imgAnimatedPreview->setAnimation(picture.animation, picture.image);
             imgAnimatedPreview->show();
             ltPreview->hide();
             ltPreview->setPicture(picture.image);

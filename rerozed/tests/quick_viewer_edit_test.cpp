@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -23,6 +25,7 @@
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
+#include "tests/support/unprivileged_access.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -166,21 +169,40 @@ TEST_F(QuickViewerEditTest, SaveAsWithoutEditsInsertsTheNewFileAtTheCurrentIndex
 }
 
 TEST_F(QuickViewerEditTest, AFailedSaveKeepsTheEditAndTheStepWaits) {
+    // A folder that does not exist, and the picture itself made read-only: neither is written.
+    kv::test::UnprivilegedAccess asOwner;
+    const QByteArray before = Bytes(a);
+    ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0444), 0);
+    const struct {
+        QString target;
+        QString reason;
+    } cases[] = {
+        {folder + QStringLiteral("/no-such-folder/a.jpg"), QString()},
+        {a, QStringLiteral("(-1) Cannot write \"%1\": the file is read-only").arg(a)},
+    };
     window.BrightnessMnuClick(5);  // grayscale, no dialog
     ASSERT_TRUE(window.session().Modified);
     EXPECT_EQ(window.editor().bitsPerPixel(), 8);
-    dialogs->save = {kDialogConfirmed, folder + QStringLiteral("/no-such-folder/a.jpg"), 73};
-    messages.answers = {kv::mrYes, kv::mrOk};
-    window.PreviousThumbnailMnuClick(TfrmViewer::kNextTag);
-    ASSERT_EQ(texts().size(), 2u);
-    EXPECT_TRUE(texts()[1].startsWith(QStringLiteral("The following error occured:\r(-1) Cannot write \"")))
-        << texts()[1].toStdString();
-    EXPECT_TRUE(texts()[1].endsWith(QStringLiteral(
-        ".\rCheck for permission constraints or read-only attributes.\r\rHint: Try to use [Actions-Save As] to save the "
-        "file in a different folder")));
-    EXPECT_TRUE(window.session().Modified);
-    EXPECT_FALSE(window.sbSave->isHidden());
-    EXPECT_EQ(window.windowTitle(), a);  // still on the edited picture
+    for (const auto& c : cases) {
+        messages.shown.clear();
+        dialogs->save = {kDialogConfirmed, c.target, 73};
+        messages.answers = {kv::mrYes, kv::mrOk};
+        window.PreviousThumbnailMnuClick(TfrmViewer::kNextTag);
+        ASSERT_EQ(texts().size(), 2u);
+        EXPECT_TRUE(texts()[1].startsWith(QStringLiteral("The following error occured:\r(-1) Cannot write \"")))
+            << texts()[1].toStdString();
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(texts()[1].contains(c.reason)) << texts()[1].toStdString();
+        }
+        EXPECT_TRUE(texts()[1].endsWith(QStringLiteral(
+            ".\rCheck for permission constraints or read-only attributes.\r\rHint: Try to use [Actions-Save As] to "
+            "save the file in a different folder")));
+        EXPECT_TRUE(window.session().Modified);
+        EXPECT_FALSE(window.sbSave->isHidden());
+        EXPECT_EQ(window.windowTitle(), a);  // still on the edited picture
+    }
+    EXPECT_EQ(Bytes(a), before);
+    EXPECT_EQ(QFileInfo(a).permissions() & QFileDevice::WriteOwner, 0);
 }
 
 TEST_F(QuickViewerEditTest, RotatingTwiceWithFitKeepsTheWindowAndResizeRelaysIt) {

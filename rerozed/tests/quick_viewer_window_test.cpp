@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"
 #include "rerozed/forms/picture_view.h"
@@ -133,6 +134,31 @@ TEST_F(QuickViewerWindowTest, ShowsAListedPictureDecodedForTheScreenAndDeletesOn
     }
     EXPECT_FALSE(QFile::exists(viewerList));
     EXPECT_TRUE(QFile::exists(userList));
+}
+
+TEST_F(QuickViewerWindowTest, AnAnimatedGifPlaysItsFramesInTurnAndStartsOver) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-animated"));
+    kv::TGIFImage writer;
+    for (const Qt::GlobalColor colour : {Qt::red, Qt::green, Qt::blue}) {
+        QImage frame(80, 60, QImage::Format_RGB32);
+        frame.fill(colour);
+        writer.AddFrame(frame, 20);
+    }
+    const QString gif = folder + QStringLiteral("/moving.gif");
+    ASSERT_TRUE(writer.SaveToFile(gif));
+    TfrmViewer window;
+    window.setScreenSizeForTesting({1024, 768});
+    window.show();
+    window.start({gif});
+    EXPECT_EQ(openErrors(), 0u) << allTexts().toStdString();
+    auto shows = [&](QRgb colour) {
+        const QImage& shown = window.imgAnimatedPreview->picture();
+        return !shown.isNull() && shown.pixel(40, 30) == colour;
+    };
+    for (const QRgb colour : {qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 255, 0)})
+        EXPECT_TRUE(kv::test::WaitUntil([&] { return shows(colour); }, 5000)) << std::hex << colour;
+    const QString shots = qEnvironmentVariable("KV_SCREENSHOTS");
+    if (!shots.isEmpty()) window.grab().save(shots + QStringLiteral("/rerozed_animated.png"));
 }
 
 TEST_F(QuickViewerWindowTest, PlayOnTheLastPictureStartsOverAtTheFirstTick) {

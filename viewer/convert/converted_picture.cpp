@@ -39,6 +39,7 @@ bool Load(const QString& path, const ConversionOptions& options, ConvertedPictur
     TImagingImage& image = *picture->image;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
         TGIFImage gif;
+        gif.SetFrameLimit(1);  // converted as its first frame
         if (!gif.LoadFromFile(path, &picture->error, stop)) return false;
         if (gif.Empty()) {
             picture->error = QStringLiteral("\"%1\" holds no picture").arg(path);

@@ -1,5 +1,6 @@
 #include "viewer/core/player_settings.h"
 
+#include "platform/registry/registry_store.h"
 #include "platform/registry/tregistry.h"
 
 namespace kv::viewer {
@@ -64,6 +65,12 @@ bool LoadPlayerSettings(StoredPlayerSettings& settings) {
 }
 
 bool SavePlayerSettings(const PlayerSettingsToSave& settings, QString* error) {
+    // All the values or none: a program killed halfway leaves the earlier options whole.
+    RegistryStore::Transaction transaction(RegistryStore::global());
+    if (transaction.status() != ERROR_SUCCESS) {
+        if (error) *error = QStringLiteral("The options could not be saved: %1").arg(RegistryStore::global().lastError());
+        return false;
+    }
     TRegistry reg(KEY_ALL_ACCESS);
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     if (!reg.OpenKey(QString::fromLatin1(kPlayerKey), true)) {
@@ -83,6 +90,11 @@ bool SavePlayerSettings(const PlayerSettingsToSave& settings, QString* error) {
         reg.WriteInteger(QStringLiteral("ProcessingMethod"), settings.processingMethod);
     } catch (const ERegistryException& e) {
         if (error) *error = QStringLiteral("The options could not be saved to %1: %2").arg(KeyText(), e.message());
+        return false;
+    }
+    reg.CloseKey();
+    if (transaction.commit() != ERROR_SUCCESS) {
+        if (error) *error = QStringLiteral("The options could not be saved: %1").arg(RegistryStore::global().lastError());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "viewer/core/scan_wizard_types.h"
 
+#include "platform/registry/registry_store.h"
 #include "platform/registry/tregistry.h"
 #include "viewer/core/player_settings.h"
 
@@ -24,6 +25,12 @@ WizardTypeLists LoadWizardTypeLists() {
 
 bool SaveWizardTypeLists(const WizardTypeLists& lists, QString* error) {
     const QString keyText = QStringLiteral("HKEY_LOCAL_MACHINE") + QString::fromLatin1(kPlayerKey);
+    // All the lists or none: a program killed halfway leaves the earlier lists whole.
+    RegistryStore::Transaction transaction(RegistryStore::global());
+    if (transaction.status() != ERROR_SUCCESS) {
+        if (error) *error = QStringLiteral("The file types could not be saved: %1").arg(RegistryStore::global().lastError());
+        return false;
+    }
     TRegistry reg(KEY_ALL_ACCESS);
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     if (!reg.OpenKey(QString::fromLatin1(kPlayerKey), true)) {
@@ -37,6 +44,11 @@ bool SaveWizardTypeLists(const WizardTypeLists& lists, QString* error) {
             reg.WriteString(SelectionValueName(MediaKind(kind)), MaskStringOfTypes(lists[kind].checked));
     } catch (const ERegistryException& e) {
         if (error) *error = QStringLiteral("The file types could not be saved to %1: %2").arg(keyText, e.message());
+        return false;
+    }
+    reg.CloseKey();
+    if (transaction.commit() != ERROR_SUCCESS) {
+        if (error) *error = QStringLiteral("The file types could not be saved: %1").arg(RegistryStore::global().lastError());
         return false;
     }
     return true;

@@ -51,6 +51,7 @@ PreviewResult DecodePreview(const PreviewRequest& request, std::stop_token stop,
     report(0);
     if (IsGifPreviewName(request.path)) {
         TGIFImage gif;
+        gif.SetFrameLimit(1);  // the preview shows the first frame only
         if (!gif.LoadFromFile(request.path, &error, stop)) return Failed(result, error, stop);
         result.picture = gif.Bitmap();
         result.fullWidth = result.picture.width();

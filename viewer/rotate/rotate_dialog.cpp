@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/files/file_system_calls.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 #include "platform/shell/native_path.h"
@@ -38,7 +39,10 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-bool IsWritable(const QString& path) { return ::access(kv::shell::PathToBytes(path).constData(), W_OK) == 0; }
+// Asked the way the safe writer asks, so the question comes exactly when the write would be refused.
+bool IsWritable(const QString& path) {
+    return files::FileSystemCalls::current().access(kv::shell::PathToBytes(path).constData(), W_OK) == 0;
+}
 
 }  // namespace
 

@@ -26,6 +26,7 @@ bool RotatePicture::load(const QString& path, QString* error) {
     if (m_image->Load(path, 0, 0, 1, error)) return true;
     if (QFileInfo(path).suffix().toUpper() != QLatin1String("GIF")) return false;
     TGIFImage gif;
+    gif.SetFrameLimit(1);  // rotated and written as its first frame
     QString gifError;
     if (!gif.LoadFromFile(path, &gifError) || gif.Empty()) {
         if (error) *error = gifError;

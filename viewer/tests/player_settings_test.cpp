@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/registry/registry_store.h"
 
 #include "platform/shell/tests/qstring_printer.h"
 #include "viewer/core/player_settings.h"
@@ -22,7 +25,38 @@ PlayerSettingsToSave Sample() {
     return settings;
 }
 
+// Makes the store refuse to write the value `name`, as a failure in the middle of a save would.
+void RefuseWritesOf(const char* name, bool refuse) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(kv::RegistryStore::configuredPath().toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql =
+        refuse ? QByteArray("CREATE TRIGGER refuse_insert BEFORE INSERT ON key_values WHEN NEW.name = '") + name +
+                     "' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                     "CREATE TRIGGER refuse_update BEFORE UPDATE ON key_values WHEN NEW.name = '" + name +
+                     "' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+               : QByteArray("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;");
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 }  // namespace
+
+TEST(PlayerSettings, AFailedSaveLeavesEveryOptionAsItWas) {
+    ResetPlayerKey();
+    QString error;
+    ASSERT_TRUE(SavePlayerSettings(Sample(), &error)) << error.toStdString();
+    PlayerSettingsToSave changed = Sample();
+    changed.typeLists[mkImages] = "*.PNG;";
+    changed.thumbWidth = "120";
+    changed.disableFilters = false;
+    RefuseWritesOf("ThumbSpaceWidth", true);  // written after the lists and the width
+    EXPECT_FALSE(SavePlayerSettings(changed, &error));
+    RefuseWritesOf("ThumbSpaceWidth", false);
+    EXPECT_TRUE(error.contains(QStringLiteral("could not be saved"))) << error.toStdString();
+    EXPECT_EQ(ReadPlayerValue("ImageFilter")->text, "*.GIF;*.JPG;");
+    EXPECT_EQ(ReadPlayerValue("ThumbWidth")->text, "100");
+    EXPECT_EQ(ReadPlayerValue("DisableFilters")->number, 1u);
+}
 
 TEST(PlayerSettings, SavedValuesKeepTheirTypesAndReadBack) {
     ResetPlayerKey();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/shell_common.h"
@@ -147,6 +148,21 @@ TEST(ThumbRenderer, GifByExactExtensionAndOtherFormatsThroughTheImagingLayer) {
         EXPECT_EQ(r.outcome, Outcome::Decoded) << name << r.error.toStdString();
         EXPECT_EQ(r.picture, QSize(75, 150)) << name;
     }
+}
+
+TEST(ThumbRenderer, AnAnimatedGifIsDecodedFromItsFirstFrameAlone) {
+    // 300 frames would need far more than the budget left here; the first alone fits.
+    const QString folder = test::Sandbox::instance().makeFolder("render-animated");
+    TGIFImage gif;
+    for (int i = 0; i < 300; ++i) gif.AddFrame(Gradient(64, 32));
+    ASSERT_TRUE(gif.SaveToFile(folder + "/many.gif"));
+    const qint64 limit = DecodeBudget::Limit();
+    DecodeBudget::SetLimit(1 << 20);
+    TGXThumbRenderer renderer;
+    const Rendered r = Render(renderer, folder + "/many.gif");
+    DecodeBudget::SetLimit(limit);
+    EXPECT_EQ(r.outcome, Outcome::Decoded) << r.error.toStdString();
+    EXPECT_EQ(r.picture, QSize(150, 75));
 }
 
 TEST(ThumbRenderer, NonPicturesAndBrokenPicturesGetTheirShellIconAndNoEntry) {

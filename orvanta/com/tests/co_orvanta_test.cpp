@@ -7,6 +7,10 @@
 
 #include <dlfcn.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "orvanta/com/co_orvanta.h"
 #include "orvanta/searchdlg/searcher_routines.h"
 #include "orvanta/searchdlg/tests/dialog_test_support.h"
@@ -281,6 +285,139 @@ TEST_F(OrvantaServer, EachInterfaceDispatchesItsOwnNames) {
     ASSERT_EQ(page->Invoke(456, GUID_NULL, 0, DISPATCH_METHOD, &params, result.out(), nullptr, nullptr), S_OK);
     EXPECT_EQ(result.toInt(), E_FAIL);
     page->Release();
+}
+
+// Every member of the ten dispatch interfaces by name and number: the name resolves to its
+// DISPID, and Invoke reaches a member taking that many arguments (one more is refused).
+TEST_F(OrvantaServer, EveryDispatchMemberHasItsNameAndNumber) {
+    struct Member {
+        const IID* iid;
+        const char16_t* name;
+        DISPID dispid;
+        UINT arguments;  // without the [out, retval] one
+    };
+    const Member members[] = {
+        {&IID_IRegistry1, u"SetAliasDir", 3, 1},
+        {&IID_IRegistry1, u"GetAliasDir", 4, 0},
+        {&IID_IRegistry1, u"SetXPos_Halvern", 5, 1},
+        {&IID_IRegistry1, u"GetXPos_Halvern", 6, 0},
+        {&IID_IRegistry1, u"SetYPos_Halvern", 7, 1},
+        {&IID_IRegistry1, u"GetYPos_Halvern", 8, 0},
+        {&IID_IRegistry1, u"SetWidth_Halvern", 9, 1},
+        {&IID_IRegistry1, u"GetWidth_Halvern", 10, 0},
+        {&IID_IRegistry1, u"SetHeight_Halvern", 11, 1},
+        {&IID_IRegistry1, u"GetHeight_Halvern", 12, 0},
+        {&IID_IRegistry1, u"SetExpanded", 13, 1},
+        {&IID_IRegistry1, u"GetExpanded", 14, 0},
+        {&IID_IRegistry1, u"SetXPos_Moskel", 15, 1},
+        {&IID_IRegistry1, u"GetXPos_Moskel", 16, 0},
+        {&IID_IRegistry1, u"SetYPos_Moskel", 17, 1},
+        {&IID_IRegistry1, u"GetYPos_Moskel", 18, 0},
+        {&IID_IRegistry1, u"SetWidth_Moskel", 19, 1},
+        {&IID_IRegistry1, u"GetWidth_Moskel", 20, 0},
+        {&IID_IRegistry1, u"SetHeight_Moskel", 21, 1},
+        {&IID_IRegistry1, u"GetHeight_Moskel", 22, 0},
+        {&IID_IRegistry1, u"SetOrderMode", 23, 1},
+        {&IID_IRegistry1, u"GetOrderMode", 24, 0},
+        {&IID_IRegistry1, u"SetBackClolor", 25, 1},
+        {&IID_IRegistry1, u"GetBackColor", 26, 0},
+        {&IID_IRegistry1, u"SetBackTexture", 27, 1},
+        {&IID_IRegistry1, u"GetBackTexture", 28, 0},
+        {&IID_IRegistry1, u"SetThumbTexts", 29, 1},
+        {&IID_IRegistry1, u"GetThumbTexts", 30, 0},
+        {&IID_IRegistry1, u"SetXPos_Quenby", 31, 1},
+        {&IID_IRegistry1, u"GetXPos_Quenby", 32, 0},
+        {&IID_IRegistry1, u"SetYPos_Quenby", 33, 1},
+        {&IID_IRegistry1, u"GetYPos_Quenby", 34, 0},
+        {&IID_IRegistry1, u"SetWidth_Quenby", 35, 1},
+        {&IID_IRegistry1, u"GetWidth_Quenby", 36, 0},
+        {&IID_IRegistry1, u"SetHeight_Quenby", 37, 1},
+        {&IID_IRegistry1, u"GetHeight_Quenby", 38, 0},
+        {&IID_IRegistry1, u"SetAutoMinimize", 39, 1},
+        {&IID_IRegistry1, u"GetAutoMinimize", 40, 0},
+        {&IID_IRegistry1, u"SetImageDir", 41, 1},
+        {&IID_IRegistry1, u"GetImageDir", 42, 0},
+        {&IID_IRegistry1, u"GetImageDir2", 43, 1},
+        {&IID_IRegistry1, u"SetDefExt", 44, 1},
+        {&IID_IRegistry1, u"GetDefExt", 45, 0},
+        {&IID_IRegistry1, u"SetLanguage", 46, 1},
+        {&IID_IRegistry1, u"GetLanguage", 47, 0},
+        {&IID_IRegistry1, u"SetDefaultFolder", 48, 1},
+        {&IID_IRegistry1, u"GetDefaultFolder", 49, 0},
+        {&IID_IRegistry1, u"SetWinViewer", 50, 1},
+        {&IID_IRegistry1, u"GetWinViewer", 51, 0},
+        {&IID_IRegistry1, u"SetWinPlayer", 52, 1},
+        {&IID_IRegistry1, u"GetWinPlayer", 53, 0},
+        {&IID_IRegistry1, u"SetTextureDir", 54, 1},
+        {&IID_IRegistry1, u"GetTextureDir", 55, 0},
+        {&IID_IRegistry1, u"SetSamplesDir", 56, 1},
+        {&IID_IRegistry1, u"GetSamplesDir", 57, 0},
+        {&IID_IRegistry1, u"SetGlue", 58, 1},
+        {&IID_IRegistry1, u"GetGlue", 59, 0},
+        {&IID_IRegistry1, u"GetNetFile", 1, 0},
+        {&IID_IRegistry1, u"SetNetFile", 2, 1},
+        {&IID_IRegistry1, u"GetScannerSource", 60, 0},
+        {&IID_IRegistry1, u"SetScannerSource", 61, 1},
+        {&IID_IRegistry1, u"GetCameraSource", 62, 0},
+        {&IID_IRegistry1, u"SetCameraSource", 63, 1},
+        {&IID_IRegistry1, u"GetLocation", 64, 1},
+        {&IID_IRegistry1, u"GetTempIntFilesFolder", 65, 0},
+        {&IID_IRegistry2, u"GetKeyValue", 256, 2},
+        {&IID_IRegistry2, u"SetKeyValue", 257, 3},
+        {&IID_IRegistry2, u"CheckForMSJetEngine1", 258, 1},
+        {&IID_IRegistry2, u"CheckForMSJetEngine2", 259, 0},
+        {&IID_IDialogs1, u"About", 500, 0},
+        {&IID_IDialogs1, u"AutoCompact", 501, 2},
+        {&IID_IDialogs1, u"StartWizard", 502, 3},
+        {&IID_IDialogs1, u"DlgCompactProgr", 503, 4},
+        {&IID_IDialogs1, u"DlgCompactProgrCreate", 505, 1},
+        {&IID_IOleUtils1, u"VarNullStr", 400, 1},
+        {&IID_IOleUtils1, u"VarNullInt", 401, 1},
+        {&IID_ISearchDlg1, u"SearchDlg", 450, 3},
+        {&IID_ITranslator1, u"SingleTranslate", 500, 4},
+        {&IID_ITranslator1, u"BeginTranslate", 501, 2},
+        {&IID_ITranslator1, u"EndTranslate", 502, 0},
+        {&IID_ITranslator1, u"Translate", 503, 2},
+        {&IID_ITranslator1, u"GetLastError", 504, 0},
+        {&IID_ISearchDlg2, u"ShowSearchDlg", 451, 3},
+        {&IID_ISearchDlg2, u"CloseSearchDlg", 452, 0},
+        {&IID_ISearchDlg2, u"GetLastError", 453, 0},
+        {&IID_ISearchDlgModal1, u"Show", 454, 4},
+        {&IID_ISearchDlgModal1, u"GetLastError", 455, 0},
+        {&IID_ISearchDlgNM1, u"ShowNM", 456, 4},
+        {&IID_ISearchDlgNM1, u"CloseNM", 457, 0},
+        {&IID_ISearchDlgNM1, u"GetLastError", 458, 0},
+        {&IID_ISearchDlgModal2, u"Show", 454, 5},
+    };
+    EXPECT_EQ(std::size(members), 91u);
+    std::vector<VARIANT> arguments(6);
+    for (VARIANT& argument : arguments) {
+        VariantInit(&argument);
+        argument.vt = VT_ERROR;  // loads as no argument type, so no member runs
+        argument.scode = DISP_E_PARAMNOTFOUND;
+    }
+    for (const Member& m : members) {
+        const std::string what = QString::fromUtf16(m.name).toStdString() + " " + std::to_string(m.dispid);
+        auto* dispatch = static_cast<IDispatch*>(create(*m.iid));
+        ASSERT_TRUE(dispatch) << what;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(m.name)};
+        DISPID found = 0;
+        EXPECT_EQ(dispatch->GetIDsOfNames(GUID_NULL, names, 1, 0, &found), S_OK) << what;
+        EXPECT_EQ(found, m.dispid) << what;
+        kv::Variant result;
+        DISPPARAMS tooMany{arguments.data(), nullptr, m.arguments + 1, 0};
+        EXPECT_EQ(dispatch->Invoke(m.dispid, GUID_NULL, 0, DISPATCH_METHOD, &tooMany, result.out(), nullptr, nullptr),
+                  DISP_E_BADPARAMCOUNT)
+            << what;
+        if (m.arguments > 0) {
+            DISPPARAMS exact{arguments.data(), nullptr, m.arguments, 0};
+            const HRESULT hr =
+                dispatch->Invoke(m.dispid, GUID_NULL, 0, DISPATCH_METHOD, &exact, result.out(), nullptr, nullptr);
+            EXPECT_NE(hr, DISP_E_BADPARAMCOUNT) << what;
+            EXPECT_NE(hr, DISP_E_MEMBERNOTFOUND) << what;
+        }
+        dispatch->Release();
+    }
 }
 
 TEST_F(OrvantaServer, TheLibraryMayUnloadOnlyWithoutObjectsAndLocks) {

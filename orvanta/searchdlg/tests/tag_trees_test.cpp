@@ -6,6 +6,7 @@
 #include "orvanta/search/string_list.h"
 #include "orvanta/searchdlg/marker_tree_form.h"
 #include "orvanta/searchdlg/select_markers_dlg.h"
+#include "orvanta/searchdlg/tag_tree_loader.h"
 #include "orvanta/searchdlg/tests/dialog_test_support.h"
 
 namespace {
@@ -167,13 +168,21 @@ TEST_F(TagPicker, AReportedFailureShowsTheServersTextAndLoadsNothing) {
     EXPECT_EQ(picker.tree()->topLevelItemCount(), 0);
 }
 
-TEST_F(TagPicker, CyclicParentsAreNotFollowedForever) {
+TEST_F(TagPicker, RepeatedIdsAreOneTagAndCirclesEnd) {
     // Ids repeat, so Loop(20) > Again(21) > Loop(20) would run in a circle, and a tag whose id
-    // is the root's -1 would be its own child.
+    // is the root's -1 would be its own child. A repeated id is one tag, placed where it is met
+    // first.
     server->addTag({20, "Loop", -1});
     server->addTag({21, "Again", 20});
     server->addTag({-1, "Odd", -1});
     server->runSql("INSERT INTO Keywords VALUES (20, 'Loop', 21)");
+    // Two records for each of 24 ids, each under both tags of the level above: read as a tree
+    // of every path, that is 2^13 nodes.
+    for (int32_t level = 0; level < 12; ++level)
+        for (int32_t twin = 0; twin < 2; ++twin)
+            for (int32_t parent = 0; parent < 2; ++parent)
+                server->addTag({100 + level * 2 + twin, QStringLiteral("Twin %1.%2").arg(level).arg(twin),
+                                level == 0 ? 4 : 100 + (level - 1) * 2 + parent});
     SelectMarkersDlg picker(nullptr);
     picker.Marker2 = marker2();
     WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
@@ -182,9 +191,27 @@ TEST_F(TagPicker, CyclicParentsAreNotFollowedForever) {
     ASSERT_TRUE(loop);
     ASSERT_EQ(loop->childCount(), 1);
     EXPECT_EQ(loop->child(0)->text(0), "Again");
-    ASSERT_EQ(loop->child(0)->childCount(), 1);
-    EXPECT_EQ(loop->child(0)->child(0)->childCount(), 0) << "the repeated id is not descended into";
+    EXPECT_EQ(loop->child(0)->childCount(), 0) << "Loop is already in the tree";
     EXPECT_EQ(NodeNamed(picker.tree(), "Odd")->childCount(), 0);
+    const QStringList texts = Texts(picker.tree());
+    EXPECT_EQ(texts.filter("Twin").size(), 24);
+    EXPECT_EQ(texts.filter("Loop").size(), 1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(TagPicker, AChainDeeperThanTheCapIsCutWithAMessage) {
+    constexpr int32_t kLength = TagTreeLoader::kMaxTagDepth + 50;
+    for (int32_t i = 0; i < kLength; ++i)
+        server->addTag({1000 + i, QStringLiteral("Level %1").arg(i + 1), i == 0 ? -1 : 1000 + i - 1});
+    SelectMarkersDlg picker(nullptr);
+    picker.Marker2 = marker2();
+    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
+    picker.ShowModal();
+    EXPECT_TRUE(NodeNamed(picker.tree(), QStringLiteral("Level %1").arg(TagTreeLoader::kMaxTagDepth)));
+    EXPECT_FALSE(NodeNamed(picker.tree(), QStringLiteral("Level %1").arg(TagTreeLoader::kMaxTagDepth + 1)));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Some tags are nested more than 100 levels deep. The deeper levels are not shown.");
 }
 
 TEST_F(TagPicker, NativeLanguagesKeepTheDesignedTexts) {

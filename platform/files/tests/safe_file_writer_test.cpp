@@ -1,17 +1,31 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/files/file_system_calls.h"
 #include "platform/files/safe_file_writer.h"
+#include "platform/files/temporary_files.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
+#include "tests/support/unprivileged_access.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
+using kv::files::FileSystemCalls;
 using kv::files::HardLinks;
 using kv::files::SafeFileWriter;
 using kv::files::WriteFileSafely;
@@ -59,7 +73,7 @@ TEST(SafeFileWriter, RefusesWhatItCannotReplaceSafelyAndLeavesItAlone) {
         {linked, "hard links"},
         {fifo, "not a regular file"},
         {folder + QStringLiteral("/sub"), "not a regular file"},
-        {folder + QStringLiteral("/no-such-folder/file.txt"), "temporary file"},
+        {folder + QStringLiteral("/no-such-folder/file.txt"), "folder"},
         {QString(), "no file name"},
     };
     for (const Case& c : cases) {
@@ -104,7 +118,8 @@ TEST(SafeFileWriter, AnUncommittedWriteChangesNothing) {
         QTextStream stream(writer.device());
         stream << "half of a new ";
         stream.flush();
-        EXPECT_TRUE(QFile::exists(writer.temporaryPath()));
+        // The file being written has no name yet: a kill now leaves nothing behind.
+        EXPECT_EQ(FolderEntries(folder), QStringList(QStringLiteral("History.txt")));
     }
     EXPECT_EQ(ReadAll(target), "kept");
     EXPECT_EQ(FolderEntries(folder), QStringList(QStringLiteral("History.txt")));
@@ -117,6 +132,219 @@ TEST(SafeFileWriter, AnUncommittedWriteChangesNothing) {
     ASSERT_TRUE(writer.write("line 2\r\n"));
     ASSERT_TRUE(writer.commit()) << writer.error().toStdString();
     EXPECT_EQ(ReadAll(fresh), "line 1\r\nline 2\r\n");
+}
+
+// Records the writer's calls in order and fails the one named `failing` with `failError`.
+class RecordingCalls : public FileSystemCalls {
+public:
+    std::vector<std::string> log;
+    std::string failing;
+    int failError = EIO;
+    bool withoutUnnamed = false;
+
+    int openUnnamed(int folder, mode_t mode) override {
+        if (withoutUnnamed) return refuse(EOPNOTSUPP);
+        return step("openUnnamed", [&] { return FileSystemCalls::openUnnamed(folder, mode); });
+    }
+    int openNamed(int folder, const char* name, mode_t mode) override {
+        return step("openNamed", [&] { return FileSystemCalls::openNamed(folder, name, mode); });
+    }
+    ssize_t write(int fd, const void* data, size_t size) override {
+        return step("write", [&] { return int(FileSystemCalls::write(fd, data, size)); });
+    }
+    int fsync(int fd) override {
+        struct stat st {};
+        ::fstat(fd, &st);
+        return step(S_ISDIR(st.st_mode) ? "fsync folder" : "fsync file", [&] { return FileSystemCalls::fsync(fd); });
+    }
+    int linkUnnamed(int fd, int folder, const char* name) override {
+        return step("linkUnnamed", [&] { return FileSystemCalls::linkUnnamed(fd, folder, name); });
+    }
+    int rename(int folder, const char* from, const char* to) override {
+        return step("rename", [&] { return FileSystemCalls::rename(folder, from, to); });
+    }
+    int unlink(int folder, const char* name) override {
+        return step("unlink", [&] { return FileSystemCalls::unlink(folder, name); });
+    }
+
+private:
+    static int refuse(int error) {
+        errno = error;
+        return -1;
+    }
+    template <typename Call>
+    int step(const char* name, Call call) {
+        if (log.empty() || log.back() != name) log.push_back(name);  // repeated writes count once
+        return failing == name ? refuse(failError) : call();
+    }
+};
+
+TEST(SafeFileWriter, SyncsTheFileBeforeItTakesTheTargetsPlaceAndTheFolderAfter) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("order"));
+    const QString target = folder + QStringLiteral("/a.jpg");
+    kv::test::WriteFile(target, "old");
+    using Log = std::vector<std::string>;
+    const struct {
+        bool withoutUnnamed;
+        Log expected;
+    } cases[] = {
+        {false, {"openUnnamed", "write", "fsync file", "linkUnnamed", "rename", "fsync folder"}},
+        {true, {"openNamed", "write", "fsync file", "rename", "fsync folder"}},
+    };
+    for (const auto& c : cases) {
+        RecordingCalls calls;
+        calls.withoutUnnamed = c.withoutUnnamed;
+        SafeFileWriter writer(target);
+        writer.setSystemCalls(&calls);
+        ASSERT_TRUE(writer.open() && writer.write("new") && writer.commit()) << writer.error().toStdString();
+        EXPECT_EQ(calls.log, c.expected);
+        EXPECT_EQ(ReadAll(target), "new");
+        EXPECT_EQ(FolderEntries(folder), QStringList(QStringLiteral("a.jpg")));
+    }
+}
+
+TEST(SafeFileWriter, AFailedStepLeavesTheOriginalInPlaceAndNothingBeside) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("failing"));
+    const QString target = folder + QStringLiteral("/a.jpg");
+    const QString oldName = folder + QStringLiteral("/old");
+    kv::test::WriteFile(target, "old");
+    ASSERT_EQ(::link(Native(target).constData(), Native(oldName).constData()), 0);
+    const struct {
+        const char* failing;
+        int error;
+        bool withoutUnnamed;
+        const char* reason;
+    } cases[] = {
+        {"rename", EACCES, false, "cannot take its place"},
+        {"rename", EXDEV, true, "cannot take its place"},
+        {"linkUnnamed", EMLINK, false, "cannot be placed"},
+        {"fsync file", EIO, false, "cannot be flushed"},
+        {"write", ENOSPC, false, "the disk is full"},
+        {"fsync file", ENOSPC, true, "the disk is full"},
+    };
+    for (const auto& c : cases) {
+        RecordingCalls calls;
+        calls.failing = c.failing;
+        calls.failError = c.error;
+        calls.withoutUnnamed = c.withoutUnnamed;
+        SafeFileWriter writer(target, HardLinks::Break);
+        writer.setSystemCalls(&calls);
+        EXPECT_FALSE(writer.open() && writer.write("new content") && writer.commit()) << c.failing;
+        EXPECT_TRUE(writer.error().contains(QLatin1String(c.reason)) && writer.error().contains(target))
+            << c.failing << ": " << writer.error().toStdString();
+        EXPECT_EQ(ReadAll(target), "old") << c.failing;
+        struct stat st {};
+        ASSERT_EQ(::stat(Native(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 2u) << c.failing << ": the target is still the original file";
+        EXPECT_EQ(FolderEntries(folder), QStringList({QStringLiteral("a.jpg"), QStringLiteral("old")})) << c.failing;
+    }
+}
+
+TEST(SafeFileWriter, RefusesAFileItsUserMayNotWrite) {
+    kv::test::UnprivilegedAccess asOwner;
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("read-only"));
+    const QString target = folder + QStringLiteral("/locked.jpg");
+    kv::test::WriteFile(target, "old");
+    ASSERT_EQ(::chmod(Native(target).constData(), 0444), 0);
+    QString error;
+    EXPECT_FALSE(WriteFileSafely(target, "new", &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot write \"%1\": the file is read-only").arg(target));
+    EXPECT_EQ(ReadAll(target), "old");
+    struct stat st {};
+    ASSERT_EQ(::stat(Native(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(FolderEntries(folder), QStringList(QStringLiteral("locked.jpg")));
+}
+
+TEST(SafeFileWriter, ATargetNameAsLongAsTheFileSystemAllowsIsWritten) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("long"));
+    const QString name = QString(251, QLatin1Char('n')) + QStringLiteral(".jpg");
+    const QString target = folder + QLatin1Char('/') + name;
+    for (const bool withoutUnnamed : {false, true}) {
+        RecordingCalls calls;
+        calls.withoutUnnamed = withoutUnnamed;
+        SafeFileWriter writer(target);
+        writer.setSystemCalls(&calls);
+        const QByteArray content = withoutUnnamed ? "named" : "unnamed";
+        ASSERT_TRUE(writer.open() && writer.write(content) && writer.commit()) << writer.error().toStdString();
+        EXPECT_EQ(ReadAll(target), content);
+        EXPECT_EQ(FolderEntries(folder), QStringList(name));
+    }
+}
+
+TEST(SafeFileWriter, SweepsOnlyItsOwnTemporaryFilesThatNoWriterHolds) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("sweep"));
+    const QString prefix = QString::fromLatin1(kv::files::kTemporaryPrefix);
+    const QString left = folder + QLatin1Char('/') + prefix + QStringLiteral("leftover0001");
+    const QString held = folder + QLatin1Char('/') + prefix + QStringLiteral("inuse0000001");
+    const QString fresh = folder + QLatin1Char('/') + prefix + QStringLiteral("fresh0000001");
+    const QString users = folder + QStringLiteral("/.picture.jpg.a1b2c3");
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const QString& path : {left, held, users}) {
+        kv::test::WriteFile(path, "partial");
+        ASSERT_EQ(::utimensat(AT_FDCWD, Native(path).constData(), longAgo, 0), 0);
+    }
+    kv::test::WriteFile(fresh, "a writer that began after this process");
+    const int holder = ::open(Native(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    ASSERT_TRUE(WriteFileSafely(folder + QStringLiteral("/a.txt"), "new"));
+    ::close(holder);
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(held));
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_TRUE(QFile::exists(users));
+}
+
+// A child writes the target again and again; it is killed in the middle of a write, between
+// writes, or while it commits. Each time the target holds one whole version and a hard link to
+// the first file keeps the first content; the next writer leaves no temporary file behind.
+TEST(SafeFileWriter, AKilledWriterLeavesTheTargetWholeAndNoTemporaryFile) {
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/safe_write_loop");
+    ASSERT_TRUE(QFileInfo(helper).isExecutable()) << helper.toStdString();
+    for (const char* mode : {"unnamed", "named"}) {
+        const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("killed-") + QLatin1String(mode));
+        const QString target = folder + QStringLiteral("/flyer");
+        kv::test::WriteFile(target, "first");
+        ASSERT_EQ(::link(Native(target).constData(), Native(folder + QStringLiteral("/first")).constData()), 0);
+        for (int kill = 0; kill < 12; ++kill) {
+            QProcess child;
+            child.start(helper, {target, QLatin1String(mode), QStringLiteral("loop")});
+            ASSERT_TRUE(child.waitForStarted());
+            // Killed after a varying number of blocks, so the kill falls at varying steps.
+            const int blocks = 1 + kill * 7;
+            int seen = 0;
+            ASSERT_TRUE(kv::test::WaitUntil([&] {
+                while (child.canReadLine()) seen += child.readLine().startsWith("block") ? 1 : 0;
+                return seen >= blocks || child.state() == QProcess::NotRunning;
+            }));
+            child.kill();
+            ASSERT_TRUE(child.waitForFinished());
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child stopped by itself";
+            const QByteArray content = ReadAll(target);
+            const bool whole = content == "first" ||
+                               (content.size() == 16 * 64 * 1024 && content.count(content.front()) == content.size());
+            EXPECT_TRUE(whole) << mode << ": torn target after kill " << kill;
+        }
+        EXPECT_EQ(ReadAll(folder + QStringLiteral("/first")), "first");
+        // Stopped in the middle of a write: only a file system without unnamed files shows the
+        // temporary file, and the next writer sweeps it.
+        QProcess paused;
+        paused.start(helper, {target, QLatin1String(mode), QStringLiteral("pause")});
+        ASSERT_TRUE(paused.waitForStarted());
+        ASSERT_TRUE(kv::test::WaitUntil([&] { return paused.bytesAvailable() >= 9 * 6; }));  // 9 blocks
+        paused.kill();
+        ASSERT_TRUE(paused.waitForFinished());
+        const bool named = QLatin1String(mode) == QLatin1String("named");
+        EXPECT_EQ(FolderEntries(folder).size(), named ? 3 : 2) << mode;
+        QProcess next;
+        next.setStandardOutputFile(QProcess::nullDevice());
+        next.start(helper, {target, QLatin1String(mode), QStringLiteral("once")});
+        ASSERT_TRUE(next.waitForFinished());
+        ASSERT_EQ(next.exitCode(), 0);
+        EXPECT_EQ(FolderEntries(folder), QStringList({QStringLiteral("first"), QStringLiteral("flyer")})) << mode;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include "platform/graphics/gif_image.h"
+#include "platform/graphics/decode_budget.h"
+#include "platform/graphics/gif_animation.h"
+#include "tests/pictures/hostile_pictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -138,3 +141,36 @@ TEST(GifImage, BadInputIsRefusedWithTheFileName) {
 
 }  // namespace
 }  // namespace kv
+
+namespace {
+
+// 10,000 one-pixel frames on a 160 x 160 screen: kept as whole screens they take a gigabyte.
+TEST(GifAnimation, PlaysManySmallFramesHoldingAFewScreensAtATime) {
+    const QByteArray bytes = kv::test::OnePixelFrames(160, 160, 10000);
+    const QString path = kv::test::Sandbox::instance().makeFolder(QStringLiteral("animation")) + QStringLiteral("/many.gif");
+    kv::test::WriteFile(path, bytes);
+    const qint64 before = kv::DecodeBudget::InUse();
+    kv::GifAnimation animation;
+    QString error;
+    ASSERT_TRUE(animation.open(path, &error)) << error.toStdString();
+    EXPECT_EQ(animation.frameCount(), 10000);
+    EXPECT_LE(kv::DecodeBudget::InUse() - before, qint64(160) * 160 * 4 * 4);
+
+    // Frame by frame what the whole decode composes, and after the last one the first again.
+    kv::TGIFImage whole;
+    whole.SetFrameLimit(40);
+    ASSERT_TRUE(whole.LoadFromBytes(bytes, &error)) << error.toStdString();
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(animation.frame(), whole.Frame(i)) << i;
+        animation.advance();
+    }
+    for (int i = 40; i < 10000; ++i) animation.advance();
+    EXPECT_EQ(animation.frame(), whole.Frame(0));
+
+    kv::GifAnimation broken;
+    kv::test::WriteFile(path, "GIF89a and nothing else");
+    EXPECT_FALSE(broken.open(path, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+}
+
+}  // namespace

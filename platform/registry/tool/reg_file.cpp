@@ -85,16 +85,19 @@ bool ParseHexBytes(const QString& text, QByteArray* bytes) {
             ++i;
         if (i == size)
             return true;  // nothing, or a trailing comma
+        // A byte is one or two digits: a longer run is refused as soon as it is one digit too
+        // long, before its value could outgrow anything.
         int value = 0;
         int digits = 0;
         while (i < size && digit(text.at(i)) >= 0) {
+            if (++digits > 2)
+                return false;
             value = value * 16 + digit(text.at(i));
-            ++digits;
             ++i;
         }
         while (i < size && text.at(i).isSpace())
             ++i;
-        if (digits == 0 || digits > 2 || (i < size && text.at(i) != ','))
+        if (digits == 0 || (i < size && text.at(i) != ','))
             return false;
         bytes->append(char(value));
         if (i == size)

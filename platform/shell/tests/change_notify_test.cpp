@@ -180,8 +180,11 @@ TEST(FolderWatcher, ReportsChangesByAnotherProcessOnceTheFolderIsQuiet) {
     ASSERT_TRUE(watcher.WatchFolder(folder));
     EXPECT_EQ(watcher.WatchCount(), 1);
 
+    // A folder that is not watched, for moves into and out of the watched one.
+    const QString outside = kv::test::Sandbox::instance().makeFolder("outside");
+    RunShell(QStringLiteral("touch '%1/from-outside.jpg' && mkdir '%1/folder-from-outside'").arg(outside));
     struct Step {
-        const char* script;
+        QString script;
         TGXFolderChanges expected;
     } steps[] = {
         {"touch new.jpg", fcFileName},
@@ -190,15 +193,18 @@ TEST(FolderWatcher, ReportsChangesByAnotherProcessOnceTheFolderIsQuiet) {
         {"chmod 600 renamed.jpg", fcAttributes},
         {"mkdir sub", fcDirName},
         {"rm renamed.jpg", fcFileName},
+        {QStringLiteral("mv '%1/from-outside.jpg' .").arg(outside), fcFileName},
+        {QStringLiteral("mv '%1/folder-from-outside' .").arg(outside), fcDirName},
+        {QStringLiteral("mv from-outside.jpg '%1/'").arg(outside), fcFileName},
     };
     for (const Step& step : steps) {
         log.changes.clear();
         QElapsedTimer clock;
         clock.start();
-        RunShell(QStringLiteral("cd '%1' && %2").arg(folder, QString::fromUtf8(step.script)));
+        RunShell(QStringLiteral("cd '%1' && %2").arg(folder, step.script));
         // The quiet time plus 500 ms; the wait's own deadline is generous for loaded machines.
-        ASSERT_TRUE(kv::test::WaitUntil([&] { return !log.changes.empty(); }, 5000)) << step.script;
-        EXPECT_EQ(log.changes.front() & step.expected, step.expected) << step.script;
+        ASSERT_TRUE(kv::test::WaitUntil([&] { return !log.changes.empty(); }, 5000)) << step.script.toStdString();
+        EXPECT_EQ(log.changes.front() & step.expected, step.expected) << step.script.toStdString();
     }
 }
 

@@ -71,6 +71,19 @@ TEST_F(Transfer, CopiesFilesFoldersAndLinksAndKeepsTheSources) {
     EXPECT_EQ(report.destinations, (QStringList{path("dst/a.jpg"), path("dst/album")}));
 }
 
+TEST_F(Transfer, NamesAsLongAsTheFileSystemAllowsArePasted) {
+    const QString name = QString(251, QLatin1Char('n')) + QStringLiteral(".jpg");
+    const QString linkName = QString(255, QLatin1Char('l'));
+    WriteFile(path("long/") + name, "long");
+    ::symlink("x", QFile::encodeName(path("long/") + linkName).constData());
+    FileTransfer copy(TransferMode::Copy, target);
+    const TransferReport report = copy.run({path("long/") + name, path("long/") + linkName});
+    ASSERT_TRUE(report.ok()) << report.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadFile(target + QLatin1Char('/') + name), "long");
+    EXPECT_EQ(QFileInfo(target + QLatin1Char('/') + linkName).symLinkTarget(), target + QStringLiteral("/x"));
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+}
+
 TEST_F(Transfer, MovesOnOneFileSystemAndAcrossFileSystems) {
     for (const bool across : {false, true}) {
         SCOPED_TRACE(across ? "across" : "same");

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
+#include "tests/support/unprivileged_access.h"
 #include "tests/support/wait_until.h"
 #include "viewer/convert/conversion_plan.h"
 #include "viewer/convert/conversion_run.h"
@@ -282,6 +284,17 @@ TEST_F(ConversionRunTest, WritesOverASourceReplaceItWholeOrNotAtAll) {
     EXPECT_EQ(Bytes(source), original);
     EXPECT_EQ(Bytes(link), original);
     ASSERT_TRUE(QFile::remove(link));
+
+    // Nor is a file its user may not write: that file's own error, the file as it was.
+    {
+        kv::test::UnprivilegedAccess asOwner;
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0444), 0);
+        EXPECT_FALSE(Run({source}, options));
+        EXPECT_EQ(collected, QStringList(QStringLiteral("Cannot write \"%1\": the file is read-only").arg(source)));
+        EXPECT_EQ(Bytes(source), original);
+        EXPECT_EQ(QFileInfo(source).permissions() & QFileDevice::WriteOwner, 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0644), 0);
+    }
 
     // Replaced by a rename: a reader that opened the old file still reads the old bytes whole.
     QFile before(source);

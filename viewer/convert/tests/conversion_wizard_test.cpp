@@ -46,6 +46,31 @@ protected:
     TfmConversionWizard wizard;
 };
 
+TEST_F(ConversionWizardTest, OpensWithItsDesignedChoices) {
+    wizard.show();
+    struct Choice {
+        QAbstractButton* button;
+        bool checked;
+    };
+    const Choice choices[] = {
+        {wizard.rbDownscale, false},     {wizard.rbDontChangeSize, true}, {wizard.rbDontRotate, true},
+        {wizard.rbRotate90, false},      {wizard.rbRotate180, false},     {wizard.rbRotate270, false},
+        {wizard.rbDontChangeType, true}, {wizard.rbJPG, false},           {wizard.rbGIF, false},
+        {wizard.rbTIF, false},           {wizard.rbBMP, false},           {wizard.rbPNG, false},
+        {wizard.rbChangeFolder, false},  {wizard.rbDontChangeDestFolder, true},
+        {wizard.cbPromptOverwrite, true},
+    };
+    for (const Choice& c : choices) EXPECT_EQ(c.button->isChecked(), c.checked) << c.button->objectName().toStdString();
+    EXPECT_EQ(wizard.cbPromptOverwrite->text(), "Prompt me before overwriting files");
+    EXPECT_EQ(wizard.tbImgSize->value(), 2);
+    EXPECT_FALSE(wizard.tbImgSize->isEnabled());
+    EXPECT_EQ(wizard.edCustomWidth->text(), "640");
+    EXPECT_EQ(wizard.edCustomHeight->text(), "400");
+    EXPECT_FALSE(wizard.edCustomWidth->isEnabled());
+    EXPECT_TRUE(wizard.edLocation->text().isEmpty());
+    EXPECT_TRUE(wizard.Options().promptOverwrite);
+}
+
 TEST_F(ConversionWizardTest, RejectedGoLeavesTheWizardIdle) {
     wizard.show();
     EXPECT_EQ(wizard.lbFileCount->text(), "3");

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
@@ -154,6 +155,25 @@ TEST(PreviewDecode, ReadsGifAndOtherFormatsAndRefusesWhatItCannotShow) {
     const PreviewResult refused = Decode(huge, PreviewFit::ShrinkToFit, 400, 300);
     EXPECT_TRUE(refused.picture.isNull());
     EXPECT_TRUE(refused.error.contains(QStringLiteral("huge.bmp"))) << refused.error.toStdString();
+}
+
+TEST(PreviewDecode, AnAnimatedGifIsPreviewedFromItsFirstFrameAlone) {
+    // 300 frames would need far more than the budget left here; the first alone fits.
+    const QString folder = test::Sandbox::instance().makeFolder(QStringLiteral("animated"));
+    TGIFImage writer;
+    for (int i = 0; i < 300; ++i) {
+        QImage frame(64, 32, QImage::Format_RGB32);
+        frame.fill(i == 0 ? Qt::red : Qt::blue);
+        writer.AddFrame(frame);
+    }
+    const QString gif = folder + QStringLiteral("/many.gif");
+    ASSERT_TRUE(writer.SaveToFile(gif));
+    const qint64 limit = DecodeBudget::Limit();
+    DecodeBudget::SetLimit(1 << 20);
+    const PreviewResult result = Decode(gif, PreviewFit::ShrinkToFit, 400, 300);
+    DecodeBudget::SetLimit(limit);
+    ASSERT_EQ(result.picture.size(), QSize(64, 32)) << result.error.toStdString();
+    EXPECT_EQ(result.picture.pixel(5, 5), qRgb(255, 0, 0));
 }
 
 TEST(PreviewDecode, GifNamesAreThoseWhoseExtensionOccursWithinDotGif) {

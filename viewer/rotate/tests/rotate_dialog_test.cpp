@@ -11,6 +11,7 @@
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
+#include "tests/support/unprivileged_access.h"
 #include "viewer/rotate/rotate_dialog.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(RotateDialogTest, NothingIsWrittenWithoutAChoiceOrWhenTheWriteIsRefused) 
 }
 
 TEST_F(RotateDialogTest, AReadOnlyFileIsWrittenOnlyAfterAsking) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+    kv::test::UnprivilegedAccess asOwner;
     ASSERT_EQ(::chmod(QFile::encodeName(picture).constData(), 0444), 0);
     const QByteArray before = Bytes(picture);
     dialog.show();

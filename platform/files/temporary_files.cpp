@@ -1,0 +1,91 @@
+#include "platform/files/temporary_files.h"
+
+#include <QGlobalStatic>
+#include <QRandomGenerator>
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kv::files {
+namespace {
+
+timespec Now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// Taken when the library is loaded, that is when the process starts.
+const timespec kProcessStart = Now();
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+struct SweptFolders {
+    std::mutex lock;
+    std::set<std::pair<dev_t, ino_t>> folders;
+};
+
+// Gone only after main() returns; a writer still running then skips the sweep.
+Q_GLOBAL_STATIC(SweptFolders, g_swept)
+
+void RemoveIfStale(int folder, const char* name) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened {};
+    struct stat named {};
+    // Only a regular file of this user, last written before this process began, that no live
+    // writer holds, and that still stands under the name that was examined.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        Before(opened.st_mtim, kProcessStart) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+        ::unlinkat(folder, name, 0);
+    ::close(fd);
+}
+
+}  // namespace
+
+QByteArray NewTemporaryName() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name(kTemporaryPrefix);
+    for (int i = 0; i < 12; ++i) name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+    return name;
+}
+
+bool HoldTemporary(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+void SweepStaleTemporaries(int folder) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return;
+    const std::pair<dev_t, ino_t> key(st.st_dev, st.st_ino);
+    SweptFolders* swept = g_swept();
+    if (!swept) return;
+    {
+        std::lock_guard guard(swept->lock);
+        if (!swept->folders.insert(key).second) return;
+    }
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    const size_t prefixLength = sizeof kTemporaryPrefix - 1;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, kTemporaryPrefix, prefixLength) == 0)
+            RemoveIfStale(folder, entry->d_name);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace kv::files

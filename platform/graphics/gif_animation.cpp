@@ -1,0 +1,50 @@
+#include "platform/graphics/gif_animation.h"
+
+#include "platform/graphics/gif_frame_decoder.h"
+#include "platform/graphics/gif_image.h"
+#include "platform/graphics/picture_file.h"
+
+namespace kv {
+
+GifAnimation::GifAnimation() = default;
+GifAnimation::~GifAnimation() = default;
+
+bool GifAnimation::open(const QString& path, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = QStringLiteral("Cannot load \"%1\": %2").arg(path, why);
+        return false;
+    };
+    if (!ReadPictureFile(path, &m_bytes, error)) return false;
+    QString reason;
+    GifFrameDecoder probe;
+    if (!probe.open(m_bytes, &reason)) return fail(reason);
+    const qint64 screen = qint64(probe.width()) * probe.height();
+    if (probe.width() <= 0 || probe.height() <= 0) return fail(QStringLiteral("the picture has no pixels."));
+    if (screen > TGIFImage::kDefaultPixelLimit)
+        return fail(TooManyPixelsReason(probe.width(), probe.height(), TGIFImage::kDefaultPixelLimit) +
+                    QLatin1Char('.'));
+    // The screen, the copy that "restore to previous" needs, the frame on show and the one the
+    // window still paints.
+    if (!DecodeBudget::Reserve(screen * 4 * 4, &m_memory, &reason)) return fail(reason + QLatin1Char('.'));
+    m_frameCount = TGIFImage::CountFrames(m_bytes);
+    if (!restart(&reason))
+        return fail(reason.isEmpty() ? QStringLiteral("the file holds no picture.")
+                                     : QStringLiteral("it is not a valid GIF picture (%1).").arg(reason));
+    return true;
+}
+
+bool GifAnimation::restart(QString* reason) {
+    m_decoder = std::make_unique<GifFrameDecoder>();
+    m_decoder->setPixelLimit(TGIFImage::kDefaultPixelLimit);
+    return m_decoder->open(m_bytes, reason) && m_decoder->next(&m_frame, &m_delay, reason);
+}
+
+void GifAnimation::advance() {
+    if (!m_decoder) return;
+    QString reason;
+    if (m_decoder->next(&m_frame, &m_delay, &reason)) return;
+    const QImage shown = m_frame;
+    if (!restart(&reason)) m_frame = shown;  // the first frame was readable once; keep what is shown
+}
+
+}  // namespace kv
