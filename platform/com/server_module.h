@@ -14,10 +14,23 @@
 
 namespace kv {
 
+namespace detail {
+// Counts the calling thread as running code of the library that holds `module` until it next
+// calls the runtime's CoInitialize(Ex), CoUninitialize, CoGetClassObject, CoCreateInstance or
+// CoFreeUnusedLibraries, or ends; CoFreeUnusedLibraries unloads no library under it.
+void NoteThreadLeavingServer(const void* module);
+}  // namespace detail
+
 class ServerModule {
 public:
     void lock() { ++m_locks; }
-    void unlock() { --m_locks; }
+    // A thread that drops the count goes on running this library's code (the rest of a
+    // Release, its destructors and returns), which no count covers: the runtime is told first,
+    // so that it never unloads the library under that thread.
+    void unlock() {
+        detail::NoteThreadLeavingServer(this);
+        --m_locks;
+    }
     bool canUnload() const { return m_locks.load() == 0; }
     long lockCount() const { return m_locks.load(); }
 
