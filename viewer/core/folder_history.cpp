@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/files/regular_file_reader.h"
 #include "platform/files/safe_file_writer.h"
 
 namespace kv::viewer {
@@ -51,13 +52,14 @@ bool FolderHistory::LoadFromFile(const QString& folder, QString* error) {
     m_entries.clear();
     const QString name = HistoryFileName(folder);
     if (!QFileInfo::exists(name)) return files::WriteFileSafely(name, QByteArray(), error);
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(name, file.errorString());
+    // History.txt is a short list; a file far larger than any history is refused, and so is a
+    // FIFO or device put in its place, which would block the window's start.
+    QByteArray bytes;
+    QString reason;
+    if (!files::ReadRegularFile(name, qint64(16) * 1024 * 1024, &bytes, &reason)) {
+        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(name, reason);
         return false;
     }
-    // History.txt is a short list; a file far larger than any history is not read whole.
-    const QByteArray bytes = file.read(qint64(16) * 1024 * 1024);
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
         if (line.isEmpty() || line.size() > kMaxLineBytes || line.contains('\0')) continue;
