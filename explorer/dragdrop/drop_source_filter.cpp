@@ -1,5 +1,7 @@
 #include "explorer/dragdrop/drop_source_filter.h"
 
+#include "platform/shelldrop/drop_menu.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +14,10 @@ DropSourceFilter::DropSourceFilter(const TGXDropSource& source, std::function<vo
     : m_source(source), m_cancel(std::move(cancel)) {}
 
 bool DropSourceFilter::eventFilter(QObject* watched, QEvent* event) {
+    // A right-button drop shows its menu inside Qt's drop: Escape or a click outside must reach
+    // the menu, which then closes without a choice and so ends the drag as a cancel. Cancelling
+    // Qt's drag from inside its own drop left it running (the next click dropped again).
+    if (shelldrop::DropMenuOpen()) return QObject::eventFilter(watched, event);
     HRESULT answer = S_OK;
     switch (event->type()) {
     case QEvent::KeyPress: {

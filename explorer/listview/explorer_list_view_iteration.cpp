@@ -43,7 +43,7 @@ struct TGXExplorerListView::IterationChannel {
     std::mutex mutex;
     std::vector<Delivery> queue;
     bool wakePosted = false;
-    // 1: end after the folder at hand; 2: end at once (the list is going away).
+    // 1: end after the folder at hand; 2: end at once, inside the folder at hand.
     std::atomic<int> stop{0};
     // GUI thread only.
     std::function<void(QString)> progress;
@@ -171,7 +171,11 @@ void TGXExplorerListView::BindListedFolder(const BoundFolder& bound, bool first)
 void TGXExplorerListView::StopIteration(bool wait) {
     const std::shared_ptr<IterationChannel> channel = m_iteration;
     if (!channel) return;
-    if (channel->stop.load() == 0) channel->stop.store(1);
+    // Asked to stop from a progress call, the listing finishes the folder at hand; a caller who
+    // waits for the end (Stop Scanning, a new binding) has the worker stop inside the folder, so
+    // the wait is short however large that folder is.
+    if (wait) channel->stop.store(2);
+    else if (channel->stop.load() == 0) channel->stop.store(1);
     // What the worker queued beyond the folder at hand is dropped.
     channel->stopAfter = std::min(channel->stopAfter, channel->folderAtHand);
     // Inside a call of the listing the queue is being taken: it ends once that call is done.

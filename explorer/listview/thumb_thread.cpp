@@ -9,23 +9,22 @@
 #include "explorer/listview/item_data_list.h"
 #include "explorer/listview/thumbnail_source.h"
 #include "platform/shell/shell_common.h"
+#include "platform/win/worker_pools.h"
 
 namespace kv::explorer {
 namespace {
 
+// The pools' owner joins them before anything their tasks use is destroyed. The workers only
+// end once their list view stops them; the decoders end with the picture at hand.
 struct Pools {
-    Pools() {
-        decode.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        // Stopped workers may still be finishing a render; a new list view never waits for them.
-        workers.setMaxThreadCount(1024);
-    }
-    QThreadPool decode;
-    QThreadPool workers;  // declared last: at exit the workers are waited for before the decoders
+    // Stopped workers may still be finishing a render; a new list view never waits for them.
+    QThreadPool& workers = WorkerPools::Add(1024);
+    QThreadPool& decode = WorkerPools::Add(std::max(1, QThread::idealThreadCount()));
 };
 
 Pools& ThePools() {
-    static Pools pools;
-    return pools;
+    static Pools* const pools = new Pools;  // never destroyed: the pools' owner joins them
+    return *pools;
 }
 
 }  // namespace
@@ -36,7 +35,13 @@ TGXThumbThread::TGXThumbThread(std::shared_ptr<ThumbQueue> queue, std::shared_pt
 }
 
 void TGXThumbThread::Start(std::shared_ptr<ThumbQueue> queue, std::shared_ptr<ThumbnailSource> source, QSize cell) {
-    ThePools().workers.start(new TGXThumbThread(std::move(queue), std::move(source), cell));
+    auto worker = std::make_shared<TGXThumbThread>(queue, std::move(source), cell);
+    if (!WorkerPools::Start(ThePools().workers, [worker] { worker->run(); })) {  // the process is ending
+        QMutexLocker lock(&queue->Lock);
+        queue->WorkerRunning = false;
+        --queue->Busy;
+        queue->Changed.wakeAll();
+    }
 }
 
 QThreadPool& TGXThumbThread::DecodePool() { return ThePools().decode; }
@@ -116,9 +121,17 @@ void TGXThumbThread::run() {
             }
             ++queue.Rendering;
         }
-        DecodePool().start([queue = m_queue, source = m_source, request = std::move(request), cell = m_cell, stop] {
-            Render(queue, source, request, cell, stop);
-        });
+        const bool started = WorkerPools::Start(
+            DecodePool(), [queue = m_queue, source = m_source, request, cell = m_cell, stop] {
+                Render(queue, source, request, cell, stop);
+            });
+        if (!started) {  // the process is ending
+            QMutexLocker lock(&queue.Lock);
+            --queue.Rendering;
+            --queue.Busy;
+            queue.Changed.wakeAll();
+            break;
+        }
     }
     m_source->workerEnded();
     QMutexLocker lock(&queue.Lock);

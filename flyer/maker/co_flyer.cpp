@@ -94,7 +94,7 @@ HRESULT TcoFlyer::GetLastError(int32_t) {
 }
 
 HRESULT TcoFlyer::MakeFlyer(VARIANT avFileList, int32_t hHandle, HRESULT* HResult) {
-    return call(
+    return callWithWindows(
         [&] {
             if (HResult) *HResult = E_FAIL;
             if (!qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -712,7 +712,7 @@ HRESULT CoOrvanta::GetLastError(BSTR* sErrorMsg) {
 HRESULT CoOrvanta::SearchDlg(int32_t iAlbumId, IUnknown** intTessaly, int32_t hWnd, HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
-    return guard(IID_ISearchDlg1, [&] {
+    return windowGuard(IID_ISearchDlg1, [&] {
         IUnknown* server = ServerThrough(intTessaly);
         *hrResult = server ? ShowGridSearchModal(iAlbumId, server, HWND(hWnd)) : E_FAIL;
     });
@@ -721,7 +721,7 @@ HRESULT CoOrvanta::SearchDlg(int32_t iAlbumId, IUnknown** intTessaly, int32_t hW
 HRESULT CoOrvanta::ShowSearchDlg(int32_t iAlbumId, IUnknown** pTessaly, int32_t hwndParent, HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
-    return guard(IID_ISearchDlg2, [&] {
+    return windowGuard(IID_ISearchDlg2, [&] {
         IUnknown* server = ServerThrough(pTessaly);
         if (!server) {
             m_grid.CloseSearchDlg();
@@ -735,14 +735,14 @@ HRESULT CoOrvanta::ShowSearchDlg(int32_t iAlbumId, IUnknown** pTessaly, int32_t 
 HRESULT CoOrvanta::CloseSearchDlg(HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
-    return guard(IID_ISearchDlg2, [&] { *hrResult = m_grid.CloseSearchDlg(); });
+    return windowGuard(IID_ISearchDlg2, [&] { *hrResult = m_grid.CloseSearchDlg(); });
 }
 
 HRESULT CoOrvanta::Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApplication,
                         VARIANT_BOOL bContinuedSearch, HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
-    return guard(IID_ISearchDlgModal1, [&] {
+    return windowGuard(IID_ISearchDlgModal1, [&] {
         IUnknown* server = ServerThrough(intTessaly);
         *hrResult = server ? ShowPageSearchModal(iAlbumId, server, HWND(hwndApplication), bContinuedSearch != 0) : E_FAIL;
     });
@@ -752,7 +752,7 @@ HRESULT CoOrvanta::Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApp
                         VARIANT_BOOL bContinuedSearch, int32_t nSearchType, HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
-    return guard(IID_ISearchDlgModal2, [&] {
+    return windowGuard(IID_ISearchDlgModal2, [&] {
         IUnknown* server = ServerThrough(intTessaly);
         *hrResult = server ? ShowPageSearchModal(iAlbumId, server, HWND(hwndApplication), bContinuedSearch != 0,
                                                  nSearchType)
@@ -764,7 +764,7 @@ HRESULT CoOrvanta::ShowNM(int32_t iAlbumId, IUnknown** pTessaly, int32_t hwndPar
                           HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
-    return guard(IID_ISearchDlgNM1, [&] {
+    return windowGuard(IID_ISearchDlgNM1, [&] {
         IUnknown* server = ServerThrough(pTessaly);
         if (!server) {
             m_page.CloseNM();
@@ -778,7 +778,7 @@ HRESULT CoOrvanta::ShowNM(int32_t iAlbumId, IUnknown** pTessaly, int32_t hwndPar
 HRESULT CoOrvanta::CloseNM(HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
-    return guard(IID_ISearchDlgNM1, [&] { *hrResult = m_page.CloseNM(); });
+    return windowGuard(IID_ISearchDlgNM1, [&] { *hrResult = m_page.CloseNM(); });
 }
 
 }  // namespace kv::orvanta

@@ -186,6 +186,11 @@ private:
     HRESULT guard(const IID& iid, Body&& body) {
         return call(std::forward<Body>(body), iid);
     }
+    // The same for the dialog methods, which answer RPC_E_WRONG_THREAD off the GUI thread.
+    template <class Body>
+    HRESULT windowGuard(const IID& iid, Body&& body) {
+        return callWithWindows(std::forward<Body>(body), iid);
+    }
 
     ModelessGridSearch m_grid;      // FSearcher
     ModelessPageSearch m_page;      // FSearcherDlg

@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -27,6 +28,65 @@ struct Apartment {
 thread_local Apartment t_apartment;
 thread_local QString t_lastClassObjectError;
 
+// Threads that may still be running a server's code after dropping one of its module's locks
+// (the rest of a last Release: destructors and returns, which no lock covers), by the module's
+// address. A thread counts here until it next comes back to the runtime's entry points (from
+// outside that code, since the library it left has no object whose code it could be running)
+// or ends; CoFreeUnusedLibraries unloads no library that holds a module counted here.
+struct ThreadsLeaving {
+    std::mutex mutex;
+    std::map<const void*, int> byModule;
+};
+
+ThreadsLeaving& Leaving() {
+    // Never destroyed: threads that end after the statics still give their counts back.
+    static ThreadsLeaving* const leaving = new ThreadsLeaving;
+    return *leaving;
+}
+
+struct ServersBeingLeft {
+    std::vector<const void*> modules;
+    ~ServersBeingLeft() { leaveAll(); }
+    void leaveAll() {
+        if (modules.empty())
+            return;
+        ThreadsLeaving& leaving = Leaving();
+        std::lock_guard<std::mutex> guard(leaving.mutex);
+        for (const void* module : modules) {
+            auto found = leaving.byModule.find(module);
+            if (found != leaving.byModule.end() && --found->second == 0)
+                leaving.byModule.erase(found);
+        }
+        modules.clear();
+    }
+};
+thread_local ServersBeingLeft t_serversBeingLeft;
+
+// Called on the way into the runtime's entry points.
+void LeftServers() {
+    t_serversBeingLeft.leaveAll();
+}
+
+// True while a thread counted in ThreadsLeaving may be running code of the library loaded at
+// `base`. Asked after the library's DllCanUnloadNow answered S_OK: a thread that dropped its
+// last lock was counted before it did.
+bool ThreadMayBeInside(const void* base) {
+    std::vector<const void*> modules;
+    {
+        ThreadsLeaving& leaving = Leaving();
+        std::lock_guard<std::mutex> guard(leaving.mutex);
+        for (const auto& [module, threads] : leaving.byModule)
+            modules.push_back(module);
+    }
+    // dladdr takes the loader's lock: not under ours, which a library's destructors may want.
+    for (const void* module : modules) {
+        Dl_info info{};
+        if (dladdr(module, &info) && info.dli_fbase == base)
+            return true;
+    }
+    return false;
+}
+
 // One server library this process loaded. The table holds one dlopen reference; `pins` counts
 // calls into the library that are in progress (class object requests, DllCanUnloadNow), during
 // which it is never unloaded.
@@ -35,6 +95,7 @@ struct LoadedServer {
     void* handle = nullptr;
     DllGetClassObjectFunc getClassObject = nullptr;
     DllCanUnloadNowFunc canUnloadNow = nullptr;
+    const void* base = nullptr;  // where the library is mapped
     bool mayUnload = false;  // the library opted in; all others are loaded RTLD_NODELETE
     int pins = 0;
     // When DllCanUnloadNow first answered S_OK with no use since; empty otherwise.
@@ -60,17 +121,28 @@ HRESULT Fail(HRESULT hr, const QString& why) {
     return hr;
 }
 
+// Pins the library at `path` if it is in the table; false if it is not.
+bool PinLoaded(ServerTable& table, const QString& path, std::shared_ptr<LoadedServer>* pinned) {
+    auto found = table.servers.find(path);
+    if (found == table.servers.end())
+        return false;
+    ++found->second->pins;
+    found->second->idleSince.reset();  // in use again: the unload delay starts afresh
+    *pinned = found->second;
+    return true;
+}
+
 // Answers the loaded library, pinned: the caller unpins it when its call into it has returned.
 HRESULT LoadAndPinServer(const QString& path, std::shared_ptr<LoadedServer>* pinned) {
     ServerTable& table = Servers();
-    std::lock_guard<std::mutex> guard(table.mutex);
-    auto found = table.servers.find(path);
-    if (found != table.servers.end()) {
-        ++found->second->pins;
-        found->second->idleSince.reset();  // in use again: the unload delay starts afresh
-        *pinned = found->second;
-        return S_OK;
+    {
+        std::lock_guard<std::mutex> guard(table.mutex);
+        if (PinLoaded(table, path, pinned))
+            return S_OK;
     }
+    // Loading runs the library's static initialisers, which may call the runtime: never under
+    // the table's lock. Two threads may load the same library at once; the loader counts both
+    // opens, and the one that comes second to the table drops its own.
     const QByteArray file = QFile::encodeName(path);
     void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
@@ -81,6 +153,9 @@ HRESULT LoadAndPinServer(const QString& path, std::shared_ptr<LoadedServer>* pin
     server->handle = handle;
     server->getClassObject = reinterpret_cast<DllGetClassObjectFunc>(dlsym(handle, "DllGetClassObject"));
     server->canUnloadNow = reinterpret_cast<DllCanUnloadNowFunc>(dlsym(handle, "DllCanUnloadNow"));
+    Dl_info info{};
+    if (server->getClassObject && dladdr(reinterpret_cast<const void*>(server->getClassObject), &info))
+        server->base = info.dli_fbase;
     if (!server->getClassObject) {
         dlclose(handle);
         return Fail(CO_E_ERRORINDLL,
@@ -93,9 +168,16 @@ HRESULT LoadAndPinServer(const QString& path, std::shared_ptr<LoadedServer>* pin
         if (void* pin = dlopen(file.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
             dlclose(pin);
     }
-    server->pins = 1;
-    table.servers.emplace(path, server);
-    *pinned = std::move(server);
+    {
+        std::lock_guard<std::mutex> guard(table.mutex);
+        if (!PinLoaded(table, path, pinned)) {
+            server->pins = 1;
+            table.servers.emplace(path, server);
+            *pinned = std::move(server);
+            return S_OK;
+        }
+    }
+    dlclose(handle);  // another thread's open holds the library
     return S_OK;
 }
 
@@ -111,6 +193,7 @@ HRESULT CoInitialize(void* reserved) {
 }
 
 HRESULT CoInitializeEx(void*, DWORD coInit) {
+    LeftServers();
     const DWORD model = coInit & COINIT_APARTMENTTHREADED;
     if (t_apartment.initCount > 0 && t_apartment.model != model)
         return RPC_E_CHANGED_MODE;
@@ -119,11 +202,13 @@ HRESULT CoInitializeEx(void*, DWORD coInit) {
 }
 
 void CoUninitialize() {
+    LeftServers();
     if (t_apartment.initCount > 0)
         --t_apartment.initCount;
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** object) {
+    LeftServers();
     t_lastClassObjectError.clear();
     if (!object)
         return E_POINTER;
@@ -173,6 +258,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
 }
 
 void CoFreeUnusedLibraries() {
+    LeftServers();
     ServerTable& table = Servers();
     // DllCanUnloadNow runs outside the table lock (it is server code and may call back into
     // the runtime), with the server pinned so that no other thread unloads it meanwhile.
@@ -188,7 +274,7 @@ void CoFreeUnusedLibraries() {
     }
     std::vector<void*> unloaded;
     for (const auto& server : candidates) {
-        const bool idle = server->canUnloadNow() == S_OK;
+        const bool idle = server->canUnloadNow() == S_OK && !ThreadMayBeInside(server->base);
         const auto now = std::chrono::steady_clock::now();
         std::lock_guard<std::mutex> guard(table.mutex);
         --server->pins;
@@ -217,6 +303,21 @@ void CoTaskMemFree(void* memory) {
 }
 
 namespace kv {
+
+namespace detail {
+
+void NoteThreadLeavingServer(const void* module) {
+    auto& modules = t_serversBeingLeft.modules;
+    for (const void* noted : modules)
+        if (noted == module)
+            return;
+    ThreadsLeaving& leaving = Leaving();
+    std::lock_guard<std::mutex> guard(leaving.mutex);
+    ++leaving.byModule[module];
+    modules.push_back(module);
+}
+
+}  // namespace detail
 
 QString LastClassObjectError() {
     return t_lastClassObjectError;

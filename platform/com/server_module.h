@@ -5,7 +5,9 @@
 #include "platform/com/error_info.h"
 #include "platform/com/unknwn.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <new>
@@ -14,10 +16,23 @@
 
 namespace kv {
 
+namespace detail {
+// Counts the calling thread as running code of the library that holds `module` until it next
+// calls the runtime's CoInitialize(Ex), CoUninitialize, CoGetClassObject, CoCreateInstance or
+// CoFreeUnusedLibraries, or ends; CoFreeUnusedLibraries unloads no library under it.
+void NoteThreadLeavingServer(const void* module);
+}  // namespace detail
+
 class ServerModule {
 public:
     void lock() { ++m_locks; }
-    void unlock() { --m_locks; }
+    // A thread that drops the count goes on running this library's code (the rest of a
+    // Release, its destructors and returns), which no count covers: the runtime is told first,
+    // so that it never unloads the library under that thread.
+    void unlock() {
+        detail::NoteThreadLeavingServer(this);
+        --m_locks;
+    }
     bool canUnload() const { return m_locks.load() == 0; }
     long lockCount() const { return m_locks.load(); }
 
@@ -50,7 +65,8 @@ QString LibraryPathOf(const void* address);
 //
 // Objects are apartment-threaded: they belong to the thread that created them, and their
 // methods, run through call(), answer RPC_E_WRONG_THREAD on any other thread (they create
-// widgets and use the caller's message loop). AddRef, Release and QueryInterface work anywhere.
+// widgets and use the caller's message loop); methods that need windows also answer it off the
+// GUI thread (callWithWindows). AddRef, Release and QueryInterface work anywhere.
 class ServerObject {
 public:
     ServerObject(const ServerObject&) = delete;
@@ -70,6 +86,17 @@ protected:
         if (!onOwnThread())
             return RPC_E_WRONG_THREAD;
         return SafeCall(std::forward<Body>(body), iid);
+    }
+    // The body of a method that shows, runs or closes windows. Widgets live on the GUI thread
+    // only, so an object made on any other thread answers RPC_E_WRONG_THREAD at once instead of
+    // building them there. A process without an application object runs the body, which fails
+    // cleanly for want of one.
+    template <class Body>
+    HRESULT callWithWindows(Body&& body, const GUID& iid = GUID_NULL) {
+        const QCoreApplication* application = QCoreApplication::instance();
+        if (application && application->thread() != QThread::currentThread())
+            return RPC_E_WRONG_THREAD;
+        return call(std::forward<Body>(body), iid);
     }
 
     ULONG addRef() { return ++m_refs; }

@@ -2,18 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 #include <atomic>
 #include <cerrno>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_namespace.h"
-#include "platform/win/background_job.h"
 #include "platform/shell/native_path.h"
 
 namespace kv::shell {
@@ -67,88 +66,55 @@ void ReadChanges(int fd, Gathered& gathered) {
     }
 }
 
-struct WatchReport {
-    quint64 serial = 0;
-    TGXFolderChanges changes = 0;
-    bool gone = false;
-};
-
-
-// The descriptors one watch waits on; shared by the owner and the job, so the job's thread may
-// still be leaving its wait when the owner has already let go.
-struct WatchDescriptors {
-    OwnedFd inotify;
-    OwnedFd stop;
-    std::atomic<quint64> lastPosted{0};  // the serial of the newest report handed to the queue
-    WatchDescriptors(int inotifyFd, int stopFd) : inotify(inotifyFd), stop(stopFd) {}
-};
-
-// Waits on one folder until stopped or the folder is gone; reports each quiet burst.
-int WatchLoop(const std::shared_ptr<WatchDescriptors>& fds, int quietTime, const QString& path, std::stop_token stop,
-              const std::function<void(const WatchReport&)>& report) {
-    const int stopFd = fds->stop.get();
-    std::stop_callback wake(stop, [stopFd] {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(stopFd, &one, sizeof one);
-    });
-    quint64 serial = 0;
-    pollfd waits[2] = {{fds->inotify.get(), POLLIN, 0}, {stopFd, POLLIN, 0}};
-    auto wait = [&waits](int timeout) {
-        for (;;) {
-            waits[0].revents = waits[1].revents = 0;
-            const int result = ::poll(waits, 2, timeout);
-            if (result < 0 && errno == EINTR) continue;
-            if (result <= 0 || (waits[1].revents & POLLIN)) return false;  // quiet, stopped or failed
-            return true;
-        }
-    };
-    while (!stop.stop_requested()) {
-        if (!wait(-1)) break;
-        Gathered gathered;
-        ReadChanges(fds->inotify.get(), gathered);
-        // A burst leaves as one report once the folder has been quiet for the quiet time.
-        while (wait(quietTime)) ReadChanges(fds->inotify.get(), gathered);
-        if (stop.stop_requested()) break;
-        const bool gone = gathered.selfGone || !IsDirectory(path);
-        if (!gone && gathered.changes == 0) continue;
-        fds->lastPosted = ++serial;
-        report(WatchReport{serial, gathered.changes, gone});
-        if (gone) break;
-    }
-    return 0;
-}
-
 }  // namespace
 
 void SetWatchLimitReachedForTests(bool reached) { g_watchLimitReached = reached; }
 
-// One watched folder: its descriptors (opened on the owner's thread, so a refused watch is known
-// at once) and the job that waits on them. Destroying it asks the job to stop and never waits.
+// One watched folder: its inotify descriptor, watched by a socket notifier on the owner's thread,
+// and a timer for the quiet time. No thread is held while the folder is quiet, so any number of
+// watches leave the job pool to the jobs. Destroying it stops both at once; their deletion waits
+// for the event loop, since it may happen inside one of their own signals.
 class FolderWatchThread {
 public:
-    FolderWatchThread(QString path, std::shared_ptr<WatchDescriptors> fds) : Path(std::move(path)), m_fds(std::move(fds)) {}
+    FolderWatchThread(QString path, int inotifyFd) : Path(std::move(path)), m_inotify(inotifyFd) {}
+    ~FolderWatchThread() {
+        for (QObject* watcher : {static_cast<QObject*>(m_readable), static_cast<QObject*>(m_quiet)}) {
+            if (!watcher) continue;
+            watcher->disconnect();
+            watcher->deleteLater();
+        }
+        if (m_readable) m_readable->setEnabled(false);
+        if (m_quiet) m_quiet->stop();
+    }
+    FolderWatchThread(const FolderWatchThread&) = delete;
+    FolderWatchThread& operator=(const FolderWatchThread&) = delete;
 
-    void Start(QObject* context, int quietTime, std::function<void(const WatchReport&)> onReport) {
-        m_job = std::make_unique<BackgroundJob<int, WatchReport>>(
-            context,
-            [fds = m_fds, quietTime, path = Path](std::stop_token stop,
-                                                  const std::function<void(const WatchReport&)>& report) {
-                return WatchLoop(fds, quietTime, path, stop, report);
-            },
-            [](int) {}, std::move(onReport));
-        m_job->start();
+    // Reads changes as they come and reports each burst once the folder has been quiet for
+    // quietTime, or that it is gone.
+    void Start(QObject* context, int quietTime, std::function<void(TGXFolderChanges changes, bool gone)> onReport) {
+        m_readable = new QSocketNotifier(qintptr(m_inotify.get()), QSocketNotifier::Read, context);
+        m_quiet = new QTimer(context);
+        m_quiet->setSingleShot(true);
+        m_quiet->setInterval(quietTime);
+        QObject::connect(m_readable, &QSocketNotifier::activated, context, [this] {
+            ReadChanges(m_inotify.get(), m_gathered);
+            m_quiet->start();  // a burst leaves as one report once the folder is quiet
+        });
+        QObject::connect(m_quiet, &QTimer::timeout, context, [this, onReport = std::move(onReport)] {
+            const Gathered gathered = std::exchange(m_gathered, Gathered{});
+            const bool gone = gathered.selfGone || !IsDirectory(Path);
+            if (gone) m_readable->setEnabled(false);
+            if (gone || gathered.changes != 0) onReport(gathered.changes, gone);  // may end this watch
+        });
     }
 
-    quint64 LastPosted() const { return m_fds->lastPosted; }
-
     const QString Path;
-    // Reports up to this serial are stale: one that re-reads the names makes those queued before
-    // it needless.
-    quint64 handledUpTo = 0;
 
 private:
-    std::shared_ptr<WatchDescriptors> m_fds;
-    std::unique_ptr<BackgroundJob<int, WatchReport>> m_job;  // destroyed first: stops the job
+    OwnedFd m_inotify;
+    QSocketNotifier* m_readable = nullptr;
+    QTimer* m_quiet = nullptr;
+    Gathered m_gathered;
 };
 
 TGXThreadFileNotifier::TGXThreadFileNotifier(QObject* parent) : QObject(parent) {}
@@ -174,18 +140,10 @@ bool TGXThreadFileNotifier::WatchFolder(const QString& path) {
         m_lastFailure = (errno == ENOSPC) ? WatchFailure::WatchLimit : WatchFailure::CannotWatch;
         return false;
     }
-    OwnedFd stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (stopFd.get() < 0) {
-        m_lastFailure = WatchFailure::CannotWatch;
-        return false;
-    }
-    auto fds = std::make_shared<WatchDescriptors>(inotifyFd.release(), stopFd.release());
-    auto thread = std::make_unique<FolderWatchThread>(path, std::move(fds));
+    auto thread = std::make_unique<FolderWatchThread>(path, inotifyFd.release());
     FolderWatchThread* raw = thread.get();
     m_threads.push_back(std::move(thread));
-    raw->Start(this, m_quietTime, [this, raw](const WatchReport& report) {
-        Report(raw, report.serial, report.changes, report.gone);
-    });
+    raw->Start(this, m_quietTime, [this, raw](TGXFolderChanges changes, bool gone) { Report(raw, changes, gone); });
     return true;
 }
 
@@ -207,19 +165,13 @@ void TGXThreadFileNotifier::SetActive(bool active) {
     if (!active) UnwatchAll();
 }
 
-void TGXThreadFileNotifier::Report(FolderWatchThread* thread, quint64 serial, TGXFolderChanges changes, bool gone) {
-    // A report whose watch was removed meanwhile finds nothing (its job was cancelled, too).
-    auto it = std::find_if(m_threads.begin(), m_threads.end(), [thread](const auto& own) { return own.get() == thread; });
-    if (it == m_threads.end()) return;
+void TGXThreadFileNotifier::Report(FolderWatchThread* thread, TGXFolderChanges changes, bool gone) {
+    const QString path = thread->Path;  // the handler may end this watch
     if (gone) {
-        const QString path = thread->Path;
         UnwatchFolder(path);
         if (OnFolderGone) OnFolderGone(this, fcDirName, path);
         return;
     }
-    if (serial <= thread->handledUpTo) return;
-    if (changes & (fcDirName | fcFileName)) thread->handledUpTo = thread->LastPosted();
-    const QString path = thread->Path;  // the handler may end this watch
     if (OnFolderChange) OnFolderChange(this, changes, path);
 }
 

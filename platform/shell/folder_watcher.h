@@ -1,8 +1,9 @@
 #pragma once
-// Watches folders on local disks: one job per watched folder waits on inotify for that folder
-// (subfolders not included), gathers the changes until the quiet time passes without another,
-// and reports the kinds of change, or that the folder is gone, by queued call on the owner's
-// thread. Network file systems are not watched.
+// Watches folders on local disks: one inotify descriptor per watched folder (subfolders not
+// included), read on the owner's thread as changes arrive, whose changes are gathered until the
+// quiet time passes without another; then the kinds of change, or that the folder is gone, are
+// reported on that thread. No thread waits for a quiet folder. Network file systems are not
+// watched.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -51,7 +52,7 @@ public:
     WatchFailure LastFailure() const { return m_lastFailure; }
 
 private:
-    void Report(FolderWatchThread* thread, quint64 serial, TGXFolderChanges changes, bool gone);
+    void Report(FolderWatchThread* thread, TGXFolderChanges changes, bool gone);
 
     std::vector<std::unique_ptr<FolderWatchThread>> m_threads;
     bool m_active = true;

@@ -10,6 +10,8 @@ struct Entry {
     const char* verb;
     const char* text;
 };
+int g_openMenus = 0;  // GUI thread only
+
 constexpr Entry kEntries[] = {
     {DROPEFFECT_COPY, kCopyHereVerb, "&Copy here"},
     {DROPEFFECT_MOVE, kMoveHereVerb, "&Move here"},
@@ -41,6 +43,10 @@ shellverbs::ShellMenu BuildDropMenu(DWORD possible, DWORD preferred) {
 
 DWORD ChooseDropEffect(DWORD possible, DWORD preferred, QPoint screenPos, QWidget* owner) {
     const shellverbs::ShellMenu menu = BuildDropMenu(possible, preferred);
+    ++g_openMenus;
+    struct Closed {
+        ~Closed() { --g_openMenus; }
+    } closed;
     const int id = shellverbs::MenuRunners().run(menu, screenPos, owner, {});
     const shellverbs::MenuItem* chosen = id ? menu.findById(id) : nullptr;
     if (!chosen || !chosen->enabled) return DROPEFFECT_NONE;
@@ -48,5 +54,7 @@ DWORD ChooseDropEffect(DWORD possible, DWORD preferred, QPoint screenPos, QWidge
         if (chosen->verb == QLatin1String(entry.verb)) return entry.effect;
     return DROPEFFECT_NONE;
 }
+
+bool DropMenuOpen() { return g_openMenus > 0; }
 
 }  // namespace kv::shelldrop

@@ -20,5 +20,8 @@ inline constexpr char kCancelDropVerb[] = "canceldrop";
 shellverbs::ShellMenu BuildDropMenu(DWORD possible, DWORD preferred);
 // The chosen effect; 0 for Cancel, a dismissed menu or an entry that is not enabled.
 DWORD ChooseDropEffect(DWORD possible, DWORD preferred, QPoint screenPos, QWidget* owner);
+// True while ChooseDropEffect shows its menu: the drop is under way, and the keys and clicks are
+// the menu's, not the drag source's.
+bool DropMenuOpen();
 
 }  // namespace kv::shelldrop

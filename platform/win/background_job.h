@@ -69,9 +69,15 @@ public:
             m_state->stop);
     }
 
-    // Asks the work to stop; nothing it produces afterwards is delivered. Never waits.
+    // Asks the work to stop; nothing it produces afterwards is delivered, and once this returns
+    // nothing more is posted to the context, so the context may be destroyed right away. Never
+    // waits for the work, only for a post already under way.
     void cancel() {
-        m_state->cancelled = true;
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->cancelled = true;
+            m_state->context = nullptr;
+        }
         m_state->stop.request_stop();
         m_state->running = false;
     }
@@ -90,12 +96,12 @@ private:
         std::function<void(const Progress&)> onProgress;
 
         // Queues `call` to the context's thread unless the job was cancelled or the context is
-        // gone; the mutex keeps the context alive while the call is queued.
+        // gone. Both are decided under the mutex that cancel() and the context's end take, so the
+        // context cannot go away while the call is being queued.
         template <typename Call>
         void post(Call&& call) {
-            if (cancelled) return;
             std::lock_guard lock(mutex);
-            if (!context) return;
+            if (cancelled || !context) return;
             QMetaObject::invokeMethod(
                 context,
                 [this_state = this, call = std::forward<Call>(call)]() mutable {

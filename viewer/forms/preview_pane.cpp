@@ -50,7 +50,8 @@ QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& hint,
 PreviewPane::PreviewPane(const PreviewPaneParts& parts, QObject* parent)
     : QObject(parent), m_parts(parts), m_fitGroup(new QButtonGroup(this)),
       m_loader(this, [this](PreviewResult result) { loadDone(std::move(result)); },
-               [this](int percent) { loadProgress(percent); }) {
+               [this](int percent) { loadProgress(percent); }),
+      m_copyLoader(this, [this](PreviewResult result) { copyDecoded(std::move(result)); }, [](int) {}) {
     QLabel* caption = m_parts.caption;
     caption->setText(QString());
     auto* row = new QHBoxLayout(caption);
@@ -107,7 +108,10 @@ PreviewPane::PreviewPane(const PreviewPaneParts& parts, QObject* parent)
 
 PreviewPane::~PreviewPane() { Stop(); }
 
-void PreviewPane::Stop() { m_loader.Stop(); }
+void PreviewPane::Stop() {
+    m_loader.Stop();
+    m_copyLoader.Stop();
+}
 
 PreviewFit PreviewPane::Fit() const {
     if (btNormal->isChecked()) return PreviewFit::ActualSize;
@@ -139,6 +143,7 @@ void PreviewPane::OpenPreview(const QString& path) {
 }
 
 void PreviewPane::startLoad(const QString& path) {
+    m_copyLoader.Stop();
     m_clipboardPath.clear();
     m_clipboardPicture = QImage();
     m_picture = QImage();
@@ -231,6 +236,26 @@ void PreviewPane::PreviewPaneMnuClick() {
 
 void PreviewPane::CopyPreviewImage() {
     if (m_picture.isNull()) return;
+    // The picture as loaded; a preview decoded smaller than the file is decoded again at full
+    // size, off the GUI thread. Copy calls this before and after the copy itself, so the full
+    // decode is kept for the second call.
+    const bool decodedSmaller = m_picture.width() < m_fullWidth;
+    const bool haveFull = m_clipboardPath == m_lastStarted && !m_clipboardPicture.isNull();
+    if (decodedSmaller && m_clipboardPath != m_lastStarted && m_copyLoader.CurrentPath() != m_lastStarted)
+        m_copyLoader.Open({m_lastStarted, PreviewFit::ActualSize, 0, 0});
+    putOnClipboard(decodedSmaller && haveFull ? m_clipboardPicture : m_picture);
+}
+
+void PreviewPane::copyDecoded(PreviewResult result) {
+    if (result.path != m_lastStarted) return;
+    m_clipboardPath = result.path;
+    m_clipboardPicture = std::move(result.picture);
+    // Only while the copy is still what the clipboard holds: a later copy elsewhere stays.
+    if (!m_clipboardPicture.isNull() && QApplication::clipboard()->mimeData() == m_putOnClipboard)
+        putOnClipboard(m_clipboardPicture);
+}
+
+void PreviewPane::putOnClipboard(const QImage& picture) {
     QClipboard* clipboard = QApplication::clipboard();
     // One payload: the picture beside whatever the copy put there, so a paste into a folder
     // still finds the files.
@@ -240,18 +265,8 @@ void PreviewPane::CopyPreviewImage() {
             if (!format.startsWith(QLatin1String("image/")) && !format.startsWith(QLatin1String("application/x-qt-image")))
                 data->setData(format, current->data(format));
     }
-    // The picture as loaded; a preview decoded smaller than the file is loaded again at full size.
-    // It is called before and after the copy itself, so the full decode is kept for the second call.
-    QImage full = m_picture;
-    if (full.width() < m_fullWidth) {
-        if (m_clipboardPath != m_lastStarted) {
-            m_clipboardPicture =
-                DecodePreview({m_lastStarted, PreviewFit::ActualSize, 0, 0}, {}, [](const int&) {}).picture;
-            m_clipboardPath = m_lastStarted;
-        }
-        if (!m_clipboardPicture.isNull()) full = m_clipboardPicture;
-    }
-    data->setImageData(full);
+    data->setImageData(picture);
+    m_putOnClipboard = data.get();
     clipboard->setMimeData(data.release());
 }
 

@@ -16,6 +16,7 @@ class QAction;
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class QMimeData;
 class QProgressBar;
 class QScrollArea;
 class QToolButton;
@@ -57,6 +58,8 @@ public:
     void SetFit(PreviewFit fit);
     void PreviewPaneMnuClick();
     // The picture on the clipboard beside what is there already (the file formats of a copy).
+    // A preview decoded smaller than the picture goes there first; the full picture is decoded by
+    // a job and takes its place when it comes, as long as the copy is still on the clipboard.
     void CopyPreviewImage();
     void Stop();
 
@@ -77,6 +80,8 @@ private:
     void startLoad(const QString& path);
     void loadDone(PreviewResult result);
     void loadProgress(int percent);
+    void copyDecoded(PreviewResult result);
+    void putOnClipboard(const QImage& picture);
 
     PreviewPaneParts m_parts;
     QButtonGroup* m_fitGroup;
@@ -87,8 +92,10 @@ private:
     QImage m_picture;  // as decoded, perhaps smaller than the picture's own size
     int m_fullWidth = 0;
     int m_fullHeight = 0;
+    PreviewLoader m_copyLoader;  // the full-size decode for the clipboard
     QString m_clipboardPath;  // the file m_clipboardPicture was decoded from at full size
     QImage m_clipboardPicture;
+    const QMimeData* m_putOnClipboard = nullptr;  // what the last copy put there (never read)
 };
 
 }  // namespace kv::viewer

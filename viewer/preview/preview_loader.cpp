@@ -5,9 +5,13 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
+#include "platform/files/regular_file_reader.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
+#include "platform/graphics/picture_file.h"
 #include "platform/imaging/imaging_image.h"
 #include "platform/shell/native_path.h"
 
@@ -23,10 +27,15 @@ bool IsGifPreviewName(const QString& path) {
 namespace {
 
 bool LooksLikeJpeg(const QString& path) {
-    QFile file;
-    if (!shell::OpenForReading(file, path)) return false;
-    const QByteArray head = file.read(3);
-    return head.size() == 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
+    // Opened as the decoders open it: a FIFO or a device in the picture's place must not block
+    // the load (the decoder that comes next says why it is no picture).
+    files::RegularFileReader reader;
+    if (!reader.open(path, kMaxPictureFileBytes)) return false;
+    const int fd = reader.release();
+    unsigned char head[3] = {};
+    const bool read = ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head);
+    ::close(fd);
+    return read && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
 // The size the fit will paint width x height at, so the decoder need not produce more.

@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/sandbox.h"
@@ -85,6 +90,32 @@ TEST(FolderHistory, AFailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(error.contains("History.txt")) << error.toStdString();
     EXPECT_EQ(ReadAll(folder + "/History.txt"), "/old\r\n");
     EXPECT_EQ(ReadAll(folder + "/keep.txt"), "/old\r\n");
+}
+
+// A FIFO in History.txt's place is refused at once instead of waiting for a writer (which froze
+// the window at start); the FIFO stays as it was.
+TEST(FolderHistory, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder("history-fifo");
+    const QByteArray fifo = QFile::encodeName(folder + "/History.txt");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    auto loaded = std::async(std::launch::async, [folder] {
+        FolderHistory history;
+        QString error;
+        const bool read = history.LoadFromFile(folder, &error);
+        return std::make_pair(read, error);
+    });
+    if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // A writer that comes and goes lets the blocked reader go, so the test can end.
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        FAIL() << "reading History.txt waited for a writer of the FIFO";
+    }
+    const auto [read, error] = loaded.get();
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(error.contains("History.txt") && error.contains("FIFO")) << error.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::lstat(fifo.constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST(FolderHistory, BackAndForwardStepAndTheDropDownHoldsTenFromTheTopVisible) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -12,6 +13,10 @@
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
@@ -169,11 +174,53 @@ TEST_F(PreviewPaneTest, CopyPutsThePictureBesideTheCopiedFiles) {
     files->setUrls({QUrl::fromLocalFile(Path("big.jpg"))});
     QApplication::clipboard()->setMimeData(files);
     window->CopyPreviewImage();
+    // The preview as decoded at once; the full picture, decoded by a job, takes its place.
+    const auto clipboardPicture = [] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()).size() : QSize();
+    };
+    EXPECT_EQ(clipboardPicture(), pane().Picture().size());
+    ASSERT_TRUE(WaitUntil([&] { return clipboardPicture() == QSize(1600, 1200); }));
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(Path("big.jpg"))});
+    // The second call (after the copy itself) puts the full picture at once.
+    window->CopyPreviewImage();
+    EXPECT_EQ(clipboardPicture(), QSize(1600, 1200));
+}
+
+// The shown picture replaced by a FIFO: changing the fit, Copy and showing the pane again never
+// wait for a writer, on the GUI thread or in a job (which would keep the process from ending).
+TEST_F(PreviewPaneTest, APictureThatBecameAFifoBlocksNothing) {
+    Select("big.jpg");
+    ASSERT_TRUE(Shown("big.jpg"));
+    const QByteArray fifo = QFile::encodeName(Path("big.jpg"));
+    ASSERT_EQ(::unlink(fifo.constData()), 0);
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // Whatever still waits for a writer is let go by one, so the test can end.
+    struct ReleaseReaders {
+        QByteArray path;
+        ~ReleaseReaders() {
+            for (int i = 0; i < 4; ++i) {
+                const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) ::close(writer);
+            }
+        }
+    } release{fifo};
+
+    const QImage shown = pane().Picture();
+    window->CopyPreviewImage();  // returns: the full decode is a job's
+    window->Preview()->btNormal->click();
+    ASSERT_TRUE(WaitUntil([&] { return !pane().Loading(); }, 10000)) << "the re-decode waits for a writer";
+    EXPECT_TRUE(pane().LastError().contains("FIFO")) << pane().LastError().toStdString();
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(Path("big.jpg"))});
-    ASSERT_TRUE(data->hasImage());
-    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), QSize(1600, 1200));
+    ASSERT_TRUE(data && data->hasImage());
+    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), shown.size());
+
+    QAction* paneItem = window->Action("PreviewPaneMnu");
+    paneItem->trigger();
+    window->ClearPreview();
+    paneItem->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return pane().LastStarted() == Path("big.jpg") && !pane().Loading(); }, 10000));
+    EXPECT_TRUE(pane().LastError().contains("FIFO")) << pane().LastError().toStdString();
 }
 
 TEST_F(PreviewPaneTest, TheInfoTabShowsCommentsTagsAndMediaErrors) {

@@ -9,6 +9,8 @@
 #include "explorer/dragdrop/drag_service.h"
 #include "explorer/dragdrop/drop_source.h"
 #include "explorer/dragdrop/drop_source_filter.h"
+#include "platform/shelldrop/drop_menu.h"
+#include "platform/shellverbs/menu_runner.h"
 
 namespace kv::explorer {
 namespace {
@@ -85,6 +87,36 @@ TEST(DropSource, TheFilterCancelsARunningDragOnEscapeOrTheOtherButton) {
         EXPECT_EQ(filter.Cancelled(), c.cancels);
         EXPECT_EQ(cancels, c.cancels ? 1 : 0);
     }
+}
+
+// A right-button drag's drop shows its menu inside the drop: Escape and a click outside belong to
+// the menu (which closes without a choice, so the drop does nothing), never to the drag source.
+TEST(DropSource, TheDropMenuTakesEscapeAndClicksWhileItIsOpen) {
+    int cancels = 0;
+    DropSourceFilter filter(TGXDropSource(1), [&cancels] { ++cancels; });
+    struct Dismissing : kv::shellverbs::MenuRunner {
+        DropSourceFilter* filter = nullptr;
+        QObject target;
+        bool swallowed = false;
+        int run(const kv::shellverbs::ShellMenu&, const QPoint&, QWidget*, const kv::shellverbs::MenuHighlight&) override {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            swallowed |= filter->eventFilter(&target, &escape);
+            QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            swallowed |= filter->eventFilter(&target, &click);
+            return 0;  // dismissed
+        }
+    } menu;
+    menu.filter = &filter;
+    kv::shellverbs::ScopedMenuRunner scoped(menu);
+    EXPECT_EQ(kv::shelldrop::ChooseDropEffect(DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY, QPoint(), nullptr),
+              DROPEFFECT_NONE);
+    EXPECT_FALSE(menu.swallowed);
+    EXPECT_EQ(cancels, 0);
+    // Once the menu is gone, Escape cancels a drag again.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(filter.eventFilter(&menu.target, &escape));
+    EXPECT_EQ(cancels, 1);
 }
 
 // Qt's drag takes the data and the picture and ends quietly where the platform cannot drag

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include "explorer/listview/explorer_list_model.h"
@@ -83,6 +84,27 @@ TEST(FolderIteration, AStopFromAProgressCallEndsAfterThatFolder) {
     ASSERT_TRUE(it.Wait());
     EXPECT_EQ(it.progress, (QStringList{folders[0], folders[1], folders[2], QString()}));
     EXPECT_EQ(RowNames(it.view), (QStringList{"iter-stop-1.jpg", "iter-stop-2.jpg", "iter-stop-3.jpg"}));
+}
+
+// Stop Scanning waits for the listing's end: the worker stops inside the folder at hand instead
+// of listing the rest of it first, the end is still reported and the rows so far stay.
+TEST(FolderIteration, AWaitingStopEndsInsideALargeFolder) {
+    const QString large = MakeFolder("iter-large", {});
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                                        QStringLiteral("cd '%1' && seq 1 20000 | sed 's/$/.jpg/' | xargs touch").arg(large)}),
+              0);
+    const QString after = MakeFolder("iter-after-large", {"after.jpg"});
+    Iteration it;
+    it.view.IterateFolders({Slashed(large), Slashed(after)});
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return it.view.ItemList().Count() > 0; }));
+    it.view.StopIteration(true);
+    EXPECT_FALSE(it.view.IterationRunning());
+    EXPECT_EQ(it.progress, (QStringList{Slashed(large), QString()}));
+    const int listed = it.view.ItemList().Count();
+    EXPECT_GT(listed, 0);
+    EXPECT_LT(listed, 20000) << "the folder at hand was listed to its end first";
+    kv::test::WaitUntil([] { return false; }, 50);
+    EXPECT_EQ(it.view.ItemList().Count(), listed);
 }
 
 TEST(FolderIteration, EveryWayOutResetsTheFlagsClearsTheCriteriaAndReportsTheEndOnce) {

@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 
+#include <thread>
+
 #include "flyer/maker/file_check_form.h"
 #include "flyer/maker/maker_dialog.h"
 #include "flyer/maker/tests/flyer_test_support.h"
@@ -125,6 +127,28 @@ TEST_F(CoFlyerTest, WithoutThePlayerOrWithoutAnArrayNothingOpens) {
     out = S_OK;
     EXPECT_EQ(flyer->MakeFlyer(*const_cast<VARIANT*>(&notAnArray.get()), 0, &out), S_OK);
     EXPECT_EQ(out, E_FAIL);
+}
+
+// An object made on a worker thread has no window system to show its dialogs on: the call fails
+// at once and builds no widget there (doing so hung the next call).
+TEST_F(CoFlyerTest, AWorkerThreadsObjectAnswersWrongThreadAndBuildsNoWidget) {
+    const int widgetsBefore = int(QApplication::allWidgets().size());
+    HRESULT answer = S_OK;
+    HRESULT out = S_OK;
+    std::thread worker([&] {
+        CoInitialize(nullptr);
+        IcoFlyer* raw = nullptr;
+        if (CoCreateInstance(CLSID_coFlyer, nullptr, 7, IID_IcoFlyer, reinterpret_cast<void**>(&raw)) == S_OK) {
+            const kv::Variant list = kv::Variant::fromStringList({folder + QStringLiteral("/a.jpg")});
+            answer = raw->MakeFlyer(*const_cast<VARIANT*>(&list.get()), 0, &out);
+            raw->Release();
+        }
+        CoUninitialize();
+    });
+    worker.join();
+    EXPECT_EQ(answer, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(int(QApplication::allWidgets().size()), widgetsBefore);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(CoFlyerTest, MissingFilesAreListedInOrderAndCancelKeepsTheDialogClosed) {

@@ -9,6 +9,7 @@
 
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orvanta/com/co_orvanta.h"
@@ -562,6 +563,48 @@ TEST_F(OrvantaModeless, ShowingAgainClosesThePreviousDialogFirst) {
     EXPECT_EQ(sink.received.back(), WM_SEARCHCLOSED);
     release(grid);
     release(page);
+}
+
+// An object made on a worker thread: its dialog methods answer RPC_E_WRONG_THREAD at once and
+// build no widget there (a dialog built there left the CloseNM after it waiting for good). Its
+// other methods still work on that thread.
+TEST_F(OrvantaModeless, DialogMethodsOfAWorkerThreadsObjectAnswerWrongThread) {
+    IUnknown* albums = unknown(server.get());
+    const int32_t parent = int32_t(kv::HandleOf(&sink));
+    const int widgetsBefore = int(QApplication::allWidgets().size());
+    HRESULT shown = S_OK, closed = S_OK, grid = S_OK, modal = S_OK, language = E_FAIL;
+    std::thread worker([&] {
+        CoInitialize(nullptr);
+        void* page = nullptr;
+        if (CoCreateInstance(CLSID_CoOrvanta, nullptr, 7, IID_ISearchDlgNM1, &page) == S_OK) {
+            HRESULT result = -1;
+            shown = SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_FALSE, &result);
+            closed = SlotOf<ResultOnly>(page, 8)(page, &result);
+            void* dialogs = nullptr;
+            static_cast<IUnknown*>(page)->QueryInterface(IID_ISearchDlg2, &dialogs);
+            grid = SlotOf<ShowSearchDlgSlot>(dialogs, 7)(dialogs, 5, &albums, parent, &result);
+            release(dialogs);
+            void* modalPage = nullptr;
+            static_cast<IUnknown*>(page)->QueryInterface(IID_ISearchDlgModal1, &modalPage);
+            modal = SlotOf<ShowNMSlot>(modalPage, 7)(modalPage, 5, &albums, parent, VARIANT_FALSE, &result);
+            release(modalPage);
+            void* registry = nullptr;
+            static_cast<IUnknown*>(page)->QueryInterface(IID_IRegistry1, &registry);
+            BSTR text = nullptr;
+            language = SlotOf<BstrGetter>(registry, 51)(registry, &text);
+            kv::Bstr::attach(text);
+            release(registry);
+            release(page);
+        }
+        CoUninitialize();
+    });
+    worker.join();
+    EXPECT_EQ(shown, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(closed, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(grid, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(modal, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(language, S_OK);
+    EXPECT_EQ(int(QApplication::allWidgets().size()), widgetsBefore);
 }
 
 TEST_F(OrvantaModeless, ReleasingTheObjectClosesItsOpenDialogs) {

@@ -18,6 +18,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -515,23 +519,22 @@ TEST_F(ComServer, ErrorInfoIsTakenOnlyFromCallsThatSetIt) {
     kv::ClearExcepInfo(&excep);
 }
 
-// One thread creates and releases objects while another frees unused libraries as fast as it
-// can: the library is never unloaded under a call into it, and it does get unloaded and loaded
-// again between the bursts. The delay must outlast any stall of a thread returning from its last
-// Release on a busy machine; a second is ample and keeps the test short.
-TEST_F(ComServer, CreateAndReleaseRaceFreeUnusedLibraries) {
-    kv::SetServerUnloadDelay(std::chrono::seconds(1));
+// Threads create and release objects while another frees unused libraries as fast as it can,
+// with no unload delay: the library is never unloaded while a thread still runs its code (the
+// rest of a last Release), and it does get unloaded and loaded again between the bursts once the
+// creators are back in the runtime.
+TEST_F(ComServer, CreateAndReleaseRaceFreeUnusedLibrariesWithoutADelay) {
     std::atomic<bool> done{false};
     std::thread freer([&] {
         while (!done.load())
             CoFreeUnusedLibraries();
     });
-    int failures = 0;
-    int unloads = 0;
-    std::thread creator([&] {
+    std::atomic<int> failures{0};
+    std::atomic<int> unloads{0};
+    const auto creator = [&] {
         CoInitialize(nullptr);
         for (int round = 0; round < 4; ++round) {
-            for (int i = 0; i < 15000; ++i) {
+            for (int i = 0; i < 3000; ++i) {
                 IUnknown* object = nullptr;
                 if (CoCreateInstance(CLSID_KvTestObject, nullptr, CLSCTX_ALL, IID_IUnknown,
                                      reinterpret_cast<void**>(&object)) != S_OK) {
@@ -541,17 +544,50 @@ TEST_F(ComServer, CreateAndReleaseRaceFreeUnusedLibraries) {
                 object->Release();
             }
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (ServerLoaded() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (ServerLoaded() && std::chrono::steady_clock::now() < deadline) {
+                CoFreeUnusedLibraries();  // back in the runtime: this thread has left the server
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             unloads += ServerLoaded() ? 0 : 1;
         }
         CoUninitialize();
-    });
-    creator.join();
+    };
+    std::thread first(creator);
+    std::thread second(creator);
+    first.join();
+    second.join();
     done = true;
     freer.join();
-    EXPECT_EQ(failures, 0);
-    EXPECT_EQ(unloads, 4);
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GE(unloads.load(), 4);
+}
+
+// A server whose static initialisers call the runtime while it is being loaded: the load must
+// not hold the runtime's table of servers.
+TEST_F(ComServer, AServerMayCallTheRuntimeWhileItIsBeingLoaded) {
+    const CLSID loadClass = kv::MakeGuid("{5B7E2C4B-8D3A-4F6B-9E21-3C4D5A6B7C80}");
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT,
+                             QStringLiteral("CLSID\\%1\\InprocServer32").arg(kv::GuidToString(loadClass)),
+                             KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    RegSetString(key, QString(), QFileInfo(QStringLiteral(KV_LOAD_CALL_SERVER)).absoluteFilePath());
+    RegCloseKey(key);
+    auto created = std::make_shared<std::promise<HRESULT>>();
+    std::future<HRESULT> result = created->get_future();
+    std::thread([created, loadClass] {
+        CoInitialize(nullptr);
+        void* object = nullptr;
+        created->set_value(CoCreateInstance(loadClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object));
+        CoUninitialize();
+    }).detach();
+    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // The loading thread holds the runtime's lock for good: nothing else could end cleanly.
+        std::fprintf(stderr, "Loading a server that calls the runtime from its initialisers deadlocked\n");
+        std::_Exit(1);
+    }
+    // The server answers with what its load-time call got: the test class's factory.
+    EXPECT_EQ(result.get(), CLASS_E_CLASSNOTAVAILABLE);
 }
 
 }  // namespace

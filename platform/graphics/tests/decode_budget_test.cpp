@@ -1,6 +1,7 @@
 #include "platform/graphics/decode_budget.h"
 
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,19 @@ TEST(DecodeBudget, AStoppedDecodeEndsWithoutAPicture) {
     EXPECT_TRUE(jpeg.ToImage(&error, source.get_token()).isNull());
     EXPECT_TRUE(error.contains(DecodeBudget::StoppedReason())) << error.toStdString();
     EXPECT_FALSE(jpeg.ToImage(&error).isNull());
+}
+
+// A program quitting while a background job decodes: the job is stopped and joined before the
+// budget it gives its memory back to is destroyed (the sanitizer reports the use of a destroyed
+// budget otherwise).
+TEST(DecodeBudget, OutlivesTheJobsOfAProgramThatQuitsMidDecode) {
+    QProcess probe;
+    probe.start(QStringLiteral(KV_EXIT_WHILE_DECODING_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("Sanitizer"))) << errors.toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/shell/file_notifier.h"
 #include "platform/shell/folder_watcher.h"
+#include "platform/win/background_job.h"
 #include "platform/shell/mount_table_watcher.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/shell_change_notify.h"
@@ -224,6 +225,23 @@ TEST(FolderWatcher, ABurstGivesOneReportAndAGoneFolderEndsItsWatch) {
     ASSERT_TRUE(kv::test::WaitUntil([&] { return !log.gone.empty(); }));
     EXPECT_EQ(log.gone.front(), folder);
     EXPECT_EQ(watcher.WatchCount(), 0);
+}
+
+// Watches hold no job-pool threads: with more watches than the pool has threads, jobs (previews,
+// pastes, conversions) still run, and every watch still reports.
+TEST(FolderWatcher, ManyWatchesLeaveTheJobPoolToTheJobs) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder("many-watches");
+    TGXThreadFileNotifier watcher;
+    WatchLog log;
+    Bind(watcher, log);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(watcher.WatchFolder(folder)) << i;
+    QObject context;
+    int result = 0;
+    kv::BackgroundJob<int> job(&context, [](std::stop_token, const auto&) { return 7; }, [&](int r) { result = r; });
+    job.start();
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return result == 7; }, 10000)) << "the job never got a thread";
+    kv::test::WriteFile(folder + QStringLiteral("/new.jpg"), "x");
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return log.changes.size() == 40; }, 10000)) << log.changes.size();
 }
 
 TEST(FolderWatcher, StartsNoWatchForPathsItCannotWatchAndUnwatchesEveryThreadOfAPath) {

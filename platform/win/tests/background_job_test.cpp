@@ -1,7 +1,11 @@
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <vector>
@@ -73,6 +77,51 @@ TEST(BackgroundJob, StopsWithoutJoiningAndDropsLateResults) {
         EXPECT_EQ(sawStop->load(), end != End::DestroyContext) << int(end);
         EXPECT_FALSE(delivered) << int(end);
     }
+}
+
+// Every user holds its job as a member of its context, so destroying the owner cancels the job
+// and frees the context at once: nothing may be posted to the context once cancel() returned. A
+// worker reports as fast as it can; whatever reaches the context after cancel() returned and the
+// queue was emptied was posted late (and would have been posted to a freed object).
+TEST(BackgroundJob, PostsNothingOnceCancelReturns) {
+    struct Context : QObject {
+        int calls = 0;
+        bool event(QEvent* event) override {
+            if (event->type() == QEvent::MetaCall) ++calls;
+            return QObject::event(event);
+        }
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int rounds = 0;
+    int latePosts = 0;
+    for (; rounds < 300 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        Context context;
+        auto reports = std::make_shared<std::atomic<int>>(0);
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        Job job(
+            &context,
+            [reports, finished](std::stop_token stop, const Job::Report& report) {
+                while (!stop.stop_requested()) {
+                    report(1);
+                    ++*reports;
+                }
+                *finished = true;
+                return 0;
+            },
+            [](int) {}, [](const int&) {});
+        job.start();
+        const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (reports->load() < 3 && std::chrono::steady_clock::now() < started) QThread::yieldCurrentThread();
+        ASSERT_GE(reports->load(), 3);
+        job.cancel();
+        QCoreApplication::removePostedEvents(&context);
+        context.calls = 0;
+        ASSERT_TRUE(kv::test::WaitUntil([&] { return finished->load(); }));
+        QCoreApplication::sendPostedEvents(&context);
+        latePosts += context.calls > 0 ? 1 : 0;
+    }
+    EXPECT_GE(rounds, 20);
+    EXPECT_EQ(latePosts, 0) << "of " << rounds << " rounds";
 }
 
 }  // namespace
