@@ -288,6 +288,8 @@ protected:
     void ViewportPainted(QAbstractItemView* view) override;
 
 private:
+    // The blank cell for the screen the list is on (the thumbnail source learns its ratio here).
+    QImage BlankThumbCell();
     void DetectFileSystemFolder();
     DWORD EnumerationFlags() const;
     void ReadItemSize(ListedItem& item, const shell::FindData* findData) const;
