@@ -8,7 +8,9 @@
 namespace kv {
 namespace {
 
-// Enough for normal text by the usual accessibility rule.
+// A fixed text colour stays while it has the contrast the usual accessibility rule asks of large
+// text; one that has less is moved until it has what that rule asks of normal text.
+constexpr double kKept = 3.0;
 constexpr double kReadable = 4.5;
 
 double Luminance(const QColor& color) {
@@ -32,7 +34,7 @@ QColor ContrastingTextColor(const QColor& background) {
 }
 
 QColor ReadableTextColor(const QColor& wanted, const QColor& background) {
-    if (ContrastRatio(wanted, background) >= kReadable) return wanted;
+    if (ContrastRatio(wanted, background) >= kKept) return wanted;
     // Move the lightness away from the ground's, keeping hue and saturation.
     const bool lighter = ContrastingTextColor(background) == QColor(Qt::white);
     const QColor hsl = wanted.toHsl();

@@ -12,7 +12,8 @@ namespace kv {
 double ContrastRatio(const QColor& a, const QColor& b);
 // Black or white, whichever reads better on `background`.
 QColor ContrastingTextColor(const QColor& background);
-// `wanted` when it reads on `background`; otherwise the same hue made lighter or darker.
+// `wanted` when it reads on `background` (a contrast of 3 or more); otherwise the same hue made
+// lighter or darker until it reads well (4.5).
 QColor ReadableTextColor(const QColor& wanted, const QColor& background);
 
 // Gives `widget` (and its children, their buttons included) the fixed background and a text

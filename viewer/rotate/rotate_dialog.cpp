@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/desktop/readable_colors.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 
@@ -119,11 +120,8 @@ void TfrmRotate::showEvent(QShowEvent* event) {
 
 void TfrmRotate::ChangePanelColor(int tag) {
     Choice = tag;
-    for (int i = 0; i < 4; ++i) {
-        QPalette palette = panels[i]->palette();
-        palette.setColor(QPalette::Window, kTags[i] == tag ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0));
-        panels[i]->setPalette(palette);
-    }
+    for (int i = 0; i < 4; ++i)
+        PairTextWithBackground(panels[i], kTags[i] == tag ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0));
 }
 
 bool TfrmRotate::eventFilter(QObject* watched, QEvent* event) {

@@ -19,15 +19,19 @@ TEST(ReadableColors, AFixedTextColourKeepsItsHueAndReadsOnItsGround) {
         bool kept;
     } cases[] = {
         {QColor(0xF0, 0xF0, 0xF0), true},   // a light window: navy as it is
+        {QColor(0x60, 0x60, 0x60), false},  // a mid grey: a lighter navy
         {QColor(0x35, 0x35, 0x35), false},  // a dark window: a lighter navy
         {QColor(Qt::black), false},
     };
     for (const auto& c : cases) {
         const QColor shown = kv::ReadableTextColor(navy, c.ground);
         EXPECT_EQ(shown == navy, c.kept) << c.ground.name().toStdString();
-        EXPECT_GE(kv::ContrastRatio(shown, c.ground), 4.5) << c.ground.name().toStdString();
+        // Kept while it reads; once moved, it reads well.
+        EXPECT_GE(kv::ContrastRatio(shown, c.ground), c.kept ? 3.0 : 4.5) << c.ground.name().toStdString();
         EXPECT_EQ(shown.hslHue(), navy.hslHue()) << shown.name().toStdString();
     }
+    // Red on white reads well enough to stay red.
+    EXPECT_EQ(kv::ReadableTextColor(Qt::red, Qt::white), QColor(Qt::red));
 }
 
 }  // namespace
