@@ -24,6 +24,8 @@ TGXCustomListView::TGXCustomListView(QWidget* parent)
     connect(m_reportView->header(), &QHeaderView::sectionClicked, this, [this](int column) { ColClick(column); });
     m_iconView->viewport()->installEventFilter(this);
     m_reportView->viewport()->installEventFilter(this);
+    // Focus given to the list goes to the view that shows it.
+    setFocusProxy(m_iconView);
 }
 
 QAbstractItemView* TGXCustomListView::CurrentView() const {
@@ -34,6 +36,7 @@ void TGXCustomListView::ShowReport(bool report) {
     QAbstractItemView* target = report ? static_cast<QAbstractItemView*>(m_reportView) : m_iconView;
     const bool hadFocus = CurrentView()->hasFocus();
     m_stack->setCurrentWidget(target);
+    setFocusProxy(target);
     if (hadFocus) target->setFocus();
 }
 

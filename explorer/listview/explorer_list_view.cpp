@@ -235,7 +235,7 @@ void TGXExplorerListView::ClearItems() {
     m_model->SetItemCount(0);  // the views let go of the rows before the entries go
     m_itemList->Clear();
     m_totalSize = 0;
-    if (m_viewStyle == gvsThumb || m_model->ThumbImageCount() != 1) m_model->ResetThumbnails(m_thumbSource->blankCell(ThumbCellSize()));
+    if (m_viewStyle == gvsThumb || m_model->ThumbImageCount() != 1) m_model->ResetThumbnails(BlankThumbCell());
 }
 
 DWORD TGXExplorerListView::EnumerationFlags() const { return EnumerationFlagsOf(m_folderTypes); }
@@ -608,7 +608,7 @@ void TGXExplorerListView::SetThumbSize(int width, int height, int spaceWidth, in
     if (!resized) return;  // spacing alone changes no cell
     // Cells rendered at the old size are no use: the folder is listed again at the new size, so
     // every row renders anew when it shows (now or after coming back to the thumbnail view).
-    m_model->ResetThumbnails(m_thumbSource->blankCell(ThumbCellSize()));
+    m_model->ResetThumbnails(BlankThumbCell());
     if (m_folder && m_clearBeforeFill) FillView();
 }
 
@@ -693,15 +693,21 @@ void TGXExplorerListView::SetThumbnailSource(std::shared_ptr<ThumbnailSource> so
     m_thumbSource = source ? std::move(source) : std::make_shared<ShellIconThumbnailSource>();
     m_itemList->SetThumbnailSource(m_thumbSource);
     // Rows without their thumbnail show the new source's blank frame.
-    m_model->SetBlankThumbnail(m_thumbSource->blankCell(ThumbCellSize()));
+    m_model->SetBlankThumbnail(BlankThumbCell());
     CurrentView()->viewport()->update();
+}
+
+QImage TGXExplorerListView::BlankThumbCell() {
+    // Cells are drawn for the screen the list is on: sharp on a high-density one.
+    m_thumbSource->setDeviceRatio(devicePixelRatioF());
+    return m_thumbSource->blankCell(ThumbCellSize());
 }
 
 const QImage& TGXExplorerListView::ThumbImage(int index) const { return m_model->ThumbImage(index); }
 
 int TGXExplorerListView::ThumbImageCount() const { return m_model->ThumbImageCount(); }
 
-void TGXExplorerListView::AddBlankThumbnail() { m_model->AddThumbnail(m_thumbSource->blankCell(ThumbCellSize())); }
+void TGXExplorerListView::AddBlankThumbnail() { m_model->AddThumbnail(BlankThumbCell()); }
 
 int TGXExplorerListView::SetThumbnail(int index, const QImage& cell) { return m_model->SetThumbnail(index, cell); }
 

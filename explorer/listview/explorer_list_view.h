@@ -290,6 +290,8 @@ protected:
 private:
     // Opens the row's in-place editor on its name, selected.
     void EditLabel(int row);
+    // The blank cell for the screen the list is on (the thumbnail source learns its ratio here).
+    QImage BlankThumbCell();
     void DetectFileSystemFolder();
     DWORD EnumerationFlags() const;
     void ReadItemSize(ListedItem& item, const shell::FindData* findData) const;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <stop_token>
 
 #include "platform/shell/item_id_list.h"
@@ -27,6 +28,15 @@ public:
     virtual void queueEmpty() {}
     // The worker ends (called on the worker, as its last step).
     virtual void workerEnded() {}
+
+    // Device pixels per pixel of the screen the cells are for: a source may draw its cells with
+    // that many more pixels (marked with the ratio, so they still paint at the cell's size). Set
+    // on the main thread, read by the workers.
+    void setDeviceRatio(qreal ratio) { m_deviceRatio.store(ratio); }
+    qreal deviceRatio() const { return m_deviceRatio.load(); }
+
+private:
+    std::atomic<double> m_deviceRatio{1.0};
 };
 
 // The cell with the item's shell icon, centred in a frame.

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 
 namespace kv::explorer {
 namespace {
@@ -35,10 +36,14 @@ QImage EmptyFramedCell(int W, int H, const TGXCellColors& colors) {
     return cell;
 }
 
-void DrawFrame(QImage& cell, const TGXCellColors& colors) {
+// Each ring is one pixel of the cell: `ratio` device pixels thick (at least one).
+void DrawFrame(QImage& cell, const TGXCellColors& colors, qreal ratio) {
     const int W = cell.width(), H = cell.height();
-    Frame3D(cell, 0, 0, W, H, colors.BtnFace, colors.Black);
-    Frame3D(cell, 1, 1, W - 1, H - 1, colors.BtnHighlight, colors.BtnShadow);
+    const int thickness = std::max(1, int(std::lround(ratio)));
+    for (int i = 0; i < thickness; ++i)
+        Frame3D(cell, i, i, W - i, H - i, colors.BtnFace, colors.Black);
+    for (int i = thickness; i < 2 * thickness; ++i)
+        Frame3D(cell, i, i, W - i, H - i, colors.BtnHighlight, colors.BtnShadow);
 }
 
 }  // namespace
@@ -53,37 +58,52 @@ TGXCellColors TGXCellColors::FromPalette() {
     return colors;
 }
 
+QRect ThumbPictureRect(QSize pictureSize, int W, int H) {
+    const int pw = pictureSize.width(), ph = pictureSize.height();
+    if (pw <= 0 || ph <= 0) return {};
+    if (pw <= W - 2 && ph <= H - 2) return QRect(QPoint((W - 2 - pw) / 2, (H - 2 - ph) / 2), pictureSize);
+    const double rx = double(W - 2) / pw;
+    const double ry = double(H - 2) / ph;
+    if (rx > ry) {
+        const int w = std::max(1, int(pw * ry));  // a thin picture keeps a line rather than vanishing
+        return QRect(QPoint((W - 2 - w) / 2, 0), QPoint((W - 2 - w) / 2 + w - 1, H - 2 - 1));
+    }
+    const int h = std::max(1, int(ph * rx));
+    return QRect(QPoint(0, (H - 2 - h) / 2), QPoint(W - 2 - 1, (H - 2 - h) / 2 + h - 1));
+}
+
 QImage DrawThumbCell(const QImage& Picture, int W, int H, const TGXCellColors& colors) {
-    QImage cell = EmptyFramedCell(W, H, colors);
-    if (cell.isNull()) return cell;
-    const int pw = Picture.isNull() ? 0 : Picture.width();
-    const int ph = Picture.isNull() ? 0 : Picture.height();
-    if (pw > 0 && ph > 0) {
+    return DrawThumbCell(Picture, Picture.isNull() ? QSize() : Picture.size(), W, H, colors, 1.0);
+}
+
+QImage DrawBlankCell(int W, int H, const TGXCellColors& colors) { return DrawBlankCell(W, H, colors, 1.0); }
+
+QImage DrawThumbCell(const QImage& Picture, QSize pictureSize, int W, int H, const TGXCellColors& colors, qreal ratio) {
+    if (W <= 0 || H <= 0) return {};
+    ratio = std::max<qreal>(1.0, ratio);
+    QImage cell = EmptyFramedCell(int(std::ceil(W * ratio)), int(std::ceil(H * ratio)), colors);
+    const QRect target = Picture.isNull() ? QRect() : ThumbPictureRect(pictureSize, W, H);
+    if (target.isValid()) {
         QPainter painter(&cell);
-        if (pw <= W - 2 && ph <= H - 2) {
-            painter.drawImage(QPoint((W - 2 - pw) / 2, (H - 2 - ph) / 2), Picture);
+        const QRectF device(target.left() * ratio, target.top() * ratio, target.width() * ratio, target.height() * ratio);
+        if (ratio == 1.0 && Picture.size() == target.size()) {
+            painter.drawImage(target.topLeft(), Picture);
         } else {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            const double rx = double(W - 2) / pw;
-            const double ry = double(H - 2) / ph;
-            QRect target;
-            if (rx > ry) {
-                const int w = std::max(1, int(pw * ry));  // a thin picture keeps a line rather than vanishing
-                target = QRect(QPoint((W - 2 - w) / 2, 0), QPoint((W - 2 - w) / 2 + w - 1, H - 2 - 1));
-            } else {
-                const int h = std::max(1, int(ph * rx));
-                target = QRect(QPoint(0, (H - 2 - h) / 2), QPoint(W - 2 - 1, (H - 2 - h) / 2 + h - 1));
-            }
-            if (target.isValid()) painter.drawImage(target, Picture);
+            painter.drawImage(device, Picture);
         }
     }
-    DrawFrame(cell, colors);
+    DrawFrame(cell, colors, ratio);
+    cell.setDevicePixelRatio(ratio);
     return cell;
 }
 
-QImage DrawBlankCell(int W, int H, const TGXCellColors& colors) {
-    QImage cell = EmptyFramedCell(W, H, colors);
-    if (!cell.isNull()) DrawFrame(cell, colors);
+QImage DrawBlankCell(int W, int H, const TGXCellColors& colors, qreal ratio) {
+    if (W <= 0 || H <= 0) return {};
+    ratio = std::max<qreal>(1.0, ratio);
+    QImage cell = EmptyFramedCell(int(std::ceil(W * ratio)), int(std::ceil(H * ratio)), colors);
+    DrawFrame(cell, colors, ratio);
+    cell.setDevicePixelRatio(ratio);
     return cell;
 }
 

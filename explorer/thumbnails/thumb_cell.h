@@ -21,4 +21,12 @@ struct TGXCellColors {
 QImage DrawThumbCell(const QImage& Picture, int W, int H, const TGXCellColors& colors);
 QImage DrawBlankCell(int W, int H, const TGXCellColors& colors);
 
+// The same cell for a screen of `ratio` device pixels per pixel: laid out in pixels as above (the
+// picture counted as `pictureSize`, the size it stands for), drawn with `ratio` times the
+// pixels, and marked with that ratio so that it paints at W x H. At ratio 1 these are the above.
+QImage DrawThumbCell(const QImage& Picture, QSize pictureSize, int W, int H, const TGXCellColors& colors, qreal ratio);
+QImage DrawBlankCell(int W, int H, const TGXCellColors& colors, qreal ratio);
+// Where the cell places a picture of `pictureSize` (cell pixels), and whether it is stretched.
+QRect ThumbPictureRect(QSize pictureSize, int W, int H);
+
 }  // namespace kv::explorer

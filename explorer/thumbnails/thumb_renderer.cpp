@@ -32,11 +32,12 @@ QImage Flattened(const QImage& picture) {
     return flat;
 }
 
-QImage Fitted(const QImage& picture, int width, int height) {
-    const QSize target = TGXThumbRenderer::FittedSize(width, height);
+QImage ScaledTo(const QImage& picture, QSize target) {
     if (picture.size() == target) return picture;
     return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+QSize Times(QSize size, qreal ratio) { return {std::max(1, qRound(size.width() * ratio)), std::max(1, qRound(size.height() * ratio))}; }
 
 // Reads the first bytes only of a regular file, without waiting on a pipe swapped in meanwhile.
 bool StartsLikeJpeg(const QString& fileName) {
@@ -95,6 +96,7 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
                                    std::stop_token stop) {
     Thumb = QImage();
     Picture = QImage();
+    PictureSize = QSize();
     LastError.clear();
     LastOutcome = Outcome::ShellIcon;
 
@@ -103,20 +105,30 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
         ShellIcon(ItemPIDL);
         return;
     }
-    if (LoadFromCache(FileName, st)) return;
+    const bool cached = LoadFromCache(FileName, st);
+    if (cached && PictureCoversCell()) return;
     if (stop.stop_requested()) return;
+    const QImage cachedPicture = Picture;
+    const QSize cachedSize = PictureSize;
 
     // Taken before the decode: a picture changed meanwhile leaves an entry that is already stale.
     const QDateTime stamp = OrvantaRoutines::FileDateOf(ModifiedMSecs(st));
     QString error;
     if (!DecodePicture(FileName, &error, stop)) {
         if (stop.stop_requested()) return;  // superseded: the cell is dropped anyway
+        if (cached) {  // the entry, softer than wanted, is still the picture
+            Picture = cachedPicture;
+            PictureSize = cachedSize;
+            return;
+        }
         LastError = error;
         ShellIcon(ItemPIDL);
         return;
     }
     LastOutcome = Outcome::Decoded;
-    const QByteArray jpeg = TJPEGImage::Encode(Picture, kCacheQuality);
+    if (cached) return;  // the entry is current; only this cell needed more pixels than it has
+    // The entry keeps its 150 x 150 form whatever the screen.
+    const QByteArray jpeg = TJPEGImage::Encode(ScaledTo(Picture, PictureSize), kCacheQuality);
     if (jpeg.isEmpty()) return;
     Cache.SetCacheFolder(ProgramDataFolder());
     Cache.Store(FileName, QVariant(jpeg), stamp);  // a failed store only costs speed
@@ -130,6 +142,7 @@ bool TGXThumbRenderer::DecodeCacheEntry(const QVariant& data) {
     const QImage image = jpeg.ToImage();
     if (image.isNull()) return false;
     Picture = image;
+    PictureSize = image.size();
     return true;
 }
 
@@ -139,7 +152,7 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, st
         TGIFImage gif;
         gif.SetFrameLimit(1);  // a thumbnail shows the first frame only
         if (!gif.LoadFromFile(FileName, error, stop)) return false;
-        Picture = Fitted(gif.Bitmap(), gif.Width(), gif.Height());
+        SetFittedPicture(gif.Bitmap(), gif.Width(), gif.Height());
         return !Picture.isNull();
     }
     if (StartsLikeJpeg(FileName)) {
@@ -147,11 +160,11 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, st
         // the shrinking far cheaper than any resample would.
         TJPEGImage jpeg;
         if (!jpeg.LoadFromFile(FileName, error)) return false;
-        const QSize target = FittedSize(jpeg.Width(), jpeg.Height());
+        const QSize target = Times(FittedSize(jpeg.Width(), jpeg.Height()), std::max<qreal>(1.0, Ratio));
         jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), target.width(), target.height()));
         const QImage decoded = jpeg.ToImage(error, stop);
         if (decoded.isNull()) return false;
-        Picture = Fitted(decoded, jpeg.Width(), jpeg.Height());
+        SetFittedPicture(decoded, jpeg.Width(), jpeg.Height());
         return true;
     }
     TImagingFileInfo info;
@@ -163,8 +176,20 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, st
         if (error) *error = QStringLiteral("Cannot decode \"%1\".").arg(FileName);
         return false;
     }
-    Picture = Fitted(Flattened(decoded), info.Width, info.Height);
+    SetFittedPicture(Flattened(decoded), info.Width, info.Height);
     return true;
+}
+
+void TGXThumbRenderer::SetFittedPicture(const QImage& decoded, int Width, int Height) {
+    PictureSize = FittedSize(Width, Height);
+    Picture = PictureSize.isEmpty() ? QImage() : ScaledTo(decoded, Times(PictureSize, std::max<qreal>(1.0, Ratio)));
+}
+
+bool TGXThumbRenderer::PictureCoversCell() const {
+    if (Ratio <= 1.0 || !m_cell.isValid() || Picture.isNull()) return true;
+    const QRect shown = ThumbPictureRect(PictureSize, m_cell.width(), m_cell.height());
+    // A pixel of rounding is no loss.
+    return Picture.width() + 1 >= shown.width() * Ratio && Picture.height() + 1 >= shown.height() * Ratio;
 }
 
 void TGXThumbRenderer::ShellIcon(const shell::ItemIdList& ItemPIDL) {
@@ -174,17 +199,22 @@ void TGXThumbRenderer::ShellIcon(const shell::ItemIdList& ItemPIDL) {
     const int index = shell::SysIconIndexOfPIDL(ItemPIDL, false);
     if (index < 0) return;
     Picture = shell::SystemImageList::instance().image(index, shell::SystemImageList::kLarge);
+    PictureSize = Picture.size();
 }
 
-void TGXThumbRenderer::DrawThumb(int W, int H) { Thumb = DrawThumbCell(Picture, W, H, m_colors); }
+void TGXThumbRenderer::DrawThumb(int W, int H) {
+    Thumb = DrawThumbCell(Picture, Picture.isNull() ? QSize() : PictureSize, W, H, m_colors, Ratio);
+}
 
 bool TGXThumbRenderer::RenderCachedCell(const QString& FileName, QSize cell) {
     Thumb = QImage();
     Picture = QImage();
     LastError.clear();
     LastOutcome = Outcome::None;
+    m_cell = cell;
     struct stat st {};
-    if (!IsPictureFile(FileName, &st) || !LoadFromCache(FileName, st)) {
+    // An entry with too few pixels for this screen's cell leaves the cell to the decoder.
+    if (!IsPictureFile(FileName, &st) || !LoadFromCache(FileName, st) || !PictureCoversCell()) {
         Picture = QImage();
         return false;
     }
@@ -194,6 +224,7 @@ bool TGXThumbRenderer::RenderCachedCell(const QString& FileName, QSize cell) {
 
 QImage TGXThumbRenderer::RenderCell(const QString& FileName, const shell::ItemIdList& ItemPIDL, QSize cell,
                                     std::stop_token stop) {
+    m_cell = cell;
     RenderThumb(FileName, ItemPIDL, stop);
     DrawThumb(cell.width(), cell.height());
     return Thumb;

@@ -25,8 +25,14 @@ public:
 
     explicit TGXThumbRenderer(const TGXCellColors& colors = TGXCellColors());
 
+    // Device pixels per pixel of the screen the cells are for. Above 1 a cell gets that many more
+    // pixels; the cache entry stays the 150 x 150 picture, and where it has too few pixels for
+    // the cell the picture itself is decoded for it.
+    qreal Ratio = 1.0;
     // The decoded and fitted picture of the current item, or its shell icon; null when neither.
+    // It may hold more pixels than the size it stands for (PictureSize) when Ratio is above 1.
     QImage Picture;
+    QSize PictureSize;
     // The finished cell.
     QImage Thumb;
     TDiskCache Cache;
@@ -60,9 +66,14 @@ private:
     bool LoadFromCache(const QString& FileName, const struct stat& st);
     bool DecodeCacheEntry(const QVariant& data);
     bool DecodePicture(const QString& FileName, QString* error, std::stop_token stop);
+    // Whether Picture has the pixels the cell needs at Ratio (always at Ratio 1 or without a cell).
+    bool PictureCoversCell() const;
+    // The picture fitted into 150 x 150 (PictureSize), with Ratio times the pixels when above 1.
+    void SetFittedPicture(const QImage& decoded, int Width, int Height);
     void ShellIcon(const shell::ItemIdList& ItemPIDL);
 
     TGXCellColors m_colors;
+    QSize m_cell;  // the cell being rendered, when known
 };
 
 }  // namespace kv::explorer

@@ -13,6 +13,7 @@ QImage TGXThumbnailSource::renderCell(const shell::ItemIdList& absolutePidl, con
                                       std::stop_token stop) {
     // A renderer holds no more than the cache folder, so each call (and each worker) has its own.
     TGXThumbRenderer renderer(m_colors);
+    renderer.Ratio = deviceRatio();
     const QImage thumb = renderer.RenderCell(path, absolutePidl, cell, stop);
     WriteLog(true, QString::fromLatin1(kLogSource), QString::fromLatin1(kLogRoutine),
              QStringLiteral("renderThumb: ") + path);
@@ -21,6 +22,7 @@ QImage TGXThumbnailSource::renderCell(const shell::ItemIdList& absolutePidl, con
 
 bool TGXThumbnailSource::cachedCell(const shell::ItemIdList&, const QString& path, QSize cell, QImage* out) {
     TGXThumbRenderer renderer(m_colors);
+    renderer.Ratio = deviceRatio();
     if (!renderer.RenderCachedCell(path, cell)) return false;
     *out = renderer.Thumb;
     WriteLog(true, QString::fromLatin1(kLogSource), QString::fromLatin1(kLogRoutine),
@@ -28,7 +30,9 @@ bool TGXThumbnailSource::cachedCell(const shell::ItemIdList&, const QString& pat
     return true;
 }
 
-QImage TGXThumbnailSource::blankCell(QSize cell) { return DrawBlankCell(cell.width(), cell.height(), m_colors); }
+QImage TGXThumbnailSource::blankCell(QSize cell) {
+    return DrawBlankCell(cell.width(), cell.height(), m_colors, deviceRatio());
+}
 
 void TGXThumbnailSource::queueEmpty() {
     WriteLog(true, QString::fromLatin1(kLogSource), QString::fromLatin1(kLogRoutine),

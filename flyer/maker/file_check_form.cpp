@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "flyer/maker/maker_rules.h"
+#include "platform/desktop/readable_colors.h"
 
 namespace kv::flyer {
 
@@ -19,16 +20,15 @@ TFileCheckForm::TFileCheckForm(QWidget* parent) : QDialog(parent) {
     m_labFile->setObjectName(QStringLiteral("m_labFile"));
     // At least the width the shortening is measured for; wider glyphs must not clip the end.
     m_labFile->setMinimumWidth(kFileLabelWidth);
-    QPalette navy = m_labFile->palette();
-    navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
-    m_labFile->setPalette(navy);
+    const QColor navy(0x00, 0x00, 0x80);
+    SetReadableTextColor(m_labFile, navy);
     m_pgrCheckProgress = new QProgressBar(this);
     m_pgrCheckProgress->setObjectName(QStringLiteral("m_pgrCheckProgress"));
     m_pgrCheckProgress->setTextVisible(false);
     m_pgrCheckProgress->setValue(0);
     m_labExpl = new QLabel(QStringLiteral("The following files are not available:"), this);
     m_labExpl->setObjectName(QStringLiteral("m_labExpl"));
-    m_labExpl->setPalette(navy);
+    SetReadableTextColor(m_labExpl, navy);
     m_redInvFileLinks = new QPlainTextEdit(this);
     m_redInvFileLinks->setObjectName(QStringLiteral("m_redInvFileLinks"));
     m_redInvFileLinks->setReadOnly(true);

@@ -26,6 +26,7 @@
 #include "platform/win/program_start.h"
 #include "platform/win/window_handles.h"
 #include "platform/shell/native_path.h"
+#include "platform/desktop/readable_colors.h"
 
 namespace kv::flyer {
 namespace {
@@ -53,17 +54,12 @@ constexpr int kMessageEchoMs = 500;
 TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfrmMaker"));
     setWindowTitle(QStringLiteral("Create Rivuz"));
-    QFont verdana(QStringLiteral("Verdana"));
-    verdana.setPointSize(8);
-    setFont(verdana);
 
     Label2 = new QLabel(QStringLiteral("A flyer enables you to compress many images into one self-executable slideshow!\n"
                                        "Just select the settings you'd like and press the [create] button."),
                         this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    QPalette navy = Label2->palette();
-    navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
-    Label2->setPalette(navy);
+    SetReadableTextColor(Label2, QColor(0x00, 0x00, 0x80));  // navy
 
     rgImgCompression = RadioGroup(QStringLiteral("&Image Compression"),
                                   {QStringLiteral("Maximum"), QStringLiteral("Medium"), QStringLiteral("Minimum"), QStringLiteral("None")},

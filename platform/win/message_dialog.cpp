@@ -56,7 +56,10 @@ QString DisplayText(const QString& text) {
 int WidgetMessageDialogService::show(const MessageRequest& request) {
     // A server loaded into a program without widgets has nowhere to show its message.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return notShownResult(request.buttons);
-    QMessageBox box(request.parent);
+    QMessageBox box(request.parent ? request.parent->window() : nullptr);
+    // A box owned by a stay-on-top window must not open behind it.
+    if (request.parent && request.parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     const QString caption = request.caption.isEmpty() ? QApplication::applicationDisplayName()
                                                        : request.caption;
     box.setWindowTitle(caption);
@@ -103,6 +106,15 @@ int MessageDlg(const QString& text, MsgDlgType type, unsigned buttons, int /*hel
     request.type = type;
     request.buttons = buttons;
     return showOnGuiThread(request, true);
+}
+
+int MessageDlg(QWidget* owner, const QString& text, MsgDlgType type, unsigned buttons, int /*helpContext*/) {
+    MessageRequest request;
+    request.text = text;
+    request.type = type;
+    request.buttons = buttons;
+    request.parent = owner;
+    return showOnGuiThread(request, owner == nullptr);
 }
 
 int ShowMessageBox(const QString& text, const QString& caption, QWidget* parent) {

@@ -64,6 +64,9 @@ public:
 // GUI thread shows it (Synchronize); a worker asked to stop, or a program without widgets, gets
 // mrCancel when the buttons offer Cancel, else mrNone.
 int MessageDlg(const QString& text, MsgDlgType type, unsigned buttons, int helpContext = 0);
+// The same, owned by `owner`'s window rather than whichever window is active: a program whose
+// window may not be active yet (or stays on top) keeps its messages above it.
+int MessageDlg(QWidget* owner, const QString& text, MsgDlgType type, unsigned buttons, int helpContext = 0);
 // A plain message box with its own caption (answers IDOK = 1).
 int ShowMessageBox(const QString& text, const QString& caption, QWidget* parent = nullptr);
 // Text for display: bare CR line breaks become LF.

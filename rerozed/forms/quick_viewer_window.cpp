@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/desktop/readable_colors.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
 #include "rerozed/core/display_picture.h"
@@ -128,10 +129,7 @@ void TfrmViewer::buildBanner() {
     pnBanner = new QFrame(this);
     pnBanner->setObjectName(QStringLiteral("pnBanner"));
     pnBanner->setFixedHeight(kBannerHeight);
-    QPalette silver = pnBanner->palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    pnBanner->setPalette(silver);
-    pnBanner->setAutoFillBackground(true);
+    PairTextWithBackground(pnBanner, QColor(0xC0, 0xC0, 0xC0));  // silver, with text that reads on it
 
     imBanner = new QLabel(pnBanner);
     imBanner->setObjectName(QStringLiteral("imBanner"));
@@ -310,7 +308,7 @@ void TfrmViewer::start(const QStringList& arguments) {
     });
     QApplication::restoreOverrideCursor();
     if (!plan.error.isEmpty()) {
-        MessageDlg(plan.error, MsgDlgType::Error, mbOK);
+        MessageDlg(this, plan.error, MsgDlgType::Error, mbOK);
         return;
     }
     if (m_session.FullScreen) FullscreenMnu->setChecked(true);
@@ -320,7 +318,7 @@ void TfrmViewer::start(const QStringList& arguments) {
 
 void TfrmViewer::display(const QString& path) {
     if (path.isEmpty() || !kv::shell::IsRegularFilePath(path)) {
-        MessageDlg(OpenErrorText(path, QStringLiteral("File not found.")), MsgDlgType::Error, mbOK);
+        MessageDlg(this, OpenErrorText(path, QStringLiteral("File not found.")), MsgDlgType::Error, mbOK);
         close();
         return;
     }
@@ -355,7 +353,7 @@ void TfrmViewer::display(const QString& path) {
         lbSlogan->setText(InfoLineText(kv::shell::DisplayTextOfPath(QFileInfo(path).fileName()), picture.width, picture.height, picture.bitsPerPixel,
                                        OrvantaRoutines::FileSizeOf(path)));
     } else {
-        MessageDlg(OpenErrorText(path, error), MsgDlgType::Error, mbOK);
+        MessageDlg(this, OpenErrorText(path, error), MsgDlgType::Error, mbOK);
     }
     setWindowTitle(kv::shell::DisplayTextOfPath(path));
     if (slideshowWasOn && !Slideshow->isActive()) Slideshow->start();
@@ -484,7 +482,7 @@ void TfrmViewer::FormActivate() {
     const QString message = SetUpLanguage(this, m_dictionary, m_dictionaryPath);
     if (message.isEmpty()) return;
     m_showingLanguageMessage = true;
-    MessageDlg(message, MsgDlgType::Error, mbOK);
+    MessageDlg(this, message, MsgDlgType::Error, mbOK);
     m_showingLanguageMessage = false;
     m_sinceLanguageMessage.start();
 }
@@ -624,7 +622,7 @@ bool TfrmViewer::applyEdit(const std::function<QImage(const QImage&)>& edit) {
     if (loaded) m_editor.setPicture(edit(m_editor.picture()));
     QApplication::restoreOverrideCursor();
     if (!loaded) {
-        MessageDlg(OpenErrorText(m_session.CurrentFile, error), MsgDlgType::Error, mbOK);
+        MessageDlg(this, OpenErrorText(m_session.CurrentFile, error), MsgDlgType::Error, mbOK);
         return false;
     }
     showWorkingCopy();
@@ -664,7 +662,7 @@ void TfrmViewer::BrightnessMnuClick(int tag) {
             if (effectTag != tag) continue;
             QString error;
             if (!m_editor.ensureLoaded(m_session.CurrentFile, &error)) {
-                MessageDlg(OpenErrorText(m_session.CurrentFile, error), MsgDlgType::Error, mbOK);
+                MessageDlg(this, OpenErrorText(m_session.CurrentFile, error), MsgDlgType::Error, mbOK);
                 return;
             }
             int strength = RangeOf(effect).initial;
@@ -688,7 +686,7 @@ void TfrmViewer::RotateMnuClick() {
 bool TfrmViewer::promptForSave(bool ask, bool saveAs) {
     if (!m_session.Modified && !saveAs) return true;
     const QString current = m_session.Pictures.value(m_session.CurrentIndex, m_session.CurrentFile);
-    if (ask && MessageDlg(QStringLiteral("The file \"%1\" has been modified.  Save changes?").arg(current),
+    if (ask && MessageDlg(this, QStringLiteral("The file \"%1\" has been modified.  Save changes?").arg(current),
                           MsgDlgType::Confirmation, mbYes | mbNo) != mrYes) {
         setModified(false);
         return true;
@@ -710,7 +708,7 @@ bool TfrmViewer::promptForSave(bool ask, bool saveAs) {
         setModified(false);
         return true;
     }
-    MessageDlg(QStringLiteral("The following error occured:\r(%1) %2.\rCheck for permission constraints or read-only "
+    MessageDlg(this, QStringLiteral("The following error occured:\r(%1) %2.\rCheck for permission constraints or read-only "
                               "attributes.\r\rHint: Try to use [Actions-Save As] to save the file in a different folder")
                    .arg(answer)
                    .arg(error),
@@ -747,7 +745,7 @@ void TfrmViewer::SaveImagetoMnuClick() {
     const shellverbs::TransferReport report = transfer.run({m_session.CurrentFile});
     QApplication::restoreOverrideCursor();
     if (!report.ok())
-        MessageDlg(QStringLiteral("Error copying %1 to %2").arg(m_session.CurrentFile, folder), MsgDlgType::Error, mbOK);
+        MessageDlg(this, QStringLiteral("Error copying %1 to %2").arg(m_session.CurrentFile, folder), MsgDlgType::Error, mbOK);
 }
 
 void TfrmViewer::VisitTavolinsHomepageMnuClick() {
@@ -793,7 +791,7 @@ void TfrmViewer::OpeninViewer1Click() {
     QString reason = QStringLiteral("Unknow error.");
     if (result == SE_ERR_FNF || result == SE_ERR_PNF) reason = QStringLiteral("File not found.");
     if (result == ERROR_NO_ASSOCIATION) reason = QStringLiteral("No program associated.");
-    MessageDlg(OpenErrorText(m_session.CurrentFile, reason), MsgDlgType::Error, mbOK);
+    MessageDlg(this, OpenErrorText(m_session.CurrentFile, reason), MsgDlgType::Error, mbOK);
 }
 
 void TfrmViewer::SendToTavolin1Click() {
@@ -807,7 +805,7 @@ void TfrmViewer::SendToTavolin1Click() {
     if (capture) capture->Release();
     CoUninitialize();
     if (FAILED(hr)) {
-        MessageDlg(QStringLiteral("The picture cannot be sent to Tavolin.\rError: %1").arg(reason), MsgDlgType::Error, mbOK);
+        MessageDlg(this, QStringLiteral("The picture cannot be sent to Tavolin.\rError: %1").arg(reason), MsgDlgType::Error, mbOK);
         return;
     }
     SetStayOnTop(false);
@@ -821,7 +819,7 @@ void TfrmViewer::Sendviaemail1Click() {
     request.arguments = QStringList{m_session.CurrentFile};
     const int result = ProgramStarter().start(request);
     if (result <= 32)
-        MessageDlg(QStringLiteral("Error opening default mail client.\rError code: %1").arg(result), MsgDlgType::Error, mbOK);
+        MessageDlg(this, QStringLiteral("Error opening default mail client.\rError code: %1").arg(result), MsgDlgType::Error, mbOK);
     QApplication::restoreOverrideCursor();
     close();
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/desktop/readable_colors.h"
 #include "platform/win/message_dialog.h"
 #include "rerozed/core/quick_viewer_texts.h"
 
@@ -16,10 +17,7 @@ namespace kv::rerozed {
 TfmSlideshow::TfmSlideshow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfmSlideshow"));
     setWindowTitle(QStringLiteral("Slideshow"));
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(silver);
-    setAutoFillBackground(true);
+    PairTextWithBackground(this, QColor(0xC0, 0xC0, 0xC0));  // silver
 
     auto* heading = new QLabel(QStringLiteral("You're about to start a slideshow!"), this);
     QFont bold = heading->font();
@@ -90,12 +88,12 @@ void TfmSlideshow::btPlayClick() {
         accept();
         return;
     case DelayCheck::NotANumber:
-        MessageDlg(check.message, MsgDlgType::Information, mbOK);
+        MessageDlg(this, check.message, MsgDlgType::Information, mbOK);
         edDelay->setText(QStringLiteral("2"));
         break;
     case DelayCheck::TooSmall:
     case DelayCheck::TooLarge:
-        MessageDlg(check.message, MsgDlgType::Error, mbOK);
+        MessageDlg(this, check.message, MsgDlgType::Error, mbOK);
         break;
     }
     edDelay->setFocus();

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -101,6 +103,46 @@ TEST_F(QuickViewerWindowTest, TheHomePageOpensOrSaysWhyNotThenTheWindowCloses) {
                                                 .arg(opener.opened()[0])))
                 << allTexts().toStdString();
         }
+    }
+}
+
+// Shown for real: the start-up errors open above the stay-on-top window, owned by it, whether or
+// not the window is active yet.
+TEST_F(QuickViewerWindowTest, StartUpErrorBoxesOpenAboveTheStayOnTopWindow) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-start-errors"));
+    const QString broken = folder + QStringLiteral("/broken.jpg");
+    kv::test::WriteFile(broken, QByteArray("not a picture at all"));
+    kv::WidgetMessageDialogService widgets;
+    kv::ScopedMessageDialogService realBoxes{widgets};
+
+    const QStringList startErrors[] = {{}, {QStringLiteral("/no/such/picture.jpg")}, {folder}, {broken}};
+    for (const QStringList& arguments : startErrors) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        TfrmViewer window;
+        window.setScreenSizeForTesting({1024, 768});
+        window.show();
+        struct Seen {
+            QString text;
+            QWidget* owner;
+            bool onTop;
+        };
+        std::vector<Seen> seen;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen.push_back({box->text(), box->parentWidget(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+            box->accept();
+        });
+        answer.start(10);
+        window.start(arguments);
+        answer.stop();
+
+        const auto error = std::find_if(seen.begin(), seen.end(),
+                                        [](const Seen& s) { return s.text.startsWith(QStringLiteral("Error opening file")); });
+        ASSERT_NE(error, seen.end());
+        EXPECT_EQ(error->owner, &window);
+        EXPECT_TRUE(error->onTop);
     }
 }
 

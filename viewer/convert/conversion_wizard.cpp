@@ -12,15 +12,22 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QGuiApplication>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 #include "viewer/convert/conversion_plan.h"
 #include "viewer/convert/conversion_run.h"
+#include "viewer/convert/sample_pictures.h"
 #include "viewer/widgets/max_size_controls.h"
 #include "viewer/widgets/named.h"
 
@@ -37,16 +44,30 @@ QToolButton* SamplePanel(const QString& text, const QString& hint, QWidget* pare
     return panel;
 }
 
+// A sample that shows a picture only: its choice's text stands beside the radio button already.
+QToolButton* PictureSample(const std::function<QIcon(const QColor&)>& picture, const QString& hint, QWidget* parent) {
+    auto* panel = SamplePanel(QString(), hint, parent);
+    panel->setIconSize(kSamplePictureSize);
+    panel->setIcon(picture(panel->palette().color(QPalette::ButtonText)));
+    panel->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return panel;
+}
+
 }  // namespace
 
 TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfmConversionWizard"));
     setWindowTitle(QStringLiteral("Conversion Wizard"));
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSize(8);
-    setFont(font);
-    resize(481, 576);
-    auto* layout = new QVBoxLayout(this);
+    // The groups scroll when the screen is lower than they are (a laptop screen, a large font).
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
 
     layout->addWidget(new QLabel(QStringLiteral("The Wizard will help you with repetitive tasks!"), this));
     auto* countRow = new QHBoxLayout;
@@ -73,8 +94,10 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     const int scaleTags[] = {1200, 1024, 800};
     const char* scaleNames[] = {"pnScale1200", "pnScale1024", "pnScale800"};
     for (int i = 0; i < 3; ++i) {
-        auto* panel = Named(SamplePanel(QLatin1String(kMaxSizeTexts[i]), QStringLiteral("%1 pixels").arg(QLatin1String(kMaxSizeTexts[i])),
-                                        grbDownscale),
+        int width = 0, height = 0;
+        PresetBox(i, &width, &height);
+        auto* panel = Named(PictureSample([=](const QColor& ink) { return MaxSizeSample(width, height, ink); },
+                                          QStringLiteral("%1 pixels").arg(QLatin1String(kMaxSizeTexts[i])), grbDownscale),
                             scaleNames[i]);
         connect(panel, &QToolButton::clicked, this, [this, tag = scaleTags[i]] { pnScaleClick(tag); });
         panels->addWidget(panel);
@@ -120,7 +143,8 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     QRadioButton* typeButtons[] = {rbDontChangeType, rbJPG, rbGIF, rbTIF, rbBMP, rbPNG};
     for (int i = 0; i < 6; ++i) type->addWidget(typeButtons[i], 1, i);
     for (int tag = 1; tag <= 5; ++tag) {
-        auto* icon = SamplePanel(typeButtons[tag]->text(), typeButtons[tag]->text(), grbType);
+        auto* icon = PictureSample([tag](const QColor& ink) { return FileTypeSample(tag, ink); }, typeButtons[tag]->text(),
+                                   grbType);
         icon->setObjectName(QStringLiteral("img%1").arg(typeButtons[tag]->text()));
         connect(icon, &QToolButton::clicked, this, [this, tag] { imgTypeClick(tag); });
         type->addWidget(icon, 2, tag, Qt::AlignLeft);
@@ -170,6 +194,14 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
 
     rbDownscaleClick();
+
+    scroll->setWidget(content);
+    // Its designed size or what the groups need, but never more than the screen holds (a window
+    // frame's height kept free).
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(0, 40) : QSize(1024, 728);
+    const QSize natural = content->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0);
+    resize(QSize(481, 576).expandedTo(natural).boundedTo(room));
 }
 
 TfmConversionWizard::~TfmConversionWizard() = default;
@@ -210,9 +242,8 @@ void TfmConversionWizard::showEvent(QShowEvent* event) {
 void TfmConversionWizard::rbDownscaleClick() {
     const bool on = rbDownscale->isChecked();
     tbImgSize->setEnabled(on);
-    for (QLabel* label : m_sizeLabels)
-        // The normal text colour when on, so the labels still grey out with the disabled group.
-        label->setStyleSheet(on ? QString() : QStringLiteral("color: gray"));
+    // Off, the labels take the palette's grey for disabled text.
+    for (QLabel* label : m_sizeLabels) label->setEnabled(on);
 }
 
 void TfmConversionWizard::tbImgSizeChange() {

@@ -12,6 +12,7 @@
 #include "explorer/routines/orvanta_routines.h"
 #include "viewer/preview/file_palette.h"
 #include "viewer/preview/picture_comments.h"
+#include "viewer/widgets/elided_label.h"
 
 namespace kv::viewer {
 
@@ -46,7 +47,8 @@ FileDetailsPanel::FileDetailsPanel(std::unique_ptr<media::MediaPlayer> player, s
     column->setContentsMargins(0, 8, 0, 0);
     auto* facts = new QFormLayout;
     facts->setContentsMargins(0, 0, 0, 0);
-    lbFilename = Value(this, "lbFilename");
+    lbFilename = new ElidedLabel(this);  // a long name elides rather than widen the folder pane
+    lbFilename->setObjectName(QStringLiteral("lbFilename"));
     lbSize = Value(this, "lbSize");
     lbType = Value(this, "lbType");
     lbDate = Value(this, "lbDate");

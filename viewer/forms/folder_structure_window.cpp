@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/desktop/desktop_fonts.h"
+
 namespace kv::viewer {
 
 namespace {
@@ -60,10 +62,6 @@ TfmFolderStructure::TfmFolderStructure(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TfmFolderStructure"));
     setWindowTitle(QStringLiteral("Scanning"));
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSize(8);
-    setFont(font);
-    setFixedSize(450, 180);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -80,8 +78,7 @@ TfmFolderStructure::TfmFolderStructure(QWidget* owner)
         return l;
     };
     lbCaption = label("lbCaption", QStringLiteral("Building folder structure..."));
-    QFont captionFont(QStringLiteral("MS Sans Serif"));
-    captionFont.setPixelSize(16);
+    QFont captionFont = ScaledFont(lbCaption->font(), 1.5);
     captionFont.setBold(true);
     lbCaption->setFont(captionFont);
     lMsg = label("lMsg", QStringLiteral("Please wait while Tavolin builds a directory database..."));
@@ -123,6 +120,8 @@ TfmFolderStructure::TfmFolderStructure(QWidget* owner)
     grid->addWidget(btCancel, 5, 3, Qt::AlignRight);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(6, 1);
+    // Its designed size, or more when the desktop's font needs more room.
+    setFixedSize(QSize(450, 180).expandedTo(outer->minimumSize()));
 }
 
 void TfmFolderStructure::SetMsg(const QString& msg) {

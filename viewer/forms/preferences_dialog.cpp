@@ -1,5 +1,6 @@
 #include "viewer/forms/preferences_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/desktop/readable_colors.h"
 #include "platform/win/message_dialog.h"
 #include "viewer/core/kind_filters.h"
 #include "viewer/core/player_settings.h"
@@ -276,8 +278,9 @@ void TfrmPreferences::EditChanged(QLineEdit* edit) {
 bool TfrmPreferences::ValidateEdit(QLineEdit* edit) {
     const bool sizeEdit = edit == edWidth || edit == edHeight;
     const bool valid = ParseSizeText(edit->text(), sizeEdit ? kThumbSizeRange : kThumbSpaceRange).has_value();
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, valid ? Qt::black : Qt::red);
+    // A valid entry in the palette's own text colour, a wrong one in a red that reads on its ground.
+    QPalette palette = QApplication::palette(edit);
+    if (!valid) palette.setColor(QPalette::Text, ReadableTextColor(Qt::red, palette.color(QPalette::Base)));
     edit->setPalette(palette);
     return valid;
 }

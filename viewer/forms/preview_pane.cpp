@@ -18,6 +18,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QPainter>
+
+#include <cmath>
 
 namespace kv::viewer {
 
@@ -30,16 +33,74 @@ QString FileStamp(const QString& path) {
     return QStringLiteral("%1/%2.%3").arg(qint64(st.st_size)).arg(qint64(st.st_mtim.tv_sec)).arg(qint64(st.st_mtim.tv_nsec));
 }
 
-QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon,
-                         const QString& text = {}) {
+// The caption buttons' small pictures, drawn here in the button's text colour so that they read
+// on any palette (the style's own title-bar glyphs are dark on a dark palette).
+enum class Glyph { None, ScaleToFit, ShrinkToFit, Down, Up };
+
+QPixmap DrawGlyph(Glyph glyph, const QColor& color, qreal ratio) {
+    QPixmap pixmap(QSize(14, 14) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    auto arrow = [&](QPointF from, QPointF to) {
+        // A line with a small head at `to`.
+        painter.drawLine(from, to);
+        const QPointF along = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y()) * 3.0;
+        const QPointF across(-along.y(), along.x());
+        painter.drawLine(to, to - along + across);
+        painter.drawLine(to, to - along - across);
+    };
+    switch (glyph) {
+    case Glyph::ScaleToFit:
+    case Glyph::ShrinkToFit: {
+        painter.drawRect(QRectF(0.5, 0.5, 13, 13));
+        const QPointF centre(7, 7);
+        for (const QPointF corner : {QPointF(3, 3), QPointF(11, 3), QPointF(3, 11), QPointF(11, 11)}) {
+            const QPointF inner = centre + (corner - centre) * 0.25;
+            if (glyph == Glyph::ScaleToFit) arrow(inner, corner);
+            else arrow(corner, inner);
+        }
+        break;
+    }
+    case Glyph::Down:
+    case Glyph::Up: {
+        painter.setBrush(color);
+        const qreal tip = glyph == Glyph::Down ? 10 : 4, base = glyph == Glyph::Down ? 5 : 9;
+        painter.drawPolygon(QPolygonF({QPointF(3, base), QPointF(11, base), QPointF(7, tip)}));
+        break;
+    }
+    case Glyph::None:
+        break;
+    }
+    return pixmap;
+}
+
+void ShowGlyph(QToolButton* button) {
+    const auto glyph = Glyph(button->property("glyph").toInt());
+    if (glyph == Glyph::None) return;
+    const QColor color = button->palette().color(button->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                                 QPalette::ButtonText);
+    QIcon icon;
+    for (qreal ratio : {1.0, 2.0}) icon.addPixmap(DrawGlyph(glyph, color, ratio));
+    const qreal screenRatio = button->devicePixelRatioF();
+    if (screenRatio != 1.0 && screenRatio != 2.0) icon.addPixmap(DrawGlyph(glyph, color, screenRatio));
+    button->setIcon(icon);
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& hint, Glyph glyph, const QString& text = {}) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(hint);
     button->setAutoRaise(true);
-    button->setFixedSize(18, 18);
+    // 18 x 18, or larger with a larger font, so "1:1" fits.
+    const int side = std::max(18, button->fontMetrics().height() + 4);
+    button->setFixedSize(text.isEmpty() ? side : std::max(side, button->fontMetrics().horizontalAdvance(text) + 8), side);
     button->setIconSize(QSize(14, 14));
+    button->setProperty("glyph", int(glyph));
     if (text.isEmpty())
-        button->setIcon(parent->style()->standardIcon(icon));
+        ShowGlyph(button);
     else
         button->setText(text);
     return button;
@@ -57,9 +118,9 @@ PreviewPane::PreviewPane(const PreviewPaneParts& parts, QObject* parent)
     auto* row = new QHBoxLayout(caption);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
-    btNormal = SpeedButton(caption, "btNormal", QStringLiteral("Don't Fit (Actual Size)"), QStyle::SP_DialogNoButton, QStringLiteral("1:1"));
-    btScaled = SpeedButton(caption, "btScaled", QStringLiteral("Scale to Fit (Downsize / Upsize)"), QStyle::SP_TitleBarMaxButton);
-    btShrinked = SpeedButton(caption, "btShrinked", QStringLiteral("Shrink to Fit (Downsize Only)"), QStyle::SP_TitleBarNormalButton);
+    btNormal = SpeedButton(caption, "btNormal", QStringLiteral("Don't Fit (Actual Size)"), Glyph::None, QStringLiteral("1:1"));
+    btScaled = SpeedButton(caption, "btScaled", QStringLiteral("Scale to Fit (Downsize / Upsize)"), Glyph::ScaleToFit);
+    btShrinked = SpeedButton(caption, "btShrinked", QStringLiteral("Shrink to Fit (Downsize Only)"), Glyph::ShrinkToFit);
     for (QToolButton* button : {btNormal, btScaled, btShrinked}) {
         button->setCheckable(true);
         m_fitGroup->addButton(button);
@@ -73,13 +134,14 @@ PreviewPane::PreviewPane(const PreviewPaneParts& parts, QObject* parent)
     row->addSpacing(6);
     row->addWidget(lbPreviewMsg, 1);
     // The hide and show buttons stay out of the fit group, so the fit mode survives them.
-    btDown = SpeedButton(caption, "btDown", QStringLiteral("Hide preview pane [F12]"), QStyle::SP_ArrowDown);
-    btUp = SpeedButton(caption, "btUp", QStringLiteral("Show preview pane [F12]"), QStyle::SP_ArrowUp);
+    btDown = SpeedButton(caption, "btDown", QStringLiteral("Hide preview pane [F12]"), Glyph::Down);
+    btUp = SpeedButton(caption, "btUp", QStringLiteral("Show preview pane [F12]"), Glyph::Up);
     btDown->setProperty("Tag", 1);
     btUp->setProperty("Tag", 2);
     btUp->hide();
     row->addWidget(btDown);
     row->addWidget(btUp);
+    for (QToolButton* button : {btDown, btUp}) button->installEventFilter(this);
     row->addSpacing(22 - 18);
     caption->installEventFilter(this);
 
@@ -130,7 +192,9 @@ void PreviewPane::SetFit(PreviewFit fit) {
     // A picture decoded smaller than this fit now paints it is decoded again.
     const PreviewPlacement placement =
         kv::viewer::LayoutPreview(fit, m_fullWidth, m_fullHeight, m_parts.details->width(), m_parts.details->height());
-    const QSize needed = placement.fillPane ? QSize(placement.width, placement.height) : QSize(m_fullWidth, m_fullHeight);
+    const QSize needed = placement.fillPane ? DevicePixels(QSize(placement.width, placement.height))
+                                                  .boundedTo(QSize(m_fullWidth, m_fullHeight))
+                                            : QSize(m_fullWidth, m_fullHeight);
     if (!m_picture.isNull() && (m_picture.width() < needed.width() || m_picture.height() < needed.height()))
         startLoad(m_lastStarted);
     LayoutPreview(0, 0);
@@ -153,7 +217,7 @@ void PreviewPane::startLoad(const QString& path) {
     m_lastStarted = path;
     m_lastStamp = FileStamp(path);
     m_parts.picture->setToolTip(path);
-    m_loader.Open({path, Fit(), m_parts.details->width(), m_parts.details->height()});
+    m_loader.Open({path, Fit(), m_parts.details->width(), m_parts.details->height(), m_parts.picture->devicePixelRatioF()});
 }
 
 void PreviewPane::ClearPreview() {
@@ -202,10 +266,14 @@ void PreviewPane::LayoutPreview(int width, int height) {
     if (!placement.changed) return;
     QLabel* label = m_parts.picture;
     const QSize painted(std::max(1, placement.width), std::max(1, placement.height));
-    const QImage shown = m_picture.size() == painted
+    // Drawn with the screen's device pixels (as many as the picture has), so it is sharp at 2x.
+    const QSize device = DevicePixels(painted).boundedTo(m_picture.size().expandedTo(painted));
+    const QImage shown = m_picture.size() == device
                              ? m_picture
-                             : m_picture.scaled(painted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    label->setPixmap(QPixmap::fromImage(shown));
+                             : m_picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(shown);
+    pixmap.setDevicePixelRatio(qreal(device.width()) / painted.width());
+    label->setPixmap(pixmap);
     label->setContentsMargins(placement.left, placement.top, 0, 0);
     // A fitted picture never needs the scroll bars (rounding must not bring them up).
     const Qt::ScrollBarPolicy bars = placement.fillPane ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
@@ -217,6 +285,11 @@ void PreviewPane::LayoutPreview(int width, int height) {
         m_parts.scrollBox->setWidgetResizable(false);
         label->resize(placement.left + painted.width(), placement.top + painted.height());
     }
+}
+
+QSize PreviewPane::DevicePixels(QSize logical) const {
+    const qreal ratio = std::max<qreal>(1.0, m_parts.picture->devicePixelRatioF());
+    return {int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio))};
 }
 
 void PreviewPane::PreviewPaneMnuClick() {
@@ -276,9 +349,11 @@ bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == m_parts.details && event->type() == QEvent::Resize) LayoutPreview(0, 0);
-    if (event->type() == QEvent::Enter) {
-        if (auto* button = qobject_cast<QToolButton*>(watched)) lbPreviewMsg->setText(button->toolTip());
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) {
+        if (auto* button = qobject_cast<QToolButton*>(watched)) ShowGlyph(button);
     }
+    if (event->type() == QEvent::Enter && (watched == btNormal || watched == btScaled || watched == btShrinked))
+        lbPreviewMsg->setText(static_cast<QToolButton*>(watched)->toolTip());
     return QObject::eventFilter(watched, event);
 }
 

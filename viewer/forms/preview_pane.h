@@ -78,6 +78,8 @@ protected:
 
 private:
     void startLoad(const QString& path);
+    // `logical` pixels of the pane in the device pixels of its screen.
+    QSize DevicePixels(QSize logical) const;
     void loadDone(PreviewResult result);
     void loadProgress(int percent);
     void copyDecoded(PreviewResult result);

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/desktop/desktop_fonts.h"
 #include "explorer/listview/gx_types.h"
 #include "explorer/routines/short_date.h"
 #include "explorer/treeview/explorer_tree_view.h"
@@ -81,9 +82,6 @@ TfrmScanWizard::TfrmScanWizard(KindFilters& filters, QWidget* parent)
       m_filters(filters) {
     setObjectName(QStringLiteral("TfrmScanWizard"));
     setWindowTitle(QStringLiteral("Corvane Wizard"));
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSize(8);
-    setFont(font);
     PresetFolder = QDir::homePath();
     AskFileType = [this] { return AskNewFileType(this); };
 
@@ -136,7 +134,8 @@ TfrmScanWizard::TfrmScanWizard(KindFilters& filters, QWidget* parent)
     layout->addLayout(top, 1);
     layout->addWidget(line);
     layout->addLayout(buttons);
-    setFixedSize(537, 343);
+    // Its designed size, or more when the desktop's font needs more room.
+    setFixedSize(QSize(537, 343).expandedTo(layout->minimumSize()));
     ShowBanner(pgWelcome);
     UpdateButtons();
 }
@@ -145,9 +144,7 @@ QWidget* TfrmScanWizard::BuildWelcomePage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     auto* title = Heading(QStringLiteral("Welcome to the Corvane Wizard!"), page);
-    QFont big = title->font();
-    big.setPointSize(12);
-    title->setFont(big);
+    title->setFont(ScaledFont(title->font(), 1.5));
     layout->addWidget(title);
     layout->addSpacing(12);
     layout->addWidget(Text(QStringLiteral("The wizard helps you to scan for images, videos, music and documents that are "

@@ -31,6 +31,7 @@
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -44,6 +45,8 @@
 #include "explorer/thumbnails/thumbnail_render_source.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/imaging/imaging_image.h"
+#include "platform/desktop/desktop_fonts.h"
+#include "platform/desktop/readable_colors.h"
 #include "platform/shell/shell_error.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
@@ -61,6 +64,10 @@
 #include "viewer/forms/splash.h"
 #include "viewer/forms/thumb_keys.h"
 #include "platform/shell/native_path.h"
+#include "viewer/widgets/elided_label.h"
+#include "viewer/widgets/focus_ring.h"
+#include "viewer/widgets/named.h"
+#include "viewer/widgets/status_panel.h"
 
 namespace kv::viewer {
 
@@ -69,7 +76,8 @@ using namespace kv::explorer;
 namespace {
 
 const char kWebAddress[] = "https://www.kestrova.example/";
-const char kFolderCaptionStyle[] = "background-color: palette(highlight);";
+// The active caption's colours as the desktop pairs them.
+const char kFolderCaptionStyle[] = "background-color: palette(highlight); color: palette(highlighted-text);";
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
     const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
@@ -102,6 +110,11 @@ QIcon DrawnIcon(DrawnIconKind kind) {
     return QIcon(pixmap);
 }
 
+// A strip's designed height, or more when the desktop's font needs it.
+int StripHeight(int designed, const QFont& font, int padding) {
+    return std::max(designed, QFontMetrics(font).height() + padding);
+}
+
 QFrame* MakePanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
@@ -119,9 +132,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {}) {
 TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TfmViewer"));
     setWindowTitle(QStringLiteral("Tavolin Corvane"));
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSize(8);
-    setFont(font);
     resize(899, 594);
 
     BuildToolbar();
@@ -136,7 +146,6 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     splVertical->addWidget(BuildFolderPane());
     splVertical->addWidget(BuildFilePane());
     splVertical->setStretchFactor(1, 1);
-    splVertical->setSizes({240, 659});
     layout->addWidget(splVertical, 1);
     layout->addWidget(BuildStatusBar());
     setCentralWidget(central);
@@ -161,6 +170,10 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     ExplorerListView->OnIterationProgress = [this](QString folder) { ScanProgress(std::move(folder)); };
     connect(sbScanSubFolders, &QToolButton::clicked, this, [this] { Guarded([this] { sbScanSubFoldersClick(); }); });
     pgTagMenuChange(0);
+    // 240 pixels, or what the caption strip needs with a larger font.
+    const int captionStrip = pnTreeCaption->layout()->minimumSize().width() + pgTagMenu->tabBar()->sizeHint().width() + 8;
+    const int folderPane = std::max(240, captionStrip);
+    splVertical->setSizes({folderPane, 899 - folderPane});
 
     // Listed from creation until the first folder change.
     Guarded([this] { ExplorerListView->SetDirectory(QDir::homePath()); });
@@ -187,10 +200,13 @@ void TfmViewer::BuildToolbar() {
     tbMainMenu->setMovable(false);
     tbMainMenu->setFloatable(false);
     tbMainMenu->setIconSize(QSize(32, 32));
-    tbMainMenu->setFixedHeight(54);
+    // Buttons of 53 x 52 with a 32-pixel icon, grown for a larger font's captions.
+    const QFontMetrics captions(font());
+    const int buttonHeight = std::max(52, 32 + captions.height() + 10);
+    tbMainMenu->setFixedHeight(buttonHeight + 2);
     tbMainMenu->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, tbMainMenu);
-    auto button = [this](const char* name, const QString& caption, const QString& hint, const QIcon& icon,
+    auto button = [this, &captions, buttonHeight](const char* name, const QString& caption, const QString& hint, const QIcon& icon,
                          std::function<void()> handler) {
         auto* action = new QAction(icon, caption, this);
         action->setObjectName(QStringLiteral("ac") + QString::fromLatin1(name));
@@ -200,7 +216,7 @@ void TfmViewer::BuildToolbar() {
         tbMainMenu->addAction(action);
         auto* tool = qobject_cast<QToolButton*>(tbMainMenu->widgetForAction(action));
         tool->setObjectName(QString::fromLatin1(name));
-        tool->setFixedSize(53, 52);
+        tool->setFixedSize(std::max(53, captions.horizontalAdvance(caption) + 12), buttonHeight);
         return tool;
     };
     btBack = button("btBack", QStringLiteral("Back"), QStringLiteral("Open the last visited folder"),
@@ -224,7 +240,7 @@ void TfmViewer::BuildToolbar() {
                          DrawnIcon(DrawnIconKind::Play), [this] { PlayFiles(2); });
     // The drop-down menus of Back, Wizards and Print are filled by BuildMenus.
     for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setPopupMode(QToolButton::MenuButtonPopup);
-    for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setFixedSize(65, 52);
+    for (QToolButton* tool : {btBack, btCorvane, btPrint}) tool->setFixedSize(tool->width() + 12, buttonHeight);
 }
 
 QWidget* TfmViewer::BuildFolderPane() {
@@ -255,7 +271,7 @@ QWidget* TfmViewer::BuildFolderPane() {
     // The caption strip moves onto whichever page is active.
     pnTreeCaption = MakePanel(tsFolders, "pnTreeCaption");
     pnTreeCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnTreeCaption->setFixedHeight(24);
+    pnTreeCaption->setFixedHeight(StripHeight(24, pnTreeCaption->font(), 8));
     auto* captionLayout = new QHBoxLayout(pnTreeCaption);
     captionLayout->setContentsMargins(4, 0, 2, 0);
     lbCaption = MakeLabel(pnTreeCaption, "lbCaption");
@@ -284,10 +300,7 @@ QWidget* TfmViewer::BuildFolderPane() {
     tsSlideshow->layout()->addWidget(SlideshowTreeView);
 
     pnSettings = MakePanel(tsSettings, "pnSettings");
-    pnSettings->setAutoFillBackground(true);
-    QPalette white = pnSettings->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    pnSettings->setPalette(white);
+    PairTextWithBackground(pnSettings, Qt::white);
     auto* info = new QGridLayout(pnSettings);
     auto link = [this](const char* name, const QString& text, int tag) {
         QLabel* label = MakeLabel(pnSettings, name, text);
@@ -338,14 +351,16 @@ QWidget* TfmViewer::BuildFilePane() {
     layout->setSpacing(0);
 
     panFolderTitle = MakePanel(pnFilePanel, "panFolderTitle");
-    panFolderTitle->setFixedHeight(29);
     panFolderTitle->setStyleSheet(QString::fromLatin1(kFolderCaptionStyle));
     auto* title = new QHBoxLayout(panFolderTitle);
     title->setContentsMargins(6, 0, 6, 0);
-    lFolder = MakeLabel(panFolderTitle, "lFolder", QStringLiteral("Select folder to view contents"));
-    lFolder->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 10pt;"));
+    lFolder = Named(new ElidedLabel(panFolderTitle), "lFolder");
+    lFolder->setText(QStringLiteral("Select folder to view contents"));
+    QFont folderFont = ScaledFont(lFolder->font(), 1.25);  // a step above the window's text
+    folderFont.setBold(true);
+    lFolder->setFont(folderFont);
+    panFolderTitle->setFixedHeight(StripHeight(29, folderFont, 10));
     lCreatingThumbNail = MakeLabel(panFolderTitle, "lCreatingThumbNail", QStringLiteral("Scanning..."));
-    lCreatingThumbNail->setStyleSheet(QStringLiteral("color: white;"));
     lCreatingThumbNail->hide();
     pbScanning = new QProgressBar(panFolderTitle);
     pbScanning->setObjectName(QStringLiteral("pbScanning"));
@@ -384,7 +399,7 @@ QWidget* TfmViewer::BuildFilePane() {
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(0);
     pnPreviewCaption = MakeLabel(preview, "pnPreviewCaption", QStringLiteral("Preview Pane"));
-    pnPreviewCaption->setFixedHeight(26);
+    pnPreviewCaption->setFixedHeight(StripHeight(26, pnPreviewCaption->font(), 10));
     pnPreviewCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
     pnPreviewCaption->setIndent(6);
     pnDetails = MakePanel(preview, "pnDetails");
@@ -394,6 +409,9 @@ QWidget* TfmViewer::BuildFilePane() {
     sbPreview->setObjectName(QStringLiteral("sbPreview"));
     sbPreview->setBackgroundRole(QPalette::Mid);
     sbPreview->setAlignment(Qt::AlignCenter);
+    // The preview takes the focus (its arrow keys scroll a picture at actual size), and a
+    // scroll area draws none: a ring shows it.
+    new FocusRing(sbPreview);
     ltPreview = MakeLabel(sbPreview, "ltPreview");
     ltPreview->setAlignment(Qt::AlignCenter);
     sbPreview->setWidget(ltPreview);
@@ -411,26 +429,28 @@ QWidget* TfmViewer::BuildFilePane() {
 
 QFrame* TfmViewer::BuildStatusBar() {
     panStatusBar = MakePanel(this, "panStatusBar");
-    panStatusBar->setFixedHeight(22);
+    panStatusBar->setFixedHeight(StripHeight(22, panStatusBar->font(), 6));
     auto* layout = new QHBoxLayout(panStatusBar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto panel = [this, layout](const char* panelName, const char* labelName, QLabel** label, bool bevel) {
-        QFrame* frame = MakePanel(panStatusBar, panelName);
+        auto* frame = Named(new StatusPanel(panStatusBar), panelName);
         if (bevel) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         auto* inner = new QHBoxLayout(frame);
         inner->setContentsMargins(4, 0, 4, 0);
-        *label = MakeLabel(frame, labelName);
+        *label = Named(new ElidedLabel(frame), labelName);
         inner->addWidget(*label);
         layout->addWidget(frame);
         return frame;
     };
     panHint = panel("panHint", "lHint", &lHint, false);
-    lHint->setStyleSheet(QStringLiteral("color: navy;"));
+    SetReadableTextColor(lHint, QColor(0x00, 0x00, 0x80));  // navy
     panCount = panel("panCount", "lCount", &lCount, true);
+    static_cast<StatusPanel*>(panCount)->setKeepWhole(200);
     lCount->setText(QStringLiteral("0"));
     panFileName = panel("panFileName", "lFileName", &lFileName, true);
     panFileInfo = panel("panFileInfo", "lFileInfo", &lFileInfo, true);
+    static_cast<StatusPanel*>(panFileInfo)->setKeepWhole(300);
     panScanFile = panel("panScanFile", "lScanFile", &lScanFile, true);
     panScanFile->hide();
     panProgress = MakePanel(panStatusBar, "panProgress");
@@ -650,7 +670,9 @@ void TfmViewer::RestoreLastFolder() {
 }
 
 void TfmViewer::FitPanel(QFrame* panel, QLabel* label) {
-    panel->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 15);
+    // As wide as the text while the window has room; a long text elides instead of widening the
+    // window past the screen.
+    static_cast<StatusPanel*>(panel)->setFitWidth(label->fontMetrics().horizontalAdvance(label->text()) + 15);
 }
 
 bool TfmViewer::event(QEvent* event) {

@@ -38,11 +38,13 @@ bool LooksLikeJpeg(const QString& path) {
     return read && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
-// The size the fit will paint width x height at, so the decoder need not produce more.
+// The device pixels the fit will paint width x height with, so the decoder need not produce more.
 QSize PaintedSize(const PreviewRequest& request, int width, int height) {
     const PreviewPlacement placement = LayoutPreview(request.fit, width, height, request.paneWidth, request.paneHeight);
     if (!placement.fillPane) return {width, height};
-    return {std::max(1, placement.width), std::max(1, placement.height)};
+    const qreal ratio = std::max<qreal>(1.0, request.deviceRatio);
+    return QSize(std::max(1, int(std::ceil(placement.width * ratio))), std::max(1, int(std::ceil(placement.height * ratio))))
+        .boundedTo(QSize(width, height));
 }
 
 PreviewResult Failed(PreviewResult result, const QString& error, const std::stop_token& stop) {

@@ -20,6 +20,9 @@ struct PreviewRequest {
     PreviewFit fit = PreviewFit::ShrinkToFit;
     int paneWidth = 0;
     int paneHeight = 0;
+    // Device pixels per pixel of the pane's screen: a fitted picture is decoded with that many
+    // more pixels, so it is sharp on a high-density screen.
+    qreal deviceRatio = 1.0;
 };
 
 struct PreviewResult {

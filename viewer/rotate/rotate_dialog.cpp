@@ -18,6 +18,7 @@
 
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/files/file_system_calls.h"
+#include "platform/desktop/readable_colors.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 #include "platform/shell/native_path.h"
@@ -124,11 +125,8 @@ void TfrmRotate::showEvent(QShowEvent* event) {
 
 void TfrmRotate::ChangePanelColor(int tag) {
     Choice = tag;
-    for (int i = 0; i < 4; ++i) {
-        QPalette palette = panels[i]->palette();
-        palette.setColor(QPalette::Window, kTags[i] == tag ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0));
-        panels[i]->setPalette(palette);
-    }
+    for (int i = 0; i < 4; ++i)
+        PairTextWithBackground(panels[i], kTags[i] == tag ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0));
 }
 
 bool TfrmRotate::eventFilter(QObject* watched, QEvent* event) {

@@ -50,9 +50,6 @@ private:
 TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfmSlideshowWizard"));
     setWindowTitle(QStringLiteral("Slideshow Wizard"));
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSize(8);
-    setFont(font);
     resize(606, 404);
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("Making a slideshow is easy - just follow step 1 to 3 and you're done!"), this);
@@ -222,7 +219,8 @@ void TfmSlideshowWizard::rbDownscaleClick() {
     const bool on = rbDownscale->isChecked();
     tbResolution->setEnabled(on);
     tbImgSize->setEnabled(on);
-    for (QLabel* label : m_settingLabels) Paint(label, on ? Qt::black : Qt::gray);
+    // Off, the labels take the palette's grey for disabled text.
+    for (QLabel* label : m_settingLabels) label->setEnabled(on);
 }
 
 void TfmSlideshowWizard::tbImgSizeChange() {

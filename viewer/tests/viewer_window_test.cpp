@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QCheckBox>
 #include <QPushButton>
@@ -40,8 +42,11 @@
 #include "viewer/core/folder_history_hook.h"
 #include "viewer/forms/history_tab.h"
 #include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/file_details_panel.h"
 #include "viewer/forms/viewer_window.h"
 #include "viewer/tests/viewer_test_support.h"
+#include "viewer/widgets/elided_label.h"
+#include "viewer/widgets/focus_ring.h"
 
 using namespace kv::viewer;
 using namespace kv::viewer::test;
@@ -451,10 +456,70 @@ TEST_F(ViewerWindowTest, SelectAllStartsNoPreviewAndKeepsTheAnchor) {
 
 TEST_F(ViewerWindowTest, TheStatusLineShowsTheLongPartOfAHint) {
     TfmViewer window;
+    window.resize(1200, 700);
+    window.show();
     QStatusTipEvent tip(window.Action("mmiFileSingles")->statusTip());
     QApplication::sendEvent(&window, &tip);
     EXPECT_EQ(window.lHint->text(), "Print one image pr. page");
-    EXPECT_EQ(window.panHint->width(), window.lHint->fontMetrics().horizontalAdvance(window.lHint->text()) + 15);
+    // With room to spare the panel is as wide as its text.
+    const int wanted = window.lHint->fontMetrics().horizontalAdvance(window.lHint->text()) + 15;
+    EXPECT_TRUE(WaitUntil([&] { return window.panHint->width() == wanted; })) << window.panHint->width();
+}
+
+TEST_F(ViewerWindowTest, ALongFileNameElidesInTheStatusBarAndNeverWidensTheWindow) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder("long-name");
+    const QString path = folder + "/" + QString(251, QLatin1Char('n')) + ".jpg";  // a 255-byte name
+    const QString shortPath = folder + "/a.jpg";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const QString& file : {path, shortPath}) kv::test::WriteFile(file, kv::TJPEGImage::Encode(picture, 90));
+    TfmViewer window;
+    window.resize(1024, 700);
+    Open(window, folder);
+    window.pgTagMenu->setCurrentIndex(2);  // the Info tab names the file too
+    window.ExplorerListView->SetSelectedRows({RowOf(window.ExplorerListView, shortPath)});
+    ASSERT_TRUE(WaitUntil([&] { return window.lFileInfo->text().startsWith("64 x 48"); }));
+    QApplication::processEvents();
+    const int minimumBefore = window.layout()->minimumSize().width();
+
+    window.ExplorerListView->SetSelectedRows({RowOf(window.ExplorerListView, path)});
+    ASSERT_EQ(window.lFileName->text(), path);
+    ASSERT_TRUE(WaitUntil([&] { return window.lFileInfo->text().startsWith("64 x 48"); }));
+    QApplication::processEvents();
+    EXPECT_EQ(window.layout()->minimumSize().width(), minimumBefore);  // the name's length counts for nothing
+    EXPECT_LT(window.layout()->minimumSize().width(), 1024);
+    EXPECT_EQ(window.width(), 1024);
+    EXPECT_LE(window.panStatusBar->width(), 1024);
+
+    // Shortened where it shows, whole in its tooltip.
+    for (QLabel* label : std::initializer_list<QLabel*>{window.lFileName, window.FileDetails()->lbFilename}) {
+        auto* elided = static_cast<ElidedLabel*>(label);
+        EXPECT_TRUE(elided->shownText().contains(QChar(0x2026))) << elided->objectName().toStdString();
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), elided->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(elided, &help);
+        EXPECT_EQ(QToolTip::text(), elided->text());
+        QToolTip::hideText();
+    }
+}
+
+TEST_F(ViewerWindowTest, TheKeyboardStartsInTheFileListAndThePreviewShowsWhenItHasTheFocus) {
+    const QString folder = MakeMixedFolder("keyboard");
+    TfmViewer window;
+    Open(window, folder);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), window.ExplorerListView->CurrentView());
+
+    // The preview's scroll area takes the focus but draws none: its ring does.
+    auto* ring = window.sbPreview->findChild<FocusRing*>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->isVisible());
+    window.sbPreview->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(WaitUntil([&] { return ring->isVisible(); }));
+    EXPECT_EQ(ring->geometry(), window.sbPreview->rect());
+    window.ExplorerListView->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(WaitUntil([&] { return !ring->isVisible(); }));
+    EXPECT_EQ(QApplication::focusWidget(), window.ExplorerListView->CurrentView());
 }
 
 TEST_F(ViewerWindowTest, TheStatusLineGivesTheDepthTheFileStores) {

@@ -223,6 +223,35 @@ TEST(ThumbRenderer, CorruptCacheEntryIsReplaced) {
     EXPECT_EQ(Render(renderer, path).outcome, Outcome::CacheHit);
 }
 
+TEST(ThumbRenderer, CellsForAHighDensityScreenHaveItsPixelsWhileTheEntryKeepsItsForm) {
+    const QString folder = test::Sandbox::instance().makeFolder("render-2x");
+    const QString path = WriteJpeg(folder + "/big.jpg", 1600, 1200);
+    TGXThumbRenderer first;
+    first.Ratio = 2;
+    const QImage cell = first.RenderCell(path, PidlOf(path), QSize(60, 80));
+    EXPECT_EQ(first.LastOutcome, Outcome::Decoded);
+    EXPECT_EQ(cell.size(), QSize(120, 160));
+    EXPECT_EQ(cell.devicePixelRatio(), 2.0);  // still paints as a 60 x 80 cell
+    EXPECT_EQ(EntrySize(first, path), QSize(150, 112));
+    // Each ring of the frame is two device pixels thick.
+    EXPECT_EQ(cell.pixel(119, 80), qRgb(0, 0, 0));
+    EXPECT_EQ(cell.pixel(118, 80), qRgb(0, 0, 0));
+    EXPECT_NE(cell.pixel(117, 80), qRgb(0, 0, 0));
+
+    // A small cell at 2x still comes from the cache; a large one needs more than the entry's
+    // 150 pixels and is made from the picture, leaving the entry as it was.
+    TGXThumbRenderer second;
+    second.Ratio = 2;
+    EXPECT_TRUE(second.RenderCachedCell(path, QSize(60, 80)));
+    EXPECT_EQ(second.Thumb.size(), QSize(120, 160));
+    EXPECT_FALSE(second.RenderCachedCell(path, QSize(150, 150)));
+    const QImage large = second.RenderCell(path, PidlOf(path), QSize(150, 150));
+    EXPECT_EQ(second.LastOutcome, Outcome::Decoded);
+    EXPECT_EQ(second.Picture.size(), QSize(300, 224));
+    EXPECT_EQ(large.size(), QSize(300, 300));
+    EXPECT_EQ(EntrySize(second, path), QSize(150, 112));
+}
+
 TEST(ThumbRenderer, CellDrawing) {
     TGXCellColors colors;
     colors.BtnFace = qRgb(200, 200, 200);

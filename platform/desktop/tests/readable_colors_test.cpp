@@ -1,0 +1,37 @@
+#include <QColor>
+#include <gtest/gtest.h>
+
+#include "platform/desktop/readable_colors.h"
+
+namespace {
+
+TEST(ReadableColors, FixedGroundsGetTextThatContrasts) {
+    EXPECT_EQ(kv::ContrastingTextColor(Qt::white), QColor(Qt::black));
+    EXPECT_EQ(kv::ContrastingTextColor(QColor(0xC0, 0xC0, 0xC0)), QColor(Qt::black));  // silver
+    EXPECT_EQ(kv::ContrastingTextColor(QColor(0x35, 0x35, 0x35)), QColor(Qt::white));  // a dark window
+    EXPECT_NEAR(kv::ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+}
+
+TEST(ReadableColors, AFixedTextColourKeepsItsHueAndReadsOnItsGround) {
+    const QColor navy(0x00, 0x00, 0x80);
+    const struct {
+        QColor ground;
+        bool kept;
+    } cases[] = {
+        {QColor(0xF0, 0xF0, 0xF0), true},   // a light window: navy as it is
+        {QColor(0x60, 0x60, 0x60), false},  // a mid grey: a lighter navy
+        {QColor(0x35, 0x35, 0x35), false},  // a dark window: a lighter navy
+        {QColor(Qt::black), false},
+    };
+    for (const auto& c : cases) {
+        const QColor shown = kv::ReadableTextColor(navy, c.ground);
+        EXPECT_EQ(shown == navy, c.kept) << c.ground.name().toStdString();
+        // Kept while it reads; once moved, it reads well.
+        EXPECT_GE(kv::ContrastRatio(shown, c.ground), c.kept ? 3.0 : 4.5) << c.ground.name().toStdString();
+        EXPECT_EQ(shown.hslHue(), navy.hslHue()) << shown.name().toStdString();
+    }
+    // Red on white reads well enough to stay red.
+    EXPECT_EQ(kv::ReadableTextColor(Qt::red, Qt::white), QColor(Qt::red));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The windows on a screen of two device pixels per pixel.
+#include <QApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "explorer/listview/explorer_list_view.h"
+#include "explorer/treeview/explorer_tree_view.h"
+#include "platform/com/com_runtime.h"
+#include "platform/win/message_dialog.h"
+#include "tests/look/look_support.h"
+#include "tests/support/wait_until.h"
+#include "viewer/forms/viewer_window.h"
+
+namespace {
+
+// Before the application starts: the scale is read once, when it does.
+const bool kTwiceTheDevicePixels = qputenv("QT_SCALE_FACTOR", "2");
+
+using namespace kv::viewer;
+
+int RowOf(kv::explorer::TGXExplorerListView* list, const QString& path) {
+    for (int row = 0; row < list->ItemList().Count(); ++row)
+        if (list->GetItemPath(row) == path) return row;
+    return -1;
+}
+
+class Look2xTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kTwiceTheDevicePixels);
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    }
+    void TearDown() override { CoUninitialize(); }
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope{messages};
+};
+
+TEST_F(Look2xTest, ThePreviewAndTheThumbnailsAreDrawnWithTheScreensDevicePixels) {
+    const QString folder = kv::look::PictureFolder(QStringLiteral("sharp-2x"));
+    const QString picture = folder + QStringLiteral("/IMG_1001.jpg");  // 1600 x 1200
+    TfmViewer window;
+    window.resize(1024, 768);
+    window.show();
+    ASSERT_EQ(window.devicePixelRatioF(), 2.0);
+    window.ExplorerTreeView->SelectPath(folder);
+    auto* list = window.ExplorerListView;
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return list->Directory() == folder; }));
+    list->SetSelectedRows({RowOf(list, picture)});
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return !window.ltPreview->pixmap().isNull(); }));
+
+    // Shrunk to fit, the picture touches the pane on one side, with two device pixels to each
+    // of the pane's pixels there.
+    const QPixmap shown = window.ltPreview->pixmap();
+    const QSize pane = window.pnDetails->size();
+    EXPECT_EQ(shown.devicePixelRatio(), 2.0);
+    EXPECT_TRUE(std::abs(shown.width() - 2 * pane.width()) <= 1 || std::abs(shown.height() - 2 * pane.height()) <= 1)
+        << shown.width() << " x " << shown.height() << " in a pane of " << pane.width() << " x " << pane.height();
+    EXPECT_LE(shown.width(), 2 * pane.width() + 1);
+    EXPECT_LE(shown.height(), 2 * pane.height() + 1);
+
+    // A thumbnail cell keeps its size in the view and has the screen's pixels.
+    const int row = RowOf(list, picture);
+    window.grab();  // the first paint queues the thumbnails
+    ASSERT_TRUE(kv::test::WaitUntil([&] {
+        window.grab();
+        return list->ItemList().Items(row)->ThumbIndex != 0;
+    }));
+    const QImage cell = list->ThumbImage(list->ItemList().Items(row)->ThumbIndex);
+    EXPECT_EQ(cell.devicePixelRatio(), 2.0);
+    EXPECT_EQ(cell.size(), 2 * QSize(list->ThumbWidth(), list->ThumbHeight()));
+}
+
+// Written when KV_LOOK_GRAB_DIR names a folder, for a person to look at; nothing is compared.
+TEST(Look2xGrab, WindowsAtTwiceTheDevicePixels) {
+    const QString out = qEnvironmentVariable("KV_LOOK_GRAB_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "set KV_LOOK_GRAB_DIR to write the pictures";
+    kv::look::GrabWindows(out, QStringLiteral("2x"));
+}
+
+}  // namespace
