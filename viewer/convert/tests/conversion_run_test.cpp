@@ -89,7 +89,8 @@ protected:
             succeeded = ok;
         };
         run.start();
-        EXPECT_TRUE(kv::test::WaitUntil([&] { return finished; }));
+        // A safety net, not a timing: a sanitized build on a busy machine converts slowly.
+        EXPECT_TRUE(kv::test::WaitUntil([&] { return finished; }, 120000));
         collected = run.messages();
         return succeeded;
     }
