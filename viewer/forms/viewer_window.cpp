@@ -733,7 +733,7 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
     Guarded([this] {
         QString path;
         ExplorerTreeView->GetSelectedPath(path);
-        const QString scanHint = QStringLiteral("Click to scan the subfolders of ") + path;
+        const QString scanHint = QStringLiteral("Click to scan the subfolders of ") + shell::DisplayTextOfPath(path);
         sbScanSubFolders->setToolTip(scanHint);
         sbScanSubFolders->setStatusTip(scanHint);
         ClearPreview();
@@ -754,7 +754,7 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
         QString current;
         ExplorerTreeView->GetSelectedPath(current);
         ExplorerListView->SetDirectory(current);
-        lFolder->setText(FolderTitleText(path));
+        lFolder->setText(FolderTitleText(shell::DisplayTextOfPath(path)));
         updatePanelInfo();
         // While the history selects a folder itself it adds no entry.
         if (HistoryTag == 0 && m_history) m_history->AddFolder(path);
