@@ -15,6 +15,8 @@ class QMimeData;
 namespace kv::shelldrop {
 
 class DraggedItems : public QObject {
+    Q_OBJECT  // so that finding it among the data's children never takes another object for it
+
 public:
     // The summary of the data's items, made at the first call for this data (since the last
     // Forget); null for no data.

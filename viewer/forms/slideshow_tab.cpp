@@ -183,7 +183,7 @@ void SlideshowTab::SlideshowTreeViewChange(TGXTreeNode* node) {
         }
         list->SetFolderTypes(ftFolders | ftNonFolders);
         list->SetDirectory(path);
-        w.lFolder->setText(QStringLiteral("Slideshow: %1").arg(path));
+        w.lFolder->setText(QStringLiteral("Slideshow: %1").arg(kv::shell::DisplayTextOfPath(path)));
         w.updatePanelInfo();
     } catch (const shell::ShellError& e) {
         ShowMessage(e.message());

@@ -755,7 +755,7 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
     Guarded([this] {
         QString path;
         ExplorerTreeView->GetSelectedPath(path);
-        const QString scanHint = QStringLiteral("Click to scan the subfolders of ") + path;
+        const QString scanHint = QStringLiteral("Click to scan the subfolders of ") + shell::DisplayTextOfPath(path);
         sbScanSubFolders->setToolTip(scanHint);
         sbScanSubFolders->setStatusTip(scanHint);
         ClearPreview();
@@ -784,7 +784,7 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
         } else {
             ExplorerListView->SetDirectory(current);
         }
-        lFolder->setText(FolderTitleText(path));
+        lFolder->setText(FolderTitleText(shell::DisplayTextOfPath(path)));
         updatePanelInfo();
         // While the history selects a folder itself it adds no entry. A folder without a path is
         // remembered by its name, which is how it is found again.

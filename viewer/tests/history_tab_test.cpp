@@ -14,6 +14,10 @@
 #include "tests/support/test_files.h"
 #include "viewer/forms/history_tab.h"
 #include "viewer/forms/viewer_window.h"
+#include "platform/shell/native_path.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;
@@ -75,6 +79,30 @@ TEST_F(HistoryTabTest, TheNewestExistingFolderIsReopenedAndAMissingOneIsSkipped)
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return window.lvHistory->topLevelItemCount() == 2; }));
     EXPECT_EQ(window.ExplorerListView->Directory(), start);
+}
+
+// A folder whose name is not UTF-8: reopened at start by its bytes, shown with a replacement
+// character, and written back to History.txt as the very bytes it was read as.
+TEST_F(HistoryTabTest, AFolderWhoseNameIsNotUtf8IsReopenedAndWrittenBackAsItsBytes) {
+    const QByteArray raw = kv::shell::PathToBytes(root) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(raw.constData(), 0755), 0);
+    const QByteArray file = raw + "\r\n" + kv::shell::PathToBytes(root) + "/a\r\n";
+    kv::test::WriteFile(historyFile, file);
+    {
+        TfmViewer window;
+        Show(window, kv::shell::PathFromBytes(raw));
+        EXPECT_EQ(Shown(window.lvHistory), QStringList({root + QStringLiteral("/caf\uFFFD"), root + "/a"}));
+        const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR");
+        if (!out.isEmpty()) {
+            QDir().mkpath(out);
+            window.pgTagMenu->setCurrentIndex(window.pgTagMenu->indexOf(window.lvHistory->parentWidget()));
+            window.grab().save(out + "/history-raw-name.png");
+        }
+    }
+    QFile written(historyFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), file);
+    ::rmdir(raw.constData());
 }
 
 TEST_F(HistoryTabTest, BackAndForwardWalkTheHistoryWithoutAddingAndTheMenuAddsOnTop) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "platform/shell/native_path.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
 #include "platform/win/window_handles.h"
@@ -145,6 +146,20 @@ TEST(Services, TheOpenersExitStatusIsTheReportedResult) {
     ASSERT_TRUE(kv::test::WaitUntil([&] { return !failing.opened().isEmpty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(reported, -1);
+}
+
+// An argument that is a name whose bytes are not UTF-8 reaches the program as those bytes.
+TEST(Services, ProgramArgumentsKeepTheirBytes) {
+    QTemporaryDir dir;
+    const QString out = dir.path() + "/out";
+    const QString raw = kv::shell::PathFromBytes(kv::shell::PathToBytes(dir.path()) + "/caf\xE9 \n.jpg");
+    kv::ProcessProgramStartService starter;
+    EXPECT_EQ(starter.start({"/bin/sh", {"-c", "printf %s \"$1\" > \"$2\"", "sh", raw, out}, dir.path(), false}),
+              kv::kShellExecuteOk);
+    QFile written(out);
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return written.size() == kv::shell::PathToBytes(raw).size(); }, 10000));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), kv::shell::PathToBytes(raw));
 }
 
 }  // namespace
