@@ -168,6 +168,9 @@ public:
     QString GetItemPath(int row) const;  // ShellError for a row outside the list
     bool IsFolderItem(int row) const;
     int ThumbIndexAt(int x, int y) const;
+    // How many cells a line of the thumbnail grid holds as the view draws it (at least 1): the
+    // one count that arrow keys and clicks both step by.
+    int ThumbsPerRow() const;
     QString GetItemInfoTip(int row) const;
     int FirstVisibleIndex() const;
     int LastVisibleIndex() const;
