@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/files/safe_file_writer.h"
+#include "platform/files/private_files.h"
 
 namespace kv::viewer {
 
@@ -44,13 +44,15 @@ QString FolderHistory::HistoryFileName(const QString& folder) {
 bool FolderHistory::SaveToFile(const QString& folder, QString* error) const {
     QByteArray bytes;
     for (const HistoryEntry& entry : m_entries) bytes += entry.path().toUtf8() + "\r\n";
-    return files::WriteFileSafely(HistoryFileName(folder), bytes, error);
+    return files::WritePrivateFileSafely(HistoryFileName(folder), bytes, error);
 }
 
 bool FolderHistory::LoadFromFile(const QString& folder, QString* error) {
     m_entries.clear();
     const QString name = HistoryFileName(folder);
-    if (!QFileInfo::exists(name)) return files::WriteFileSafely(name, QByteArray(), error);
+    if (!QFileInfo::exists(name)) return files::WritePrivateFileSafely(name, QByteArray(), error);
+    // Which folders the user visits is nobody else's business, also in a file an older version wrote.
+    files::MakePrivate(name);
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error) *error = QStringLiteral("Cannot read %1: %2").arg(name, file.errorString());

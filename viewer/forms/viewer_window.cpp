@@ -44,6 +44,7 @@
 #include "explorer/shellmenu/application_hint.h"
 #include "explorer/thumbnails/thumbnail_render_source.h"
 #include "explorer/treeview/explorer_tree_view.h"
+#include "platform/files/user_folders.h"
 #include "platform/shell/shell_error.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
@@ -140,7 +141,7 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(BuildStatusBar());
     setCentralWidget(central);
     BuildMenus();
-    m_slideshowTab = new SlideshowTab(*this, ProgramDataFolder());
+    m_slideshowTab = new SlideshowTab(*this, files::UserDataFolder());
     connect(m_slideshowTab->btSlideshowWizard, &QPushButton::clicked, this, [this] { btSlideshowWizardMnuClick(); });
     m_historyTab = new HistoryTab(*this);
     m_history = m_historyTab;
@@ -656,7 +657,7 @@ bool TfmViewer::event(QEvent* event) {
     if (event->type() == WindowMessageEvent::eventType()) {
         auto* message = static_cast<WindowMessageEvent*>(event);
         if (message->msg == kLoadHistoryMessage) {
-            m_historyLoaded = m_history && m_history->LoadFromFile(ProgramDataFolder());
+            m_historyLoaded = m_history && m_history->LoadFromFile(files::UserDataFolder());
             RestoreLastFolder();
             return true;
         }
@@ -724,7 +725,7 @@ void TfmViewer::ApplyKindFilters(FilterSet set, bool forced) {
 
 void TfmViewer::closeEvent(QCloseEvent* event) {
     // A history that was never read is never written back: that would empty History.txt.
-    if (m_historyLoaded && m_history) m_history->SaveToFile(ProgramDataFolder());
+    if (m_historyLoaded && m_history) m_history->SaveToFile(files::UserDataFolder());
     QMainWindow::closeEvent(event);
 }
 
