@@ -861,8 +861,21 @@ void TfmViewer::ThumbnailsMnuClick(int tag) {
 }
 
 void TfmViewer::btRotateClick() {
-    // A written turn shows in the list at once: the folder is listed again.
-    if (RunRotateCommand(this, ExplorerListView->GetSelectedPath()) >= 0) ExplorerListView->RefreshList();
+    QString written;
+    if (RunRotateCommand(this, ExplorerListView->GetSelectedPath(), &written) < 0) return;
+    // The written picture shows everywhere at once: the folder is listed again with the file's
+    // thumbnail made from the file (its cache entry may carry the same coarse date), and the
+    // file is selected again, which loads the preview and the status line from it.
+    ExplorerListView->ForgetThumbnail(written);
+    ExplorerListView->RefreshList();
+    m_preview->ClearPreview();
+    for (int row = 0; row < ExplorerListView->ItemList().Count(); ++row) {
+        if (ExplorerListView->GetItemPath(row) != written) continue;
+        ExplorerListView->SetSelectedRows({row});
+        return;
+    }
+    if (Action(QStringLiteral("PreviewPaneMnu"))->isChecked()) OpenPreview(written);  // saved elsewhere
+    updatePanelInfo();
 }
 
 void TfmViewer::PrintSelected(PrintKind kind) {

@@ -111,6 +111,11 @@ TEST(ThumbnailRenderSource, CachedCellsAreTheCellsRenderedFromTheCacheAndAStaleE
     source.renderCell(pidl, path, QSize(60, 80), {});
     EXPECT_EQ(OrvantaRoutines::GetFileDate(entry), touched);
     EXPECT_TRUE(source.cachedCell(pidl, path, QSize(60, 80), &cell));
+
+    // Rewritten within the same file date: only being told so keeps the old picture away.
+    source.forgetCell(path);
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_FALSE(source.cachedCell(pidl, path, QSize(60, 80), &cell));
     QDir::setCurrent(previous);
 }
 
