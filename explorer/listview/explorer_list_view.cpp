@@ -375,6 +375,9 @@ void TGXExplorerListView::RefreshView() {
                 SHGetDataFromIDList(m_folder, match.id, data);  // zero-filled when it fails
                 if (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) gone = true;
             }
+            // A file replaced under its name (written aside, then renamed over) keeps its row.
+            if (!gone && match.data.dwFileAttributes != INVALID_FILE_ATTRIBUTES && entry->Listed)
+                NoteFileData(index, match.data);
         }
         if (!gone) continue;
         m_totalSize -= entry->SizeKB;
@@ -396,6 +399,33 @@ void TGXExplorerListView::RefreshView() {
     }
     m_model->AppendItems(added);  // new rows at the end, unsorted; their sizes join the total
     if (changed && added.isEmpty()) emit totalSizeChange();
+}
+
+void TGXExplorerListView::NoteFileData(int row, const FindData& now) {
+    TGXItemData* entry = m_itemList->Items(row);
+    if (!entry) return;
+    const bool changed = entry->Kind == 1 && entry->Listed &&
+                         (entry->ListedBytes != now.nFileSize || entry->ListedModified != now.ftLastWriteTime);
+    entry->Listed = true;
+    entry->ListedAttributes = now.dwFileAttributes;
+    entry->ListedBytes = now.nFileSize;
+    entry->ListedModified = now.ftLastWriteTime;
+    if (changed) {
+        entry->Pending |= TGXItemData::kPendingDetails;
+        RefreshThumbnail(row);
+    }
+}
+
+void TGXExplorerListView::RefreshThumbnail(int row) {
+    TGXItemData* entry = m_itemList->Items(row);
+    if (!entry) return;
+    ForgetThumbnail(entry->EntryPath());
+    entry->Pending |= TGXItemData::kPendingThumbnail;
+    RedrawRows(row, row);  // a row on screen asks for its thumbnail as it is painted
+}
+
+void TGXExplorerListView::ForgetThumbnail(const QString& path) {
+    if (!path.isEmpty()) m_thumbSource->forgetCell(path);
 }
 
 void TGXExplorerListView::RowsAppended(int first, int last) {
@@ -420,10 +450,15 @@ void TGXExplorerListView::RemoveItem(int index) {
 }
 
 void TGXExplorerListView::RefreshDetails() {
-    // What the listing read is stale now: the files are read again.
+    // What the listing read is stale now: the files are read again, and a picture rewritten in
+    // place shows its new content.
     for (int i = 0; i < m_itemList->Count(); ++i) {
-        m_itemList->Items(i)->Pending |= TGXItemData::kPendingDetails;
-        m_itemList->Items(i)->Listed = false;
+        TGXItemData* entry = m_itemList->Items(i);
+        entry->Pending |= TGXItemData::kPendingDetails;
+        FindData now;
+        const QString path = entry->Listed ? entry->EntryPath() : QString();
+        if (!path.isEmpty() && FileSystemShellFolder::FindDataOfPath(path, now)) NoteFileData(i, now);
+        else entry->Listed = false;
     }
     if (m_itemList->Count() == 0 || m_viewStyle != gvsReport) return;
     int first = 0, last = -1;

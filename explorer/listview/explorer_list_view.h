@@ -56,6 +56,12 @@ public:
     void RefreshList() { FillView(); }
     void RefreshView();
     void RefreshDetails();
+    // The file of the row was rewritten: its thumbnail is made again from the file, never from
+    // what was kept of its earlier picture.
+    void RefreshThumbnail(int row);
+    // The same for a file by its path, listed or not (a writer of the list's files calls it
+    // before the list reads the folder again).
+    void ForgetThumbnail(const QString& path);
     const shell::ShellFolderPtr& Folder() const { return m_folder; }
     const shell::ItemIdList& FolderPIDL() const { return m_folderPidl; }
     bool FileSystemFolder() const { return m_fileSystemFolder; }
@@ -168,6 +174,9 @@ public:
     QString GetItemPath(int row) const;  // ShellError for a row outside the list
     bool IsFolderItem(int row) const;
     int ThumbIndexAt(int x, int y) const;
+    // How many cells a line of the thumbnail grid holds as the view draws it (at least 1): the
+    // one count that arrow keys and clicks both step by.
+    int ThumbsPerRow() const;
     QString GetItemInfoTip(int row) const;
     int FirstVisibleIndex() const;
     int LastVisibleIndex() const;
@@ -305,6 +314,9 @@ private:
     void UpdateLook();
     void RowsAppended(int first, int last);
     void RemoveRows(const QList<int>& descendingRows);
+    // Takes the file's find data as read now; a row whose size or last write changed gets its
+    // thumbnail made again.
+    void NoteFileData(int row, const shell::FindData& now);
     struct IterationChannel;
     // Takes the listing's queue in order (a slice at a time unless all).
     void DrainIteration(const std::shared_ptr<IterationChannel>& channel, bool all = false);

@@ -432,21 +432,29 @@ bool TGXExplorerListView::IsFolderItem(int row) const {
 
 // ---- thumbnail cells, visible range, overlays, info tips -----------------------------------------
 
+int TGXExplorerListView::ThumbsPerRow() const {
+    const int count = m_model->ItemCount();
+    if (count == 0) return 1;
+    // What the view's own layout made of its viewport (with or without room for a scroll bar):
+    // the column of the last cell of the first line. A single short line counts its cells, which
+    // moves Up and Down to the same ends as the full width would.
+    const ExplorerIconView* view = IconView();
+    const int firstTop = view->visualRect(m_model->index(0, 0)).top();
+    int lo = 0, hi = count - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (view->visualRect(m_model->index(mid, 0)).top() == firstTop) lo = mid;
+        else hi = mid - 1;
+    }
+    return lo + 1;
+}
+
 int TGXExplorerListView::ThumbIndexAt(int x, int y) const {
     const int cellWidth = m_thumbWidth + m_thumbSpaceWidth;
     const int cellHeight = m_thumbHeight + m_thumbSpaceHeight;
     if (x < 0 || y < 0 || cellWidth <= 0 || cellHeight <= 0 || m_model->ItemCount() == 0) return -1;
-    // How many cells a line holds is what the view's own layout made of its width (with or
-    // without room for a scroll bar): the column of the last cell of the first line.
-    const ExplorerIconView* view = IconView();
-    const QRect first = view->visualRect(m_model->index(0, 0));  // scrolled with the view
-    int lo = 0, hi = m_model->ItemCount() - 1;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo + 1) / 2;
-        if (view->visualRect(m_model->index(mid, 0)).top() == first.top()) lo = mid;
-        else hi = mid - 1;
-    }
-    const int perRow = lo + 1;
+    const QRect first = IconView()->visualRect(m_model->index(0, 0));  // scrolled with the view
+    const int perRow = ThumbsPerRow();
     const int left = x - first.left(), top = y - first.top();
     if (left < 0 || top < 0) return -1;
     const int column = left / cellWidth;

@@ -22,6 +22,10 @@ public:
     // this itself, before handing the item to the decode pool for renderCell. False when it
     // cannot; the default never can.
     virtual bool cachedCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell, QImage* out);
+    // The item's file was rewritten: whatever is kept of its earlier picture (a cache entry,
+    // which may carry the same coarse date) must not come back (main thread). The default keeps
+    // nothing.
+    virtual void forgetCell(const QString& path) { Q_UNUSED(path); }
     // The empty frame that stands for a row whose thumbnail has not arrived (main thread).
     virtual QImage blankCell(QSize cell);
     // The worker found the queue empty and ends (called on the worker, outside the queue's lock).

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/files/private_files.h"
 #include "platform/files/safe_file_writer.h"
 #include "platform/shell/native_path.h"
 
@@ -147,7 +148,8 @@ QString TDiskCache::CacheFolderOf(const QString& Base) {
 
 void TDiskCache::SetCacheFolder(const QString& Base) {
     CacheFolder = CacheFolderOf(Base);
-    QDir().mkdir(CacheFolder);
+    // Small copies of the user's pictures are the user's alone (a failure shows at the store).
+    files::MakePrivateFolder(CacheFolder);
 }
 
 HRESULT TDiskCache::HashName(const QString& Name, QString& Hash) {
@@ -250,12 +252,12 @@ HRESULT TDiskCache::Store(const QString& FileName, const QVariant& Data, const Q
     QString folderHash;
     HashName(FolderOf(FileName), folderHash);
     const QString folder = CacheFolder + folderHash;
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) return E_FAIL;
+    if (!files::MakePrivateFolder(folder)) return E_FAIL;
 
     // The entry is ours alone: a hard link to it is simply broken. The temporary file is dated
     // before the rename, so the entry never appears with a wrong date.
     files::SafeFileWriter writer(SlotPath(FileName, SlotForStore(FileName)), files::HardLinks::Break);
-    if (!writer.open() || !writer.write(bytes)) return E_FAIL;
+    if (!writer.open() || !files::MakeOpenFilePrivate(writer.handle(), FileName) || !writer.write(bytes)) return E_FAIL;
     const qint64 msecs = Stamp.toMSecsSinceEpoch();
     const timespec times[2] = {{msecs / 1000, long(msecs % 1000) * 1000000L}, {msecs / 1000, long(msecs % 1000) * 1000000L}};
     if (::futimens(writer.handle(), times) != 0)

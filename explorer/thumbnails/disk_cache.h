@@ -1,7 +1,7 @@
 #pragma once
-// The thumbnail disk cache: one JPEG file per picture under "Thumbnails/" in the program folder,
-// in a subfolder named by the hash of the picture's folder, itself named by the hash of the
-// picture's file name. An entry is valid while its last-write time equals the picture's and the
+// The thumbnail disk cache: one JPEG file per picture under "Thumbnails/" in the user's cache
+// folder, in a subfolder named by the hash of the picture's folder, itself named by the hash of
+// the picture's file name. Folders are 0700 and entries 0600: they show the user's pictures. An entry is valid while its last-write time equals the picture's and the
 // picture's full name, kept in a comment segment right after the JPEG start marker, is its own:
 // two pictures whose hashes collide never show each other's thumbnail. Such pictures each keep
 // their entry, in the first of a few derived slots ("<hash>-1", "<hash>-2", ...) that is free.
@@ -23,7 +23,7 @@ public:
     // The cache root, always ending in "/".
     QString CacheFolder;
 
-    // CacheFolder := Base + "/Thumbnails/"; the folder is created (one level) when missing.
+    // CacheFolder := Base + "/Thumbnails/"; the folder is created when missing, and made private.
     void SetCacheFolder(const QString& Base);
     // Base + "/Thumbnails/", what SetCacheFolder sets, without touching the disk.
     static QString CacheFolderOf(const QString& Base);

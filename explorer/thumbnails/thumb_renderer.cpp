@@ -17,7 +17,7 @@
 #include "platform/shell/native_path.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shell/system_image_list.h"
-#include "platform/win/program_folder.h"
+#include "platform/files/user_folders.h"
 
 namespace kv::explorer {
 namespace {
@@ -80,7 +80,7 @@ bool TGXThumbRenderer::IsPictureFile(const QString& FileName, struct stat* st) {
 
 bool TGXThumbRenderer::LoadFromCache(const QString& FileName, const struct stat& st) {
     // A lookup needs no folder made: an entry can only be there when its folders are.
-    Cache.CacheFolder = TDiskCache::CacheFolderOf(ProgramDataFolder());
+    Cache.CacheFolder = TDiskCache::CacheFolderOf(files::UserCacheFolder());
     QVariant data;
     if (Cache.LoadCurrent(FileName, data, ModifiedMSecs(st)) != S_OK || data.isNull()) return false;
     if (DecodeCacheEntry(data)) {
@@ -130,7 +130,7 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
     // The entry keeps its 150 x 150 form whatever the screen.
     const QByteArray jpeg = TJPEGImage::Encode(ScaledTo(Picture, PictureSize), kCacheQuality);
     if (jpeg.isEmpty()) return;
-    Cache.SetCacheFolder(ProgramDataFolder());
+    Cache.SetCacheFolder(files::UserCacheFolder());
     Cache.Store(FileName, QVariant(jpeg), stamp);  // a failed store only costs speed
 }
 

@@ -1,7 +1,9 @@
 #include "explorer/thumbnails/thumbnail_render_source.h"
 
+#include "explorer/thumbnails/disk_cache.h"
 #include "explorer/thumbnails/logger.h"
 #include "explorer/thumbnails/thumb_renderer.h"
+#include "platform/files/user_folders.h"
 
 namespace kv::explorer {
 
@@ -33,6 +35,13 @@ bool TGXThumbnailSource::cachedCell(const shell::ItemIdList&, const QString& pat
 QImage TGXThumbnailSource::blankCell(QSize cell) {
     return DrawBlankCell(cell.width(), cell.height(), m_colors, deviceRatio());
 }
+void TGXThumbnailSource::forgetCell(const QString& path) {
+    if (path.isEmpty()) return;
+    TDiskCache cache;
+    cache.CacheFolder = TDiskCache::CacheFolderOf(files::UserCacheFolder());
+    cache.Remove(path);
+}
+
 
 void TGXThumbnailSource::queueEmpty() {
     WriteLog(true, QString::fromLatin1(kLogSource), QString::fromLatin1(kLogRoutine),

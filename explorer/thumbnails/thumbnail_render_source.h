@@ -21,6 +21,8 @@ public:
                       std::stop_token stop) override;
     // A current cache entry, drawn and logged as renderCell would.
     bool cachedCell(const shell::ItemIdList& absolutePidl, const QString& path, QSize cell, QImage* out) override;
+    // Removes the file's cache entry.
+    void forgetCell(const QString& path) override;
     QImage blankCell(QSize cell) override;
     // The worker's trace lines: "faPIDL = nil" for each empty queue it finds, "terminated" at its end.
     void queueEmpty() override;

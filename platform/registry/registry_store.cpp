@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include "platform/files/private_files.h"
 #include "platform/registry/winreg.h"
 
 namespace kv {
@@ -311,7 +312,7 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
         const bool isDefault =
             m_fixedPath.isEmpty() && qEnvironmentVariableIsEmpty("KESTROVA_REGISTRY");
         const QString folder = info.absolutePath();
-        if (isDefault && !QDir().mkpath(folder)) {
+        if (isDefault && !files::MakePrivateFolder(folder)) {
             setLastError(QString("The registry database \"%1\" cannot be created: cannot create "
                                  "the folder \"%2\"")
                              .arg(path, folder));
@@ -334,6 +335,12 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
         closeDatabase();
         return result;
     }
+    // Settings name the user's folders and files: the database is the user's alone, and so are
+    // the log files SQLite makes beside it, which take the database's rights.
+    if (m_fixedPath.isEmpty() && qEnvironmentVariableIsEmpty("KESTROVA_REGISTRY"))
+        files::MakePrivateFolder(info.absolutePath());
+    for (const char* suffix : {"", "-wal", "-shm"})
+        files::MakePrivate(path + QLatin1String(suffix));
     sqlite3_busy_timeout(m_db, effectiveBusyTimeout());
     m_appliedBusyTimeout = effectiveBusyTimeout();
     try {

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStandardPaths>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -59,15 +58,6 @@ QString ProgramFolderOf(const void* addressInModule) {
     }
     // Not cached: a test server may be unloaded and another library loaded at its address.
     return moduleFolder(addressInModule);
-}
-
-QString ProgramDataFolderOf(const void* addressInModule) {
-    const QString folder = ProgramFolderOf(addressInModule);
-    if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) return folder;
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                   QStringLiteral("/kestrova");
-    QDir().mkpath(data);
-    return data;
 }
 
 }  // namespace kv

@@ -41,6 +41,7 @@
 #include "rerozed/core/picture_effects.h"
 #include "platform/com/com_runtime.h"
 #include "platform/com/error_info.h"
+#include "platform/imaging/imaging_image.h"
 #include "platform/registry/tregistry.h"
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/file_transfer.h"
@@ -706,6 +707,7 @@ bool TfrmViewer::promptForSave(bool ask, bool saveAs) {
     if (answer == kDialogConfirmed) {
         m_session.Pictures.insert(qBound(0, m_session.CurrentIndex, int(m_session.Pictures.size())), choice.path);
         setModified(false);
+        showSavedInfo(choice.path);
         return true;
     }
     MessageDlg(this, QStringLiteral("The following error occured:\r(%1) %2.\rCheck for permission constraints or read-only "
@@ -715,6 +717,15 @@ bool TfrmViewer::promptForSave(bool ask, bool saveAs) {
                MsgDlgType::Error, mbOK);
     // The edit stays, so nothing is lost; whatever asked to save waits.
     return false;
+}
+
+void TfrmViewer::showSavedInfo(const QString& path) {
+    // The screen holds what was saved: the info line tells of that file, not of the one loaded.
+    TImagingFileInfo info;
+    QString error;
+    if (!TImagingImage::GetFileInfo(path, &info, 0, &error)) return;
+    lbSlogan->setText(InfoLineText(QFileInfo(path).fileName(), info.Width, info.Height, info.BitsPerPixel,
+                                   OrvantaRoutines::FileSizeOf(path)));
 }
 
 void TfrmViewer::sbUndoClick() {

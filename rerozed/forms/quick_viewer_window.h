@@ -155,6 +155,8 @@ private:
     bool applyEdit(const std::function<QImage(const QImage&)>& edit);
     void setModified(bool modified);
     void showWorkingCopy();
+    // The info line of a file just saved from what the screen shows.
+    void showSavedInfo(const QString& path);
 
     QuickViewerSession m_session;
     QuickViewerLayout m_layout;

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QProcess>
 #include <QToolButton>
+#include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -218,6 +220,18 @@ TEST_F(QuickViewerEditTest, RotatingTwiceWithFitKeepsTheWindowAndResizeRelaysIt)
     window.BrightnessMnuClick(27);  // resample to half
     EXPECT_EQ(window.editor().picture().size(), QSize(60, 40));
     EXPECT_EQ(window.PictureWidth, 60);
+}
+
+TEST_F(QuickViewerEditTest, TheInfoLineTellsOfTheSavedPictureAfterARotateAndSave) {
+    EXPECT_TRUE(window.lbSlogan->text().startsWith(QStringLiteral("a.jpg / 120 x 80 x ")))
+        << window.lbSlogan->text().toStdString();
+    window.RotateMnu->trigger();
+    dialogs->save = {kDialogConfirmed, a, 73};
+    QTest::mouseClick(window.sbSave, Qt::LeftButton);
+    ASSERT_TRUE(texts().empty()) << texts()[0].toStdString();
+    ASSERT_EQ(QImage(a).size(), QSize(80, 120));
+    EXPECT_TRUE(window.lbSlogan->text().startsWith(QStringLiteral("a.jpg / 80 x 120 x ")))
+        << window.lbSlogan->text().toStdString();
 }
 
 TEST_F(QuickViewerEditTest, TheSlideshowDisablesEditingAndCopiesGoBesideAClash) {

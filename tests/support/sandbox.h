@@ -5,8 +5,9 @@
 
 namespace kv::test {
 
-// Every test binary runs inside one sandbox: its own registry database and program folder,
-// both in a temporary folder removed at exit. Tests make their own files below tempRoot().
+// Every test binary runs inside one sandbox: its own registry database, program folder and
+// user's data and cache folders (XDG_DATA_HOME, XDG_CACHE_HOME), all in a temporary folder
+// removed at exit. Tests make their own files below tempRoot().
 class Sandbox {
 public:
     static Sandbox& instance();
@@ -14,6 +15,8 @@ public:
     QString root() const { return m_dir.path(); }
     QString registryFile() const;
     QString programFolder() const;
+    QString dataHome() const { return m_dir.path() + "/data"; }
+    QString cacheHome() const { return m_dir.path() + "/cache"; }
     // A fresh, empty folder below the sandbox root for one test.
     QString makeFolder(const QString& name) const;
 

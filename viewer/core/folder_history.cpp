@@ -1,5 +1,6 @@
 #include "viewer/core/folder_history.h"
 
+#include "platform/files/private_files.h"
 #include "platform/files/regular_file_reader.h"
 #include "platform/files/safe_file_writer.h"
 #include "platform/shell/native_path.h"
@@ -45,13 +46,15 @@ bool FolderHistory::SaveToFile(const QString& folder, QString* error) const {
     QStringList paths;
     for (const HistoryEntry& entry : m_entries) paths.append(entry.path());
     const QByteArray bytes = shell::PathLines(paths);
-    return files::WriteFileSafely(HistoryFileName(folder), bytes, error);
+    return files::WritePrivateFileSafely(HistoryFileName(folder), bytes, error);
 }
 
 bool FolderHistory::LoadFromFile(const QString& folder, QString* error) {
     m_entries.clear();
     const QString name = HistoryFileName(folder);
-    if (!shell::PathExists(name)) return files::WriteFileSafely(name, QByteArray(), error);
+    if (!shell::PathExists(name)) return files::WritePrivateFileSafely(name, QByteArray(), error);
+    // Which folders the user visits is nobody else's business, also in a file an older version wrote.
+    files::MakePrivate(name);
     QByteArray bytes;
     QString reason;
     // History.txt is a short list; a file far larger than any history is no history.

@@ -1,5 +1,5 @@
 #pragma once
-// The folders the user opened, newest first, and History.txt in the program folder that keeps
+// The folders the user opened, newest first, and History.txt in the user's data folder that keeps
 // them across runs (one full path a line, CR LF).
 #include <QList>
 #include <QString>

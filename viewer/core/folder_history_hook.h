@@ -1,5 +1,5 @@
 #pragma once
-// What the main window asks of the folder history: read History.txt from the program folder once
+// What the main window asks of the folder history: read History.txt from the user's data folder once
 // the window is on screen, and write it back on close. The window writes back only a history that
 // was read, so a start that failed early never empties the file.
 #include <QString>

@@ -1,5 +1,5 @@
 #pragma once
-// The slideshow workspace ("My Slideshows" in the program folder) and the quick viewer's list
+// The slideshow workspace ("My Slideshows" in the user's data folder) and the quick viewer's list
 // file. The slideshow tree over the workspace belongs to the window; this class only keeps the
 // folders and the files.
 #include <QString>

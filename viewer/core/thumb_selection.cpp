@@ -10,11 +10,6 @@ void ThumbSelection::Clamp() {
     focus = std::clamp(focus, 0, last);
 }
 
-int ThumbsPerRow(int listWidth, int thumbWidth, int thumbSpaceWidth) {
-    const int cell = thumbWidth + thumbSpaceWidth;
-    return cell > 0 ? std::max(1, listWidth / cell) : 1;
-}
-
 int ThumbKeyDown(ThumbSelection& s, int key, bool shift, bool ctrl, int perRow) {
     if (s.selected.empty()) return -1;
     if (key != tkLeft && key != tkRight && key != tkUp && key != tkDown) {

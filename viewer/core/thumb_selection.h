@@ -16,9 +16,6 @@ struct ThumbSelection {
     void Clamp();
 };
 
-// Cells per row: the list's width over the cell width, at least 1.
-int ThumbsPerRow(int listWidth, int thumbWidth, int thumbSpaceWidth);
-
 enum ThumbKey { tkLeft = 37, tkUp = 38, tkRight = 39, tkDown = 40 };
 
 // Applies an arrow key; answers the item to scroll into view, or -1 when the key is not an

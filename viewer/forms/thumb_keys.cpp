@@ -61,7 +61,7 @@ bool ThumbKeys::ExplorerListViewKeyDown(int key, Qt::KeyboardModifiers modifiers
     // Enter and other keys keep their own handling; only arrows are steered here.
     if (!arrow) return false;
     ThumbSelection s = SelectionOf(w);
-    const int perRow = ThumbsPerRow(list->width(), list->ThumbWidth(), list->ThumbSpaceWidth());
+    const int perRow = list->ThumbsPerRow();  // as drawn, the same count a Shift+click uses
     const int target = ThumbKeyDown(s, arrow, shift, ctrl, perRow);
     if (target < 0) return true;
     {

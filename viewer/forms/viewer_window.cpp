@@ -47,6 +47,7 @@
 #include "platform/imaging/imaging_image.h"
 #include "platform/desktop/desktop_fonts.h"
 #include "platform/desktop/readable_colors.h"
+#include "platform/files/user_folders.h"
 #include "platform/shell/shell_error.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
@@ -150,7 +151,7 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(BuildStatusBar());
     setCentralWidget(central);
     BuildMenus();
-    m_slideshowTab = new SlideshowTab(*this, ProgramDataFolder());
+    m_slideshowTab = new SlideshowTab(*this, files::UserDataFolder());
     connect(m_slideshowTab->btSlideshowWizard, &QPushButton::clicked, this, [this] { btSlideshowWizardMnuClick(); });
     m_historyTab = new HistoryTab(*this);
     m_history = m_historyTab;
@@ -679,7 +680,7 @@ bool TfmViewer::event(QEvent* event) {
     if (event->type() == WindowMessageEvent::eventType()) {
         auto* message = static_cast<WindowMessageEvent*>(event);
         if (message->msg == kLoadHistoryMessage) {
-            m_historyLoaded = m_history && m_history->LoadFromFile(ProgramDataFolder());
+            m_historyLoaded = m_history && m_history->LoadFromFile(files::UserDataFolder());
             RestoreLastFolder();
             return true;
         }
@@ -747,7 +748,7 @@ void TfmViewer::ApplyKindFilters(FilterSet set, bool forced) {
 
 void TfmViewer::closeEvent(QCloseEvent* event) {
     // A history that was never read is never written back: that would empty History.txt.
-    if (m_historyLoaded && m_history) m_history->SaveToFile(ProgramDataFolder());
+    if (m_historyLoaded && m_history) m_history->SaveToFile(files::UserDataFolder());
     QMainWindow::closeEvent(event);
 }
 
@@ -907,8 +908,21 @@ void TfmViewer::ThumbnailsMnuClick(int tag) {
 }
 
 void TfmViewer::btRotateClick() {
-    // A written turn shows in the list at once: the folder is listed again.
-    if (RunRotateCommand(this, ExplorerListView->GetSelectedPath()) >= 0) ExplorerListView->RefreshList();
+    QString written;
+    if (RunRotateCommand(this, ExplorerListView->GetSelectedPath(), &written) < 0) return;
+    // The written picture shows everywhere at once: the folder is listed again with the file's
+    // thumbnail made from the file (its cache entry may carry the same coarse date), and the
+    // file is selected again, which loads the preview and the status line from it.
+    ExplorerListView->ForgetThumbnail(written);
+    ExplorerListView->RefreshList();
+    m_preview->ClearPreview();
+    for (int row = 0; row < ExplorerListView->ItemList().Count(); ++row) {
+        if (ExplorerListView->GetItemPath(row) != written) continue;
+        ExplorerListView->SetSelectedRows({row});
+        return;
+    }
+    if (Action(QStringLiteral("PreviewPaneMnu"))->isChecked()) OpenPreview(written);  // saved elsewhere
+    updatePanelInfo();
 }
 
 void TfmViewer::PrintSelected(PrintKind kind) {

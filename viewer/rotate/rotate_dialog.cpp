@@ -211,11 +211,12 @@ int TfrmRotate::SaveAs() {
     return QDialog::Accepted;
 }
 
-int RunRotateCommand(QWidget* owner, const QString& path) {
+int RunRotateCommand(QWidget* owner, const QString& path, QString* writtenPath) {
     if (!kv::shell::IsRegularFilePath(path) || !OrvantaRoutines::IsMediaFile(path, false)) return -1;
     TfrmRotate dialog(owner);
     if (!dialog.LoadImage(path)) return -1;
     if (dialog.exec() != QDialog::Accepted) return -1;
+    if (writtenPath) *writtenPath = dialog.ImagePath;
     return dialog.SelectedAngle();
 }
 

@@ -52,7 +52,8 @@ private:
 
 // The main window's Rotate command for the selected file: nothing for a file that is missing or
 // not a picture or sound; otherwise the dialog. Answers the angle written (hundredths of a
-// degree), or -1 when nothing was.
-int RunRotateCommand(QWidget* owner, const QString& path);
+// degree), or -1 when nothing was; `writtenPath` gets the file written (a name chosen in the save
+// dialog when the picture had gone meanwhile).
+int RunRotateCommand(QWidget* owner, const QString& path, QString* writtenPath = nullptr);
 
 }  // namespace kv::viewer

@@ -77,6 +77,27 @@ TEST(FolderHistory, TheFileIsWrittenWholeNewestFirstAndReadBackSkippingWhatIsNoP
     EXPECT_EQ(ReadAll(folder + "/History.txt"), QByteArray());
 }
 
+TEST(FolderHistory, TheFileIsReadableByTheUserAlone) {
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
+    };
+    const QString folder = kv::test::Sandbox::instance().makeFolder("history-private");
+    const QString file = folder + "/History.txt";
+    FolderHistory history;
+    ASSERT_TRUE(history.LoadFromFile(folder));  // made afresh
+    EXPECT_EQ(mode(file), mode_t(0600));
+
+    // One an earlier version wrote for everyone to read is tightened when it is read, and stays so.
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    ASSERT_TRUE(history.LoadFromFile(folder));
+    EXPECT_EQ(mode(file), mode_t(0600));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    history.AddFolder("/data");
+    ASSERT_TRUE(history.SaveToFile(folder));
+    EXPECT_EQ(mode(file), mode_t(0600));
+}
+
 TEST(FolderHistory, AFailedSaveKeepsTheOldFile) {
     const QString folder = kv::test::Sandbox::instance().makeFolder("history-failed-save");
     WriteAll(folder + "/History.txt", "/old\r\n");

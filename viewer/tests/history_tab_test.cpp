@@ -9,7 +9,7 @@
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
 #include "platform/shell/tests/qstring_printer.h"
-#include "platform/win/program_folder.h"
+#include "platform/files/user_folders.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "viewer/forms/history_tab.h"
@@ -32,7 +32,7 @@ QStringList Shown(QTreeWidget* list) {
     return rows;
 }
 
-// History.txt lives in the program folder the tests share, so each test leaves none behind.
+// History.txt lives in the user's data folder the tests share, so each test leaves none behind.
 class HistoryTabTest : public ::testing::Test, public ServicesFixture {
 protected:
     void SetUp() override {
@@ -40,7 +40,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("history-") + info->name());
         for (const char* name : {"a", "b", "c"}) QDir(root).mkpath(name);
-        historyFile = kv::ProgramDataFolder() + "/History.txt";
+        historyFile = kv::files::UserDataFolder() + "/History.txt";
         // Every window saves its history on close, so other tests leave one behind: Show() can
         // only tell that the history was read when the file is made afresh.
         QFile::remove(historyFile);

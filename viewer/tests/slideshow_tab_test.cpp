@@ -13,6 +13,7 @@
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
 #include "platform/shell/tests/qstring_printer.h"
+#include "platform/files/user_folders.h"
 #include "platform/win/program_folder.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
@@ -158,7 +159,7 @@ TEST_F(SlideshowTabTest, AFolderIsOpenedNothingToPlayWritesNothingAndAFailedStar
 }
 
 TEST_F(SlideshowTabTest, TheTreeListsSlideshowsAndKeepsItsRootFromRenameAndDelete) {
-    const QString workspace = kv::ProgramDataFolder() + "/My Slideshows";
+    const QString workspace = kv::files::UserDataFolder() + "/My Slideshows";
     QDir().mkpath(workspace + "/Holiday");
     kv::test::WriteFile(workspace + "/Holiday/x.jpg", "not really");
     TfmViewer window;
@@ -195,22 +196,20 @@ TEST_F(SlideshowTabTest, TheTreeListsSlideshowsAndKeepsItsRootFromRenameAndDelet
 }
 
 TEST_F(SlideshowTabTest, AWorkspaceThatCannotBeMadeIsReportedAndTheWindowStillLists) {
-    const QString program = root + "/program";
-    QDir().mkpath(program);
-    kv::test::WriteFile(program + "/My Slideshows", "a file in the way");
-    kv::SetProgramFolderOverride(program);
-    struct Restore {
-        ~Restore() { kv::SetProgramFolderOverride(kv::test::Sandbox::instance().programFolder()); }
-    } restore;
+    const QString data = root + "/data/kestrova";
+    QDir().mkpath(data);
+    kv::test::WriteFile(data + "/My Slideshows", "a file in the way");
+    kv::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", root + "/data");
 
     TfmViewer window;
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Unable to create working space for slideshows (" + program + "/My Slideshows/)");
+    EXPECT_EQ(messages.shown[0].text, "Unable to create working space for slideshows (" + data + "/My Slideshows/)");
     EXPECT_FALSE(window.Slideshows().HasWorkspace());
     EXPECT_FALSE(window.SlideshowTreeView->isEnabled());
     EXPECT_FALSE(window.Slideshows().btSlideshowWizard->isEnabled());
     EXPECT_FALSE(window.Action("SlideshowWizardMnu")->isEnabled());
-    EXPECT_EQ(ReadAll(program + "/My Slideshows"), "a file in the way");
+    EXPECT_EQ(ReadAll(data + "/My Slideshows"), "a file in the way");
 
     Open(window, pictures);
     EXPECT_EQ(RowOf(window.ExplorerListView, pictures + "/b.png") >= 0, true);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "explorer/listview/explorer_list_view.h"
@@ -8,53 +9,105 @@
 #include "platform/graphics/jpeg_image.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
-#include "viewer/core/thumb_selection.h"
 #include "viewer/forms/viewer_window.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;
 using namespace kv::viewer::test;
 
-TEST(ThumbKeys, ArrowKeysInTheThumbnailViewMoveAndExtendTheSelection) {
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    {
-        ServicesFixture services;
+namespace {
+
+class ThumbKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         const QString folder = kv::test::Sandbox::instance().makeFolder("thumb-keys");
         QImage picture(16, 16, QImage::Format_RGB32);
         picture.fill(Qt::gray);
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < kPictures; ++i)
             kv::test::WriteFile(QStringLiteral("%1/p%2.jpg").arg(folder).arg(i, 2, 10, QLatin1Char('0')),
                                 kv::TJPEGImage::Encode(picture, 80));
-        TfmViewer window;
-        window.show();
-        window.ExplorerTreeView->SelectPath(folder);
-        auto* list = window.ExplorerListView;
-        ASSERT_TRUE(WaitUntil([&] { return list->Directory() == folder && list->ItemList().Count() == 20; }));
-        window.ThumbnailsMnuClick(5);
-        const int perRow = ThumbsPerRow(list->width(), list->ThumbWidth(), list->ThumbSpaceWidth());
-        ASSERT_LT(1 + 2 * perRow, 20);
-
-        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
-            QKeyEvent down(QEvent::KeyPress, key, modifiers);
-            QApplication::sendEvent(list->IconView(), &down);
-            QKeyEvent up(QEvent::KeyRelease, key, modifiers);
-            QApplication::sendEvent(list->IconView(), &up);
-        };
-        list->SetSelectedRows({1});
-        window.AnchorIndex = window.FocusIndex = 1;
-        press(Qt::Key_Down, Qt::NoModifier);
-        EXPECT_EQ(list->SelectedRows(), QList<int>({1 + perRow}));
-        EXPECT_EQ(window.FocusIndex, 1 + perRow);
-        EXPECT_EQ(window.AnchorIndex, 1 + perRow);
-
-        press(Qt::Key_Down, Qt::ShiftModifier);
-        QList<int> range;
-        for (int i = 1 + perRow; i <= 1 + 2 * perRow; ++i) range.append(i);
-        EXPECT_EQ(list->SelectedRows(), range);
-        EXPECT_EQ(window.AnchorIndex, 1 + perRow);
-        EXPECT_EQ(window.FocusIndex, 1 + 2 * perRow);
-        EXPECT_FALSE(window.ShiftDown);  // released
-
+        window = std::make_unique<TfmViewer>();
+        window->show();
+        window->ExplorerTreeView->SelectPath(folder);
+        list = window->ExplorerListView;
+        ASSERT_TRUE(WaitUntil([&] { return list->Directory() == folder && list->ItemList().Count() == kPictures; }));
+        window->ThumbnailsMnuClick(5);
     }
-    CoUninitialize();
+    void TearDown() override {
+        window.reset();
+        CoUninitialize();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(list->IconView(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(list->IconView(), &up);
+    }
+    void selectOnly(int row) {
+        list->SetSelectedRows({row});
+        window->AnchorIndex = window->FocusIndex = row;
+    }
+    QRect cellOf(int row) const { return list->IconView()->visualRect(list->IconView()->model()->index(row, 0)); }
+    // The row the view draws in the same column as `row`, one line further down.
+    int drawnBelow(int row) const {
+        const QRect from = cellOf(row);
+        for (int r = row + 1; r < kPictures; ++r)
+            if (cellOf(r).left() == from.left() && cellOf(r).top() > from.top()) return r;
+        return -1;
+    }
+
+    static constexpr int kPictures = 40;
+    ServicesFixture services;
+    std::unique_ptr<TfmViewer> window;
+    kv::explorer::TGXExplorerListView* list = nullptr;
+};
+
+TEST_F(ThumbKeysTest, ArrowKeysMoveAndExtendTheSelection) {
+    const int perRow = list->ThumbsPerRow();
+    ASSERT_LT(1 + 2 * perRow, kPictures);
+    selectOnly(1);
+    press(Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(list->SelectedRows(), QList<int>({1 + perRow}));
+    EXPECT_EQ(window->FocusIndex, 1 + perRow);
+    EXPECT_EQ(window->AnchorIndex, 1 + perRow);
+
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    QList<int> range;
+    for (int i = 1 + perRow; i <= 1 + 2 * perRow; ++i) range.append(i);
+    EXPECT_EQ(list->SelectedRows(), range);
+    EXPECT_EQ(window->AnchorIndex, 1 + perRow);
+    EXPECT_EQ(window->FocusIndex, 1 + 2 * perRow);
+    EXPECT_FALSE(window->ShiftDown);  // released
 }
+
+TEST_F(ThumbKeysTest, DownAndShiftClickReachTheCellDrawnBelowAtEveryWidth) {
+    // The grid lies inside the viewport, narrower than the list by its frame and any scroll
+    // bar: widths just above a whole number of cells are where the two used to part.
+    for (const int width : {80, 500, 610, 1000, 1100}) {
+        list->setFixedWidth(width);  // the window's layout hands the rest to the other panes
+        WaitUntil([&] { return list->width() == width; }, 2000);
+        list->IconView()->doItemsLayout();
+        ASSERT_EQ(list->width(), width);
+        const int below = drawnBelow(1);
+        ASSERT_GT(below, 1) << width;
+
+        selectOnly(1);
+        press(Qt::Key_Down, Qt::NoModifier);
+        EXPECT_EQ(list->SelectedRows(), QList<int>({below})) << "Down at width " << width;
+        if (const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR"); !out.isEmpty())
+            list->grab().save(QStringLiteral("%1/thumb-keys-%2.png").arg(out).arg(width));
+
+        press(Qt::Key_Up, Qt::NoModifier);
+        EXPECT_EQ(list->SelectedRows(), QList<int>({1})) << "Up at width " << width;
+
+        selectOnly(1);
+        QTest::mouseClick(list->IconView()->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellOf(below).center());
+        QList<int> range;
+        for (int i = 1; i <= below; ++i) range.append(i);
+        EXPECT_EQ(list->SelectedRows(), range) << "Shift+click at width " << width;
+        EXPECT_EQ(window->FocusIndex, below);
+    }
+}
+
+}  // namespace

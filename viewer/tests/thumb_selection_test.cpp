@@ -73,7 +73,7 @@ TEST(ThumbSelection, ArrowKeysMoveExtendAndShrinkTheRange) {
     EXPECT_EQ(other.focus, 1);
 }
 
-TEST(ThumbSelection, ShiftClickSelectsFromTheAnchorAndCellsPerRowAreAtLeastOne) {
+TEST(ThumbSelection, ShiftClickSelectsFromTheAnchor) {
     ThumbSelection s = State(16, 3, 3, {0, 14});
     EXPECT_TRUE(ThumbShiftClick(s, 12));
     EXPECT_EQ(Selected(s), "3-12");
@@ -84,8 +84,4 @@ TEST(ThumbSelection, ShiftClickSelectsFromTheAnchorAndCellsPerRowAreAtLeastOne) 
     EXPECT_EQ(Selected(s), "1-3");
     EXPECT_FALSE(ThumbShiftClick(s, -1));
     EXPECT_EQ(s.focus, 3);
-
-    EXPECT_EQ(ThumbsPerRow(479, 80, 40), 3);
-    EXPECT_EQ(ThumbsPerRow(50, 80, 40), 1);  // narrower than one cell
-    EXPECT_EQ(ThumbsPerRow(500, 0, 0), 1);
 }

@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QToolButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -43,7 +45,9 @@
 #include "viewer/forms/history_tab.h"
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/forms/file_details_panel.h"
+#include "viewer/forms/preview_pane.h"
 #include "viewer/forms/viewer_window.h"
+#include "viewer/rotate/rotate_dialog.h"
 #include "viewer/tests/viewer_test_support.h"
 #include "viewer/widgets/elided_label.h"
 #include "viewer/widgets/focus_ring.h"
@@ -565,4 +569,49 @@ TEST_F(ViewerWindowTest, HelpOpensTheHelpFileWithTheDesktopsOpenerAndSaysWhenItC
     EXPECT_TRUE(starter.started[0].file.endsWith("/HELP/CORVANE.HLP"));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.contains(starter.started[0].file));
+}
+
+TEST_F(ViewerWindowTest, ARotatedPictureShowsTurnedInTheListThePreviewAndTheStatusLine) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder("rotate-shown");
+    const QString path = folder + "/photo.png";
+    QImage wide(40, 20, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    ASSERT_TRUE(wide.save(path, "PNG"));
+    TfmViewer window;
+    Open(window, folder);
+    window.ThumbnailsMnuClick(5);
+    auto* list = window.ExplorerListView;
+    const int row = RowOf(list, path);
+    ASSERT_GE(row, 0);
+    const auto thumbnailMade = [&] {
+        const kv::explorer::TGXItemData* entry = list->ItemList().Items(row);
+        return entry && !(entry->Pending & kv::explorer::TGXItemData::kPendingThumbnail) && entry->ThumbIndex > 0;
+    };
+    list->SetSelectedRows({row});
+    ASSERT_TRUE(WaitUntil([&] { return window.Preview()->PictureSize() == QSize(40, 20) && thumbnailMade(); }));
+    EXPECT_TRUE(window.lFileInfo->text().startsWith("40 x 20")) << window.lFileInfo->text().toStdString();
+    const QImage before = list->ThumbImage(list->ItemList().Items(row)->ThumbIndex);
+
+    // The picture is written turned within the file date's two seconds, as a quick user does.
+    WhenModal<TfrmRotate>([&](TfrmRotate& dialog) {
+        QTest::mouseClick(dialog.images[1], Qt::LeftButton);  // 90 degrees
+        messages.answers = {kv::mrYes};
+        QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
+    });
+    QTest::mouseClick(window.btRotate, Qt::LeftButton);
+    ASSERT_EQ(QImage(path).size(), QSize(20, 40));
+
+    const int after = RowOf(list, path);
+    ASSERT_GE(after, 0);
+    EXPECT_EQ(list->SelectedRows(), QList<int>({after}));
+    EXPECT_TRUE(WaitUntil([&] { return window.Preview()->PictureSize() == QSize(20, 40); }))
+        << window.Preview()->PictureSize().width();
+    EXPECT_TRUE(window.lFileInfo->text().startsWith("20 x 40")) << window.lFileInfo->text().toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        const kv::explorer::TGXItemData* entry = list->ItemList().Items(after);
+        return entry && !(entry->Pending & kv::explorer::TGXItemData::kPendingThumbnail) && entry->ThumbIndex > 0;
+    }));
+    EXPECT_NE(list->ThumbImage(list->ItemList().Items(after)->ThumbIndex), before);
+    if (const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR"); !out.isEmpty())
+        window.grab().save(out + "/viewer-rotated.png");
 }

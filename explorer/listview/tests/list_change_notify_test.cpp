@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -8,6 +11,7 @@
 
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/listview/tests/list_view_fixture.h"
+#include "explorer/listview/thumbnail_source.h"
 #include "platform/shell/native_path.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/shellverbs/file_names.h"
@@ -17,6 +21,7 @@ namespace kv::explorer {
 namespace {
 
 using namespace kv::explorer::test;
+using kv::shell::ItemIdList;
 using kv::test::WaitUntil;
 
 void RunShell(const QString& folder, const QString& script) {
@@ -65,6 +70,53 @@ TEST(ListChangeNotify, FollowsChangesByAnotherProcessInItsWatchedFolder) {
     ASSERT_TRUE(WaitUntil([&] { return !view.Folder(); }, 5000));
     EXPECT_EQ(view.ItemList().Count(), 0);
     EXPECT_EQ(view.WatchCount(), 0);
+}
+
+// Counts the cells made for each file, and the files whose kept picture was dropped.
+class CountingSource : public ThumbnailSource {
+public:
+    QImage renderCell(const ItemIdList&, const QString& path, QSize cell, std::stop_token) override {
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_renders[QFileInfo(path).fileName()];
+        }
+        QImage image(cell, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    }
+    void forgetCell(const QString& path) override { forgotten << QFileInfo(path).fileName(); }
+    int rendersOf(const QString& name) {
+        QMutexLocker lock(&m_mutex);
+        return m_renders.value(name);
+    }
+    QStringList forgotten;  // main thread only
+
+private:
+    QMutex m_mutex;
+    QHash<QString, int> m_renders;
+};
+
+TEST(ListChangeNotify, APictureRewrittenByAnotherProgramGetsItsThumbnailMadeAgain) {
+    const QString dir = MakeFolder("notify-rewrite", {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    auto source = std::make_shared<CountingSource>();
+    TGXExplorerListView view;
+    view.SetThumbnailSource(source);
+    view.SetViewStyleEx(gvsThumb);
+    view.SetDirectory(dir);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(WaitUntil([&] { return source->rendersOf("a.jpg") == 1 && source->rendersOf("b.jpg") == 1; }, 5000));
+
+    // Rewritten in place: only its size and date change.
+    RunShell(dir, QStringLiteral("printf 1234 >> a.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return source->rendersOf("a.jpg") == 2; }, 5000));
+    // Written aside and renamed over it: a change of names, the row stays.
+    RunShell(dir, QStringLiteral("printf 123456 > t.tmp && mv t.tmp a.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return source->rendersOf("a.jpg") == 3; }, 5000));
+    Settle(400);
+    EXPECT_EQ(source->rendersOf("a.jpg"), 3);
+    EXPECT_EQ(source->rendersOf("b.jpg"), 1) << "an unchanged file keeps its thumbnail";
+    EXPECT_EQ(source->forgotten, QStringList({QStringLiteral("a.jpg"), QStringLiteral("a.jpg")}));
 }
 
 TEST(ListChangeNotify, TenThousandFilesAtOnceSettleInOneMergedRefresh) {

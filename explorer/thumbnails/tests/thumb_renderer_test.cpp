@@ -15,6 +15,7 @@
 #include "platform/shell/shell_common.h"
 #include "platform/win/program_folder.h"
 #include "tests/pictures/oriented_pictures.h"
+#include "platform/files/user_folders.h"
 #include "tests/support/sandbox.h"
 
 namespace kv::explorer {
@@ -93,7 +94,7 @@ TEST(ThumbRenderer, PicturesAreFittedCachedAndServedFromTheCache) {
         EXPECT_EQ(first.outcome, Outcome::Decoded) << c.name << first.error.toStdString();
         EXPECT_EQ(first.picture, c.entry) << c.name;
         EXPECT_EQ(EntrySize(renderer, path), c.entry) << c.name;
-        EXPECT_EQ(renderer.Cache.CacheFolder, ProgramDataFolder() + "/Thumbnails/");
+        EXPECT_EQ(renderer.Cache.CacheFolder, test::Sandbox::instance().cacheHome() + "/kestrova/Thumbnails/");
         // The entry carries the picture's date.
         EXPECT_EQ(OrvantaRoutines::GetFileDate(renderer.Cache.EntryPath(path)), OrvantaRoutines::GetFileDate(path));
 
@@ -125,6 +126,28 @@ TEST(ThumbRenderer, PhotosAreShownAndCachedTurnedAsTheirOrientationTagSays) {
         ASSERT_EQ(Render(renderer, path).outcome, Outcome::CacheHit);
         EXPECT_EQ(test::Look(renderer.Picture), test::ExpectedLook(orientation));
     }
+}
+
+TEST(ThumbRenderer, TheCacheIsTheUsersAloneAndOlderOpenFoldersAreTightened) {
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
+    };
+    const QString folder = test::Sandbox::instance().makeFolder("render-private");
+    const QString picture = WriteJpeg(folder + "/p.jpg", 40, 30);
+    TGXThumbRenderer renderer;
+    const QString root = test::Sandbox::instance().cacheHome() + "/kestrova";
+    const QString thumbnails = root + "/Thumbnails";
+    // As an earlier version left them: readable by everyone.
+    QDir().mkpath(thumbnails);
+    for (const QString& open : {root, thumbnails}) ::chmod(QFile::encodeName(open).constData(), 0755);
+    ASSERT_EQ(Render(renderer, picture).outcome, Outcome::Decoded);
+    const QString entry = renderer.Cache.EntryPath(picture);
+    ASSERT_TRUE(entry.startsWith(thumbnails + "/"));
+    EXPECT_EQ(mode(root), mode_t(0700));
+    EXPECT_EQ(mode(thumbnails), mode_t(0700));
+    EXPECT_EQ(mode(QFileInfo(entry).absolutePath()), mode_t(0700));
+    EXPECT_EQ(mode(entry), mode_t(0600));
 }
 
 TEST(ThumbRenderer, GifByExactExtensionAndOtherFormatsThroughTheImagingLayer) {

@@ -12,7 +12,7 @@
 #include "explorer/thumbnails/disk_cache.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/shell_common.h"
-#include "platform/win/program_folder.h"
+#include "platform/files/user_folders.h"
 #include "tests/support/sandbox.h"
 
 namespace kv::explorer {
@@ -92,7 +92,7 @@ TEST(ThumbnailRenderSource, CachedCellsAreTheCellsRenderedFromTheCacheAndAStaleE
     EXPECT_FALSE(source.cachedCell(pidl, path, QSize(60, 80), &cell));  // nothing cached yet
     source.renderCell(pidl, path, QSize(60, 80), {});
     TDiskCache cache;
-    cache.CacheFolder = TDiskCache::CacheFolderOf(ProgramDataFolder());
+    cache.CacheFolder = TDiskCache::CacheFolderOf(files::UserCacheFolder());
     const QString entry = cache.EntryPath(path);
     ASSERT_TRUE(QFileInfo::exists(entry));
 
@@ -111,6 +111,11 @@ TEST(ThumbnailRenderSource, CachedCellsAreTheCellsRenderedFromTheCacheAndAStaleE
     source.renderCell(pidl, path, QSize(60, 80), {});
     EXPECT_EQ(OrvantaRoutines::GetFileDate(entry), touched);
     EXPECT_TRUE(source.cachedCell(pidl, path, QSize(60, 80), &cell));
+
+    // Rewritten within the same file date: only being told so keeps the old picture away.
+    source.forgetCell(path);
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_FALSE(source.cachedCell(pidl, path, QSize(60, 80), &cell));
     QDir::setCurrent(previous);
 }
 

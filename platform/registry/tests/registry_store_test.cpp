@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <sys/stat.h>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -384,6 +385,39 @@ TEST_F(RegistryStoreTest, ReadsNeverCreateTheStoreAndOnlyTheDefaultFolderIsMade)
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_TRUE(QFileInfo::exists(RegistryStore::configuredPath()));
+}
+
+TEST_F(RegistryStoreTest, TheDatabaseIsTheUsersAloneAndOlderOpenFilesAreTightened) {
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
+    };
+    const RegistryKeyPath user{RegistryRoot::CurrentUser, {}};
+    {
+        // The default location: its folder is made private too.
+        kv::test::ScopedEnvironment environment;
+        environment.set("XDG_CONFIG_HOME", folder() + "/config");
+        environment.set("KESTROVA_REGISTRY", "");
+        RegistryStore store;
+        ASSERT_EQ(store.setValue(user, "V", REG_DWORD, RegDwordData(1)), ERROR_SUCCESS);
+        EXPECT_EQ(mode(folder() + "/config/kestrova"), mode_t(0700));
+        EXPECT_EQ(mode(RegistryStore::configuredPath()), mode_t(0600));
+        EXPECT_EQ(mode(RegistryStore::configuredPath() + "-wal"), mode_t(0600));
+    }
+    {
+        RegistryStore store(databasePath());
+        ASSERT_EQ(store.setValue(user, "V", REG_DWORD, RegDwordData(1)), ERROR_SUCCESS);
+    }
+    // As an earlier version left it: readable by everyone.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        ::chmod(QFile::encodeName(databasePath() + suffix).constData(), 0644);
+    RegistryStore store(databasePath());
+    QByteArray data;
+    DWORD type = 0;
+    ASSERT_EQ(store.queryValue(user, "V", &type, &data), ERROR_SUCCESS);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (QFileInfo::exists(databasePath() + suffix)) EXPECT_EQ(mode(databasePath() + suffix), mode_t(0600)) << suffix;
+    }
 }
 
 // The tests run in a QApplication, so this thread is the window thread.
