@@ -17,7 +17,7 @@ namespace {
 
 using kv::ado::Row;
 
-double Load(std::vector<Row> rows, int* nodes) {
+double Load(std::vector<Row> rows, int* nodes, double* sortSeconds) {
     kv::ado::RecordsetReader tags(
         kv::ado::MemoryRecordset::create({QStringLiteral("KeywordId"), QStringLiteral("Keyword"), QStringLiteral("KeyParent")},
                                          std::move(rows)));
@@ -29,8 +29,10 @@ double Load(std::vector<Row> rows, int* nodes) {
         return tree.addNode(parent, text, id, -1);
     });
     loader.addSubTags(-1, root);
+    const double loaded = timer.nsecsElapsed() / 1e9;
     kv::orvanta::SortTreeByText(&tree);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    *sortSeconds = seconds - loaded;
     *nodes = 0;
     for (QTreeWidgetItemIterator it(&tree); *it; ++it) ++*nodes;
     return seconds;
@@ -39,8 +41,10 @@ double Load(std::vector<Row> rows, int* nodes) {
 void Report(const char* what, std::vector<Row> rows) {
     const size_t records = rows.size();
     int nodes = 0;
-    const double seconds = Load(std::move(rows), &nodes);
-    std::printf("%-40s %8zu records %8d nodes %8.3f s\n", what, records, nodes, seconds);
+    double sortSeconds = 0;
+    const double seconds = Load(std::move(rows), &nodes, &sortSeconds);
+    std::printf("%-40s %8zu records %8d nodes %8.3f s (of which sorting %.3f s)\n", what, records, nodes, seconds,
+                sortSeconds);
 }
 
 }  // namespace

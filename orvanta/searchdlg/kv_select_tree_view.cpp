@@ -4,6 +4,8 @@
 
 #include <QMouseEvent>
 
+#include <memory>
+
 namespace kv::orvanta {
 
 namespace {
@@ -43,12 +45,19 @@ KvSelectTreeView::KvSelectTreeView(QWidget* parent) : QTreeWidget(parent) {
 }
 
 QTreeWidgetItem* KvSelectTreeView::addNode(QTreeWidgetItem* parent, const QString& text, int32_t data, int state) {
-    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);  // owned by the tree
+    // Filled in before it joins the tree: each change of an item in the tree is announced to
+    // the view, which for a node among many siblings costs a search for its row.
+    auto node = std::make_unique<QTreeWidgetItem>();
     node->setText(0, text);
     node->setData(0, kDataRole, data);
     node->setData(0, kImageRole, 0);
-    setRawState(node, state);
-    return node;
+    setRawState(node.get(), state);
+    QTreeWidgetItem* added = node.release();  // owned by the tree from here on
+    if (parent)
+        parent->addChild(added);
+    else
+        addTopLevelItem(added);
+    return added;
 }
 
 int32_t KvSelectTreeView::nodeData(const QTreeWidgetItem* node) { return node->data(0, kDataRole).toInt(); }
@@ -70,9 +79,12 @@ void KvSelectTreeView::setShowsStateBoxes(bool shows) {
 }
 
 QIcon KvSelectTreeView::iconFor(int state, int image) const {
-    if (m_showsStateBoxes)
-        return MarkerIcon(state, image);
-    return image >= 0 ? QIcon(MarkerImage(image)) : QIcon();
+    if (!m_showsStateBoxes)
+        return image >= 0 ? QIcon(MarkerImage(image)) : QIcon();
+    auto [at, made] = m_icons.try_emplace({state, image});
+    if (made)
+        at->second = MarkerIcon(state, image);
+    return at->second;
 }
 
 void KvSelectTreeView::setRawState(QTreeWidgetItem* node, int state) {

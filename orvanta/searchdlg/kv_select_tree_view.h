@@ -3,7 +3,11 @@
 // 2 checked, 3 partly checked, -1 undecided, 0 no box) and carries its tag id as data. While
 // StateRecursion is on, a node set to 1 or 2 pushes its state into its subtree and its
 // ancestors are recomputed; a node in the StateIgnore state is left alone and stops both.
+#include <QIcon>
 #include <QTreeWidget>
+
+#include <map>
+#include <utility>
 
 namespace kv::orvanta {
 
@@ -50,6 +54,8 @@ private:
     QIcon iconFor(int state, int image) const;
 
     bool m_showsStateBoxes = true;
+    // Icons by (state, image): a tree of many tags shares a handful of them.
+    mutable std::map<std::pair<int, int>, QIcon> m_icons;
     bool m_stateRecursion = false;
     bool m_rulesSuspended = false;
     int m_stateIgnore = 0;
