@@ -1,5 +1,7 @@
 #include "platform/files/safe_file_writer.h"
 
+#include "platform/shell/native_path.h"
+
 #include "platform/files/file_system_calls.h"
 #include "platform/files/temporary_files.h"
 
@@ -17,7 +19,8 @@
 namespace kv::files {
 namespace {
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+// Names are bytes: the one lossless conversion, never Qt's file-name codec.
+QByteArray Native(const QString& path) { return shell::PathToBytes(path); }
 
 // The process umask, read without changing it (umask() would race with other threads).
 mode_t CurrentUmask() {
@@ -51,7 +54,7 @@ bool ResolveLinks(const QString& path, QString* resolved, int* error) {
             *error = errno;
             return false;
         }
-        const QString target = QFile::decodeName(QByteArray(buffer, int(length)));
+        const QString target = shell::PathFromBytes(QByteArray(buffer, int(length)));
         current = QDir::cleanPath(QFileInfo(target).isAbsolute()
                                       ? target
                                       : QFileInfo(current).absolutePath() + QLatin1Char('/') + target);

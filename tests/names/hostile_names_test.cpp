@@ -191,9 +191,8 @@ TEST_F(HostileNames, EveryWriterKeepsTheNamesBytes) {
             waiting.append(QString::fromLatin1(name.label));
         }
 
-        // Copy and paste into another folder (the copy is made under a temporary name first, which
-        // a name of the file system's full length leaves no room for yet).
-        if (name.bytes.size() < 250) {
+        // Copy and paste into another folder.
+        {
             const QByteArray before = ReadRaw(pic(name));
             ASSERT_TRUE(kv::shellverbs::FileVerbs::invoke("copy", {path}, context).ok());
             const auto pasted = kv::shellverbs::FileVerbs::invoke("paste", {PathFromBytes(root + "/other")}, context);
