@@ -329,10 +329,13 @@ void TfrmViewer::display(const QString& path) {
     setModified(false);
     // Decode no larger than the layout will show the picture, unless it is shown at actual size.
     const bool fit = FitToScreenMnu->isChecked();
-    auto shownSize = [this, fit](QSize full) {
+    // With the screen's device pixels, so the picture is sharp on a dense screen too.
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
+    auto shownSize = [this, fit, ratio](QSize full) {
         AdjustLayout(full.width(), full.height());
         if (!fit || !m_layout.fitPicture) return QSize();
-        return QSize(qMax(1, int(full.width() * m_layout.scale + 0.5)), qMax(1, int(full.height() * m_layout.scale + 0.5)));
+        const qreal scale = std::min<qreal>(1.0, m_layout.scale * ratio);
+        return QSize(qMax(1, int(full.width() * scale + 0.5)), qMax(1, int(full.height() * scale + 0.5)));
     };
     DisplayPicture picture;
     QString error;
@@ -634,7 +637,7 @@ void TfrmViewer::showWorkingCopy() {
     // The screen gets the edited picture at the size it is shown; an animated GIF keeps playing
     // its frames while the still behind it carries the edits.
     const QImage& picture = m_editor.picture();
-    const QSize area = ltPreview->size().isEmpty() ? screenSize() : ltPreview->size();
+    const QSize area = (ltPreview->size().isEmpty() ? screenSize() : ltPreview->size()) * std::max<qreal>(1.0, devicePixelRatioF());
     const bool shrink = ltPreview->fitMode() && (picture.width() > area.width() || picture.height() > area.height());
     ltPreview->setPicture(shrink ? picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation) : picture);
 }

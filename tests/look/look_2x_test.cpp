@@ -7,6 +7,7 @@
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
 #include "platform/win/message_dialog.h"
+#include "rerozed/forms/quick_viewer_window.h"
 #include "tests/look/look_support.h"
 #include "tests/support/wait_until.h"
 #include "viewer/forms/viewer_window.h"
@@ -68,6 +69,18 @@ TEST_F(Look2xTest, ThePreviewAndTheThumbnailsAreDrawnWithTheScreensDevicePixels)
     const QImage cell = list->ThumbImage(list->ItemList().Items(row)->ThumbIndex);
     EXPECT_EQ(cell.devicePixelRatio(), 2.0);
     EXPECT_EQ(cell.size(), 2 * QSize(list->ThumbWidth(), list->ThumbHeight()));
+}
+
+TEST_F(Look2xTest, RerozedDecodesForTheScreensDevicePixels) {
+    const QString folder = kv::look::PictureFolder(QStringLiteral("rerozed-2x"));
+    kv::rerozed::TfrmViewer quick;
+    quick.setScreenSizeForTesting({1024, 768});
+    quick.show();
+    quick.start({folder + QStringLiteral("/IMG_1001.jpg")});  // 1600 x 1200
+    // The window shows it 951 pixels wide: 1902 device pixels, so every pixel it has is used.
+    EXPECT_EQ(quick.width(), 951);
+    EXPECT_EQ(quick.shownPicture().size(), QSize(1600, 1200));
+    quick.close();
 }
 
 // Written when KV_LOOK_GRAB_DIR names a folder, for a person to look at; nothing is compared.

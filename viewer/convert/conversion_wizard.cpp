@@ -189,7 +189,12 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     ProgressTotalBar = Named(new QProgressBar, "ProgressTotalBar");
     readyLayout->addWidget(ProgressCurrentBar, 2, 0, 1, 2);
     readyLayout->addWidget(ProgressTotalBar, 3, 0, 1, 2);
-    layout->addWidget(ready);
+    // Go, Cancel and the progress stay in sight below the scrolling groups.
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(layout->contentsMargins().left(), 0, layout->contentsMargins().right(),
+                               layout->contentsMargins().bottom());
+    bottom->addWidget(ready);
+    outer->addLayout(bottom);
     connect(btGo, &QPushButton::clicked, this, [this] { btGoClick(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
 
@@ -200,7 +205,8 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     // frame's height kept free).
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableGeometry().size() - QSize(0, 40) : QSize(1024, 728);
-    const QSize natural = content->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0);
+    const QSize natural = content->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0) +
+                          QSize(0, ready->sizeHint().height() + layout->contentsMargins().bottom());
     resize(QSize(481, 576).expandedTo(natural).boundedTo(room));
 }
 

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -112,8 +114,13 @@ bool TfrmRotate::LoadImage(const QString& path) {
         MessageDlg(QStringLiteral("Cannot open the picture %1:\r%2").arg(path, error), MsgDlgType::Error, mbOK);
         return false;
     }
-    for (int i = 0; i < 4; ++i)
-        images[i]->setPixmap(QPixmap::fromImage(m_picture.preview(AngleOf(kTags[i]), kPreviewSize)));
+    for (int i = 0; i < 4; ++i) {
+        // With the screen's device pixels, so the previews are sharp on a dense screen.
+        const qreal ratio = std::max<qreal>(1.0, images[i]->devicePixelRatioF());
+        QPixmap shown = QPixmap::fromImage(m_picture.preview(AngleOf(kTags[i]), (QSizeF(kPreviewSize) * ratio).toSize()));
+        shown.setDevicePixelRatio(ratio);
+        images[i]->setPixmap(shown);
+    }
     grbImgRotate->setTitle(QStringLiteral("Image to Rotate: %1").arg(QFileInfo(path).fileName()));
     return true;
 }
