@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QThread>
 
 #include <exception>
 #include <memory>
@@ -70,8 +71,22 @@ public:
             return E_FAIL;
         }
     }
-    // Closes the dialog when visible (its notify window gets WM_SEARCHCLOSED) and frees it.
+    // Closes the dialog when visible (its notify window gets WM_SEARCHCLOSED) and frees it. On
+    // a thread other than the dialog's (the object's last Release may come from anywhere), the
+    // dialog's own thread does that, later: widgets are never touched off the GUI thread.
     HRESULT Close() {
+        if (Dialog* dialog = m_dialog.data(); dialog && dialog->thread() != QThread::currentThread()) {
+            m_dialog = nullptr;
+            QMetaObject::invokeMethod(
+                dialog,
+                [dialog] {
+                    if (dialog->isVisible())
+                        dialog->close();
+                    delete dialog;
+                },
+                Qt::QueuedConnection);
+            return 0;
+        }
         if (Dialog* dialog = m_dialog.data()) {
             if (dialog->isVisible())
                 dialog->close();

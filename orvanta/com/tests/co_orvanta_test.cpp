@@ -629,4 +629,22 @@ TEST_F(OrvantaModeless, ReleasingTheObjectClosesItsOpenDialogs) {
     EXPECT_EQ(server->refCount(), 1) << "the dialogs let go of the server";
 }
 
+// The last reference may go on another thread: the dialog is closed and freed on the GUI thread.
+TEST_F(OrvantaModeless, ALastReleaseOnAWorkerThreadClosesTheDialogOnTheGuiThread) {
+    IUnknown* albums = unknown(server.get());
+    const int32_t parent = int32_t(kv::HandleOf(&sink));
+    HRESULT result = -1;
+    void* page = create(IID_ISearchDlgNM1);
+    ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_FALSE, &result), S_OK);
+    ASSERT_EQ(Visible("SearcherDlg").size(), 1);
+    QPointer<QWidget> dialog = Visible("SearcherDlg").front();
+    QThread* closedOn = nullptr;
+    QObject::connect(dialog, &QObject::destroyed, [&closedOn] { closedOn = QThread::currentThread(); });
+    std::thread([page] { release(page); }).join();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(closedOn, QThread::currentThread());
+    ASSERT_TRUE(receivedInTime(1));
+    EXPECT_EQ(sink.received, std::vector<UINT>{WM_SEARCHCLOSED});
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -530,8 +531,11 @@ TEST_F(ComServer, CreateAndReleaseRaceFreeUnusedLibrariesWithoutADelay) {
             CoFreeUnusedLibraries();
     });
     std::atomic<int> failures{0};
-    std::atomic<int> unloads{0};
-    const auto creator = [&] {
+    int unloads = 0;
+    // The creators burst together and then wait together, so neither waits for an unload while
+    // the other keeps the server in use.
+    std::barrier together(2);
+    const auto creator = [&](bool counts) {
         CoInitialize(nullptr);
         for (int round = 0; round < 4; ++round) {
             for (int i = 0; i < 3000; ++i) {
@@ -543,23 +547,25 @@ TEST_F(ComServer, CreateAndReleaseRaceFreeUnusedLibrariesWithoutADelay) {
                 }
                 object->Release();
             }
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            together.arrive_and_wait();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (ServerLoaded() && std::chrono::steady_clock::now() < deadline) {
                 CoFreeUnusedLibraries();  // back in the runtime: this thread has left the server
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            unloads += ServerLoaded() ? 0 : 1;
+            if (counts && !ServerLoaded()) ++unloads;
+            together.arrive_and_wait();
         }
         CoUninitialize();
     };
-    std::thread first(creator);
-    std::thread second(creator);
+    std::thread first(creator, true);
+    std::thread second(creator, false);
     first.join();
     second.join();
     done = true;
     freer.join();
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_GE(unloads.load(), 4);
+    EXPECT_EQ(unloads, 4);
 }
 
 // A server whose static initialisers call the runtime while it is being loaded: the load must
