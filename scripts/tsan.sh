@@ -29,7 +29,7 @@ LOGS="$BUILD/tsan-logs"
 rm -rf "$LOGS"
 mkdir -p "$LOGS"
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="halt_on_error=0 exitcode=0 second_deadlock_stack=1 history_size=4 log_path=$PWD/$LOGS/report"
+export TSAN_OPTIONS="halt_on_error=0 exitcode=0 second_deadlock_stack=1 history_size=4 log_path=$PWD/$LOGS/report suppressions=$PWD/tests/tsan.supp"
 status=0
 for program in "${targets[@]}"; do
   echo "== $program"
