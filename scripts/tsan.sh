@@ -29,7 +29,7 @@ LOGS="$BUILD/tsan-logs"
 rm -rf "$LOGS"
 mkdir -p "$LOGS"
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="halt_on_error=0 exitcode=0 second_deadlock_stack=1 history_size=4 log_path=$PWD/$LOGS/report"
+export TSAN_OPTIONS="halt_on_error=0 exitcode=0 second_deadlock_stack=1 history_size=4 log_path=$PWD/$LOGS/report suppressions=$PWD/tests/tsan.supp"
 status=0
 for program in "${targets[@]}"; do
   echo "== $program"
@@ -38,12 +38,13 @@ for program in "${targets[@]}"; do
 done
 
 # Each report is classified by its stacks: one with a frame inside Qt's libraries (an event
-# posted and delivered, a thread pool's task, a QThread started or waited for) or inside the
-# dynamic loader (whose own lock is not seen either) is a hand-off the sanitizer cannot see
-# through; one without is this project's own (must be 0). Data guarded only by a Qt mutex (the
+# posted and delivered, a thread pool's task, a QThread started or waited for), in Qt's mutex
+# annotations (its inline lock is annotated, its out-of-line paths are not, so a QMutex can look
+# locked twice) or inside the dynamic loader (whose own lock is not seen either) is a hand-off
+# the sanitizer cannot see through; one without is this project's own (must be 0). Data guarded only by a Qt mutex (the
 # registry store's) is ordered by that mutex all the same, but counts as ours: read those.
 counts=$(cat "$LOGS"/report* 2>/dev/null | awk '
-  function close_report() { if (report != "") { if (report ~ /libQt6|ld-linux/) qt++; else ours++ } report = "" }
+  function close_report() { if (report != "") { if (report ~ /libQt6|ld-linux|QtTsan::/) qt++; else ours++ } report = "" }
   /^WARNING: ThreadSanitizer/ { close_report(); report = $0 "\n"; next }
   /^SUMMARY: ThreadSanitizer/ { close_report(); next }
   { if (report != "") report = report $0 "\n" }

@@ -21,7 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -579,21 +578,31 @@ TEST_F(ComServer, AServerMayCallTheRuntimeWhileItIsBeingLoaded) {
               ERROR_SUCCESS);
     RegSetString(key, QString(), QFileInfo(QStringLiteral(KV_LOAD_CALL_SERVER)).absoluteFilePath());
     RegCloseKey(key);
-    auto created = std::make_shared<std::promise<HRESULT>>();
-    std::future<HRESULT> result = created->get_future();
-    std::thread([created, loadClass] {
+    // Shared with a thread that may never end (a deadlock): never freed.
+    struct Outcome {
+        std::atomic<bool> done{false};
+        std::atomic<HRESULT> result{E_UNEXPECTED};
+    };
+    auto* outcome = new Outcome;
+    std::thread([outcome, loadClass] {
         CoInitialize(nullptr);
         void* object = nullptr;
-        created->set_value(CoCreateInstance(loadClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object));
+        outcome->result = CoCreateInstance(loadClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object);
         CoUninitialize();
+        outcome->done = true;
     }).detach();
-    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!outcome->done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!outcome->done) {
         // The loading thread holds the runtime's lock for good: nothing else could end cleanly.
         std::fprintf(stderr, "Loading a server that calls the runtime from its initialisers deadlocked\n");
         std::_Exit(1);
     }
+    const HRESULT result = outcome->result;
+    delete outcome;
     // The server answers with what its load-time call got: the test class's factory.
-    EXPECT_EQ(result.get(), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(result, CLASS_E_CLASSNOTAVAILABLE);
 }
 
 }  // namespace
