@@ -412,13 +412,23 @@ void TfrmViewer::toggleFitToScreen() {
     }
     if (visible) show();
     // At actual size the picture needs its full resolution.
-    if (!m_session.CurrentFile.isEmpty() && !fit) display(m_session.CurrentFile);
+    if (!fit) showAgain();
 }
 
 void TfrmViewer::toggleFullScreen() {
     m_session.FullScreen = FullscreenMnu->isChecked();
     AdjustLayout(PictureWidth, PictureHeight);
-    if (!m_session.CurrentFile.isEmpty()) display(m_session.CurrentFile);
+    showAgain();
+}
+
+void TfrmViewer::showAgain() {
+    if (m_session.CurrentFile.isEmpty()) return;
+    // An unsaved edit lives only in the working copy: reading the file again would drop it.
+    if (m_session.Modified) {
+        showWorkingCopy();
+    } else {
+        display(m_session.CurrentFile);
+    }
 }
 
 void TfrmViewer::PreviousThumbnailMnuClick(int tag) {

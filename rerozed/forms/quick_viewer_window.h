@@ -150,6 +150,8 @@ private:
     void setScanningText(const QString& name);
     void toggleFitToScreen();
     void toggleFullScreen();
+    // Shows the current picture again for a changed layout, keeping an unsaved edit.
+    void showAgain();
     // Runs `edit` on the full-size working copy and shows the result; false when the picture
     // could not be decoded for editing.
     bool applyEdit(const std::function<QImage(const QImage&)>& edit);

@@ -264,6 +264,19 @@ TEST_F(QuickViewerEditTest, TheSlideshowDisablesEditingAndCopiesGoBesideAClash) 
     EXPECT_EQ(data->urls().value(0).toLocalFile(), a);
 }
 
+// Changing the layout shows the picture again, an unsaved edit included.
+TEST_F(QuickViewerEditTest, LayoutChangesKeepAnUnsavedEdit) {
+    window.RotateMnuClick();
+    ASSERT_TRUE(window.session().Modified);
+    ASSERT_EQ(window.PictureWidth, 80);
+    for (QAction* layout : {window.FullscreenMnu, window.FullscreenMnu, window.FitToScreenMnu, window.FitToScreenMnu}) {
+        layout->trigger();
+        EXPECT_TRUE(window.session().Modified) << layout->text().toStdString();
+        EXPECT_EQ(window.PictureWidth, 80) << layout->text().toStdString();
+        EXPECT_EQ(window.PictureHeight, 120) << layout->text().toStdString();
+    }
+}
+
 // Pressed over the picture, each shortcut the menu shows runs its command, and only while the
 // menu would offer that command.
 TEST_F(QuickViewerEditTest, TheMenusShortcutsWorkOverThePicture) {
