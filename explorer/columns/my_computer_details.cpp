@@ -15,24 +15,13 @@ namespace kv::explorer {
 
 namespace {
 
-struct Column {
-    const char* caption;
-    int fmt;
-    int cxChar;
-};
-constexpr Column kColumns[] = {
+constexpr ShellDetailsColumn kColumns[] = {
     {"Name", LVCFMT_LEFT, 25},
     {"Type", LVCFMT_LEFT, 20},
     {"Total Size", LVCFMT_RIGHT, 15},
     {"Free Space", LVCFMT_RIGHT, 15},
 };
 constexpr UINT kColumnCount = UINT(std::size(kColumns));
-
-HRESULT ReturnText(SHELLDETAILS& details, const QString& text) {
-    details.str.uType = shell::STRRET_WSTR;
-    details.str.pOleStr = shell::ShellStrDup(text);
-    return details.str.pOleStr ? S_OK : shell::E_OUTOFMEMORY;
-}
 
 }  // namespace
 
@@ -59,7 +48,7 @@ HRESULT MyComputerDetails::GetDetailsOf(const shell::ItemIdList* pidl, UINT colu
     if (column >= kColumnCount) return shell::E_INVALIDARG;
     details.fmt = kColumns[column].fmt;
     details.cxChar = kColumns[column].cxChar;
-    if (!pidl) return ReturnText(details, QLatin1String(kColumns[column].caption));
+    if (!pidl) return ReturnDetailText(details, QLatin1String(kColumns[column].caption));
     if (pidl->isNull() || pidl->isEmpty() || pidl->kindAt(0) != shell::kKindVolume) return shell::E_INVALIDARG;
 
     const shell::ItemIdList absolute = shell::ItemIdList::fromItemUtf8(shell::kKindVirtualFolder, shell::kMyComputerId) + *pidl;
@@ -77,7 +66,7 @@ HRESULT MyComputerDetails::GetDetailsOf(const shell::ItemIdList* pidl, UINT colu
         break;
     }
     }
-    return ReturnText(details, text);
+    return ReturnDetailText(details, text);
 }
 
 }  // namespace kv::explorer

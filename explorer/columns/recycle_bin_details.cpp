@@ -13,12 +13,7 @@ namespace kv::explorer {
 
 namespace {
 
-struct Column {
-    const char* caption;
-    int fmt;
-    int cxChar;
-};
-constexpr Column kColumns[] = {
+constexpr ShellDetailsColumn kColumns[] = {
     {"Name", LVCFMT_LEFT, 25},
     {"Original Location", LVCFMT_LEFT, 30},
     {"Date Deleted", LVCFMT_LEFT, 22},
@@ -26,12 +21,6 @@ constexpr Column kColumns[] = {
     {"Type", LVCFMT_LEFT, 20},
 };
 constexpr UINT kColumnCount = UINT(std::size(kColumns));
-
-HRESULT ReturnText(SHELLDETAILS& details, const QString& text) {
-    details.str.uType = shell::STRRET_WSTR;
-    details.str.pOleStr = shell::ShellStrDup(text);
-    return details.str.pOleStr ? S_OK : shell::E_OUTOFMEMORY;
-}
 
 }  // namespace
 
@@ -41,7 +30,7 @@ HRESULT RecycleBinDetails::GetDetailsOf(const shell::ItemIdList* pidl, UINT colu
     if (column >= kColumnCount) return shell::E_INVALIDARG;
     details.fmt = kColumns[column].fmt;
     details.cxChar = kColumns[column].cxChar;
-    if (!pidl) return ReturnText(details, QLatin1String(kColumns[column].caption));
+    if (!pidl) return ReturnDetailText(details, QLatin1String(kColumns[column].caption));
     if (pidl->isNull() || pidl->isEmpty()) return shell::E_INVALIDARG;
 
     shell::ItemIdList bin;
@@ -66,7 +55,7 @@ HRESULT RecycleBinDetails::GetDetailsOf(const shell::ItemIdList* pidl, UINT colu
     }
     default: text = TypeText(ItemTypeName(absolute), trashed); break;
     }
-    return ReturnText(details, text);
+    return ReturnDetailText(details, text);
 }
 
 }  // namespace kv::explorer
