@@ -2,10 +2,7 @@
 
 #include <QImage>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
+#include "tests/pictures/jpeg_fixture.h"
 
 namespace kv::test {
 
@@ -26,28 +23,7 @@ QByteArray OnePixelFrames(int width, int height, int frames) {
 QByteArray ProgressiveClaiming(int width, int height) {
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(qRgb(200, 120, 40));
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (int y = 0; y < 16; ++y) {
-        JSAMPROW row = picture.scanLine(y);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
+    QByteArray bytes = EncodeJpegFixture(picture, 75, {[](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); }, {}});
     const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC2", 2));
     if (sof <= 0) return {};
     bytes[sof + 5] = char(height >> 8);

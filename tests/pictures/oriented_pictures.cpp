@@ -3,9 +3,7 @@
 #include <QImageReader>
 #include <QProcess>
 
-#include <cstdlib>
-
-#include <jpeglib.h>
+#include "tests/pictures/jpeg_fixture.h"
 
 namespace kv::test {
 namespace {
@@ -42,35 +40,15 @@ QImage StoredMarkPicture() {
 }
 
 QByteArray OrientedJpeg(int orientation) {
-    QImage picture = StoredMarkPicture();
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kStoredWidth;
-    cinfo.image_height = kStoredHeight;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
+    JpegFixtureSteps steps;
     if (orientation > 0) {
-        const QByteArray exif = ExifPayload(orientation);
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
-                          static_cast<unsigned int>(exif.size()));
+        steps.markers = [orientation](jpeg_compress_struct& cinfo) {
+            const QByteArray exif = ExifPayload(orientation);
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
+                              static_cast<unsigned int>(exif.size()));
+        };
     }
-    for (int y = 0; y < kStoredHeight; ++y) {
-        JSAMPROW row = picture.scanLine(y);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return EncodeJpegFixture(StoredMarkPicture(), 95, steps);
 }
 
 std::string MarkCorner(const QImage& picture) {

@@ -3,9 +3,8 @@
 #include <QtEndian>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <jpeglib.h>
+
+#include "tests/pictures/jpeg_fixture.h"
 
 namespace kv::test {
 
@@ -35,32 +34,11 @@ QByteArray List(const char* type, const QByteArray& data) { return Chunk("LIST",
 
 // Baseline JPEG with 2x1 chroma sampling, as motion-JPEG cameras write it.
 QByteArray EncodeJpegFrame(const QImage& source) {
-    const QImage picture = source.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(picture.width());
-    cinfo.image_height = JDIMENSION(picture.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    cinfo.comp_info[0].h_samp_factor = 2;
-    cinfo.comp_info[0].v_samp_factor = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        auto* row = const_cast<JSAMPLE*>(picture.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return EncodeJpegFixture(source, 90, {[](jpeg_compress_struct& cinfo) {
+                                              cinfo.comp_info[0].h_samp_factor = 2;
+                                              cinfo.comp_info[0].v_samp_factor = 1;
+                                          },
+                                          {}});
 }
 
 }  // namespace
