@@ -13,7 +13,7 @@
 
 namespace kv::viewer {
 
-class DirectoryScanner {
+class TDirectoryScanner {
 public:
     QString RootFolder;
     // Called on the walking thread for each folder added to the list (its path).
