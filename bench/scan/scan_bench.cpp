@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             rows = scan.rows;
         }
         // The two stages on their own: the walk, and the listing of its folders in a bare list.
-        DirectoryScanner walk;
+        TDirectoryScanner walk;
         walk.RootFolder = root;
         QElapsedTimer stage;
         stage.start();

@@ -21,7 +21,7 @@ double Load(std::vector<Row> rows, int* nodes, double* sortSeconds) {
     kv::ado::RecordsetReader tags(
         kv::ado::MemoryRecordset::create({QStringLiteral("KeywordId"), QStringLiteral("Keyword"), QStringLiteral("KeyParent")},
                                          std::move(rows)));
-    kv::orvanta::KvSelectTreeView tree;
+    kv::orvanta::TKvSelectTreeView tree;
     QElapsedTimer timer;
     timer.start();
     QTreeWidgetItem* root = tree.addNode(nullptr, QStringLiteral("My Tags"), -1, -1);

@@ -16,9 +16,9 @@ QStringList DragPaths(const QList<shell::ItemIdList>& absolutes) {
     return paths;
 }
 
-std::unique_ptr<QMimeData> BuildDragData(const QList<shell::ItemIdList>& absolutes) {
+std::unique_ptr<TGXDataObject> BuildDragData(const QList<shell::ItemIdList>& absolutes) {
     if (absolutes.isEmpty()) return nullptr;
-    auto data = std::make_unique<QMimeData>();
+    auto data = std::make_unique<TGXDataObject>();
     // The array is built from the lists' bytes now, so the payload never refers to a row's lists.
     const QByteArray array = shellmenu::BuildShellIdListArray(absolutes);
     if (!array.isEmpty()) data->setData(QString::fromLatin1(shellverbs::kShellIdListArrayFormat), array);

@@ -10,9 +10,12 @@
 
 namespace kv::explorer {
 
+// The data object a drag out of the explorer views hands over.
+using TGXDataObject = QMimeData;
+
 // The file-system paths of the items, in order; items without one are left out.
 QStringList DragPaths(const QList<shell::ItemIdList>& absolutes);
 // Null for no items.
-std::unique_ptr<QMimeData> BuildDragData(const QList<shell::ItemIdList>& absolutes);
+std::unique_ptr<TGXDataObject> BuildDragData(const QList<shell::ItemIdList>& absolutes);
 
 }  // namespace kv::explorer

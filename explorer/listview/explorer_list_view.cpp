@@ -683,7 +683,7 @@ void TGXExplorerListView::SetFilters(const QStringList& lines) {
     m_filters.Assign(lines);
 }
 
-void TGXExplorerListView::SetWizardFilters(const QStringList& lines) {
+void TGXExplorerListView::SetWizardFilters(const QList<TWizardFilterLine>& lines) {
     // A running listing clears the criteria as it ends: it must end before the new ones are set.
     StopIteration(true);
     m_wizardFilters = lines;

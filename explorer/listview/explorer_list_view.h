@@ -33,6 +33,9 @@ class QTimer;
 
 namespace kv::explorer {
 
+// Told of each folder a multi-folder listing is about to list, and of an empty folder at its end.
+using TGXIterationProgress = std::function<void(QString folder)>;
+
 class DragGesture;
 class ExplorerListModel;
 class TGXPathComboBox;
@@ -78,8 +81,8 @@ public:
     void SetFilters(const QStringList& lines);
     TGXFilterOptions FilterOptions() const { return m_filterOptions; }
     void SetFilterOptions(TGXFilterOptions options);
-    const QStringList& WizardFilters() const { return m_wizardFilters; }
-    void SetWizardFilters(const QStringList& lines);
+    const QList<TWizardFilterLine>& WizardFilters() const { return m_wizardFilters; }
+    void SetWizardFilters(const QList<TWizardFilterLine>& lines);
     TGXFolderTypes FolderTypes() const { return m_folderTypes; }
     void SetFolderTypes(TGXFolderTypes types);
     bool MatchFilter(const shell::ItemIdList& child, const shell::FindData* findData = nullptr) const;
@@ -228,11 +231,11 @@ public:
     // waited for first. OnIterationProgress is called on the GUI thread with each folder before
     // it is listed, and once with an empty folder after every way out of the listing (a stop
     // included), when the flags are back and the scan criteria cleared.
-    void IterateFolders(const QStringList& folders);
+    void IterateFolders(const TFolderList& folders);
     // Asks a running listing to end after the folder at hand; with wait, also waits for it (its
     // progress calls are served meanwhile) and ends it. From inside a progress call it never waits.
     void StopIteration(bool wait);
-    std::function<void(QString folder)> OnIterationProgress;
+    TGXIterationProgress OnIterationProgress;
     // Tests and old callers: mark a listing made by binding folders one after the other.
     void BeginMultiFolderListing();
     void EndMultiFolderListing();
@@ -317,9 +320,9 @@ private:
     // Takes the file's find data as read now; a row whose size or last write changed gets its
     // thumbnail made again.
     void NoteFileData(int row, const shell::FindData& now);
-    struct IterationChannel;
+    struct TIterationThread;
     // Takes the listing's queue in order (a slice at a time unless all).
-    void DrainIteration(const std::shared_ptr<IterationChannel>& channel, bool all = false);
+    void DrainIteration(const std::shared_ptr<TIterationThread>& channel, bool all = false);
     void FinishIteration();
     void AbortIteration();
     void BindListedFolder(const BoundFolder& bound, bool first);
@@ -357,13 +360,13 @@ private:
     bool m_clearBeforeFill = true;
     bool m_iterating = false;
     std::unique_ptr<WorkerThread> m_iterationWorker;
-    std::shared_ptr<IterationChannel> m_iteration;  // the running listing's queue and state
+    std::shared_ptr<TIterationThread> m_iteration;  // the running listing's queue and state
     bool m_inIterationCall = false;  // a call of the running listing runs on this thread
     QTimer* m_rowSyncTimer = nullptr;  // a child: tells the views of the listing's new rows
     QPointer<TGXPathComboBox> m_pathComboBox;
     NotifyingStringList m_filters;
     TGXFilterOptions m_filterOptions;
-    QStringList m_wizardFilters;
+    QList<TWizardFilterLine> m_wizardFilters;
     TGXFolderTypes m_folderTypes = ftFolders | ftNonFolders | ftIncludeSystem;
     TGXViewStyle m_viewStyle = gvsIcon;
     int m_thumbWidth = 60, m_thumbHeight = 80, m_thumbSpaceWidth = 40, m_thumbSpaceHeight = 40;

@@ -30,8 +30,9 @@ int RowSyncIntervalMs(int rows) { return std::max(100, rows / 200); }
 constexpr int kDrainSliceMs = 8;
 }  // namespace
 
-// What passes from the worker to the GUI thread, and the GUI thread's view of the run.
-struct TGXExplorerListView::IterationChannel {
+// The running multi-folder listing: what passes from its worker to the GUI thread, and the GUI
+// thread's view of the run.
+struct TGXExplorerListView::TIterationThread {
     struct Delivery {
         enum Kind { Progress, Rows, End } kind = End;
         int folder = -1;  // index in the folder list
@@ -46,13 +47,13 @@ struct TGXExplorerListView::IterationChannel {
     // 1: end after the folder at hand; 2: end at once, inside the folder at hand.
     std::atomic<int> stop{0};
     // GUI thread only.
-    std::function<void(QString)> progress;
+    TGXIterationProgress progress;
     int folderAtHand = -1;
     int stopAfter = INT_MAX;  // deliveries of later folders are dropped
     bool quiet = false;       // the list is going away: its end tells nobody
 };
 
-void TGXExplorerListView::IterateFolders(const QStringList& folders) {
+void TGXExplorerListView::IterateFolders(const TFolderList& folders) {
     StopIteration(true);
     // The owner may have marked a listing being prepared: the list is emptied all the same.
     m_clearBeforeFill = true;
@@ -61,13 +62,13 @@ void TGXExplorerListView::IterateFolders(const QStringList& folders) {
     m_iterating = true;
     m_folderTypes = ftNonFolders;  // only files; stays so after the listing
     const ListingRules rules{m_filters.lines(), m_filterOptions, m_folderTypes, m_wizardFilters};
-    auto channel = std::make_shared<IterationChannel>();
+    auto channel = std::make_shared<TIterationThread>();
     channel->progress = OnIterationProgress;
     m_iteration = channel;
     const HWND owner = kv::HandleOf(window());
     const bool reports = bool(channel->progress);
     m_iterationWorker = std::make_unique<WorkerThread>([this, folders, rules, channel, owner, reports](std::stop_token) {
-        auto push = [this, &channel](IterationChannel::Delivery&& delivery) {
+        auto push = [this, &channel](TIterationThread::Delivery&& delivery) {
             bool post = false;
             {
                 std::lock_guard lock(channel->mutex);
@@ -81,16 +82,16 @@ void TGXExplorerListView::IterateFolders(const QStringList& folders) {
             const QString& folder = folders[index];
             if (folder.isEmpty()) continue;
             try {
-                if (reports) push({IterationChannel::Delivery::Progress, index, folder, {}, false, {}});
+                if (reports) push({TIterationThread::Delivery::Progress, index, folder, {}, false, {}});
                 BoundFolder found;
                 if (!BindFolderForListing(owner, folder, found)) continue;  // skipped silently
                 auto bound = std::make_shared<const BoundFolder>(std::move(found));
                 bool first = true;
                 auto deliver = [&](ListedItems&& items) {
-                    push({IterationChannel::Delivery::Rows, index, {}, bound, std::exchange(first, false), std::move(items)});
+                    push({TIterationThread::Delivery::Rows, index, {}, bound, std::exchange(first, false), std::move(items)});
                 };
                 ListFolderChildren(owner, *bound, rules, kRowBatch, deliver, [&channel] { return channel->stop.load() == 2; });
-                if (first) push({IterationChannel::Delivery::Rows, index, {}, bound, true, {}});
+                if (first) push({TIterationThread::Delivery::Rows, index, {}, bound, true, {}});
             } catch (...) {
                 // A folder that fails is skipped; the listing goes on with the next one.
             }
@@ -99,9 +100,9 @@ void TGXExplorerListView::IterateFolders(const QStringList& folders) {
     });
 }
 
-void TGXExplorerListView::DrainIteration(const std::shared_ptr<IterationChannel>& channel, bool all) {
+void TGXExplorerListView::DrainIteration(const std::shared_ptr<TIterationThread>& channel, bool all) {
     if (channel != m_iteration) return;  // a listing already ended
-    std::vector<IterationChannel::Delivery> deliveries;
+    std::vector<TIterationThread::Delivery> deliveries;
     {
         std::lock_guard lock(channel->mutex);
         deliveries.swap(channel->queue);
@@ -114,8 +115,8 @@ void TGXExplorerListView::DrainIteration(const std::shared_ptr<IterationChannel>
     {
         QScopedValueRollback<bool> inCall(m_inIterationCall, true);
         for (; taken < deliveries.size(); ++taken) {
-            IterationChannel::Delivery& delivery = deliveries[taken];
-            if (delivery.kind == IterationChannel::Delivery::End) {
+            TIterationThread::Delivery& delivery = deliveries[taken];
+            if (delivery.kind == TIterationThread::Delivery::End) {
                 ended = true;
                 break;
             }
@@ -123,7 +124,7 @@ void TGXExplorerListView::DrainIteration(const std::shared_ptr<IterationChannel>
             if (!all && busy.elapsed() >= kDrainSliceMs) break;
             if (delivery.folder > channel->stopAfter) continue;
             channel->folderAtHand = delivery.folder;
-            if (delivery.kind == IterationChannel::Delivery::Progress) {
+            if (delivery.kind == TIterationThread::Delivery::Progress) {
                 if (channel->progress) channel->progress(delivery.path);
             } else {
                 BindListedFolder(*delivery.bound, delivery.first);
@@ -169,7 +170,7 @@ void TGXExplorerListView::BindListedFolder(const BoundFolder& bound, bool first)
 }
 
 void TGXExplorerListView::StopIteration(bool wait) {
-    const std::shared_ptr<IterationChannel> channel = m_iteration;
+    const std::shared_ptr<TIterationThread> channel = m_iteration;
     if (!channel) return;
     // Asked to stop from a progress call, the listing finishes the folder at hand; a caller who
     // waits for the end (Stop Scanning, a new binding) has the worker stop inside the folder, so
@@ -196,7 +197,7 @@ void TGXExplorerListView::AbortIteration() {
 }
 
 void TGXExplorerListView::FinishIteration() {
-    const std::shared_ptr<IterationChannel> channel = std::exchange(m_iteration, nullptr);
+    const std::shared_ptr<TIterationThread> channel = std::exchange(m_iteration, nullptr);
     if (!channel) return;
     m_iterationWorker->join();  // its last act was to queue the end
     m_iterationWorker.reset();

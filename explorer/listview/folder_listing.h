@@ -21,7 +21,7 @@ struct ListingRules {
     QStringList maskLines;  // "*.JPG", "-*.TMP": applied in file-system folders (or with scan criteria)
     TGXFilterOptions filterOptions;
     TGXFolderTypes folderTypes;
-    QStringList wizardLines;  // scan criteria; none: no condition
+    QList<TWizardFilterLine> wizardLines;  // scan criteria; none: no condition
 };
 
 // A folder bound through the desktop for listing.

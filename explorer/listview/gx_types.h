@@ -1,8 +1,13 @@
 #pragma once
-// The enumerations of the explorer views.
+// The enumerations and list types of the explorer views.
 #include <QFlags>
+#include <QStringList>
 
 namespace kv::explorer {
+
+// Full paths of folders to list one after the other, each ending in "/", a root before the
+// folders below it.
+using TFolderList = QStringList;
 
 enum TGXFolderType { ftFolders = 0x1, ftNonFolders = 0x2, ftIncludeHidden = 0x4, ftIncludeSystem = 0x8 };
 Q_DECLARE_FLAGS(TGXFolderTypes, TGXFolderType)

@@ -10,8 +10,8 @@ namespace kv::explorer {
 
 QDate ParseShortDate(const QString& text) { return ShortDateFromText(text); }
 
-bool MatchesWizardLines(const QStringList& lines, const WizardFileFacts& facts) {
-    for (const QString& line : lines) {
+bool MatchesWizardLines(const QList<TWizardFilterLine>& lines, const WizardFileFacts& facts) {
+    for (const TWizardFilterLine& line : lines) {
         auto value = [&](const char* prefix) { return line.mid(int(qstrlen(prefix))); };
         auto sizeKB = [&](const char* prefix) {
             bool ok = false;

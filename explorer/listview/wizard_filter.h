@@ -8,6 +8,9 @@
 
 namespace kv::explorer {
 
+// One scan criteria line, such as "WizardFileSize>=10".
+using TWizardFilterLine = QString;
+
 struct WizardFileFacts {
     QString fileName;
     qint64 sizeBytes = 0;
@@ -15,7 +18,7 @@ struct WizardFileFacts {
 };
 
 // True when every line holds. A line whose value does not convert raises ShellError naming it.
-bool MatchesWizardLines(const QStringList& lines, const WizardFileFacts& facts);
+bool MatchesWizardLines(const QList<TWizardFilterLine>& lines, const WizardFileFacts& facts);
 // The short date form with four-digit years.
 QDate ParseShortDate(const QString& text);
 

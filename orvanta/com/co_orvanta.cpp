@@ -182,12 +182,12 @@ const kv::DispatchTable& DualInterface<ISearchDlgModal2>::Table() {
     return table;
 }
 
-CoOrvanta::~CoOrvanta() {
+TCoOrvanta::~TCoOrvanta() {
     m_grid.CloseSearchDlg();
     m_page.CloseNM();
 }
 
-HRESULT CoOrvanta::QueryInterface(REFIID iid, void** object) {
+HRESULT TCoOrvanta::QueryInterface(REFIID iid, void** object) {
     if (!object)
         return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IRegistry1)
@@ -220,7 +220,7 @@ HRESULT CoOrvanta::QueryInterface(REFIID iid, void** object) {
     return S_OK;
 }
 
-HRESULT CoOrvanta::InterfaceSupportsErrorInfo(REFIID iid) {
+HRESULT TCoOrvanta::InterfaceSupportsErrorInfo(REFIID iid) {
     for (const IID* supported : {&IID_IRegistry1, &IID_IRegistry2, &IID_IDialogs1, &IID_IOleUtils1, &IID_ISearchDlg1,
                                  &IID_ITranslator1, &IID_ISearchDlg2, &IID_ISearchDlgModal1, &IID_ISearchDlgNM1,
                                  &IID_ISearchDlgModal2})
@@ -231,342 +231,342 @@ HRESULT CoOrvanta::InterfaceSupportsErrorInfo(REFIID iid) {
 
 // IRegistry1: one setting each (the settings store).
 
-HRESULT CoOrvanta::SetAliasDir(BSTR sPath) {
+HRESULT TCoOrvanta::SetAliasDir(BSTR sPath) {
     return guard(IID_IRegistry1, [&] { RegSetAliasDir(BstrToQString(sPath)); });
 }
 
-HRESULT CoOrvanta::GetAliasDir(BSTR* sValue) {
+HRESULT TCoOrvanta::GetAliasDir(BSTR* sValue) {
     if (!sValue)
         return E_POINTER;
     *sValue = nullptr;
     return guard(IID_IRegistry1, [&] { *sValue = BstrFromQString(RegGetAliasDir()); });
 }
 
-HRESULT CoOrvanta::SetXPos_Halvern(int32_t iX) {
+HRESULT TCoOrvanta::SetXPos_Halvern(int32_t iX) {
     return guard(IID_IRegistry1, [&] { RegSetXPos_Halvern(iX); });
 }
 
-HRESULT CoOrvanta::GetXPos_Halvern(int32_t* iResult) {
+HRESULT TCoOrvanta::GetXPos_Halvern(int32_t* iResult) {
     if (!iResult)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iResult = int32_t(RegGetXPos_Halvern()); });
 }
 
-HRESULT CoOrvanta::SetYPos_Halvern(int32_t iY) {
+HRESULT TCoOrvanta::SetYPos_Halvern(int32_t iY) {
     return guard(IID_IRegistry1, [&] { RegSetYPos_Halvern(iY); });
 }
 
-HRESULT CoOrvanta::GetYPos_Halvern(int32_t* iResult) {
+HRESULT TCoOrvanta::GetYPos_Halvern(int32_t* iResult) {
     if (!iResult)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iResult = int32_t(RegGetYPos_Halvern()); });
 }
 
-HRESULT CoOrvanta::SetWidth_Halvern(int32_t iWidth) {
+HRESULT TCoOrvanta::SetWidth_Halvern(int32_t iWidth) {
     return guard(IID_IRegistry1, [&] { RegSetWidth_Halvern(iWidth); });
 }
 
-HRESULT CoOrvanta::GetWidth_Halvern(int32_t* iResult) {
+HRESULT TCoOrvanta::GetWidth_Halvern(int32_t* iResult) {
     if (!iResult)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iResult = int32_t(RegGetWidth_Halvern()); });
 }
 
-HRESULT CoOrvanta::SetHeight_Halvern(int32_t iHeight) {
+HRESULT TCoOrvanta::SetHeight_Halvern(int32_t iHeight) {
     return guard(IID_IRegistry1, [&] { RegSetHeight_Halvern(iHeight); });
 }
 
-HRESULT CoOrvanta::GetHeight_Halvern(int32_t* iValue) {
+HRESULT TCoOrvanta::GetHeight_Halvern(int32_t* iValue) {
     if (!iValue)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iValue = int32_t(RegGetHeight_Halvern()); });
 }
 
-HRESULT CoOrvanta::SetExpanded(int32_t bExpanded) {
+HRESULT TCoOrvanta::SetExpanded(int32_t bExpanded) {
     return guard(IID_IRegistry1, [&] { RegSetExpanded(bExpanded); });
 }
 
-HRESULT CoOrvanta::GetExpanded(int32_t* iValue) {
+HRESULT TCoOrvanta::GetExpanded(int32_t* iValue) {
     if (!iValue)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iValue = int32_t(RegGetExpanded()); });
 }
 
-HRESULT CoOrvanta::SetXPos_Moskel(int32_t nX) {
+HRESULT TCoOrvanta::SetXPos_Moskel(int32_t nX) {
     return guard(IID_IRegistry1, [&] { RegSetXPos_Moskel(nX); });
 }
 
-HRESULT CoOrvanta::GetXPos_Moskel(int32_t* iRetval) {
+HRESULT TCoOrvanta::GetXPos_Moskel(int32_t* iRetval) {
     if (!iRetval)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iRetval = int32_t(RegGetXPos_Moskel()); });
 }
 
-HRESULT CoOrvanta::SetYPos_Moskel(int32_t iY) {
+HRESULT TCoOrvanta::SetYPos_Moskel(int32_t iY) {
     return guard(IID_IRegistry1, [&] { RegSetYPos_Moskel(iY); });
 }
 
-HRESULT CoOrvanta::GetYPos_Moskel(int32_t* iRetval) {
+HRESULT TCoOrvanta::GetYPos_Moskel(int32_t* iRetval) {
     if (!iRetval)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iRetval = int32_t(RegGetYPos_Moskel()); });
 }
 
-HRESULT CoOrvanta::SetWidth_Moskel(int32_t iWidth) {
+HRESULT TCoOrvanta::SetWidth_Moskel(int32_t iWidth) {
     return guard(IID_IRegistry1, [&] { RegSetWidth_Moskel(iWidth); });
 }
 
-HRESULT CoOrvanta::GetWidth_Moskel(int32_t* iRetval) {
+HRESULT TCoOrvanta::GetWidth_Moskel(int32_t* iRetval) {
     if (!iRetval)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iRetval = int32_t(RegGetWidth_Moskel()); });
 }
 
-HRESULT CoOrvanta::SetHeight_Moskel(int32_t iHeight) {
+HRESULT TCoOrvanta::SetHeight_Moskel(int32_t iHeight) {
     return guard(IID_IRegistry1, [&] { RegSetHeight_Moskel(iHeight); });
 }
 
-HRESULT CoOrvanta::GetHeight_Moskel(int32_t* iValue) {
+HRESULT TCoOrvanta::GetHeight_Moskel(int32_t* iValue) {
     if (!iValue)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iValue = int32_t(RegGetHeight_Moskel()); });
 }
 
-HRESULT CoOrvanta::SetOrderMode(BSTR sOrderMode) {
+HRESULT TCoOrvanta::SetOrderMode(BSTR sOrderMode) {
     return guard(IID_IRegistry1, [&] { RegSetOrderMode(BstrToQString(sOrderMode)); });
 }
 
-HRESULT CoOrvanta::GetOrderMode(BSTR* sResult) {
+HRESULT TCoOrvanta::GetOrderMode(BSTR* sResult) {
     if (!sResult)
         return E_POINTER;
     *sResult = nullptr;
     return guard(IID_IRegistry1, [&] { *sResult = BstrFromQString(RegGetOrderMode()); });
 }
 
-HRESULT CoOrvanta::SetBackClolor(int32_t nColor) {
+HRESULT TCoOrvanta::SetBackClolor(int32_t nColor) {
     return guard(IID_IRegistry1, [&] { RegSetBackClolor(nColor); });
 }
 
-HRESULT CoOrvanta::GetBackColor(int32_t* iRetval) {
+HRESULT TCoOrvanta::GetBackColor(int32_t* iRetval) {
     if (!iRetval)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iRetval = int32_t(RegGetBackColor()); });
 }
 
-HRESULT CoOrvanta::SetBackTexture(BSTR sFileName) {
+HRESULT TCoOrvanta::SetBackTexture(BSTR sFileName) {
     return guard(IID_IRegistry1, [&] { RegSetBackTexture(BstrToQString(sFileName)); });
 }
 
-HRESULT CoOrvanta::GetBackTexture(BSTR* sResult) {
+HRESULT TCoOrvanta::GetBackTexture(BSTR* sResult) {
     if (!sResult)
         return E_POINTER;
     *sResult = nullptr;
     return guard(IID_IRegistry1, [&] { *sResult = BstrFromQString(RegGetBackTexture()); });
 }
 
-HRESULT CoOrvanta::SetThumbTexts(BSTR sCode) {
+HRESULT TCoOrvanta::SetThumbTexts(BSTR sCode) {
     return guard(IID_IRegistry1, [&] { RegSetThumbTexts(BstrToQString(sCode)); });
 }
 
-HRESULT CoOrvanta::GetThumbTexts(BSTR* sValue) {
+HRESULT TCoOrvanta::GetThumbTexts(BSTR* sValue) {
     if (!sValue)
         return E_POINTER;
     *sValue = nullptr;
     return guard(IID_IRegistry1, [&] { *sValue = BstrFromQString(RegGetThumbTexts()); });
 }
 
-HRESULT CoOrvanta::SetXPos_Quenby(int32_t iX) {
+HRESULT TCoOrvanta::SetXPos_Quenby(int32_t iX) {
     return guard(IID_IRegistry1, [&] { RegSetXPos_Quenby(iX); });
 }
 
-HRESULT CoOrvanta::GetXPos_Quenby(int32_t* iResult) {
+HRESULT TCoOrvanta::GetXPos_Quenby(int32_t* iResult) {
     if (!iResult)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iResult = int32_t(RegGetXPos_Quenby()); });
 }
 
-HRESULT CoOrvanta::SetYPos_Quenby(int32_t iY) {
+HRESULT TCoOrvanta::SetYPos_Quenby(int32_t iY) {
     return guard(IID_IRegistry1, [&] { RegSetYPos_Quenby(iY); });
 }
 
-HRESULT CoOrvanta::GetYPos_Quenby(int32_t* iValue) {
+HRESULT TCoOrvanta::GetYPos_Quenby(int32_t* iValue) {
     if (!iValue)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iValue = int32_t(RegGetYPos_Quenby()); });
 }
 
-HRESULT CoOrvanta::SetWidth_Quenby(int32_t iWidth) {
+HRESULT TCoOrvanta::SetWidth_Quenby(int32_t iWidth) {
     return guard(IID_IRegistry1, [&] { RegSetWidth_Quenby(iWidth); });
 }
 
-HRESULT CoOrvanta::GetWidth_Quenby(int32_t* iValue) {
+HRESULT TCoOrvanta::GetWidth_Quenby(int32_t* iValue) {
     if (!iValue)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iValue = int32_t(RegGetWidth_Quenby()); });
 }
 
-HRESULT CoOrvanta::SetHeight_Quenby(int32_t iHeight) {
+HRESULT TCoOrvanta::SetHeight_Quenby(int32_t iHeight) {
     return guard(IID_IRegistry1, [&] { RegSetHeight_Quenby(iHeight); });
 }
 
-HRESULT CoOrvanta::GetHeight_Quenby(int32_t* iValue) {
+HRESULT TCoOrvanta::GetHeight_Quenby(int32_t* iValue) {
     if (!iValue)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iValue = int32_t(RegGetHeight_Quenby()); });
 }
 
-HRESULT CoOrvanta::SetAutoMinimize(int32_t iSecs) {
+HRESULT TCoOrvanta::SetAutoMinimize(int32_t iSecs) {
     return guard(IID_IRegistry1, [&] { RegSetAutoMinimize(iSecs); });
 }
 
-HRESULT CoOrvanta::GetAutoMinimize(int32_t* iResult) {
+HRESULT TCoOrvanta::GetAutoMinimize(int32_t* iResult) {
     if (!iResult)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iResult = int32_t(RegGetAutoMinimize()); });
 }
 
-HRESULT CoOrvanta::SetImageDir(BSTR sPath) {
+HRESULT TCoOrvanta::SetImageDir(BSTR sPath) {
     return guard(IID_IRegistry1, [&] { RegSetImageDir(BstrToQString(sPath)); });
 }
 
-HRESULT CoOrvanta::GetImageDir(BSTR* sPath) {
+HRESULT TCoOrvanta::GetImageDir(BSTR* sPath) {
     if (!sPath)
         return E_POINTER;
     *sPath = nullptr;
     return guard(IID_IRegistry1, [&] { *sPath = BstrFromQString(RegGetImageDir()); });
 }
 
-HRESULT CoOrvanta::GetImageDir2(BSTR sPath, int32_t* C) {
+HRESULT TCoOrvanta::GetImageDir2(BSTR sPath, int32_t* C) {
     if (!C)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *C = RegGetImageDir2(BstrToQString(sPath)); });
 }
 
-HRESULT CoOrvanta::SetDefExt(BSTR sExt) {
+HRESULT TCoOrvanta::SetDefExt(BSTR sExt) {
     return guard(IID_IRegistry1, [&] { RegSetDefExt(BstrToQString(sExt)); });
 }
 
-HRESULT CoOrvanta::GetDefExt(BSTR* sResult) {
+HRESULT TCoOrvanta::GetDefExt(BSTR* sResult) {
     if (!sResult)
         return E_POINTER;
     *sResult = nullptr;
     return guard(IID_IRegistry1, [&] { *sResult = BstrFromQString(RegGetDefExt()); });
 }
 
-HRESULT CoOrvanta::SetLanguage(BSTR sLang) {
+HRESULT TCoOrvanta::SetLanguage(BSTR sLang) {
     return guard(IID_IRegistry1, [&] { RegSetLanguage(BstrToQString(sLang)); });
 }
 
-HRESULT CoOrvanta::GetLanguage(BSTR* sResult) {
+HRESULT TCoOrvanta::GetLanguage(BSTR* sResult) {
     if (!sResult)
         return E_POINTER;
     *sResult = nullptr;
     return guard(IID_IRegistry1, [&] { *sResult = BstrFromQString(RegGetLanguage()); });
 }
 
-HRESULT CoOrvanta::SetDefaultFolder(int32_t iFolderId) {
+HRESULT TCoOrvanta::SetDefaultFolder(int32_t iFolderId) {
     return guard(IID_IRegistry1, [&] { RegSetDefaultFolder(iFolderId); });
 }
 
-HRESULT CoOrvanta::GetDefaultFolder(int32_t* iResult) {
+HRESULT TCoOrvanta::GetDefaultFolder(int32_t* iResult) {
     if (!iResult)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *iResult = int32_t(RegGetDefaultFolder()); });
 }
 
-HRESULT CoOrvanta::SetWinViewer(int32_t bWinViewer) {
+HRESULT TCoOrvanta::SetWinViewer(int32_t bWinViewer) {
     return guard(IID_IRegistry1, [&] { RegSetWinViewer(bWinViewer); });
 }
 
-HRESULT CoOrvanta::GetWinViewer(int32_t* bResult) {
+HRESULT TCoOrvanta::GetWinViewer(int32_t* bResult) {
     if (!bResult)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *bResult = int32_t(RegGetWinViewer()); });
 }
 
-HRESULT CoOrvanta::SetWinPlayer(int32_t bWinPlayer) {
+HRESULT TCoOrvanta::SetWinPlayer(int32_t bWinPlayer) {
     return guard(IID_IRegistry1, [&] { RegSetWinPlayer(bWinPlayer); });
 }
 
-HRESULT CoOrvanta::GetWinPlayer(int32_t* bResult) {
+HRESULT TCoOrvanta::GetWinPlayer(int32_t* bResult) {
     if (!bResult)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *bResult = int32_t(RegGetWinPlayer()); });
 }
 
-HRESULT CoOrvanta::SetTextureDir(BSTR sPath) {
+HRESULT TCoOrvanta::SetTextureDir(BSTR sPath) {
     return guard(IID_IRegistry1, [&] { RegSetTextureDir(BstrToQString(sPath)); });
 }
 
-HRESULT CoOrvanta::GetTextureDir(BSTR* sResult) {
+HRESULT TCoOrvanta::GetTextureDir(BSTR* sResult) {
     if (!sResult)
         return E_POINTER;
     *sResult = nullptr;
     return guard(IID_IRegistry1, [&] { *sResult = BstrFromQString(RegGetTextureDir()); });
 }
 
-HRESULT CoOrvanta::SetSamplesDir(BSTR sPath) {
+HRESULT TCoOrvanta::SetSamplesDir(BSTR sPath) {
     return guard(IID_IRegistry1, [&] { RegSetSamplesDir(BstrToQString(sPath)); });
 }
 
-HRESULT CoOrvanta::GetSamplesDir(BSTR* sResult) {
+HRESULT TCoOrvanta::GetSamplesDir(BSTR* sResult) {
     if (!sResult)
         return E_POINTER;
     *sResult = nullptr;
     return guard(IID_IRegistry1, [&] { *sResult = BstrFromQString(RegGetSamplesDir()); });
 }
 
-HRESULT CoOrvanta::SetGlue(int32_t bGlue) {
+HRESULT TCoOrvanta::SetGlue(int32_t bGlue) {
     return guard(IID_IRegistry1, [&] { RegSetGlue(bGlue); });
 }
 
-HRESULT CoOrvanta::GetGlue(int32_t* bResult) {
+HRESULT TCoOrvanta::GetGlue(int32_t* bResult) {
     if (!bResult)
         return E_POINTER;
     return guard(IID_IRegistry1, [&] { *bResult = int32_t(RegGetGlue()); });
 }
 
-HRESULT CoOrvanta::GetNetFile(BSTR* sValue) {
+HRESULT TCoOrvanta::GetNetFile(BSTR* sValue) {
     if (!sValue)
         return E_POINTER;
     *sValue = nullptr;
     return guard(IID_IRegistry1, [&] { *sValue = BstrFromQString(RegGetNetFile()); });
 }
 
-HRESULT CoOrvanta::SetNetFile(BSTR sFileName) {
+HRESULT TCoOrvanta::SetNetFile(BSTR sFileName) {
     return guard(IID_IRegistry1, [&] { RegSetNetFile(BstrToQString(sFileName)); });
 }
 
-HRESULT CoOrvanta::GetScannerSource(BSTR* sValue) {
+HRESULT TCoOrvanta::GetScannerSource(BSTR* sValue) {
     if (!sValue)
         return E_POINTER;
     *sValue = nullptr;
     return guard(IID_IRegistry1, [&] { *sValue = BstrFromQString(RegGetScannerSource()); });
 }
 
-HRESULT CoOrvanta::SetScannerSource(BSTR sSource) {
+HRESULT TCoOrvanta::SetScannerSource(BSTR sSource) {
     return guard(IID_IRegistry1, [&] { RegSetScannerSource(BstrToQString(sSource)); });
 }
 
-HRESULT CoOrvanta::GetCameraSource(BSTR* sValue) {
+HRESULT TCoOrvanta::GetCameraSource(BSTR* sValue) {
     if (!sValue)
         return E_POINTER;
     *sValue = nullptr;
     return guard(IID_IRegistry1, [&] { *sValue = BstrFromQString(RegGetCameraSource()); });
 }
 
-HRESULT CoOrvanta::SetCameraSource(BSTR sSource) {
+HRESULT TCoOrvanta::SetCameraSource(BSTR sSource) {
     return guard(IID_IRegistry1, [&] { RegSetCameraSource(BstrToQString(sSource)); });
 }
 
-HRESULT CoOrvanta::GetLocation(int32_t iAppId, BSTR* sValue) {
+HRESULT TCoOrvanta::GetLocation(int32_t iAppId, BSTR* sValue) {
     if (!sValue)
         return E_POINTER;
     *sValue = nullptr;
     return guard(IID_IRegistry1, [&] { *sValue = BstrFromQString(RegGetLocation(iAppId)); });
 }
 
-HRESULT CoOrvanta::GetTempIntFilesFolder(BSTR* sValue) {
+HRESULT TCoOrvanta::GetTempIntFilesFolder(BSTR* sValue) {
     if (!sValue)
         return E_POINTER;
     *sValue = nullptr;
@@ -575,7 +575,7 @@ HRESULT CoOrvanta::GetTempIntFilesFolder(BSTR* sValue) {
 
 // IRegistry2
 
-HRESULT CoOrvanta::GetKeyValue(int32_t iSubKeyId, int32_t iValueId, VARIANT* vValue) {
+HRESULT TCoOrvanta::GetKeyValue(int32_t iSubKeyId, int32_t iValueId, VARIANT* vValue) {
     if (!vValue)
         return E_POINTER;
     VariantInit(vValue);
@@ -586,7 +586,7 @@ HRESULT CoOrvanta::GetKeyValue(int32_t iSubKeyId, int32_t iValueId, VARIANT* vVa
     });
 }
 
-HRESULT CoOrvanta::SetKeyValue(int32_t iSubKeyId, int32_t iValueId, VARIANT vValue, VARIANT_BOOL* bResult) {
+HRESULT TCoOrvanta::SetKeyValue(int32_t iSubKeyId, int32_t iValueId, VARIANT vValue, VARIANT_BOOL* bResult) {
     if (!bResult)
         return E_POINTER;
     return guard(IID_IRegistry2, [&] {
@@ -594,7 +594,7 @@ HRESULT CoOrvanta::SetKeyValue(int32_t iSubKeyId, int32_t iValueId, VARIANT vVal
     });
 }
 
-HRESULT CoOrvanta::CheckForMSJetEngine1(BSTR* sProvider, int32_t* bValue) {
+HRESULT TCoOrvanta::CheckForMSJetEngine1(BSTR* sProvider, int32_t* bValue) {
     if (!sProvider || !bValue)
         return E_POINTER;
     *sProvider = nullptr;
@@ -605,7 +605,7 @@ HRESULT CoOrvanta::CheckForMSJetEngine1(BSTR* sProvider, int32_t* bValue) {
     });
 }
 
-HRESULT CoOrvanta::CheckForMSJetEngine2(int32_t* iValue) {
+HRESULT TCoOrvanta::CheckForMSJetEngine2(int32_t* iValue) {
     if (!iValue)
         return E_POINTER;
     return guard(IID_IRegistry2, [&] { *iValue = RegCheckForMSJetEngine2(); });
@@ -613,15 +613,15 @@ HRESULT CoOrvanta::CheckForMSJetEngine2(int32_t* iValue) {
 
 // IDialogs1: kept for older callers; the arguments are not read.
 
-HRESULT CoOrvanta::About() { return S_OK; }
+HRESULT TCoOrvanta::About() { return S_OK; }
 
-HRESULT CoOrvanta::AutoCompact(BSTR, int32_t, int32_t* iValue) {
+HRESULT TCoOrvanta::AutoCompact(BSTR, int32_t, int32_t* iValue) {
     if (iValue)
         *iValue = E_NOTIMPL;
     return S_OK;
 }
 
-HRESULT CoOrvanta::StartWizard(int32_t, int32_t*, BSTR* sAlias, int32_t* iValue) {
+HRESULT TCoOrvanta::StartWizard(int32_t, int32_t*, BSTR* sAlias, int32_t* iValue) {
     if (sAlias)
         *sAlias = nullptr;
     if (iValue)
@@ -629,13 +629,13 @@ HRESULT CoOrvanta::StartWizard(int32_t, int32_t*, BSTR* sAlias, int32_t* iValue)
     return S_OK;
 }
 
-HRESULT CoOrvanta::DlgCompactProgr(BSTR, BSTR, BSTR, int32_t, HRESULT* hrValue) {
+HRESULT TCoOrvanta::DlgCompactProgr(BSTR, BSTR, BSTR, int32_t, HRESULT* hrValue) {
     if (hrValue)
         *hrValue = E_NOTIMPL;
     return S_OK;
 }
 
-HRESULT CoOrvanta::DlgCompactProgrCreate(int32_t, int32_t* hwndValue) {
+HRESULT TCoOrvanta::DlgCompactProgrCreate(int32_t, int32_t* hwndValue) {
     if (hwndValue)
         *hwndValue = E_NOTIMPL;  // the error code, not a window handle
     return S_OK;
@@ -643,7 +643,7 @@ HRESULT CoOrvanta::DlgCompactProgrCreate(int32_t, int32_t* hwndValue) {
 
 // IOleUtils1
 
-HRESULT CoOrvanta::VarNullStr(VARIANT v, BSTR* sValue) {
+HRESULT TCoOrvanta::VarNullStr(VARIANT v, BSTR* sValue) {
     if (!sValue)
         return E_POINTER;
     *sValue = nullptr;
@@ -653,7 +653,7 @@ HRESULT CoOrvanta::VarNullStr(VARIANT v, BSTR* sValue) {
     });
 }
 
-HRESULT CoOrvanta::VarNullInt(VARIANT v, int32_t* iValue) {
+HRESULT TCoOrvanta::VarNullInt(VARIANT v, int32_t* iValue) {
     if (!iValue)
         return E_POINTER;
     return guard(IID_IOleUtils1, [&] {
@@ -664,7 +664,7 @@ HRESULT CoOrvanta::VarNullInt(VARIANT v, int32_t* iValue) {
 
 // ITranslator1: the process-wide translator.
 
-HRESULT CoOrvanta::SingleTranslate(BSTR sTranslationFile, int32_t iLangId, BSTR sString, BSTR* sTransString,
+HRESULT TCoOrvanta::SingleTranslate(BSTR sTranslationFile, int32_t iLangId, BSTR sString, BSTR* sTransString,
                                    HRESULT* hrResult) {
     if (!sTransString || !hrResult)
         return E_POINTER;
@@ -676,19 +676,19 @@ HRESULT CoOrvanta::SingleTranslate(BSTR sTranslationFile, int32_t iLangId, BSTR 
     });
 }
 
-HRESULT CoOrvanta::BeginTranslate(BSTR sTranslationFile, int32_t iLangId, HRESULT* hrResult) {
+HRESULT TCoOrvanta::BeginTranslate(BSTR sTranslationFile, int32_t iLangId, HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
     return guard(IID_ITranslator1, [&] { *hrResult = StartTranslation(BstrToQString(sTranslationFile), iLangId); });
 }
 
-HRESULT CoOrvanta::EndTranslate(HRESULT* hrResult) {
+HRESULT TCoOrvanta::EndTranslate(HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
     return guard(IID_ITranslator1, [&] { *hrResult = StopTranslation(); });
 }
 
-HRESULT CoOrvanta::Translate(BSTR sString, BSTR* sTransString, HRESULT* hrResult) {
+HRESULT TCoOrvanta::Translate(BSTR sString, BSTR* sTransString, HRESULT* hrResult) {
     if (!sTransString || !hrResult)
         return E_POINTER;
     *sTransString = nullptr;
@@ -699,7 +699,7 @@ HRESULT CoOrvanta::Translate(BSTR sString, BSTR* sTransString, HRESULT* hrResult
     });
 }
 
-HRESULT CoOrvanta::GetLastError(BSTR* sErrorMsg) {
+HRESULT TCoOrvanta::GetLastError(BSTR* sErrorMsg) {
     if (!sErrorMsg)
         return E_POINTER;
     *sErrorMsg = nullptr;
@@ -709,7 +709,7 @@ HRESULT CoOrvanta::GetLastError(BSTR* sErrorMsg) {
 // The search dialogs. A null server reference (its address or the variable behind it) answers
 // E_FAIL like a server that lacks an interface.
 
-HRESULT CoOrvanta::SearchDlg(int32_t iAlbumId, IUnknown** intTessaly, int32_t hWnd, HRESULT* hrResult) {
+HRESULT TCoOrvanta::SearchDlg(int32_t iAlbumId, IUnknown** intTessaly, int32_t hWnd, HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
     return windowGuard(IID_ISearchDlg1, [&] {
@@ -718,7 +718,7 @@ HRESULT CoOrvanta::SearchDlg(int32_t iAlbumId, IUnknown** intTessaly, int32_t hW
     });
 }
 
-HRESULT CoOrvanta::ShowSearchDlg(int32_t iAlbumId, IUnknown** pTessaly, int32_t hwndParent, HRESULT* hrResult) {
+HRESULT TCoOrvanta::ShowSearchDlg(int32_t iAlbumId, IUnknown** pTessaly, int32_t hwndParent, HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
     return windowGuard(IID_ISearchDlg2, [&] {
@@ -732,13 +732,13 @@ HRESULT CoOrvanta::ShowSearchDlg(int32_t iAlbumId, IUnknown** pTessaly, int32_t 
     });
 }
 
-HRESULT CoOrvanta::CloseSearchDlg(HRESULT* hrResult) {
+HRESULT TCoOrvanta::CloseSearchDlg(HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
     return windowGuard(IID_ISearchDlg2, [&] { *hrResult = m_grid.CloseSearchDlg(); });
 }
 
-HRESULT CoOrvanta::Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApplication,
+HRESULT TCoOrvanta::Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApplication,
                         VARIANT_BOOL bContinuedSearch, HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
@@ -748,7 +748,7 @@ HRESULT CoOrvanta::Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApp
     });
 }
 
-HRESULT CoOrvanta::Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApplication,
+HRESULT TCoOrvanta::Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApplication,
                         VARIANT_BOOL bContinuedSearch, int32_t nSearchType, HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
@@ -760,7 +760,7 @@ HRESULT CoOrvanta::Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApp
     });
 }
 
-HRESULT CoOrvanta::ShowNM(int32_t iAlbumId, IUnknown** pTessaly, int32_t hwndParent, VARIANT_BOOL bContinuedSearch,
+HRESULT TCoOrvanta::ShowNM(int32_t iAlbumId, IUnknown** pTessaly, int32_t hwndParent, VARIANT_BOOL bContinuedSearch,
                           HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
@@ -775,7 +775,7 @@ HRESULT CoOrvanta::ShowNM(int32_t iAlbumId, IUnknown** pTessaly, int32_t hwndPar
     });
 }
 
-HRESULT CoOrvanta::CloseNM(HRESULT* hrResult) {
+HRESULT TCoOrvanta::CloseNM(HRESULT* hrResult) {
     if (!hrResult)
         return E_POINTER;
     return windowGuard(IID_ISearchDlgNM1, [&] { *hrResult = m_page.CloseNM(); });

@@ -54,7 +54,7 @@ const kv::DispatchTable& DualInterface<ISearchDlgNM1>::Table();
 template <>
 const kv::DispatchTable& DualInterface<ISearchDlgModal2>::Table();
 
-class CoOrvanta final : public DualInterface<IRegistry1>,
+class TCoOrvanta final : public DualInterface<IRegistry1>,
                         public DualInterface<IRegistry2>,
                         public DualInterface<IDialogs1>,
                         public DualInterface<IOleUtils1>,
@@ -67,9 +67,9 @@ class CoOrvanta final : public DualInterface<IRegistry1>,
                         public ISupportErrorInfo,
                         private kv::ServerObject {
 public:
-    explicit CoOrvanta(kv::ServerModule& module) : ServerObject(module) {}
+    explicit TCoOrvanta(kv::ServerModule& module) : ServerObject(module) {}
     // Closes and frees the modeless dialogs: the grid dialog first, then the page dialog.
-    ~CoOrvanta() override;
+    ~TCoOrvanta() override;
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override { return addRef(); }
@@ -177,8 +177,8 @@ public:
     HRESULT Show(int32_t iAlbumId, IUnknown** intTessaly, int32_t hwndApplication, VARIANT_BOOL bContinuedSearch, int32_t nSearchType, HRESULT* hrResult) override;
 
     // The modeless dialogs, for tests and for the object's own closing.
-    FrmSearcher* gridDialog() const { return m_grid.dialog(); }
-    SearcherDlg* pageDialog() const { return m_page.dialog(); }
+    TfrmSearcher* gridDialog() const { return m_grid.dialog(); }
+    TSearcherDlg* pageDialog() const { return m_page.dialog(); }
 
 private:
     // The method body on the object's own apartment thread, inside the exception guard.

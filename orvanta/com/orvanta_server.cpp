@@ -27,4 +27,4 @@ kv::ServerRegistration OrvantaServer() {
 
 }  // namespace
 
-KV_COM_INPROC_SERVER(kv::orvanta::CoOrvanta, CLSID_CoOrvanta, OrvantaServer)
+KV_COM_INPROC_SERVER(kv::orvanta::TCoOrvanta, CLSID_CoOrvanta, OrvantaServer)

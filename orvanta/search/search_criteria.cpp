@@ -4,20 +4,20 @@
 
 namespace kv::orvanta {
 
-SearchCriteria::SearchCriteria() : m_names(NewStringList()), m_values(NewStringList()) {}
+TSearchCriteria::TSearchCriteria() : m_names(NewStringList()), m_values(NewStringList()) {}
 
-void SearchCriteria::Add(const QString& name, const QString& value) {
+void TSearchCriteria::Add(const QString& name, const QString& value) {
     m_names->Add(name);
     m_values->Add(value);
 }
 
-void SearchCriteria::AddWords(SearchWordScanner& scanner, const QString& name) {
+void TSearchCriteria::AddWords(TSearchWordScanner& scanner, const QString& name) {
     QString word;
     while (scanner.NextWord(word))
         Add(name, word);
 }
 
-Variant SearchCriteria::GetAsVariant() const {
+Variant TSearchCriteria::GetAsVariant() const {
     const int32_t count = Count();
     Variant array = VarArrayCreate({0, count - 1, 0, 1}, VT_BSTR);
     for (int32_t i = 0; i < count; ++i) {

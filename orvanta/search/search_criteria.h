@@ -7,13 +7,13 @@
 
 namespace kv::orvanta {
 
-class SearchCriteria {
+class TSearchCriteria {
 public:
-    SearchCriteria();
+    TSearchCriteria();
 
     void Add(const QString& name, const QString& value);
     // One pair (name, word) for every word the scanner yields.
-    void AddWords(SearchWordScanner& scanner, const QString& name);
+    void AddWords(TSearchWordScanner& scanner, const QString& name);
     int32_t Count() const { return m_names->Count(); }
     Variant GetAsVariant() const;
 

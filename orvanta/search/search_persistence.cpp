@@ -42,7 +42,7 @@ double SaneDate(double date) {
     return date;
 }
 
-bool TextsAreTerminated(const SearcherState& state) {
+bool TextsAreTerminated(const TSearcherState& state) {
     QString unused;
     return GetFieldText(state.simpleText, sizeof state.simpleText, unused) &&
            GetFieldText(state.memo, sizeof state.memo, unused) &&
@@ -104,7 +104,7 @@ bool ReadCriteriaBlob(QByteArray& bytes) {
     return true;
 }
 
-bool SaveSearchCriteria(const SearcherState& state, IIntList* tagIds) {
+bool SaveSearchCriteria(const TSearcherState& state, IIntList* tagIds) {
     const int32_t count = std::min(tagIds ? tagIds->Count() : 0, int32_t(kMaxSavedTags));
     QByteArray bytes;
     bytes.reserve(kCriteriaBufferSize);
@@ -116,7 +116,7 @@ bool SaveSearchCriteria(const SearcherState& state, IIntList* tagIds) {
     return WriteCriteriaBlob(bytes);
 }
 
-bool LoadSearchCriteria(SearcherState& state, IIntList* tagIds) {
+bool LoadSearchCriteria(TSearcherState& state, IIntList* tagIds) {
     std::memset(&state, 0, sizeof state);
     tagIds->ResetCount();
     QByteArray bytes;
@@ -126,7 +126,7 @@ bool LoadSearchCriteria(SearcherState& state, IIntList* tagIds) {
     if (IntAt(bytes, 4) != kVersion || count < 0 || count > kMaxSavedTags ||
         int64_t(kCriteriaHeaderSize) + 4 * count != int64_t(bytes.size()))
         return false;
-    SearcherState loaded;
+    TSearcherState loaded;
     std::memcpy(&loaded, bytes.constData() + 8, sizeof loaded);
     if (!TextsAreTerminated(loaded) || !IsFlag(loaded.includeSubAlbums) || !IsFlag(loaded.sizeOn) ||
         !IsFlag(loaded.dateOn) || !IsFlag(loaded.advancedPage) || !IsCondition(loaded.sizeCondition) ||

@@ -1,5 +1,5 @@
 #pragma once
-// The last search of the page search dialog, kept as the REG_BINARY value SearchCriteria under
+// The last search of the page search dialog, kept as the REG_BINARY value TSearchCriteria under
 // HKEY_CURRENT_USER\Software\Kestrova\Searcher: tag count, version 1, the 952-byte state, then
 // the tag ids. The value never exceeds 2048 bytes, so at most 272 tag ids are kept.
 #include "orvanta/search/int_list.h"
@@ -11,16 +11,16 @@
 namespace kv::orvanta {
 
 constexpr int kCriteriaBufferSize = 2048;
-constexpr int kCriteriaHeaderSize = 8 + int(sizeof(SearcherState));  // 960
+constexpr int kCriteriaHeaderSize = 8 + int(sizeof(TSearcherState));  // 960
 constexpr int kMaxSavedTags = (kCriteriaBufferSize - kCriteriaHeaderSize) / 4;  // 272
 extern const QString kSearcherKey;
 extern const QString kSearchCriteriaValue;
 
 // Writes the state and the tags (the first 272 when there are more). True when stored.
-bool SaveSearchCriteria(const SearcherState& state, IIntList* tagIds);
+bool SaveSearchCriteria(const TSearcherState& state, IIntList* tagIds);
 // Fills state and tagIds from a valid stored value; anything else answers false and leaves
 // state zeroed and tagIds empty.
-bool LoadSearchCriteria(SearcherState& state, IIntList* tagIds);
+bool LoadSearchCriteria(TSearcherState& state, IIntList* tagIds);
 
 // The value's bytes to and from the registry.
 bool WriteCriteriaBlob(const QByteArray& bytes);

@@ -8,21 +8,21 @@ bool IsDelimiter(QChar c) { return c == u';' || c == u',' || c == u' '; }
 
 // Cuts an overlong word; the cut never leaves half of a surrogate pair behind.
 void Limit(QString& word) {
-    if (word.size() <= SearchWordScanner::kMaxWordLength)
+    if (word.size() <= TSearchWordScanner::kMaxWordLength)
         return;
-    word.truncate(SearchWordScanner::kMaxWordLength);
+    word.truncate(TSearchWordScanner::kMaxWordLength);
     if (word.back().isHighSurrogate())
         word.chop(1);
 }
 
 }  // namespace
 
-void SearchWordScanner::SetText(const QString& text) {
+void TSearchWordScanner::SetText(const QString& text) {
     m_text = text;
     m_position = 0;
 }
 
-bool SearchWordScanner::NextWord(QString& word) {
+bool TSearchWordScanner::NextWord(QString& word) {
     word.clear();
     const int length = int(m_text.size());
     while (word.isEmpty()) {

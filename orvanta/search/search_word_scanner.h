@@ -5,7 +5,7 @@
 
 namespace kv::orvanta {
 
-class SearchWordScanner {
+class TSearchWordScanner {
 public:
     // Longer words and phrases are cut to this many characters.
     static constexpr int kMaxWordLength = 199;

@@ -7,7 +7,7 @@
 namespace kv::orvanta {
 
 #pragma pack(push, 1)
-struct SearcherState {
+struct TSearcherState {
     char simpleText[201];  // at most 200 characters
     char memo[101];
     char owner[101];
@@ -32,12 +32,12 @@ struct SearcherState {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(SearcherState) == 952);
-static_assert(offsetof(SearcherState, name) == 807);
-static_assert(offsetof(SearcherState, includeSubAlbums) == 908);
-static_assert(offsetof(SearcherState, sizeFrom) == 912);
-static_assert(offsetof(SearcherState, dateOn) == 920);
-static_assert(offsetof(SearcherState, dateFrom) == 928);
-static_assert(offsetof(SearcherState, advancedPage) == 944);
+static_assert(sizeof(TSearcherState) == 952);
+static_assert(offsetof(TSearcherState, name) == 807);
+static_assert(offsetof(TSearcherState, includeSubAlbums) == 908);
+static_assert(offsetof(TSearcherState, sizeFrom) == 912);
+static_assert(offsetof(TSearcherState, dateOn) == 920);
+static_assert(offsetof(TSearcherState, dateFrom) == 928);
+static_assert(offsetof(TSearcherState, advancedPage) == 944);
 
 }  // namespace kv::orvanta

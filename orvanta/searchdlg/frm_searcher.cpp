@@ -3,7 +3,7 @@
 #include "orvanta/search/grid_criteria.h"
 #include "orvanta/search/search_criteria.h"
 #include "orvanta/searchdlg/kv_string_grid.h"
-#include "orvanta/searchdlg/marker_tree_form.h"
+#include "orvanta/searchdlg/frm_marker_tree.h"
 #include "orvanta/searchdlg/searcher_dlg.h"
 #include "orvanta/searchdlg/searcher_routines.h"
 #include "orvanta/settings/ureg.h"
@@ -44,8 +44,8 @@ QString ServerErrorText(ISearch1* server) {
 
 }  // namespace
 
-FrmSearcher::FrmSearcher(QWidget* owner, int32_t albumId, IUnknown* server) : QDialog(owner), AlbumId(albumId) {
-    setObjectName(QStringLiteral("FrmSearcher"));
+TfrmSearcher::TfrmSearcher(QWidget* owner, int32_t albumId, IUnknown* server) : QDialog(owner), AlbumId(albumId) {
+    setObjectName(QStringLiteral("TfrmSearcher"));
     buildForm();
     FormCreate();
     if (!server || FAILED(server->QueryInterface(IID_ISearch1, SearchServer.putVoid())) || !SearchServer ||
@@ -55,9 +55,9 @@ FrmSearcher::FrmSearcher(QWidget* owner, int32_t albumId, IUnknown* server) : QD
     TagIds = NewIntList();
 }
 
-FrmSearcher::~FrmSearcher() = default;
+TfrmSearcher::~TfrmSearcher() = default;
 
-void FrmSearcher::buildForm() {
+void TfrmSearcher::buildForm() {
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // Wider than designed (374): the controls' texts need more room in this platform's fonts.
     setFixedSize(430, 308);
@@ -146,15 +146,15 @@ void FrmSearcher::buildForm() {
     btnCancel->setGeometry(342, 274, 80, 25);
     btnCancel->setAutoDefault(false);
 
-    connect(btnSearch, &QPushButton::clicked, this, &FrmSearcher::SearchClick);
+    connect(btnSearch, &QPushButton::clicked, this, &TfrmSearcher::SearchClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(chkAllFields, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ApplyAdvanced(); }); });
-    connect(chkExcatMatch, &QCheckBox::clicked, this, &FrmSearcher::ExactMatchChange);
-    connect(chkFileSize, &QCheckBox::toggled, this, &FrmSearcher::ApplySizeCheck);
-    connect(chkDate, &QCheckBox::toggled, this, &FrmSearcher::ApplyDateCheck);
-    connect(cmbFileCondition, &QComboBox::currentIndexChanged, this, &FrmSearcher::FileConditionChange);
-    connect(cmbDateCondition, &QComboBox::currentIndexChanged, this, &FrmSearcher::DateConditionChange);
-    connect(cmbFields, &QComboBox::currentIndexChanged, this, &FrmSearcher::FieldChoiceChanged);
+    connect(chkExcatMatch, &QCheckBox::clicked, this, &TfrmSearcher::ExactMatchChange);
+    connect(chkFileSize, &QCheckBox::toggled, this, &TfrmSearcher::ApplySizeCheck);
+    connect(chkDate, &QCheckBox::toggled, this, &TfrmSearcher::ApplyDateCheck);
+    connect(cmbFileCondition, &QComboBox::currentIndexChanged, this, &TfrmSearcher::FileConditionChange);
+    connect(cmbDateCondition, &QComboBox::currentIndexChanged, this, &TfrmSearcher::DateConditionChange);
+    connect(cmbFields, &QComboBox::currentIndexChanged, this, &TfrmSearcher::FieldChoiceChanged);
     // A new row gets its value after its field, so an empty value only counts once the user has
     // left the grid (a window losing the focus as a whole leaves it nothing).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -184,7 +184,7 @@ void FrmSearcher::buildForm() {
     DateConditionChange();
 }
 
-void FrmSearcher::FormCreate() {
+void TfrmSearcher::FormCreate() {
     m_dictionary.setFileName(ExecutableFolder() + QStringLiteral("/languages/Searcher.mld"));
     // A missing or non-numeric Language means the native texts; the rest of the set-up goes on.
     m_language = RegGetLanguageNumber();
@@ -201,9 +201,9 @@ void FrmSearcher::FormCreate() {
     dtpTo->setDateTime(QDateTime::currentDateTime());
 }
 
-QString FrmSearcher::Tr(const QString& text) const { return m_dictionary.translate(text); }
+QString TfrmSearcher::Tr(const QString& text) const { return m_dictionary.translate(text); }
 
-void FrmSearcher::FillFieldList() {
+void TfrmSearcher::FillFieldList() {
     QSignalBlocker blocker(cmbFields);
     cmbFields->clear();
     QStringList captions;
@@ -213,19 +213,19 @@ void FrmSearcher::FillFieldList() {
     cmbFields->addItems(captions);
 }
 
-int FrmSearcher::ShowModal() {
+int TfrmSearcher::ShowModal() {
     m_modal = true;
     FormShow();
     return exec();
 }
 
-void FrmSearcher::Show() {
+void TfrmSearcher::Show() {
     m_modal = false;
     FormShow();
     show();
 }
 
-void FrmSearcher::FormShow() {
+void TfrmSearcher::FormShow() {
     TranslateForm(this, m_dictionary);
     sgrSearchCriteria->setHorizontalHeaderLabels({Tr(QStringLiteral("Text fields")), Tr(QStringLiteral("Values"))});
     chkAllFields->setChecked(false);
@@ -251,15 +251,15 @@ void FrmSearcher::FormShow() {
     sgrSearchCriteria->setFocus();
 }
 
-bool FrmSearcher::advanced() const { return chkAllFields->isChecked(); }
-int FrmSearcher::placeholderRow() const { return sgrSearchCriteria->rowCount() - 1; }
+bool TfrmSearcher::advanced() const { return chkAllFields->isChecked(); }
+int TfrmSearcher::placeholderRow() const { return sgrSearchCriteria->rowCount() - 1; }
 
-QString FrmSearcher::Text(int row, int column) const {
+QString TfrmSearcher::Text(int row, int column) const {
     const QTableWidgetItem* item = sgrSearchCriteria->item(row, column);
     return item ? item->text() : QString();
 }
 
-void FrmSearcher::SetText(int row, int column, const QString& text) {
+void TfrmSearcher::SetText(int row, int column, const QString& text) {
     const bool was = std::exchange(m_updating, true);
     QTableWidgetItem* item = sgrSearchCriteria->item(row, column);
     if (!item) {
@@ -272,14 +272,14 @@ void FrmSearcher::SetText(int row, int column, const QString& text) {
     m_updating = was;
 }
 
-int FrmSearcher::TagsRow() const {
+int TfrmSearcher::TagsRow() const {
     for (int row = 0; row < placeholderRow(); ++row)
         if (Text(row, 0) == Tr(kTags))
             return row;
     return -1;
 }
 
-void FrmSearcher::ApplyAdvanced() {
+void TfrmSearcher::ApplyAdvanced() {
     const bool was = std::exchange(m_updating, true);
     sgrSearchCriteria->closeEditorCommitting();
     if (advanced()) {
@@ -310,7 +310,7 @@ void FrmSearcher::ApplyAdvanced() {
         sgrSearchCriteria->openEditor();
 }
 
-void FrmSearcher::AppendPlaceholder() {
+void TfrmSearcher::AppendPlaceholder() {
     const bool was = std::exchange(m_updating, true);
     const int row = sgrSearchCriteria->rowCount();
     sgrSearchCriteria->setRowCount(row + 1);
@@ -319,7 +319,7 @@ void FrmSearcher::AppendPlaceholder() {
     m_updating = was;
 }
 
-void FrmSearcher::ReturnCaption(const QString& caption) {
+void TfrmSearcher::ReturnCaption(const QString& caption) {
     if (caption.isEmpty() || cmbFields->findText(caption) >= 0)
         return;
     QSignalBlocker blocker(cmbFields);
@@ -332,7 +332,7 @@ void FrmSearcher::ReturnCaption(const QString& caption) {
     cmbFields->addItems(items);
 }
 
-void FrmSearcher::ChooseFieldAt(int row) {
+void TfrmSearcher::ChooseFieldAt(int row) {
     if (row == placeholderRow() && row > 0 && Text(row - 1, 1).isEmpty()) {
         // Moving on from a row without a value takes that row away again.
         DeleteCapturedRow(row - 1);
@@ -359,7 +359,7 @@ void FrmSearcher::ChooseFieldAt(int row) {
         cmbFields->showPopup();  // the list drops down for the user's choice
 }
 
-void FrmSearcher::FieldChoiceChanged() {
+void TfrmSearcher::FieldChoiceChanged() {
     if (m_fieldRow < 0 || cmbFields->currentIndex() < 0)
         return;
     const QString caption = cmbFields->currentText();
@@ -375,7 +375,7 @@ void FrmSearcher::FieldChoiceChanged() {
     sgrSearchCriteria->viewport()->update();
 }
 
-void FrmSearcher::FinishFieldChoice() {
+void TfrmSearcher::FinishFieldChoice() {
     if (m_fieldRow < 0)
         return;
     const int row = m_fieldRow;
@@ -393,11 +393,11 @@ void FrmSearcher::FinishFieldChoice() {
     sgrSearchCriteria->setFocus();
 }
 
-void FrmSearcher::SetMarginsForField(const QString& caption) {
+void TfrmSearcher::SetMarginsForField(const QString& caption) {
     sgrSearchCriteria->SetEditorMargins(2, caption == Tr(kTags) ? 21 : 1);
 }
 
-void FrmSearcher::PlaceBrowseButton(int row) {
+void TfrmSearcher::PlaceBrowseButton(int row) {
     const QRect cell = sgrSearchCriteria->visualRect(sgrSearchCriteria->model()->index(row, 1));
     btnMarker->move(cell.right() - btnMarker->width() + 3 - 4, cell.top() + 2);
     btnMarker->show();
@@ -405,7 +405,7 @@ void FrmSearcher::PlaceBrowseButton(int row) {
     m_buttonRow = row;
 }
 
-void FrmSearcher::DeleteRow(int row) {
+void TfrmSearcher::DeleteRow(int row) {
     const bool was = std::exchange(m_updating, true);
     if (row == m_buttonRow) {
         btnMarker->hide();
@@ -417,7 +417,7 @@ void FrmSearcher::DeleteRow(int row) {
     m_updating = was;
 }
 
-void FrmSearcher::DeleteCapturedRow(int row) {
+void TfrmSearcher::DeleteCapturedRow(int row) {
     // The row's caption goes back to the list once, and the row goes.
     ReturnCaption(Text(row, 0));
     cmbFields->hidePopup();
@@ -436,14 +436,14 @@ void FrmSearcher::DeleteCapturedRow(int row) {
     m_updating = was;
 }
 
-bool FrmSearcher::InGrid(const QWidget* widget) const {
+bool TfrmSearcher::InGrid(const QWidget* widget) const {
     for (const QWidget* part : {static_cast<const QWidget*>(sgrSearchCriteria), static_cast<const QWidget*>(cmbFields),
                                 static_cast<const QWidget*>(btnMarker)})
         if (widget == part || part->isAncestorOf(widget)) return true;
     return false;
 }
 
-void FrmSearcher::RemoveEmptyRows() {
+void TfrmSearcher::RemoveEmptyRows() {
     if (!advanced() || m_fieldRow >= 0)
         return;  // simple mode keeps its one row; a field being chosen is not left yet
     const bool was = std::exchange(m_updating, true);
@@ -463,14 +463,14 @@ void FrmSearcher::RemoveEmptyRows() {
     m_updating = was;
 }
 
-void FrmSearcher::DeleteCurrentRow() {
+void TfrmSearcher::DeleteCurrentRow() {
     const int row = sgrSearchCriteria->currentRow();
     if (row < 0 || row >= placeholderRow())
         return;  // only a criteria row
     DeleteCapturedRow(row);
 }
 
-void FrmSearcher::EditorExit(int row, int column) {
+void TfrmSearcher::EditorExit(int row, int column) {
     if (m_updating || column != 1 || row < 0 || row >= placeholderRow())
         return;
     RunGuarded([&] {
@@ -484,7 +484,7 @@ void FrmSearcher::EditorExit(int row, int column) {
     });
 }
 
-void FrmSearcher::ExactMatchChange() {
+void TfrmSearcher::ExactMatchChange() {
     sgrSearchCriteria->closeEditorCommitting();
     for (int row = 0; row < placeholderRow(); ++row) {
         const QString value = Text(row, 1);
@@ -493,7 +493,7 @@ void FrmSearcher::ExactMatchChange() {
     }
 }
 
-void FrmSearcher::ResolveTagsText(int row) {
+void TfrmSearcher::ResolveTagsText(int row) {
     QString display;
     try {
         Variant words = Variant::fromStringList(SplitRowWords(Text(row, 1)));
@@ -536,20 +536,20 @@ void FrmSearcher::ResolveTagsText(int row) {
         item->setForeground(m_tagsUnresolved ? QColor(Qt::red) : QColor(Qt::black));
 }
 
-void FrmSearcher::BrowseTags() {
+void TfrmSearcher::BrowseTags() {
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
         if (!MarkerTree)
-            MarkerTree = new FrmMarkerTree(this, MarkerServer);  // child of the form
+            MarkerTree = new TfrmMarkerTree(this, MarkerServer);  // child of the form
         MarkerTree->TagNames = TagNames;
         MarkerTree->TagIds = TagIds;
     }
     // The tag tree only borrows the lists while it shows.
     struct TakeBack {
-        FrmMarkerTree* tree;
+        TfrmMarkerTree* tree;
         ~TakeBack() {
             tree->TagNames.reset();
             tree->TagIds.reset();
@@ -568,14 +568,14 @@ void FrmSearcher::BrowseTags() {
     }
 }
 
-QString FrmSearcher::FieldName(const QString& caption) const {
+QString TfrmSearcher::FieldName(const QString& caption) const {
     for (const char* field : {"Name", "Filename", "Artist", "Label", "Location", "Owner", "Memo", "All text fields", "Tags"})
         if (caption == Tr(QLatin1String(field)))
             return GridFieldName(QLatin1String(field));
     return QString();
 }
 
-void FrmSearcher::SearchClick() {
+void TfrmSearcher::SearchClick() {
     RunGuarded([this] {
         sgrSearchCriteria->closeEditorCommitting();
         RemoveEmptyRows();
@@ -589,7 +589,7 @@ void FrmSearcher::SearchClick() {
         }
         if (chkFileSize->isChecked()) {
             // A size that is no number stops here: the error shows and the dialog stays open.
-            const QString code = SearcherDlg::ConditionCode(cmbFileCondition->currentIndex(), false);
+            const QString code = TSearcherDlg::ConditionCode(cmbFileCondition->currentIndex(), false);
             const int64_t from = int64_t(StrToInt(edtFromFileSize->text())) * 1024;
             if (cmbFileCondition->currentIndex() == kBetween) {
                 const int64_t to = int64_t(StrToInt(edtToFileSize->text())) * 1024;
@@ -599,7 +599,7 @@ void FrmSearcher::SearchClick() {
             }
         }
         if (chkDate->isChecked()) {
-            const QString code = SearcherDlg::ConditionCode(cmbDateCondition->currentIndex(), true);
+            const QString code = TSearcherDlg::ConditionCode(cmbDateCondition->currentIndex(), true);
             if (cmbDateCondition->currentIndex() == kBetween) {
                 if (dtpFrom->dateTime() > dtpTo->dateTime()) {
                     const QDateTime from = dtpFrom->dateTime();
@@ -621,7 +621,7 @@ void FrmSearcher::SearchClick() {
     });
 }
 
-void FrmSearcher::Outcome(int32_t result) {
+void TfrmSearcher::Outcome(int32_t result) {
     if (result == 0) {
         if (NotifyWindow != 0)
             PostMessage(NotifyWindow, WM_SEARCHDONE, 0, 0);
@@ -632,34 +632,34 @@ void FrmSearcher::Outcome(int32_t result) {
     closeDialog(true);
 }
 
-void FrmSearcher::closeDialog(bool searched) {
+void TfrmSearcher::closeDialog(bool searched) {
     if (m_modal)
         done(searched ? QDialog::Accepted : QDialog::Rejected);
     else
         close();
 }
 
-void FrmSearcher::done(int result) {
+void TfrmSearcher::done(int result) {
     const bool wasVisible = isVisible();
     QDialog::done(result);
     if (wasVisible && NotifyWindow != 0)
         PostMessage(NotifyWindow, WM_SEARCHCLOSED, 0, 0);
 }
 
-void FrmSearcher::ApplySizeCheck() {
+void TfrmSearcher::ApplySizeCheck() {
     const bool on = chkFileSize->isChecked();
     for (QWidget* control : std::initializer_list<QWidget*>{cmbFileCondition, edtFromFileSize, edtToFileSize,
                                                              upFromFile, upToFile})
         control->setEnabled(on);
 }
 
-void FrmSearcher::ApplyDateCheck() {
+void TfrmSearcher::ApplyDateCheck() {
     const bool on = chkDate->isChecked();
     for (QWidget* control : std::initializer_list<QWidget*>{cmbDateCondition, dtpFrom, dtpTo})
         control->setEnabled(on);
 }
 
-void FrmSearcher::FileConditionChange() {
+void TfrmSearcher::FileConditionChange() {
     const bool between = cmbFileCondition->currentIndex() == kBetween;
     edtToFileSize->setVisible(between);
     upToFile->setVisible(between);
@@ -669,13 +669,13 @@ void FrmSearcher::FileConditionChange() {
     labFileCaption->move(between ? labAnd->x() : upFromFile->geometry().right() + 6, labFileCaption->y());
 }
 
-void FrmSearcher::DateConditionChange() {
+void TfrmSearcher::DateConditionChange() {
     const bool between = cmbDateCondition->currentIndex() == kBetween;
     labAnd->setVisible(between);
     dtpTo->setVisible(between);
 }
 
-void FrmSearcher::SizeEditChanged(QLineEdit* edit) {
+void TfrmSearcher::SizeEditChanged(QLineEdit* edit) {
     QString text = edit->text();
     if (!text.isEmpty() && !text.back().isDigit() && text.back() != u'-')
         text.chop(1);
@@ -685,20 +685,20 @@ void FrmSearcher::SizeEditChanged(QLineEdit* edit) {
         edit->setText(text);
 }
 
-void FrmSearcher::mousePressEvent(QMouseEvent* event) {
+void TfrmSearcher::mousePressEvent(QMouseEvent* event) {
     // A click on the form's background ends cell editing.
     sgrSearchCriteria->closeEditorCommitting();
     QDialog::mousePressEvent(event);
 }
 
-void FrmSearcher::showEvent(QShowEvent* event) {
+void TfrmSearcher::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     sgrSearchCriteria->setFocus();
     if (!advanced())
         sgrSearchCriteria->openEditor();
 }
 
-void FrmSearcher::keyPressEvent(QKeyEvent* event) {
+void TfrmSearcher::keyPressEvent(QKeyEvent* event) {
     // The form takes the dialog keys itself: Enter searches, Esc closes.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         btnSearch->click();
@@ -707,7 +707,7 @@ void FrmSearcher::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-bool FrmSearcher::eventFilter(QObject* watched, QEvent* event) {
+bool TfrmSearcher::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmbFields) {
         if (event->type() == QEvent::FocusOut && !cmbFields->view()->isVisible()) {
             FinishFieldChoice();

@@ -23,7 +23,7 @@ class QLabel;
 
 namespace kv::orvanta {
 
-class FrmMarkerTree;
+class TfrmMarkerTree;
 class KvStringGrid;
 
 // A right- or centre-aligned edit (the size edits).
@@ -56,13 +56,13 @@ private:
     bool m_mouseInside = false;
 };
 
-class FrmSearcher : public QDialog {
+class TfrmSearcher : public QDialog {
     Q_OBJECT
 public:
     // Asks the server for ISearch1 and IMarker1; a server without either raises EOleError
     // (E_NOINTERFACE), so the opener answers E_FAIL.
-    FrmSearcher(QWidget* owner, int32_t albumId, IUnknown* server);
-    ~FrmSearcher() override;
+    TfrmSearcher(QWidget* owner, int32_t albumId, IUnknown* server);
+    ~TfrmSearcher() override;
 
     HWND NotifyWindow = 0;
     bool TagsUnresolved() const { return m_tagsUnresolved; }
@@ -135,7 +135,7 @@ private:
     ComPtr<IMarker1> MarkerServer;
     int32_t AlbumId;
     bool m_tagsUnresolved = false;
-    FrmMarkerTree* MarkerTree = nullptr;  // child of the form, made on first use
+    TfrmMarkerTree* MarkerTree = nullptr;  // child of the form, made on first use
     QStringList CriteriaLines;
     BinaryDictionary m_dictionary;
     int32_t m_language = 0;

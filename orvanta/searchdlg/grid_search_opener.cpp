@@ -4,12 +4,12 @@ namespace kv::orvanta {
 
 HRESULT ShowGridSearchModal(int32_t albumId, IUnknown* server, HWND application) {
     return RunModalSearch(application, [&](QWidget* owner) {
-        return std::make_unique<FrmSearcher>(owner, albumId, server);
+        return std::make_unique<TfrmSearcher>(owner, albumId, server);
     });
 }
 
 HRESULT ModelessGridSearch::ShowSearchDlg(int32_t albumId, IUnknown* server, HWND parent) {
-    return m_search.Show(parent, [&](QWidget* owner) { return std::make_unique<FrmSearcher>(owner, albumId, server); });
+    return m_search.Show(parent, [&](QWidget* owner) { return std::make_unique<TfrmSearcher>(owner, albumId, server); });
 }
 
 }  // namespace kv::orvanta

@@ -19,10 +19,10 @@ public:
     HRESULT ShowSearchDlg(int32_t albumId, IUnknown* server, HWND parent);
     // Closes the dialog when visible (its notify window gets WM_SEARCHCLOSED) and frees it.
     HRESULT CloseSearchDlg() { return m_search.Close(); }
-    FrmSearcher* dialog() const { return m_search.dialog(); }
+    TfrmSearcher* dialog() const { return m_search.dialog(); }
 
 private:
-    ModelessSearch<FrmSearcher> m_search;
+    ModelessSearch<TfrmSearcher> m_search;
 };
 
 }  // namespace kv::orvanta

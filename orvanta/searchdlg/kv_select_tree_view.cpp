@@ -37,14 +37,14 @@ private:
 
 }  // namespace
 
-KvSelectTreeView::KvSelectTreeView(QWidget* parent) : QTreeWidget(parent) {
+TKvSelectTreeView::TKvSelectTreeView(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
     setIconSize(QSize(34, 16));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-QTreeWidgetItem* KvSelectTreeView::addNode(QTreeWidgetItem* parent, const QString& text, int32_t data, int state) {
+QTreeWidgetItem* TKvSelectTreeView::addNode(QTreeWidgetItem* parent, const QString& text, int32_t data, int state) {
     // Filled in before it joins the tree: each change of an item in the tree is announced to
     // the view, which for a node among many siblings costs a search for its row.
     auto node = std::make_unique<QTreeWidgetItem>();
@@ -60,25 +60,25 @@ QTreeWidgetItem* KvSelectTreeView::addNode(QTreeWidgetItem* parent, const QStrin
     return added;
 }
 
-int32_t KvSelectTreeView::nodeData(const QTreeWidgetItem* node) { return node->data(0, kDataRole).toInt(); }
+int32_t TKvSelectTreeView::nodeData(const QTreeWidgetItem* node) { return node->data(0, kDataRole).toInt(); }
 
-int KvSelectTreeView::stateIndex(const QTreeWidgetItem* node) {
+int TKvSelectTreeView::stateIndex(const QTreeWidgetItem* node) {
     const QVariant state = node->data(0, kStateRole);
     return state.isValid() ? state.toInt() : -1;
 }
 
-void KvSelectTreeView::setImageIndex(QTreeWidgetItem* node, int image) {
+void TKvSelectTreeView::setImageIndex(QTreeWidgetItem* node, int image) {
     node->setData(0, kImageRole, image);
-    auto* tree = qobject_cast<KvSelectTreeView*>(node->treeWidget());
+    auto* tree = qobject_cast<TKvSelectTreeView*>(node->treeWidget());
     node->setIcon(0, tree ? tree->iconFor(stateIndex(node), image) : MarkerIcon(stateIndex(node), image));
 }
 
-void KvSelectTreeView::setShowsStateBoxes(bool shows) {
+void TKvSelectTreeView::setShowsStateBoxes(bool shows) {
     m_showsStateBoxes = shows;
     setIconSize(shows ? QSize(34, 16) : QSize(16, 16));
 }
 
-QIcon KvSelectTreeView::iconFor(int state, int image) const {
+QIcon TKvSelectTreeView::iconFor(int state, int image) const {
     if (!m_showsStateBoxes)
         return image >= 0 ? QIcon(MarkerImage(image)) : QIcon();
     auto [at, made] = m_icons.try_emplace({state, image});
@@ -87,26 +87,26 @@ QIcon KvSelectTreeView::iconFor(int state, int image) const {
     return at->second;
 }
 
-void KvSelectTreeView::setRawState(QTreeWidgetItem* node, int state) {
+void TKvSelectTreeView::setRawState(QTreeWidgetItem* node, int state) {
     node->setData(0, kStateRole, state);
     const QVariant image = node->data(0, kImageRole);
     node->setIcon(0, iconFor(state, image.isValid() ? image.toInt() : 0));
 }
 
-void KvSelectTreeView::setStateIndex(QTreeWidgetItem* node, int state) {
+void TKvSelectTreeView::setStateIndex(QTreeWidgetItem* node, int state) {
     setRawState(node, state);
     if (m_stateRecursion && !m_rulesSuspended && (state == 1 || state == 2))
         doStateChange(node);
 }
 
-void KvSelectTreeView::doStateChange(QTreeWidgetItem* node) {
+void TKvSelectTreeView::doStateChange(QTreeWidgetItem* node) {
     RulesOff off(m_rulesSuspended);
     pushStateDown(node);
     if (node->parent())
         updateParentState(node->parent());
 }
 
-void KvSelectTreeView::pushStateDown(QTreeWidgetItem* node) {
+void TKvSelectTreeView::pushStateDown(QTreeWidgetItem* node) {
     const int state = stateIndex(node);
     if (state == m_stateIgnore)
         return;
@@ -120,7 +120,7 @@ void KvSelectTreeView::pushStateDown(QTreeWidgetItem* node) {
     }
 }
 
-void KvSelectTreeView::updateParentState(QTreeWidgetItem* node) {
+void TKvSelectTreeView::updateParentState(QTreeWidgetItem* node) {
     for (; node; node = node->parent()) {
         if (stateIndex(node) == m_stateIgnore)
             return;
@@ -144,7 +144,7 @@ void KvSelectTreeView::updateParentState(QTreeWidgetItem* node) {
     }
 }
 
-void KvSelectTreeView::applyStates(QTreeWidgetItem* first) {
+void TKvSelectTreeView::applyStates(QTreeWidgetItem* first) {
     for (QTreeWidgetItem* node : SiblingsFrom(first)) {
         const int state = stateIndex(node);
         if (state == m_stateIgnore)
@@ -160,7 +160,7 @@ void KvSelectTreeView::applyStates(QTreeWidgetItem* first) {
     }
 }
 
-void KvSelectTreeView::setStateRecursion(bool on) {
+void TKvSelectTreeView::setStateRecursion(bool on) {
     if (on == m_stateRecursion)
         return;
     m_stateRecursion = on;
@@ -168,7 +168,7 @@ void KvSelectTreeView::setStateRecursion(bool on) {
         applyStates(topLevelItem(0));
 }
 
-bool KvSelectTreeView::isOnStateBox(QTreeWidgetItem* node, const QPoint& point) const {
+bool TKvSelectTreeView::isOnStateBox(QTreeWidgetItem* node, const QPoint& point) const {
     if (!node)
         return false;
     const QRect row = visualItemRect(node);
@@ -178,7 +178,7 @@ bool KvSelectTreeView::isOnStateBox(QTreeWidgetItem* node, const QPoint& point) 
     return row.contains(point) && point.x() >= row.left() && point.x() < row.left() + margin + 16 + 2;
 }
 
-void KvSelectTreeView::mousePressEvent(QMouseEvent* event) {
+void TKvSelectTreeView::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
     if (event->button() != Qt::LeftButton || !m_stateRecursion)
         return;

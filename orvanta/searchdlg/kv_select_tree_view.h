@@ -11,10 +11,10 @@
 
 namespace kv::orvanta {
 
-class KvSelectTreeView : public QTreeWidget {
+class TKvSelectTreeView : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit KvSelectTreeView(QWidget* parent = nullptr);
+    explicit TKvSelectTreeView(QWidget* parent = nullptr);
 
     static constexpr int kDataRole = Qt::UserRole;
     static constexpr int kStateRole = Qt::UserRole + 1;

@@ -4,8 +4,8 @@ namespace kv::orvanta {
 
 namespace {
 
-std::unique_ptr<SearcherDlg> MakePageDialog(QWidget* owner, int32_t albumId, IUnknown* server, bool continuedSearch) {
-    auto dialog = std::make_unique<SearcherDlg>(owner);
+std::unique_ptr<TSearcherDlg> MakePageDialog(QWidget* owner, int32_t albumId, IUnknown* server, bool continuedSearch) {
+    auto dialog = std::make_unique<TSearcherDlg>(owner);
     dialog->SetTessaly(server);
     dialog->AlbumId = albumId;
     dialog->ContinuedSearch = continuedSearch;

@@ -21,10 +21,10 @@ public:
     HRESULT ShowNM(int32_t albumId, IUnknown* server, HWND parent, bool continuedSearch);
     // Closes the dialog when visible (its notify window gets WM_SEARCHCLOSED) and frees it.
     HRESULT CloseNM() { return m_search.Close(); }
-    SearcherDlg* dialog() const { return m_search.dialog(); }
+    TSearcherDlg* dialog() const { return m_search.dialog(); }
 
 private:
-    ModelessSearch<SearcherDlg> m_search;
+    ModelessSearch<TSearcherDlg> m_search;
 };
 
 }  // namespace kv::orvanta

@@ -68,14 +68,14 @@ QPixmap SimplePagePicture(QSize size) {
 
 }  // namespace
 
-SearcherDlg::SearcherDlg(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("SearcherDlg"));
+TSearcherDlg::TSearcherDlg(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("TSearcherDlg"));
     buildForm();
 }
 
-SearcherDlg::~SearcherDlg() = default;
+TSearcherDlg::~TSearcherDlg() = default;
 
-void SearcherDlg::buildForm() {
+void TSearcherDlg::buildForm() {
     setWindowTitle(QStringLiteral("Searcher"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Verdana"), 8));
@@ -144,7 +144,7 @@ void SearcherDlg::buildForm() {
         (*field.edit)->setMaxLength(100);
         (*field.label)->setGeometry(12, 27 + row * 30, 68, 16);
         (*field.edit)->setGeometry(84, 24 + row * 30, 172, 22);
-        connect(*field.edit, &QLineEdit::textChanged, this, &SearcherDlg::UpdateSearchButton);
+        connect(*field.edit, &QLineEdit::textChanged, this, &TSearcherDlg::UpdateSearchButton);
         if (previous)
             setTabOrder(previous, *field.edit);
         previous = *field.edit;
@@ -157,7 +157,7 @@ void SearcherDlg::buildForm() {
     m_grbTags->setGeometry(284, 4, 262, 236);
     lbAdvancedTags = Named(new QLabel(QStringLiteral("Click to select tags"), m_grbTags), "lbAdvancedTags");
     lbAdvancedTags->setGeometry(12, 22, 160, 16);
-    m_trvSelectedTags = Named(new KvSelectTreeView(m_grbTags), "m_trvSelectedTags");
+    m_trvSelectedTags = Named(new TKvSelectTreeView(m_grbTags), "m_trvSelectedTags");
     m_trvSelectedTags->setGeometry(12, 42, 238, 152);
     m_trvSelectedTags->setSelectionMode(QAbstractItemView::NoSelection);
     m_trvSelectedTags->setShowsStateBoxes(false);
@@ -240,58 +240,58 @@ void SearcherDlg::buildForm() {
     m_btnClose->setAutoDefault(false);
     m_btnClose->setGeometry(476, 410, 85, 25);
 
-    connect(m_pgcSearch, &QTabWidget::currentChanged, this, &SearcherDlg::PageSwitch);
+    connect(m_pgcSearch, &QTabWidget::currentChanged, this, &TSearcherDlg::PageSwitch);
     connect(m_edtFSS, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_btnSimpleSearch->setEnabled(!IsAllBlanks(text)); });
     connect(m_btnSimpleSearch, &QToolButton::clicked, this, [this] { RunGuarded([this] { SimpleSearch(); }); });
     connect(m_btnAdvancedSearch, &QPushButton::clicked, this, [this] { RunGuarded([this] { AdvancedSearch(); }); });
-    connect(m_btnClear, &QPushButton::clicked, this, &SearcherDlg::Clear);
+    connect(m_btnClear, &QPushButton::clicked, this, &TSearcherDlg::Clear);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_chkSize, &QCheckBox::toggled, this, &SearcherDlg::ApplySizeCheck);
-    connect(m_chkDate, &QCheckBox::toggled, this, &SearcherDlg::ApplyDateCheck);
-    connect(m_cmbSizeType, &QComboBox::currentIndexChanged, this, &SearcherDlg::ShowSizeBetween);
-    connect(m_cmbDateType, &QComboBox::currentIndexChanged, this, &SearcherDlg::ShowDateBetween);
+    connect(m_chkSize, &QCheckBox::toggled, this, &TSearcherDlg::ApplySizeCheck);
+    connect(m_chkDate, &QCheckBox::toggled, this, &TSearcherDlg::ApplyDateCheck);
+    connect(m_cmbSizeType, &QComboBox::currentIndexChanged, this, &TSearcherDlg::ShowSizeBetween);
+    connect(m_cmbDateType, &QComboBox::currentIndexChanged, this, &TSearcherDlg::ShowDateBetween);
     PageSwitch();
 }
 
-void SearcherDlg::SetTessaly(IUnknown* server) {
+void TSearcherDlg::SetTessaly(IUnknown* server) {
     ComPtr<ISearch2> search;
     if (!server || FAILED(server->QueryInterface(IID_ISearch2, search.putVoid())) || !search)
         throw EOleError(QStringLiteral("Interface not supported"), E_NOINTERFACE);
     m_server = search;
 }
 
-int SearcherDlg::ShowModal() {
+int TSearcherDlg::ShowModal() {
     FormShow();
     return exec();
 }
 
-void SearcherDlg::Show() {
+void TSearcherDlg::Show() {
     FormShow();
     show();
 }
 
-void SearcherDlg::showEvent(QShowEvent* event) {
+void TSearcherDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_focusTarget)
         m_focusTarget->setFocus();
 }
 
-void SearcherDlg::done(int result) {
+void TSearcherDlg::done(int result) {
     const bool wasVisible = isVisible();
     QDialog::done(result);
     if (wasVisible && NotifyWindow != 0)
         PostMessage(NotifyWindow, WM_SEARCHCLOSED, 0, 0);
 }
 
-void SearcherDlg::selectPage(bool advanced) {
+void TSearcherDlg::selectPage(bool advanced) {
     m_pgcSearch->setCurrentWidget(advanced ? m_tshAdvancedSearch : m_tshSimpleSearch);
     m_focusTarget = advanced ? static_cast<QWidget*>(m_edtFName) : m_edtFSS;
     if (isVisible())
         m_focusTarget->setFocus();
 }
 
-void SearcherDlg::FormShow() {
+void TSearcherDlg::FormShow() {
     if (!m_server)
         throw EOleError(QStringLiteral("The search dialog has no album server."), E_POINTER);
     m_tagsSelected = false;
@@ -324,22 +324,22 @@ void SearcherDlg::FormShow() {
     }
 }
 
-QString SearcherDlg::AlbumName(int32_t albumId) {
+QString TSearcherDlg::AlbumName(int32_t albumId) {
     Bstr name;
     int32_t result = 0;
     OleCheck(m_server->GetAlbumName(albumId, name.out(), &result), m_server.get(), IID_ISearch2);
     return name.toQString();
 }
 
-void SearcherDlg::ShowNoTags() {
+void TSearcherDlg::ShowNoTags() {
     m_trvSelectedTags->clear();
     QTreeWidgetItem* line = m_trvSelectedTags->addNode(nullptr, kNoTagsSelected, 0, 0);
     line->setIcon(0, QIcon());
-    line->setData(0, KvSelectTreeView::kImageRole, -1);
+    line->setData(0, TKvSelectTreeView::kImageRole, -1);
     m_tagsSelected = false;
 }
 
-void SearcherDlg::Clear() {
+void TSearcherDlg::Clear() {
     for (QLineEdit* edit : {m_edtFName, m_edtFOwner, m_edtFArtist, m_edtFLocation, m_edtFLabel, m_edtFFileName,
                             m_edtFComment})
         edit->clear();
@@ -363,7 +363,7 @@ void SearcherDlg::Clear() {
     UpdateSearchButton();
 }
 
-void SearcherDlg::PageSwitch() {
+void TSearcherDlg::PageSwitch() {
     const bool advanced = m_pgcSearch->currentWidget() == m_tshAdvancedSearch;
     QWidget* parent = advanced ? static_cast<QWidget*>(m_grbOther) : m_tshSimpleSearch;
     struct Place {
@@ -387,7 +387,7 @@ void SearcherDlg::PageSwitch() {
     }
 }
 
-void SearcherDlg::UpdateSearchButton() {
+void TSearcherDlg::UpdateSearchButton() {
     bool any = m_tagsSelected || m_chkSize->isChecked() || m_chkDate->isChecked();
     for (QLineEdit* edit : {m_edtFName, m_edtFOwner, m_edtFArtist, m_edtFLocation, m_edtFLabel, m_edtFFileName,
                             m_edtFComment})
@@ -395,7 +395,7 @@ void SearcherDlg::UpdateSearchButton() {
     m_btnAdvancedSearch->setEnabled(any);
 }
 
-void SearcherDlg::ApplySizeCheck() {
+void TSearcherDlg::ApplySizeCheck() {
     const bool on = m_chkSize->isChecked();
     for (QWidget* control : std::initializer_list<QWidget*>{m_cmbSizeType, m_edtSizeFrom, m_udSizeFrom, m_edtSizeTo,
                                                             m_udSizeTo})
@@ -403,14 +403,14 @@ void SearcherDlg::ApplySizeCheck() {
     UpdateSearchButton();
 }
 
-void SearcherDlg::ApplyDateCheck() {
+void TSearcherDlg::ApplyDateCheck() {
     const bool on = m_chkDate->isChecked();
     for (QWidget* control : std::initializer_list<QWidget*>{m_cmbDateType, m_dpDateFrom, m_dpDateTo})
         control->setEnabled(on);
     UpdateSearchButton();
 }
 
-void SearcherDlg::ShowSizeBetween() {
+void TSearcherDlg::ShowSizeBetween() {
     const int index = m_cmbSizeType->currentIndex();
     if (index < 0 || index > kBetween)
         return;
@@ -418,7 +418,7 @@ void SearcherDlg::ShowSizeBetween() {
         part->setVisible(index == kBetween);
 }
 
-void SearcherDlg::ShowDateBetween() {
+void TSearcherDlg::ShowDateBetween() {
     const int index = m_cmbDateType->currentIndex();
     if (index < 0 || index > kBetween)
         return;
@@ -426,7 +426,7 @@ void SearcherDlg::ShowDateBetween() {
         part->setVisible(index == kBetween);
 }
 
-void SearcherDlg::SizeExit() {
+void TSearcherDlg::SizeExit() {
     if (m_cmbSizeType->currentIndex() != kBetween)
         return;
     if (StrToInt(m_edtSizeTo->text()) < StrToInt(m_edtSizeFrom->text())) {
@@ -436,7 +436,7 @@ void SearcherDlg::SizeExit() {
     }
 }
 
-void SearcherDlg::DateExit() {
+void TSearcherDlg::DateExit() {
     if (m_cmbDateType->currentIndex() != kBetween || m_dpDateFrom->dateTime() <= m_dpDateTo->dateTime())
         return;
     const QDateTime from = m_dpDateFrom->dateTime();
@@ -444,7 +444,7 @@ void SearcherDlg::DateExit() {
     m_dpDateTo->setDateTime(from);
 }
 
-bool SearcherDlg::eventFilter(QObject* watched, QEvent* event) {
+bool TSearcherDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edtFSS && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_edtFSS->text().isEmpty()) {
@@ -465,7 +465,7 @@ bool SearcherDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-QString SearcherDlg::ConditionCode(int index, bool isDate) {
+QString TSearcherDlg::ConditionCode(int index, bool isDate) {
     static const char* const size[] = {"2", "1", "4", "3"};
     static const char* const date[] = {"6", "5", "8", "7"};
     if (index < 0 || index > kBetween)
@@ -473,8 +473,8 @@ QString SearcherDlg::ConditionCode(int index, bool isDate) {
     return QLatin1String(isDate ? date[index] : size[index]);
 }
 
-void SearcherDlg::TagSelection() {
-    SelectMarkersDlg picker(this);
+void TSearcherDlg::TagSelection() {
+    TSelectMarkersDlg picker(this);
     ComPtr<IMarker2> marker2;
     ComPtr<IMarker1> marker1;
     if (SUCCEEDED(m_server.queryInterface(IID_IMarker2, &marker2)) && marker2)
@@ -497,9 +497,9 @@ void SearcherDlg::TagSelection() {
     UpdateSearchButton();
 }
 
-int32_t SearcherDlg::SearchedAlbum() const { return rbAllProjects->isChecked() ? -1 : AlbumId; }
+int32_t TSearcherDlg::SearchedAlbum() const { return rbAllProjects->isChecked() ? -1 : AlbumId; }
 
-void SearcherDlg::AdvancedSearch() {
+void TSearcherDlg::AdvancedSearch() {
     // A size that is no number stops here, before anything is sent or the dialog ends.
     int32_t sizeFrom = 0, sizeTo = 0;
     const bool between = m_cmbSizeType->currentIndex() == kBetween;
@@ -509,8 +509,8 @@ void SearcherDlg::AdvancedSearch() {
             sizeTo = StrToInt(m_edtSizeTo->text());
     }
 
-    SearchWordScanner scanner;
-    SearchCriteria criteria;
+    TSearchWordScanner scanner;
+    TSearchCriteria criteria;
     const std::pair<QLineEdit*, const char*> fields[] = {
         {m_edtFName, "PhotoName"}, {m_edtFOwner, "OwnerName"},   {m_edtFArtist, "PhotographerName"},
         {m_edtFLocation, "Location"}, {m_edtFLabel, "Label"}, {m_edtFFileName, "ImagePath"},
@@ -523,7 +523,7 @@ void SearcherDlg::AdvancedSearch() {
     if (m_tagsSelected)
         for (int i = 0; i < m_trvSelectedTags->topLevelItemCount(); ++i)
             criteria.Add(QStringLiteral("KeywordId"),
-                         QString::number(KvSelectTreeView::nodeData(m_trvSelectedTags->topLevelItem(i))));
+                         QString::number(TKvSelectTreeView::nodeData(m_trvSelectedTags->topLevelItem(i))));
     if (m_chkSize->isChecked()) {
         QString value = QString::number(int64_t(sizeFrom) << 10);
         if (between)
@@ -539,21 +539,21 @@ void SearcherDlg::AdvancedSearch() {
     RunSearch(criteria, m_chkSearchSubalbums->isChecked() ? -1 : 0);
 }
 
-void SearcherDlg::SimpleSearch() {
+void TSearcherDlg::SimpleSearch() {
     if (m_edtFSS->text().isEmpty()) {
         kv::MessageDlg(QStringLiteral("Enter text to search for (Multiple words separated with space).\r"
                                       "e.g. \"John Skiing\", \"Susan birthday\"."),
                        kv::MsgDlgType::Information, kv::mbOK);
         return;
     }
-    SearchWordScanner scanner;
-    SearchCriteria criteria;
+    TSearchWordScanner scanner;
+    TSearchCriteria criteria;
     scanner.SetText(m_edtFSS->text());
     criteria.AddWords(scanner, QStringLiteral("9"));
     RunSearch(criteria, -1);
 }
 
-void SearcherDlg::RunSearch(const SearchCriteria& criteria, int32_t subAlbums) {
+void TSearcherDlg::RunSearch(const TSearchCriteria& criteria, int32_t subAlbums) {
     const Variant array = criteria.GetAsVariant();
     int32_t result = 0;
     OleCheck(m_server->Search(array.get(), -1, -1, subAlbums, SearchedAlbum(), -1, &result), m_server.get(), IID_ISearch2);
@@ -563,7 +563,7 @@ void SearcherDlg::RunSearch(const SearchCriteria& criteria, int32_t subAlbums) {
         accept();
 }
 
-void SearcherDlg::Outcome(int32_t result) {
+void TSearcherDlg::Outcome(int32_t result) {
     if (result == 0) {
         if (NotifyWindow != 0) {
             PostMessage(NotifyWindow, WM_SEARCHDONE, 0, 0);
@@ -583,7 +583,7 @@ void SearcherDlg::Outcome(int32_t result) {
         close();
 }
 
-void SearcherDlg::FormToState(SearcherState& state) const {
+void TSearcherDlg::FormToState(TSearcherState& state) const {
     std::memset(&state, 0, sizeof state);
     PutFieldText(state.simpleText, sizeof state.simpleText, m_edtFSS->text());
     PutFieldText(state.memo, sizeof state.memo, m_edtFComment->text());
@@ -606,17 +606,17 @@ void SearcherDlg::FormToState(SearcherState& state) const {
     state.advancedPage = m_pgcSearch->currentWidget() == m_tshAdvancedSearch ? 1 : 0;
 }
 
-void SearcherDlg::StoreState() {
-    SearcherState state;
+void TSearcherDlg::StoreState() {
+    TSearcherState state;
     FormToState(state);
     auto tags = NewIntList();
     if (m_tagsSelected)
         for (int i = 0; i < m_trvSelectedTags->topLevelItemCount(); ++i)
-            tags->Add(KvSelectTreeView::nodeData(m_trvSelectedTags->topLevelItem(i)));
+            tags->Add(TKvSelectTreeView::nodeData(m_trvSelectedTags->topLevelItem(i)));
     SaveSearchCriteria(state, tags.get());
 }
 
-void SearcherDlg::StateToForm(const SearcherState& state) {
+void TSearcherDlg::StateToForm(const TSearcherState& state) {
     auto text = [](const char* field, int size) {
         QString value;
         GetFieldText(field, size, value);
@@ -646,15 +646,15 @@ void SearcherDlg::StateToForm(const SearcherState& state) {
     ShowDateBetween();
 }
 
-void SearcherDlg::AddChildTags(ado::RecordsetReader& tags, int32_t id, QTreeWidgetItem* node) {
+void TSearcherDlg::AddChildTags(ado::RecordsetReader& tags, int32_t id, QTreeWidgetItem* node) {
     TagTreeLoader loader(tags, [this](QTreeWidgetItem* parent, const QString& text, int32_t childId) {
         return m_trvSelectedTags->addNode(parent, text, childId, 0);
     });
     loader.addSubTags(id, node);
 }
 
-void SearcherDlg::RestoreState() {
-    SearcherState state;
+void TSearcherDlg::RestoreState() {
+    TSearcherState state;
     auto tagIds = NewIntList();
     if (!LoadSearchCriteria(state, tagIds.get())) {
         Clear();
@@ -710,7 +710,7 @@ void SearcherDlg::RestoreState() {
     UpdateSearchButton();
 }
 
-void SearcherDlg::TranslateForm() {
+void TSearcherDlg::TranslateForm() {
     if (GetLanguageNumber() == m_language)
         return;
     StartTranslation(GetSearcherDictionary(), GetLanguageNumber());

@@ -28,11 +28,11 @@ class QToolButton;
 
 namespace kv::orvanta {
 
-class SearcherDlg : public QDialog {
+class TSearcherDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit SearcherDlg(QWidget* owner = nullptr);
-    ~SearcherDlg() override;
+    explicit TSearcherDlg(QWidget* owner = nullptr);
+    ~TSearcherDlg() override;
 
     // Keeps the server's ISearch2; an object without it raises EOleError (E_NOINTERFACE).
     void SetTessaly(IUnknown* server);
@@ -72,12 +72,12 @@ private:
     void TagSelection();
     void AdvancedSearch();
     void SimpleSearch();
-    void RunSearch(const SearchCriteria& criteria, int32_t subAlbums);
+    void RunSearch(const TSearchCriteria& criteria, int32_t subAlbums);
     void Outcome(int32_t result);
     void StoreState();
     void RestoreState();
-    void FormToState(SearcherState& state) const;
-    void StateToForm(const SearcherState& state);
+    void FormToState(TSearcherState& state) const;
+    void StateToForm(const TSearcherState& state);
     void AddChildTags(ado::RecordsetReader& tags, int32_t id, QTreeWidgetItem* node);
     void ShowNoTags();
     void TranslateForm();
@@ -118,7 +118,7 @@ private:
     QLabel* m_labFFileName;
     QLabel* m_labFComment;
     QGroupBox* m_grbTags;
-    KvSelectTreeView* m_trvSelectedTags;
+    TKvSelectTreeView* m_trvSelectedTags;
     QLabel* lbAdvancedTags;
     QPushButton* m_btnTags;
     QGroupBox* m_grbOther;

@@ -22,20 +22,20 @@ QString Translated(const QString& text) {
     return translated.isEmpty() ? text : translated;
 }
 
-void CopyDescendants(const QTreeWidgetItem* from, KvSelectTreeView* target, QTreeWidgetItem* to) {
+void CopyDescendants(const QTreeWidgetItem* from, TKvSelectTreeView* target, QTreeWidgetItem* to) {
     for (int i = 0; i < from->childCount(); ++i) {
         const QTreeWidgetItem* child = from->child(i);
-        QTreeWidgetItem* copy = target->addNode(to, child->text(0), KvSelectTreeView::nodeData(child), 0);
-        KvSelectTreeView::setImageIndex(copy, child->data(0, KvSelectTreeView::kImageRole).toInt());
+        QTreeWidgetItem* copy = target->addNode(to, child->text(0), TKvSelectTreeView::nodeData(child), 0);
+        TKvSelectTreeView::setImageIndex(copy, child->data(0, TKvSelectTreeView::kImageRole).toInt());
         CopyDescendants(child, target, copy);
     }
 }
 
-void CopyChecked(const QTreeWidgetItem* node, KvSelectTreeView* target) {
+void CopyChecked(const QTreeWidgetItem* node, TKvSelectTreeView* target) {
     for (int i = 0; i < node->childCount(); ++i) {
         const QTreeWidgetItem* child = node->child(i);
-        if (KvSelectTreeView::stateIndex(child) == 2) {
-            QTreeWidgetItem* top = target->addNode(nullptr, child->text(0), KvSelectTreeView::nodeData(child), 0);
+        if (TKvSelectTreeView::stateIndex(child) == 2) {
+            QTreeWidgetItem* top = target->addNode(nullptr, child->text(0), TKvSelectTreeView::nodeData(child), 0);
             CopyDescendants(child, target, top);
         } else {
             CopyChecked(child, target);
@@ -44,7 +44,7 @@ void CopyChecked(const QTreeWidgetItem* node, KvSelectTreeView* target) {
 }
 
 QTreeWidgetItem* FindByData(QTreeWidgetItem* node, int32_t data) {
-    if (KvSelectTreeView::nodeData(node) == data)
+    if (TKvSelectTreeView::nodeData(node) == data)
         return node;
     for (int i = 0; i < node->childCount(); ++i)
         if (QTreeWidgetItem* found = FindByData(node->child(i), data))
@@ -75,15 +75,15 @@ private:
 
 }  // namespace
 
-SelectMarkersDlg::SelectMarkersDlg(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("SelectMarkersDlg"));
+TSelectMarkersDlg::TSelectMarkersDlg(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("TSelectMarkersDlg"));
     setWindowTitle(QStringLiteral("Tags"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Verdana"), 8));
     resize(318, 374);
 
-    m_trvTags = new KvSelectTreeView(this);
+    m_trvTags = new TKvSelectTreeView(this);
     m_trvTags->setObjectName(QStringLiteral("m_trvTags"));
     m_trvTags->setMinimumSize(161, 30);
     m_trvTags->setStateIgnore(0);
@@ -117,7 +117,7 @@ SelectMarkersDlg::SelectMarkersDlg(QWidget* owner) : QDialog(owner) {
     layout->addWidget(bottom);
 }
 
-void SelectMarkersDlg::TranslateTexts(const QString& dictionary, int32_t language) {
+void TSelectMarkersDlg::TranslateTexts(const QString& dictionary, int32_t language) {
     if (IsNativeLanguage(language)) {
         m_rootText = QStringLiteral("My Tags");
         m_expandText = QStringLiteral("Expand");
@@ -135,18 +135,18 @@ void SelectMarkersDlg::TranslateTexts(const QString& dictionary, int32_t languag
     StopTranslation();
 }
 
-int SelectMarkersDlg::ShowModal() {
+int TSelectMarkersDlg::ShowModal() {
     FormShow();
     return exec();
 }
 
-void SelectMarkersDlg::FormShow() {
+void TSelectMarkersDlg::FormShow() {
     m_popupNode = nullptr;
     LoadTags();
     CheckSelectedTags();
 }
 
-void SelectMarkersDlg::LoadTags() {
+void TSelectMarkersDlg::LoadTags() {
     m_loaded = false;
     m_trvTags->setStateRecursion(false);
     m_trvTags->clear();
@@ -185,24 +185,24 @@ void SelectMarkersDlg::LoadTags() {
     m_loaded = true;
 }
 
-void SelectMarkersDlg::CheckSelectedTags() {
+void TSelectMarkersDlg::CheckSelectedTags() {
     if (!SelectedTags || !m_loaded)
         return;
     std::vector<int32_t> ids;
     for (int i = 0; i < SelectedTags->topLevelItemCount(); ++i)
-        ids.push_back(KvSelectTreeView::nodeData(SelectedTags->topLevelItem(i)));
+        ids.push_back(TKvSelectTreeView::nodeData(SelectedTags->topLevelItem(i)));
     QTreeWidgetItem* root = m_trvTags->topLevelItem(0);
     for (int32_t id : ids)
         if (QTreeWidgetItem* node = FindByData(root, id))
             m_trvTags->setStateIndex(node, 2);
 }
 
-void SelectMarkersDlg::CopyCheckedTags(KvSelectTreeView* target) const {
+void TSelectMarkersDlg::CopyCheckedTags(TKvSelectTreeView* target) const {
     if (m_trvTags->topLevelItemCount() > 0)
         CopyChecked(m_trvTags->topLevelItem(0), target);
 }
 
-bool SelectMarkersDlg::eventFilter(QObject* watched, QEvent* event) {
+bool TSelectMarkersDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_trvTags->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
@@ -213,7 +213,7 @@ bool SelectMarkersDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void SelectMarkersDlg::showTreePopup(const QPoint& point) {
+void TSelectMarkersDlg::showTreePopup(const QPoint& point) {
     QTreeWidgetItem* node = m_trvTags->itemAt(point);
     QTreeWidgetItem* previous = m_trvTags->currentItem();
     if (node)

@@ -13,10 +13,10 @@ class QPushButton;
 
 namespace kv::orvanta {
 
-class SelectMarkersDlg : public QDialog {
+class TSelectMarkersDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit SelectMarkersDlg(QWidget* owner);
+    explicit TSelectMarkersDlg(QWidget* owner);
 
     ComPtr<IMarker2> Marker2;  // used when set
     ComPtr<IMarker1> Marker1;  // used when Marker2 is not set
@@ -31,9 +31,9 @@ public:
     bool tagsLoaded() const { return m_loaded; }
     // Each checked tag whose ancestors are not checked becomes a top-level node of target, with
     // its subtree.
-    void CopyCheckedTags(KvSelectTreeView* target) const;
+    void CopyCheckedTags(TKvSelectTreeView* target) const;
 
-    KvSelectTreeView* tree() const { return m_trvTags; }
+    TKvSelectTreeView* tree() const { return m_trvTags; }
     QString rootText() const { return m_rootText; }
     QString expandText() const { return m_expandText; }
     QString collapseText() const { return m_collapseText; }
@@ -47,7 +47,7 @@ private:
     void CheckSelectedTags();
     void showTreePopup(const QPoint& point);
 
-    KvSelectTreeView* m_trvTags;
+    TKvSelectTreeView* m_trvTags;
     QLabel* lbHelpString;
     QPushButton* m_btnOk;
     QPushButton* m_btnCancel;

@@ -74,10 +74,10 @@ void SetWatchLimitReachedForTests(bool reached) { g_watchLimitReached = reached;
 // and a timer for the quiet time. No thread is held while the folder is quiet, so any number of
 // watches leave the job pool to the jobs. Destroying it stops both at once; their deletion waits
 // for the event loop, since it may happen inside one of their own signals.
-class FolderWatchThread {
+class TGXFileThread {
 public:
-    FolderWatchThread(QString path, int inotifyFd) : Path(std::move(path)), m_inotify(inotifyFd) {}
-    ~FolderWatchThread() {
+    TGXFileThread(QString path, int inotifyFd) : Path(std::move(path)), m_inotify(inotifyFd) {}
+    ~TGXFileThread() {
         for (QObject* watcher : {static_cast<QObject*>(m_readable), static_cast<QObject*>(m_quiet)}) {
             if (!watcher) continue;
             watcher->disconnect();
@@ -86,8 +86,8 @@ public:
         if (m_readable) m_readable->setEnabled(false);
         if (m_quiet) m_quiet->stop();
     }
-    FolderWatchThread(const FolderWatchThread&) = delete;
-    FolderWatchThread& operator=(const FolderWatchThread&) = delete;
+    TGXFileThread(const TGXFileThread&) = delete;
+    TGXFileThread& operator=(const TGXFileThread&) = delete;
 
     // Reads changes as they come and reports each burst once the folder has been quiet for
     // quietTime, or that it is gone.
@@ -140,8 +140,8 @@ bool TGXThreadFileNotifier::WatchFolder(const QString& path) {
         m_lastFailure = (errno == ENOSPC) ? WatchFailure::WatchLimit : WatchFailure::CannotWatch;
         return false;
     }
-    auto thread = std::make_unique<FolderWatchThread>(path, inotifyFd.release());
-    FolderWatchThread* raw = thread.get();
+    auto thread = std::make_unique<TGXFileThread>(path, inotifyFd.release());
+    TGXFileThread* raw = thread.get();
     m_threads.push_back(std::move(thread));
     raw->Start(this, m_quietTime, [this, raw](TGXFolderChanges changes, bool gone) { Report(raw, changes, gone); });
     return true;
@@ -165,7 +165,7 @@ void TGXThreadFileNotifier::SetActive(bool active) {
     if (!active) UnwatchAll();
 }
 
-void TGXThreadFileNotifier::Report(FolderWatchThread* thread, TGXFolderChanges changes, bool gone) {
+void TGXThreadFileNotifier::Report(TGXFileThread* thread, TGXFolderChanges changes, bool gone) {
     const QString path = thread->Path;  // the handler may end this watch
     if (gone) {
         UnwatchFolder(path);

@@ -25,7 +25,7 @@ using TGXFolderChanges = quint8;  // kind i is bit i
 // Why the last WatchFolder started nothing.
 enum class WatchFailure { None, NotLocal, WatchLimit, CannotWatch };
 
-class FolderWatchThread;
+class TGXFileThread;
 
 class TGXThreadFileNotifier : public QObject {
     Q_OBJECT
@@ -52,9 +52,9 @@ public:
     WatchFailure LastFailure() const { return m_lastFailure; }
 
 private:
-    void Report(FolderWatchThread* thread, TGXFolderChanges changes, bool gone);
+    void Report(TGXFileThread* thread, TGXFolderChanges changes, bool gone);
 
-    std::vector<std::unique_ptr<FolderWatchThread>> m_threads;
+    std::vector<std::unique_ptr<TGXFileThread>> m_threads;
     bool m_active = true;
     int m_quietTime = 200;
     WatchFailure m_lastFailure = WatchFailure::None;

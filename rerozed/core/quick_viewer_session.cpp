@@ -57,7 +57,7 @@ StartPlan QuickViewerSession::readCommandLine(const QStringList& arguments,
     return plan;
 }
 
-void QuickViewerSession::scanFolder(const QString& folder, const std::function<void(const QString&)>& scanning) {
+void QuickViewerSession::ScanFolder(const QString& folder, const std::function<void(const QString&)>& scanning) {
     Pictures.clear();
     // The file system's own order looks random (p3 p17 p14): the pictures are stepped through in
     // the name order of Viewer's list instead.
@@ -91,7 +91,7 @@ void QuickViewerSession::scanFolder(const QString& folder, const std::function<v
 void QuickViewerSession::ensureListReady(const std::function<void(const QString&)>& scanning) {
     if (ListReady) return;
     const QString folder = FolderOf(CurrentFile);
-    scanFolder(folder, scanning);
+    ScanFolder(folder, scanning);
     Location = folder;
 }
 

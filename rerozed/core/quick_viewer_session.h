@@ -32,7 +32,7 @@ public:
 
     // Fills the list with the folder's pictures (the folder with a trailing "/") in the name order
     // of Viewer's list; stops early once StopScan is set. `scanning` sees each picture found.
-    void scanFolder(const QString& folder, const std::function<void(const QString&)>& scanning = {});
+    void ScanFolder(const QString& folder, const std::function<void(const QString&)>& scanning = {});
     // The first step of folder mode scans the current picture's folder, once.
     void ensureListReady(const std::function<void(const QString&)>& scanning = {});
 

@@ -6,7 +6,7 @@
 
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/win/window_handles.h"
-#include "rerozed/forms/process_dialog.h"
+#include "rerozed/forms/lead_dialog.h"
 #include "rerozed/forms/size_dialog.h"
 
 namespace kv::rerozed {
@@ -19,7 +19,7 @@ const char* const kSaveSuffixes[] = {"tif", "png", "jpg", "bmp"};
 }  // namespace
 
 int WidgetEditDialogs::runEffect(QWidget* owner, Effect effect, const QImage& picture, int* strength) {
-    ProcessDialog dialog(effect, picture, *strength, owner);
+    TLeadDialog dialog(effect, picture, *strength, owner);
     if (dialog.exec() != QDialog::Accepted) return kDialogCancelled;
     *strength = dialog.strength();
     return kDialogConfirmed;

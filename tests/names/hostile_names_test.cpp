@@ -26,7 +26,7 @@
 #include "tests/support/scoped_environment.h"
 #include "viewer/convert/conversion_plan.h"
 #include "viewer/convert/converted_picture.h"
-#include "viewer/core/folder_history.h"
+#include "viewer/core/history.h"
 #include "viewer/core/slideshow_store.h"
 #include "viewer/preview/preview_loader.h"
 #include "viewer/rotate/rotate_picture.h"
@@ -250,7 +250,7 @@ TEST_F(HostileNames, TheListFileAndTheHistoryKeepBytesAndLeaveOutLineBreaks) {
     EXPECT_EQ(ReadRaw(PathToBytes(listFile)), "#\r\n" + pic(AllHostileNames().front()) + "\r\n");
 
     // History: every folder but the one with a line break, as its bytes, and back again.
-    kv::viewer::FolderHistory history;
+    kv::viewer::THistory history;
     QByteArray expectedHistory;
     for (auto name = AllHostileNames().rbegin(); name != AllHostileNames().rend(); ++name) {
         const QByteArray folder = root + "/" + name->bytes.chopped(4);
@@ -261,7 +261,7 @@ TEST_F(HostileNames, TheListFileAndTheHistoryKeepBytesAndLeaveOutLineBreaks) {
     ASSERT_EQ(::mkdir((root + "/data").constData(), 0700), 0);
     ASSERT_TRUE(history.SaveToFile(data, &error)) << error.toStdString();
     EXPECT_EQ(ReadRaw(root + "/data/History.txt"), expectedHistory);
-    kv::viewer::FolderHistory loaded;
+    kv::viewer::THistory loaded;
     ASSERT_TRUE(loaded.LoadFromFile(data, &error)) << error.toStdString();
     QByteArray loadedPaths;
     for (const kv::viewer::HistoryEntry& entry : loaded.Entries()) loadedPaths += PathToBytes(entry.path()) + "\r\n";

@@ -30,7 +30,7 @@ QString WithSlash(const QString& path) { return path.endsWith(QLatin1Char('/')) 
 
 }  // namespace
 
-void DirectoryScanner::Scan() {
+void TDirectoryScanner::Scan() {
     m_folders.clear();
     m_unreadable = 0;
     m_cancelled = false;

@@ -11,9 +11,13 @@
 
 #include <functional>
 
+#include "explorer/listview/gx_types.h"
+
 namespace kv::viewer {
 
-class DirectoryScanner {
+using explorer::TFolderList;
+
+class TDirectoryScanner {
 public:
     QString RootFolder;
     // Called on the walking thread for each folder added to the list (its path).
@@ -28,12 +32,12 @@ public:
     void Cancel() { m_cancelled = true; }
     bool Cancelled() const { return m_cancelled; }
 
-    const QStringList& Folders() const { return m_folders; }
+    const TFolderList& Folders() const { return m_folders; }
     // Folders listed whose entries could not be read.
     int UnreadableFolders() const { return m_unreadable; }
 
 private:
-    QStringList m_folders;
+    TFolderList m_folders;
     int m_unreadable = 0;
     bool m_cancelled = false;
 };

@@ -14,13 +14,13 @@ QString DefaultMaskString(MediaKind kind) {
     return {};
 }
 
-QString JoinFilterList(const QStringList& masks) {
+QString JoinFilterList(const TFileMaskList& masks) {
     QString joined;
     for (const QString& mask : masks) joined += mask + QLatin1Char(';');
     return joined;
 }
 
-QStringList SplitFilterString(const QString& maskString) {
+TFileMaskList SplitFilterString(const QString& maskString) {
     QStringList masks = maskString.split(QLatin1Char(';'));
     masks.removeLast();  // the text after the last ";" (all of it when there is none)
     return masks;

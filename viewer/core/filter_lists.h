@@ -10,13 +10,16 @@ namespace kv::viewer {
 enum MediaKind { mkImages = 0, mkVideos = 1, mkSounds = 2, mkOthers = 3 };
 inline constexpr int kMediaKindCount = 4;
 
+// The masks of one kind, one mask such as "*.JPG" per entry.
+using TFileMaskList = QStringList;
+
 // The built-in mask string of a kind (the defaults of a first start and of "Restore").
 QString DefaultMaskString(MediaKind kind);
 
 // Every entry followed by ";"; empty for an empty list.
-QString JoinFilterList(const QStringList& masks);
+QString JoinFilterList(const TFileMaskList& masks);
 // The text in front of each ";", in order; text after the last ";" is ignored.
-QStringList SplitFilterString(const QString& maskString);
+TFileMaskList SplitFilterString(const QString& maskString);
 // The types a mask string names: "*" and "." are dropped anywhere, ";" ends a type (an empty
 // one included); text after the last ";" is a last type when it is not empty.
 QStringList TypesOfMaskString(const QString& maskString);

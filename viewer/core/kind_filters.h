@@ -16,10 +16,10 @@ public:
     // What the list view's Tag records: which set its filters hold.
     enum LoadedSet { NoneLoaded = 0, GeneralLoaded = 1, WizardLoaded = 2 };
 
-    QStringList& General(MediaKind kind) { return m_general[kind]; }
-    const QStringList& General(MediaKind kind) const { return m_general[kind]; }
-    QStringList& Wizard(MediaKind kind) { return m_wizard[kind]; }
-    const QStringList& Wizard(MediaKind kind) const { return m_wizard[kind]; }
+    TFileMaskList& General(MediaKind kind) { return m_general[kind]; }
+    const TFileMaskList& General(MediaKind kind) const { return m_general[kind]; }
+    TFileMaskList& Wizard(MediaKind kind) { return m_wizard[kind]; }
+    const TFileMaskList& Wizard(MediaKind kind) const { return m_wizard[kind]; }
 
     // Renews the general list of a kind from a mask string.
     void SplitGeneral(MediaKind kind, const QString& maskString) { m_general[kind] = SplitFilterString(maskString); }
@@ -35,8 +35,8 @@ public:
     void Clear();
 
 private:
-    std::array<QStringList, kMediaKindCount> m_general;
-    std::array<QStringList, kMediaKindCount> m_wizard;
+    std::array<TFileMaskList, kMediaKindCount> m_general;
+    std::array<TFileMaskList, kMediaKindCount> m_wizard;
     LoadedSet m_loaded = NoneLoaded;
 };
 

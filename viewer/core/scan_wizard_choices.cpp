@@ -35,7 +35,7 @@ QString ValidateScanWizardChoices(const ScanWizardChoices& choices) {
     return {};
 }
 
-QStringList WizardMaskList(const QStringList& checkedTypes) {
+TFileMaskList WizardMaskList(const QStringList& checkedTypes) {
     QStringList masks;
     for (const QString& type : checkedTypes) masks.append(QStringLiteral("*.") + type);
     return masks;
@@ -60,7 +60,7 @@ QStringList ScanWizardSummary(const ScanWizardChoices& choices) {
     return lines;
 }
 
-QStringList ScanWizardFilterLines(const ScanWizardChoices& choices) {
+QList<explorer::TWizardFilterLine> ScanWizardFilterLines(const ScanWizardChoices& choices) {
     QStringList lines;
     if (!choices.fileNamePart.isEmpty()) lines << QStringLiteral("WizardFilename=") + choices.fileNamePart;
     if (choices.dateBound == WizardDateBound::Before)

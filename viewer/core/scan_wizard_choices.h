@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 
+#include "explorer/listview/wizard_filter.h"
 #include "viewer/core/filter_lists.h"
 
 namespace kv::viewer {
@@ -42,11 +43,11 @@ bool IsPositiveNumber(const QString& text);
 QString ValidateScanWizardChoices(const ScanWizardChoices& choices);
 
 // "*." + type for each checked type, in order.
-QStringList WizardMaskList(const QStringList& checkedTypes);
+TFileMaskList WizardMaskList(const QStringList& checkedTypes);
 // The lines of the summary page.
 QStringList ScanWizardSummary(const ScanWizardChoices& choices);
 // The scan criteria: the name part, then the date bound, then the size bound, each only when
 // chosen; dates in the short date form with four-digit years, sizes in KB.
-QStringList ScanWizardFilterLines(const ScanWizardChoices& choices);
+QList<explorer::TWizardFilterLine> ScanWizardFilterLines(const ScanWizardChoices& choices);
 
 }  // namespace kv::viewer

@@ -77,7 +77,7 @@ void TfmViewer::ScanFolderTree(const QString& root) {
     ExplorerListView->SetIterating(true);
 
     TfmFolderStructure walkWindow(this);
-    DirectoryScanner scanner;
+    TDirectoryScanner scanner;
     scanner.RootFolder = root;
     scanner.OnFolder = [&walkWindow](const QString& folder) { walkWindow.SetMsg(folder); };
     QElapsedTimer sinceEvents;  // invalid until the first entry: that one serves events at once

@@ -93,7 +93,7 @@ void HistoryTab::HistoryPopMnuPopup() {
     menu->clear();
     QTreeWidgetItem* top = w.lvHistory->itemAt(0, 0);
     const int first = top ? w.lvHistory->indexOfTopLevelItem(top) : 0;
-    for (const FolderHistory::MenuItem& entry : m_history.DropDown(first)) {
+    for (const THistory::MenuItem& entry : m_history.DropDown(first)) {
         QAction* action = menu->addAction(shell::DisplayTextOfPath(entry.caption));
         action->setStatusTip(shell::DisplayTextOfPath(entry.path));
         action->setToolTip(shell::DisplayTextOfPath(entry.path));

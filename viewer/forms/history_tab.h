@@ -3,7 +3,7 @@
 // there, walked by Back and Forward and offered as the Back button's drop-down.
 #include <QObject>
 
-#include "viewer/core/folder_history.h"
+#include "viewer/core/history.h"
 #include "viewer/core/folder_history_hook.h"
 
 namespace kv::viewer {
@@ -15,7 +15,7 @@ class HistoryTab : public QObject, public FolderHistoryHook {
 public:
     explicit HistoryTab(TfmViewer& window);
 
-    const FolderHistory& History() const { return m_history; }
+    const THistory& History() const { return m_history; }
 
     // FolderHistoryHook.
     bool LoadFromFile(const QString& programFolder) override;
@@ -35,7 +35,7 @@ private:
     void OpenEntry(int index);
 
     TfmViewer& w;
-    FolderHistory m_history;
+    THistory m_history;
 };
 
 }  // namespace kv::viewer

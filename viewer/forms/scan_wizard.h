@@ -42,7 +42,7 @@ public:
     // `filters` holds the main window's wizard mask lists, which the wizard fills.
     explicit TfrmScanWizard(KindFilters& filters, QWidget* parent = nullptr);
 
-    QStringList WizardFilterLines;  // emptied at each show, filled on Finish
+    QList<explorer::TWizardFilterLine> WizardFilterLines;  // emptied at each show, filled on Finish
     QString CurrentDirectory;       // the main folder tree's folder, or the wizard's without subfolders
     bool Initialised = false;       // false while a show resets the window
     bool TypesModified = false;     // a type was added or deleted in this run

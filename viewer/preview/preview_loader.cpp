@@ -107,9 +107,9 @@ void PreviewLoader::Open(const PreviewRequest& request) {
     const quint64 generation = ++m_generation;
     m_currentPath = request.path;
     Decoder decoder = m_decoder;
-    m_job = std::make_unique<Job>(
+    m_job = std::make_unique<TOpenThread>(
         m_context,
-        [decoder, request](std::stop_token stop, const Job::Report& report) { return decoder(request, stop, report); },
+        [decoder, request](std::stop_token stop, const TOpenThread::Report& report) { return decoder(request, stop, report); },
         [this, generation](PreviewResult result) {
             // A cancelled job delivers nothing; the generation also guards a result already queued.
             if (generation != m_generation || !m_onDone) return;

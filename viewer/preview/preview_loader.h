@@ -46,6 +46,9 @@ PreviewResult DecodePreview(const PreviewRequest& request, std::stop_token stop,
 // count; a name without a dot does not).
 bool IsGifPreviewName(const QString& path);
 
+// The job that decodes one picture for the preview off the GUI thread.
+using TOpenThread = BackgroundJob<PreviewResult, int>;
+
 class PreviewLoader {
 public:
     using Decoder = std::function<PreviewResult(const PreviewRequest&, std::stop_token, const PreviewReport&)>;
@@ -65,13 +68,11 @@ public:
     const QString& CurrentPath() const { return m_currentPath; }
 
 private:
-    using Job = BackgroundJob<PreviewResult, int>;
-
     QObject* m_context;
     std::function<void(PreviewResult)> m_onDone;
     std::function<void(int)> m_onProgress;
     Decoder m_decoder;
-    std::unique_ptr<Job> m_job;
+    std::unique_ptr<TOpenThread> m_job;
     QString m_currentPath;
     quint64 m_generation = 0;
 };

@@ -32,7 +32,7 @@ enum class PrintKind { Singles, Thumbnails };
 struct PrintRun {
     bool cancelled = false;
     QString error;  // a sheet stopped at a picture that could not be read
-    PrintDocument document;
+    TSPrint document;
 };
 
 // Lays out the job for a printable area of `printable` (0.1 mm): singles, or a sheet of 300 x 300

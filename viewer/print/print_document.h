@@ -1,6 +1,6 @@
 #pragma once
-// A print job laid out as pages of simple items in 0.1 mm from the printable area's top-left
-// corner, so one layout can be drawn on a preview, a printer or a test's page sink.
+// The print component's record of a job: its pages of simple items in 0.1 mm from the printable
+// area's top-left corner, so one layout can be drawn on a preview, a printer or a test's page sink.
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -23,7 +23,7 @@ struct PrintPage {
     std::vector<PrintItem> items;
 };
 
-struct PrintDocument {
+struct TSPrint {
     std::vector<PrintPage> pages;
 };
 

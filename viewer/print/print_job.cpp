@@ -13,7 +13,7 @@ TPrint::TPrint(int pageW, int pageH, PictureReader reader) : PageW(pageW), PageH
 bool TPrint::IsPrintableImage(const QString& path) { return OrvantaRoutines::IsImageFile(path); }
 
 void TPrint::BeginDoc() {
-    m_document = PrintDocument();
+    m_document = TSPrint();
     m_document.pages.emplace_back();
 }
 

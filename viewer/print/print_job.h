@@ -43,7 +43,7 @@ public:
     // False with `error` when the picture cannot be read: the sheet stops there.
     bool AddThumbnail(const QString& path, QString* error);
 
-    const PrintDocument& document() const { return m_document; }
+    const TSPrint& document() const { return m_document; }
 
     int CurX = 0, LeftX = 0, CurY = 0, TopY = 0;
     int PrintableWidth = 0, PrintableHeight = 0;
@@ -65,7 +65,7 @@ private:
     PrintPage& page() { return m_document.pages.back(); }
 
     PictureReader m_reader;
-    PrintDocument m_document;
+    TSPrint m_document;
     int m_column = 0, m_row = 0;  // of the next cell in the page's grid
 };
 

@@ -78,7 +78,7 @@ QImage DecodeForPrint(const QString& path, QSize size) {
     return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-void DrawPrintDocument(const PrintDocument& document, QPainter& painter, QPagedPaintDevice& device, double dotsPerTenthMm) {
+void DrawPrintDocument(const TSPrint& document, QPainter& painter, QPagedPaintDevice& device, double dotsPerTenthMm) {
     auto toDevice = [dotsPerTenthMm](const QRect& r) {
         return QRectF(r.x() * dotsPerTenthMm, r.y() * dotsPerTenthMm, r.width() * dotsPerTenthMm, r.height() * dotsPerTenthMm);
     };

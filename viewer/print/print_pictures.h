@@ -17,6 +17,6 @@ QImage DecodeForPrint(const QString& path, QSize size);
 
 // Draws the pages on a painter that is active on `device`, at `dotsPerTenthMm` device pixels
 // per 0.1 mm, starting a new device page between pages.
-void DrawPrintDocument(const PrintDocument& document, QPainter& painter, QPagedPaintDevice& device, double dotsPerTenthMm);
+void DrawPrintDocument(const TSPrint& document, QPainter& painter, QPagedPaintDevice& device, double dotsPerTenthMm);
 
 }  // namespace kv::viewer

@@ -31,11 +31,11 @@ bool IsPreOrder(const QStringList& list) {
 
 }  // namespace
 
-TEST(DirectoryScanner, WalksRootFirstInPreOrderLeavingOutTemporaryNamesOnly) {
+TEST(TDirectoryScanner, WalksRootFirstInPreOrderLeavingOutTemporaryNamesOnly) {
     const QString root = MakeTree("walk", {"A/B", "A/C", "D", ".hidden/in", "my temporary files/X", "Temporary/Y",
                                            "A/temporary"});
     QFile(root + "/file.jpg").open(QIODevice::WriteOnly);
-    DirectoryScanner scanner;
+    TDirectoryScanner scanner;
     scanner.RootFolder = root;
     QStringList reported;
     scanner.OnFolder = [&](const QString& folder) { reported << folder; };
@@ -53,9 +53,9 @@ TEST(DirectoryScanner, WalksRootFirstInPreOrderLeavingOutTemporaryNamesOnly) {
     EXPECT_EQ(scanner.UnreadableFolders(), 0);
 }
 
-TEST(DirectoryScanner, RootsAndNamesThatAreNotPlain) {
+TEST(TDirectoryScanner, RootsAndNamesThatAreNotPlain) {
     // The file-system root keeps its one slash; a missing root or a file gives nothing.
-    DirectoryScanner scanner;
+    TDirectoryScanner scanner;
     scanner.RootFolder = "/";
     QString first;
     scanner.OnFolder = [&](const QString& folder) {
@@ -69,7 +69,7 @@ TEST(DirectoryScanner, RootsAndNamesThatAreNotPlain) {
     const QString root = MakeTree("walk-odd", {});
     QFile(root + "/plain.txt").open(QIODevice::WriteOnly);
     for (const QString& bad : {root + "/missing", root + "/plain.txt", QString()}) {
-        scanner = DirectoryScanner();
+        scanner = TDirectoryScanner();
         scanner.RootFolder = bad;
         scanner.Scan();
         EXPECT_TRUE(scanner.Folders().isEmpty()) << bad.toStdString();
@@ -78,7 +78,7 @@ TEST(DirectoryScanner, RootsAndNamesThatAreNotPlain) {
     // A name that is no valid UTF-8 travels as its bytes.
     const QByteArray raw = kv::shell::PathToBytes(root) + "/caf\xE9";
     ASSERT_EQ(::mkdir(raw.constData(), 0755), 0);
-    scanner = DirectoryScanner();
+    scanner = TDirectoryScanner();
     scanner.RootFolder = root;
     scanner.Scan();
     ASSERT_EQ(scanner.Folders().size(), 2);
@@ -86,11 +86,11 @@ TEST(DirectoryScanner, RootsAndNamesThatAreNotPlain) {
     ::rmdir(raw.constData());  // the sandbox's own clean-up cannot name it
 }
 
-TEST(DirectoryScanner, LinkLoopsEndWithEveryFolderOnce) {
+TEST(TDirectoryScanner, LinkLoopsEndWithEveryFolderOnce) {
     const QString root = MakeTree("walk-loop", {"A/B"});
     ASSERT_EQ(::symlink("..", QString(root + "/A/B/up").toLocal8Bit().constData()), 0);
     ASSERT_EQ(::symlink(QString(root + "/A").toLocal8Bit().constData(), QString(root + "/toA").toLocal8Bit().constData()), 0);
-    DirectoryScanner scanner;
+    TDirectoryScanner scanner;
     scanner.RootFolder = root;
     scanner.Scan();
     QStringList relative;
@@ -102,9 +102,9 @@ TEST(DirectoryScanner, LinkLoopsEndWithEveryFolderOnce) {
     EXPECT_EQ(relative[2], relative[1] + "B/");
 }
 
-TEST(DirectoryScanner, CancelEmptiesTheListAndUnreadableFoldersStay) {
+TEST(TDirectoryScanner, CancelEmptiesTheListAndUnreadableFoldersStay) {
     const QString root = MakeTree("walk-cancel", {"A/B", "C", "D"});
-    DirectoryScanner scanner;
+    TDirectoryScanner scanner;
     scanner.RootFolder = root;
     int entries = 0;
     scanner.OnEntry = [&] {
@@ -117,7 +117,7 @@ TEST(DirectoryScanner, CancelEmptiesTheListAndUnreadableFoldersStay) {
 
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
     QFile::setPermissions(root + "/A", QFileDevice::Permissions());
-    scanner = DirectoryScanner();
+    scanner = TDirectoryScanner();
     scanner.RootFolder = root;
     scanner.Scan();
     QFile::setPermissions(root + "/A", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -12,7 +12,7 @@
 
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/sandbox.h"
-#include "viewer/core/folder_history.h"
+#include "viewer/core/history.h"
 
 using namespace kv::viewer;
 
@@ -29,7 +29,7 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-QStringList Paths(const FolderHistory& history) {
+QStringList Paths(const THistory& history) {
     QStringList paths;
     for (const HistoryEntry& entry : history.Entries()) paths.append(entry.path());
     return paths;
@@ -37,8 +37,8 @@ QStringList Paths(const FolderHistory& history) {
 
 }  // namespace
 
-TEST(FolderHistory, OnlyTheNewestEntryIsComparedAndEntriesSplitIntoFolderAndLocation) {
-    FolderHistory history;
+TEST(THistory, OnlyTheNewestEntryIsComparedAndEntriesSplitIntoFolderAndLocation) {
+    THistory history;
     history.AddFolder("/data");
     history.AddFolder("/data/");  // the same folder with its trailing "/"
     EXPECT_EQ(history.Count(), 1);
@@ -57,16 +57,16 @@ TEST(FolderHistory, OnlyTheNewestEntryIsComparedAndEntriesSplitIntoFolderAndLoca
     EXPECT_EQ(history.Entries()[0].location, "");
 }
 
-TEST(FolderHistory, TheFileIsWrittenWholeNewestFirstAndReadBackSkippingWhatIsNoPath) {
+TEST(THistory, TheFileIsWrittenWholeNewestFirstAndReadBackSkippingWhatIsNoPath) {
     const QString folder = kv::test::Sandbox::instance().makeFolder("history-file");
-    FolderHistory history;
+    THistory history;
     for (const char* path : {"/data", "/data/Bilder ä", "/"}) history.AddFolder(path);
     ASSERT_TRUE(history.SaveToFile(folder));
     EXPECT_EQ(ReadAll(folder + "/History.txt"), QByteArray("/\r\n/data/Bilder \xc3\xa4\r\n/data\r\n"));
 
     // A, B, A loads as A and B; LF endings, empty, NUL-holding and overlong lines.
     WriteAll(folder + "/History.txt", "/a\r\n/b\n\r\n/a\r\n/x\0y\r\n" + QByteArray(5000, 'z') + "\r\n/c");
-    FolderHistory loaded;
+    THistory loaded;
     ASSERT_TRUE(loaded.LoadFromFile(folder));
     EXPECT_EQ(Paths(loaded), QStringList({"/a", "/b", "/c"}));
 
@@ -77,14 +77,14 @@ TEST(FolderHistory, TheFileIsWrittenWholeNewestFirstAndReadBackSkippingWhatIsNoP
     EXPECT_EQ(ReadAll(folder + "/History.txt"), QByteArray());
 }
 
-TEST(FolderHistory, TheFileIsReadableByTheUserAlone) {
+TEST(THistory, TheFileIsReadableByTheUserAlone) {
     const auto mode = [](const QString& path) {
         struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
     };
     const QString folder = kv::test::Sandbox::instance().makeFolder("history-private");
     const QString file = folder + "/History.txt";
-    FolderHistory history;
+    THistory history;
     ASSERT_TRUE(history.LoadFromFile(folder));  // made afresh
     EXPECT_EQ(mode(file), mode_t(0600));
 
@@ -98,13 +98,13 @@ TEST(FolderHistory, TheFileIsReadableByTheUserAlone) {
     EXPECT_EQ(mode(file), mode_t(0600));
 }
 
-TEST(FolderHistory, AFailedSaveKeepsTheOldFile) {
+TEST(THistory, AFailedSaveKeepsTheOldFile) {
     const QString folder = kv::test::Sandbox::instance().makeFolder("history-failed-save");
     WriteAll(folder + "/History.txt", "/old\r\n");
     // A second name for the file: replacing it would split the link, so the save is refused.
     ASSERT_EQ(::link(QFile::encodeName(folder + "/History.txt").constData(),
                      QFile::encodeName(folder + "/keep.txt").constData()), 0);
-    FolderHistory history;
+    THistory history;
     history.AddFolder("/new");
     QString error;
     EXPECT_FALSE(history.SaveToFile(folder, &error));
@@ -115,12 +115,12 @@ TEST(FolderHistory, AFailedSaveKeepsTheOldFile) {
 
 // A FIFO in History.txt's place is refused at once instead of waiting for a writer (which froze
 // the window at start); the FIFO stays as it was.
-TEST(FolderHistory, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+TEST(THistory, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
     const QString folder = kv::test::Sandbox::instance().makeFolder("history-fifo");
     const QByteArray fifo = QFile::encodeName(folder + "/History.txt");
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     auto loaded = std::async(std::launch::async, [folder] {
-        FolderHistory history;
+        THistory history;
         QString error;
         const bool read = history.LoadFromFile(folder, &error);
         return std::make_pair(read, error);
@@ -139,8 +139,8 @@ TEST(FolderHistory, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
-TEST(FolderHistory, BackAndForwardStepAndTheDropDownHoldsTenFromTheTopVisible) {
-    FolderHistory history;
+TEST(THistory, BackAndForwardStepAndTheDropDownHoldsTenFromTheTopVisible) {
+    THistory history;
     for (int i = 0; i < 14; ++i) history.AddFolder(QStringLiteral("/pics/f%1").arg(i));
     // Entry 0 is the newest.
     const struct {

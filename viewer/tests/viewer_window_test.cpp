@@ -364,7 +364,7 @@ TEST_F(ViewerWindowTest, TheRecycleBinListsTheTrashAndIsRememberedByItsName) {
     };
     window.ExplorerTreeView->SetSelected(bin);
     ASSERT_TRUE(WaitUntil(listsTheTrash));
-    const FolderHistory& history = window.HistoryPane().History();
+    const THistory& history = window.HistoryPane().History();
     ASSERT_GE(history.Count(), 2);
     EXPECT_EQ(history.Entries()[0].path(), "Recycle Bin");
     EXPECT_EQ(window.lvHistory->topLevelItem(0)->text(0), "Recycle Bin");

@@ -473,7 +473,7 @@ TEST_F(OrvantaServer, AGridDialogThatFailsToShowIsFreedAgain) {
     ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, 0, &result), S_OK);
     EXPECT_EQ(result, E_FAIL);
     for (QWidget* widget : QApplication::topLevelWidgets())
-        EXPECT_NE(widget->objectName(), QStringLiteral("FrmSearcher")) << "no dialog is left behind";
+        EXPECT_NE(widget->objectName(), QStringLiteral("TfrmSearcher")) << "no dialog is left behind";
     result = 1;
     ASSERT_EQ(SlotOf<ResultOnly>(grid, 8)(grid, &result), S_OK);
     EXPECT_EQ(result, 0);
@@ -500,7 +500,7 @@ TEST_F(OrvantaServer, TheModalGridDialogAnswersOneForCancelAndZeroAfterASearch) 
     QWidget caller;  // the dialog is owned by the caller's window
     for (const auto& [button, expected] : endings) {
         WhenModal<QDialog>([button = button, &caller](QDialog* dialog) {
-            EXPECT_EQ(dialog->objectName(), QStringLiteral("FrmSearcher"));
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("TfrmSearcher"));
             EXPECT_EQ(dialog->parentWidget(), &caller);
             dialog->findChild<QPushButton*>(QLatin1String(button))->click();
         });
@@ -538,27 +538,27 @@ TEST_F(OrvantaModeless, ShowingAgainClosesThePreviousDialogFirst) {
 
     ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_FALSE, &result), S_OK);
     ASSERT_EQ(result, 0);
-    ASSERT_EQ(Visible("SearcherDlg").size(), 1);
-    QPointer<QWidget> first = Visible("SearcherDlg").front();
+    ASSERT_EQ(Visible("TSearcherDlg").size(), 1);
+    QPointer<QWidget> first = Visible("TSearcherDlg").front();
     qsizetype shownWhenFirstWent = -1;
-    QObject::connect(first, &QObject::destroyed, [&] { shownWhenFirstWent = Visible("SearcherDlg").size(); });
+    QObject::connect(first, &QObject::destroyed, [&] { shownWhenFirstWent = Visible("TSearcherDlg").size(); });
     ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_FALSE, &result), S_OK);
     ASSERT_EQ(result, 0);
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(shownWhenFirstWent, 0) << "the first dialog is gone before the second shows";
-    EXPECT_EQ(Visible("SearcherDlg").size(), 1);
+    EXPECT_EQ(Visible("TSearcherDlg").size(), 1);
     ASSERT_TRUE(receivedInTime(1));
     EXPECT_EQ(sink.received, std::vector<UINT>{WM_SEARCHCLOSED});
 
     void* grid = create(IID_ISearchDlg2);
     ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, parent, &result), S_OK);
     ASSERT_EQ(result, 0);
-    ASSERT_EQ(Visible("FrmSearcher").size(), 1);
-    first = Visible("FrmSearcher").front();
+    ASSERT_EQ(Visible("TfrmSearcher").size(), 1);
+    first = Visible("TfrmSearcher").front();
     kv::test::Grab(first, "grid_search_modeless");
     ASSERT_EQ(SlotOf<ShowSearchDlgSlot>(grid, 7)(grid, 5, &albums, parent, &result), S_OK);
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(Visible("FrmSearcher").size(), 1);
+    EXPECT_EQ(Visible("TfrmSearcher").size(), 1);
     ASSERT_TRUE(receivedInTime(2));
     EXPECT_EQ(sink.received.back(), WM_SEARCHCLOSED);
     release(grid);
@@ -617,10 +617,10 @@ TEST_F(OrvantaModeless, ReleasingTheObjectClosesItsOpenDialogs) {
     ASSERT_EQ(static_cast<IUnknown*>(grid)->QueryInterface(IID_ISearchDlgNM1, &page), S_OK);
     release(grid);
     ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_TRUE, &result), S_OK);
-    ASSERT_EQ(Visible("FrmSearcher").size(), 1);
-    ASSERT_EQ(Visible("SearcherDlg").size(), 1);
-    QPointer<QWidget> gridDialog = Visible("FrmSearcher").front();
-    QPointer<QWidget> pageDialog = Visible("SearcherDlg").front();
+    ASSERT_EQ(Visible("TfrmSearcher").size(), 1);
+    ASSERT_EQ(Visible("TSearcherDlg").size(), 1);
+    QPointer<QWidget> gridDialog = Visible("TfrmSearcher").front();
+    QPointer<QWidget> pageDialog = Visible("TSearcherDlg").front();
     release(page);  // the last reference
     EXPECT_TRUE(gridDialog.isNull());
     EXPECT_TRUE(pageDialog.isNull());
@@ -636,8 +636,8 @@ TEST_F(OrvantaModeless, ALastReleaseOnAWorkerThreadClosesTheDialogOnTheGuiThread
     HRESULT result = -1;
     void* page = create(IID_ISearchDlgNM1);
     ASSERT_EQ(SlotOf<ShowNMSlot>(page, 7)(page, 5, &albums, parent, VARIANT_FALSE, &result), S_OK);
-    ASSERT_EQ(Visible("SearcherDlg").size(), 1);
-    QPointer<QWidget> dialog = Visible("SearcherDlg").front();
+    ASSERT_EQ(Visible("TSearcherDlg").size(), 1);
+    QPointer<QWidget> dialog = Visible("TSearcherDlg").front();
     QThread* closedOn = nullptr;
     QObject::connect(dialog, &QObject::destroyed, [&closedOn] { closedOn = QThread::currentThread(); });
     std::thread([page] { release(page); }).join();

@@ -9,7 +9,7 @@ namespace {
 using namespace kv::orvanta;
 
 QStringList Words(const QString& text) {
-    SearchWordScanner scanner;
+    TSearchWordScanner scanner;
     scanner.SetText(text);
     QStringList words;
     QString word;
@@ -19,7 +19,7 @@ QStringList Words(const QString& text) {
     return words;
 }
 
-TEST(SearchWordScanner, SplitsWordsAndPhrases) {
+TEST(TSearchWordScanner, SplitsWordsAndPhrases) {
     struct Case {
         QString text;
         QStringList words;
@@ -43,16 +43,16 @@ TEST(SearchWordScanner, SplitsWordsAndPhrases) {
         EXPECT_EQ(Words(c.text), c.words) << c.text.toStdString();
 }
 
-TEST(SearchWordScanner, CutsOverlongWordsWithoutSplittingACharacter) {
+TEST(TSearchWordScanner, CutsOverlongWordsWithoutSplittingACharacter) {
     EXPECT_EQ(Words(QString(200, 'x')), QStringList{QString(199, 'x')});
     // A character outside the basic plane that would straddle the cut is left out whole.
     const QString word = QString(198, 'x') + QString::fromUcs4(U"\U0001F600") + "y";
     EXPECT_EQ(Words(word), QStringList{QString(198, 'x')});
 }
 
-TEST(SearchCriteria, BuildsATwoColumnStringArrayInTheOrderAdded) {
-    SearchCriteria criteria;
-    SearchWordScanner scanner;
+TEST(TSearchCriteria, BuildsATwoColumnStringArrayInTheOrderAdded) {
+    TSearchCriteria criteria;
+    TSearchWordScanner scanner;
     scanner.SetText("John \"Susan birthday\"");
     criteria.AddWords(scanner, "PhotoName");
     criteria.Add("KeywordId", "12");
@@ -72,9 +72,9 @@ TEST(SearchCriteria, BuildsATwoColumnStringArrayInTheOrderAdded) {
             EXPECT_EQ(array.element({i, j}).toString(), expected[i][j]) << i << "," << j;
 }
 
-TEST(SearchCriteria, NothingScannedGivesAnArrayOfNoRows) {
-    SearchCriteria criteria;
-    SearchWordScanner scanner;
+TEST(TSearchCriteria, NothingScannedGivesAnArrayOfNoRows) {
+    TSearchCriteria criteria;
+    TSearchWordScanner scanner;
     scanner.SetText(";, ,");
     criteria.AddWords(scanner, "9");
     const kv::Variant array = criteria.GetAsVariant();

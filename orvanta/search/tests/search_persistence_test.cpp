@@ -35,8 +35,8 @@ void Store(const QByteArray& bytes, DWORD type = REG_BINARY) {
     RegCloseKey(key);
 }
 
-SearcherState KnownState() {
-    SearcherState state;
+TSearcherState KnownState() {
+    TSearcherState state;
     std::memset(&state, 0, sizeof state);
     PutFieldText(state.simpleText, sizeof state.simpleText, "John Skiing");
     PutFieldText(state.name, sizeof state.name, QString(100, 'N'));
@@ -85,7 +85,7 @@ TEST_F(SearchPersistence, WritesTheKnownLayoutByteForByte) {
     EXPECT_EQ(StoredValue(&type).toHex(), expected.toHex());
     EXPECT_EQ(type, REG_BINARY);
 
-    SearcherState loaded;
+    TSearcherState loaded;
     auto loadedTags = NewIntList();
     ASSERT_TRUE(LoadSearchCriteria(loaded, loadedTags.get()));
     EXPECT_EQ(std::memcmp(&loaded, &expected.constData()[8], sizeof loaded), 0);
@@ -102,7 +102,7 @@ TEST_F(SearchPersistence, KeepsAtMost272TagsWithAMatchingCount) {
         EXPECT_EQ(stored.size(), 2048) << count;
         EXPECT_EQ(qFromLittleEndian<int32_t>(stored.constData()), 272) << count;
 
-        SearcherState loaded;
+        TSearcherState loaded;
         auto loadedTags = NewIntList();
         ASSERT_TRUE(LoadSearchCriteria(loaded, loadedTags.get())) << count;
         ASSERT_EQ(loadedTags->Count(), 272);
@@ -140,7 +140,7 @@ TEST_F(SearchPersistence, DamagedValuesLoadAsNoSavedSearch) {
         QByteArray bytes = good;
         c.damage(bytes);
         Store(bytes, c.type);
-        SearcherState loaded;
+        TSearcherState loaded;
         std::memset(&loaded, 0x55, sizeof loaded);
         auto loadedTags = NewIntList();
         loadedTags->Add(99);
@@ -153,19 +153,19 @@ TEST_F(SearchPersistence, DamagedValuesLoadAsNoSavedSearch) {
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kSearcherKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     RegDeleteValue(key, kSearchCriteriaValue);
     RegCloseKey(key);
-    SearcherState loaded;
+    TSearcherState loaded;
     auto loadedTags = NewIntList();
     EXPECT_FALSE(LoadSearchCriteria(loaded, loadedTags.get())) << "no value";
 }
 
 TEST_F(SearchPersistence, DatesThatAreNoDateLoadAsNow) {
-    SearcherState state = KnownState();
+    TSearcherState state = KnownState();
     state.dateFrom = std::numeric_limits<double>::quiet_NaN();
     state.dateTo = 1e300;
     auto tags = NewIntList();
     ASSERT_TRUE(SaveSearchCriteria(state, tags.get()));
     const double before = kv::DateFromDateTime(QDateTime::currentDateTime());
-    SearcherState loaded;
+    TSearcherState loaded;
     ASSERT_TRUE(LoadSearchCriteria(loaded, tags.get()));
     const double after = kv::DateFromDateTime(QDateTime::currentDateTime());
     for (double date : {loaded.dateFrom, loaded.dateTo}) {
@@ -193,7 +193,7 @@ TEST_F(SearchPersistence, AFailedWriteKeepsThePreviousValue) {
     ASSERT_TRUE(SaveSearchCriteria(KnownState(), tags.get()));
     const QByteArray before = StoredValue();
     ASSERT_EQ(RegSetKeyAccess(HKEY_CURRENT_USER, kSearcherKey, KeyAccess::Read), ERROR_SUCCESS);
-    SearcherState other = KnownState();
+    TSearcherState other = KnownState();
     other.advancedPage = 0;
     EXPECT_FALSE(SaveSearchCriteria(other, tags.get()));
     EXPECT_EQ(StoredValue(), before);

@@ -97,7 +97,7 @@ void WhenModal(std::function<void(W*)> action) {
 inline QStringList States(QTreeWidget* tree) {
     QStringList states;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        states << QStringLiteral("%1=%2").arg((*it)->text(0)).arg(orvanta::KvSelectTreeView::stateIndex(*it));
+        states << QStringLiteral("%1=%2").arg((*it)->text(0)).arg(orvanta::TKvSelectTreeView::stateIndex(*it));
     return states;
 }
 

@@ -8,7 +8,7 @@
 #include "orvanta/search/search_criteria.h"
 #include "orvanta/searchdlg/frm_searcher.h"
 #include "orvanta/searchdlg/kv_string_grid.h"
-#include "orvanta/searchdlg/marker_tree_form.h"
+#include "orvanta/searchdlg/frm_marker_tree.h"
 #include "orvanta/searchdlg/searcher_routines.h"
 #include "orvanta/searchdlg/tests/dialog_test_support.h"
 #include "platform/com/error_info.h"
@@ -37,13 +37,13 @@ T* Child(QWidget* dialog, const char* name) {
 
 class GridSearchTest : public kv::test::DialogTest {
 protected:
-    std::unique_ptr<FrmSearcher> open(int32_t album = 5) {
-        auto dialog = std::make_unique<FrmSearcher>(nullptr, album, unknown(server.get()));
+    std::unique_ptr<TfrmSearcher> open(int32_t album = 5) {
+        auto dialog = std::make_unique<TfrmSearcher>(nullptr, album, unknown(server.get()));
         dialog->Show();
         return dialog;
     }
     // What the user does in a value cell: open its editor, type, leave it.
-    static void type(FrmSearcher& dialog, int row, const QString& text) {
+    static void type(TfrmSearcher& dialog, int row, const QString& text) {
         dialog.grid()->setCurrentCell(row, 1);
         dialog.grid()->openEditor();
         auto* editor = qobject_cast<QLineEdit*>(dialog.grid()->editor());
@@ -51,12 +51,12 @@ protected:
         editor->setText(text);
         dialog.grid()->closeEditorCommitting();
     }
-    static QString cell(FrmSearcher& dialog, int row, int column) {
+    static QString cell(TfrmSearcher& dialog, int row, int column) {
         QTableWidgetItem* item = dialog.grid()->item(row, column);
         return item ? item->text() : QString();
     }
     // Advanced mode, choosing `caption` for the row as the field list does.
-    static void chooseField(FrmSearcher& dialog, int row, const QString& caption) {
+    static void chooseField(TfrmSearcher& dialog, int row, const QString& caption) {
         dialog.ChooseFieldAt(row);
         auto* fields = Child<QComboBox>(&dialog, "cmbFields");
         fields->setCurrentIndex(fields->findText(caption));
@@ -152,7 +152,7 @@ TEST_F(GridSearchTest, TypedTagWordsResolveOrTurnRedAndKeepTheEarlierChoice) {
     chooseField(*dialog, 0, "Tags");
     EXPECT_TRUE(Child<QPushButton>(dialog.get(), "btnMarker")->isVisible());
 
-    WhenModal<FrmMarkerTree>([](FrmMarkerTree* tree) {
+    WhenModal<TfrmMarkerTree>([](TfrmMarkerTree* tree) {
         tree->tree()->setStateIndex(NodeNamed(tree->tree(), "Anna"), 2);
         tree->tree()->setStateIndex(NodeNamed(tree->tree(), "Travel"), 2);
         tree->findChild<QPushButton*>("btnOK")->click();
@@ -308,7 +308,7 @@ TEST_F(GridSearchTest, TheAlbumDecidesCaptionAndSubAlbums) {
     EXPECT_EQ(messages.shown[0].text, server->lastErrorText);
 
     server->albumNameCallFailure = E_FAIL;
-    FrmSearcher failing(nullptr, 5, unknown(server.get()));
+    TfrmSearcher failing(nullptr, 5, unknown(server.get()));
     EXPECT_THROW(failing.Show(), kv::EOleError);
     EXPECT_FALSE(failing.isVisible());
 }
@@ -377,7 +377,7 @@ TEST_F(GridSearchTest, AServerWithoutTheSearchOrTagInterfaceIsRefused) {
     for (AlbumServer::Offers offers : {AlbumServer::Offers{false, true, true, true}, AlbumServer::Offers{true, true, false, true}}) {
         auto lacking = makeServer(offers);
         try {
-            FrmSearcher dialog(nullptr, 5, unknown(lacking.get()));
+            TfrmSearcher dialog(nullptr, 5, unknown(lacking.get()));
             ADD_FAILURE() << "made without an interface";
         } catch (const kv::EOleError& e) {
             EXPECT_EQ(e.code(), E_NOINTERFACE);

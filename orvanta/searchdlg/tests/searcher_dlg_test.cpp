@@ -44,7 +44,7 @@ void LoseFocus(QWidget* widget) {
 
 // In the picker: checks the named tags and confirms.
 void PickTags(QStringList names) {
-    WhenModal<SelectMarkersDlg>([names](SelectMarkersDlg* picker) {
+    WhenModal<TSelectMarkersDlg>([names](TSelectMarkersDlg* picker) {
         for (const QString& name : names)
             picker->tree()->setStateIndex(NodeNamed(picker->tree(), name), 2);
         picker->accept();
@@ -53,7 +53,7 @@ void PickTags(QStringList names) {
 
 class SearcherTest : public kv::test::DialogTest {
 protected:
-    void openOn(SearcherDlg& dialog, int32_t album = 5) {
+    void openOn(TSearcherDlg& dialog, int32_t album = 5) {
         dialog.AlbumId = album;
         dialog.SetTessaly(unknown(server.get()));
     }
@@ -76,9 +76,9 @@ TEST_F(SearcherTest, SimpleSearchSendsEveryWordUnderAllTextFields) {
         {" ;,", false, {}, 5},
     };
     for (const Case& c : cases) {
-        SearcherDlg dialog;
+        TSearcherDlg dialog;
         openOn(dialog);
-        WhenModal<SearcherDlg>([&c](SearcherDlg* shown) {
+        WhenModal<TSearcherDlg>([&c](TSearcherDlg* shown) {
             Child<QLineEdit>(shown, "m_edtFSS")->setText(c.text);
             if (c.allProjects)
                 Child<QRadioButton>(shown, "rbAllProjects")->setChecked(true);
@@ -95,9 +95,9 @@ TEST_F(SearcherTest, SimpleSearchSendsEveryWordUnderAllTextFields) {
 }
 
 TEST_F(SearcherTest, AnEmptySimpleTextShowsTheHintAndSendsNothing) {
-    SearcherDlg dialog;
+    TSearcherDlg dialog;
     openOn(dialog);
-    WhenModal<SearcherDlg>([this](SearcherDlg* shown) {
+    WhenModal<TSearcherDlg>([this](TSearcherDlg* shown) {
         Child<QToolButton>(shown, "m_btnSimpleSearch")->click();
         EXPECT_TRUE(shown->isVisible()) << "the dialog stays open";
         ASSERT_EQ(messages.shown.size(), 1u);
@@ -115,7 +115,7 @@ TEST_F(SearcherTest, AnEmptySimpleTextShowsTheHintAndSendsNothing) {
 // second edit is left), a date, sub-albums off.
 const QDateTime kDate(QDate(2025, 12, 24), QTime(0, 0));
 
-void FillAdvanced(SearcherDlg* shown) {
+void FillAdvanced(TSearcherDlg* shown) {
     Child<QTabWidget>(shown, "m_pgcSearch")->setCurrentIndex(1);
     Child<QLineEdit>(shown, "m_edtFName")->setText("John Skiing");
     Child<QLineEdit>(shown, "m_edtFOwner")->setText("Susan");
@@ -139,10 +139,10 @@ void FillAdvanced(SearcherDlg* shown) {
 
 TEST_F(SearcherTest, AdvancedSearchSendsTheFieldsTagsAndConditions) {
     {
-        SearcherDlg dialog;
+        TSearcherDlg dialog;
         openOn(dialog);
         dialog.StartPage = 1;
-        WhenModal<SearcherDlg>([](SearcherDlg* shown) {
+        WhenModal<TSearcherDlg>([](TSearcherDlg* shown) {
             FillAdvanced(shown);
             kv::test::Grab(shown, "searcher_dlg_advanced");
             Child<QPushButton>(shown, "m_btnAdvancedSearch")->click();
@@ -160,10 +160,10 @@ TEST_F(SearcherTest, AdvancedSearchSendsTheFieldsTagsAndConditions) {
               std::make_tuple(-1, -1, 0, 5, -1));
 
     // A continued search comes back as it was left, tags with their subtrees.
-    SearcherDlg again;
+    TSearcherDlg again;
     openOn(again);
     again.ContinuedSearch = true;
-    WhenModal<SearcherDlg>([](SearcherDlg* shown) {
+    WhenModal<TSearcherDlg>([](TSearcherDlg* shown) {
         EXPECT_EQ(Child<QTabWidget>(shown, "m_pgcSearch")->currentIndex(), 1);
         EXPECT_EQ(Child<QLineEdit>(shown, "m_edtFName")->text(), "John Skiing");
         EXPECT_EQ(Child<QLineEdit>(shown, "m_edtFLocation")->text(), "\"Alps, north\"");
@@ -181,10 +181,10 @@ TEST_F(SearcherTest, AdvancedSearchSendsTheFieldsTagsAndConditions) {
 }
 
 TEST_F(SearcherTest, ASizeThatIsNoNumberKeepsTheDialogOpenAndSendsNothing) {
-    SearcherDlg dialog;
+    TSearcherDlg dialog;
     openOn(dialog);
     dialog.StartPage = 1;
-    WhenModal<SearcherDlg>([this](SearcherDlg* shown) {
+    WhenModal<TSearcherDlg>([this](TSearcherDlg* shown) {
         Child<QCheckBox>(shown, "m_chkSize")->setChecked(true);
         Child<QLineEdit>(shown, "m_edtSizeFrom")->setText("");  // as a paste or a mouse cut leaves it
         Child<QPushButton>(shown, "m_btnAdvancedSearch")->click();
@@ -201,7 +201,7 @@ TEST_F(SearcherTest, ASizeThatIsNoNumberKeepsTheDialogOpenAndSendsNothing) {
 
 TEST_F(SearcherTest, ContinuedSearchesStartFromWhatIsStored) {
     auto store = [](auto change, std::initializer_list<int32_t> tags) {
-        SearcherState state{};
+        TSearcherState state{};
         state.sizeCondition = -1;
         state.dateCondition = -1;
         state.dateFrom = state.dateTo = 46000;
@@ -211,8 +211,8 @@ TEST_F(SearcherTest, ContinuedSearchesStartFromWhatIsStored) {
             ids->Add(id);
         ASSERT_TRUE(SaveSearchCriteria(state, ids.get()));
     };
-    auto showContinued = [this](kv::test::AlbumServer* on, std::function<void(SearcherDlg*)> check) {
-        SearcherDlg dialog;
+    auto showContinued = [this](kv::test::AlbumServer* on, std::function<void(TSearcherDlg*)> check) {
+        TSearcherDlg dialog;
         dialog.AlbumId = 5;
         dialog.SetTessaly(unknown(on));
         dialog.ContinuedSearch = true;
@@ -222,16 +222,16 @@ TEST_F(SearcherTest, ContinuedSearchesStartFromWhatIsStored) {
     };
 
     // Only tags, on the advanced page: the Search button is on; tags the server lost are left out.
-    store([](SearcherState& s) { s.advancedPage = 1; }, {99, 2});
-    showContinued(server.get(), [](SearcherDlg* shown) {
+    store([](TSearcherState& s) { s.advancedPage = 1; }, {99, 2});
+    showContinued(server.get(), [](TSearcherDlg* shown) {
         EXPECT_EQ(Texts(Child<QTreeWidget>(shown, "m_trvSelectedTags")), QStringList({"Travel", "  Alps"}));
         EXPECT_TRUE(Child<QPushButton>(shown, "m_btnAdvancedSearch")->isEnabled());
         EXPECT_EQ(Child<QTabWidget>(shown, "m_pgcSearch")->currentIndex(), 1);
     });
 
     // Only unknown tags: no tag node, no KeywordId row.
-    store([](SearcherState& s) { PutFieldText(s.name, sizeof s.name, "John"); s.advancedPage = 1; }, {99});
-    showContinued(server.get(), [this](SearcherDlg* shown) {
+    store([](TSearcherState& s) { PutFieldText(s.name, sizeof s.name, "John"); s.advancedPage = 1; }, {99});
+    showContinued(server.get(), [this](TSearcherDlg* shown) {
         EXPECT_EQ(Texts(Child<QTreeWidget>(shown, "m_trvSelectedTags")), QStringList({"No tags selected"}));
         EXPECT_FALSE(shown->tagsSelected());
         Child<QPushButton>(shown, "m_btnAdvancedSearch")->click();
@@ -240,19 +240,19 @@ TEST_F(SearcherTest, ContinuedSearchesStartFromWhatIsStored) {
 
     // A server without the newer tag interface lists the tags through the older one.
     auto older = makeServer({.marker2 = false});
-    store([](SearcherState&) {}, {2});
-    showContinued(older.get(), [&older](SearcherDlg* shown) {
+    store([](TSearcherState&) {}, {2});
+    showContinued(older.get(), [&older](TSearcherDlg* shown) {
         EXPECT_EQ(Texts(Child<QTreeWidget>(shown, "m_trvSelectedTags")), QStringList({"Travel", "  Alps"}));
         EXPECT_TRUE(older->calls.contains("IMarker1.GetKeywords(-1)"));
     });
 
     // A damaged value opens a cleared form on the simple page.
-    store([](SearcherState& s) { PutFieldText(s.name, sizeof s.name, "John"); s.advancedPage = 1; }, {});
+    store([](TSearcherState& s) { PutFieldText(s.name, sizeof s.name, "John"); s.advancedPage = 1; }, {});
     QByteArray bytes;
     ASSERT_TRUE(ReadCriteriaBlob(bytes));
     bytes[4] = 2;  // version 2
     ASSERT_TRUE(WriteCriteriaBlob(bytes));
-    showContinued(server.get(), [](SearcherDlg* shown) {
+    showContinued(server.get(), [](TSearcherDlg* shown) {
         EXPECT_EQ(Child<QTabWidget>(shown, "m_pgcSearch")->currentIndex(), 0);
         EXPECT_EQ(Child<QLineEdit>(shown, "m_edtFName")->text(), "");
         EXPECT_FALSE(Child<QPushButton>(shown, "m_btnAdvancedSearch")->isEnabled());
@@ -260,7 +260,7 @@ TEST_F(SearcherTest, ContinuedSearchesStartFromWhatIsStored) {
 }
 
 TEST_F(SearcherTest, APickerThatFailsToLoadKeepsTheSelection) {
-    SearcherDlg dialog;
+    TSearcherDlg dialog;
     openOn(dialog);
     dialog.StartPage = 1;
     dialog.Show();
@@ -277,7 +277,7 @@ TEST_F(SearcherTest, APickerThatFailsToLoadKeepsTheSelection) {
 
     server->keywordsCallFailure = S_OK;
     server->keywordsResult = int32_t(0x80004005);  // reported by the server: the picker shows empty
-    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* picker) { picker->accept(); });
+    WhenModal<TSelectMarkersDlg>([](TSelectMarkersDlg* picker) { picker->accept(); });
     Child<QPushButton>(&dialog, "m_btnTags")->click();
     EXPECT_EQ(Texts(Child<QTreeWidget>(&dialog, "m_trvSelectedTags")), QStringList({"Zoo"}));
     EXPECT_TRUE(dialog.tagsSelected());
@@ -303,7 +303,7 @@ TEST_F(SearcherTest, TextsFollowTheLanguageSetting) {
     };
     for (const Case& c : cases) {
         RegSetLanguage(c.language);
-        SearcherDlg dialog;
+        TSearcherDlg dialog;
         openOn(dialog, c.album);
         dialog.Show();
         EXPECT_EQ(Child<QLabel>(&dialog, "m_labFSS")->text(), c.searchFor) << c.language;
@@ -317,7 +317,7 @@ TEST_F(SearcherTest, TextsFollowTheLanguageSetting) {
 
 TEST_F(SearcherTest, StartPageTwoOpensThePickerFirst) {
     PickTags({"Zoo"});
-    WhenModal<SearcherDlg>([](SearcherDlg* shown) {
+    WhenModal<TSearcherDlg>([](TSearcherDlg* shown) {
         EXPECT_EQ(Texts(Child<QTreeWidget>(shown, "m_trvSelectedTags")), QStringList({"Zoo"}));
         Child<QPushButton>(shown, "m_btnAdvancedSearch")->click();
     });
@@ -330,7 +330,7 @@ TEST_F(SearcherTest, StartPageTwoOpensThePickerFirst) {
 }
 
 TEST_F(SearcherTest, ConditionEditsKeepTheirValuesUsable) {
-    SearcherDlg dialog;
+    TSearcherDlg dialog;
     openOn(dialog);
     dialog.StartPage = 1;
     dialog.Show();
@@ -386,10 +386,10 @@ text "My Tags"
     RegSetLanguage("7");
     EXPECT_EQ(GetSearcherDictionary(), folder.filePath("languages/Searcher.mld"));
 
-    SearcherDlg dialog;
+    TSearcherDlg dialog;
     openOn(dialog, -2);
     dialog.StartPage = 2;
-    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* picker) {
+    WhenModal<TSelectMarkersDlg>([](TSelectMarkersDlg* picker) {
         EXPECT_EQ(picker->tree()->topLevelItem(0)->text(0), "Meine Stichwörter");
         EXPECT_EQ(picker->windowTitle(), "Tags") << "a text the dictionary lacks stays native";
         picker->reject();
@@ -445,7 +445,7 @@ TEST_F(ModelessSearch, AFailedSearchShowsTheServersReasonAndPostsOnlyClosed) {
 TEST_F(ModelessSearch, OpeningAgainClosesTheFirstAndABadServerFailsCleanly) {
     ModelessPageSearch page;
     ASSERT_EQ(page.ShowNM(5, unknown(server.get()), notify(), false), 0);
-    QPointer<SearcherDlg> first = page.dialog();
+    QPointer<TSearcherDlg> first = page.dialog();
     ASSERT_EQ(page.ShowNM(5, unknown(server.get()), notify(), false), 0);
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(received({WM_SEARCHCLOSED}));
@@ -466,10 +466,10 @@ TEST_F(ModelessSearch, ReleasingTheObjectClosesAVisibleDialog) {
 }
 
 TEST_F(SearcherTest, ModalShowAnswersOneWhenClosedAndZeroAfterASearch) {
-    WhenModal<SearcherDlg>([](SearcherDlg* shown) { Child<QPushButton>(shown, "m_btnClose")->click(); });
+    WhenModal<TSearcherDlg>([](TSearcherDlg* shown) { Child<QPushButton>(shown, "m_btnClose")->click(); });
     EXPECT_EQ(ShowPageSearchModal(5, unknown(server.get()), 0, false), 1);
 
-    WhenModal<SearcherDlg>([](SearcherDlg* shown) {
+    WhenModal<TSearcherDlg>([](TSearcherDlg* shown) {
         Child<QLineEdit>(shown, "m_edtFSS")->setText("John");
         Child<QToolButton>(shown, "m_btnSimpleSearch")->click();
     });
@@ -477,7 +477,7 @@ TEST_F(SearcherTest, ModalShowAnswersOneWhenClosedAndZeroAfterASearch) {
 
     // A failed search ends the modal dialog with OK as well.
     server->searchResult = 3;
-    WhenModal<SearcherDlg>([](SearcherDlg* shown) {
+    WhenModal<TSearcherDlg>([](TSearcherDlg* shown) {
         Child<QLineEdit>(shown, "m_edtFSS")->setText("John");
         Child<QToolButton>(shown, "m_btnSimpleSearch")->click();
     });

@@ -4,7 +4,7 @@
 
 #include "orvanta/search/int_list.h"
 #include "orvanta/search/string_list.h"
-#include "orvanta/searchdlg/marker_tree_form.h"
+#include "orvanta/searchdlg/frm_marker_tree.h"
 #include "orvanta/searchdlg/select_markers_dlg.h"
 #include "orvanta/searchdlg/tag_tree_loader.h"
 #include "orvanta/searchdlg/tests/dialog_test_support.h"
@@ -27,7 +27,7 @@ void Click(QWidget* widget, Qt::MouseButton button, QPoint point) {
 
 // A check tree with rules on: root (no box) > A > (B, C > D); root > E > F (E's only child).
 struct RuleTree {
-    KvSelectTreeView tree;
+    TKvSelectTreeView tree;
     RuleTree() {
         auto* root = tree.addNode(nullptr, "root", -1, -1);
         auto* a = tree.addNode(root, "A", 1, -1);
@@ -42,7 +42,7 @@ struct RuleTree {
     void set(const char* text, int state) { tree.setStateIndex(NodeNamed(&tree, text), state); }
 };
 
-TEST(KvSelectTreeView, StateRulesPushDownAndRecomputeParents) {
+TEST(TKvSelectTreeView, StateRulesPushDownAndRecomputeParents) {
     struct Step {
         const char* node;
         int state;
@@ -76,7 +76,7 @@ TEST(KvSelectTreeView, StateRulesPushDownAndRecomputeParents) {
     }
 }
 
-TEST(KvSelectTreeView, LeftClickOnTheBoxCyclesTheNodeUnderTheMouse) {
+TEST(TKvSelectTreeView, LeftClickOnTheBoxCyclesTheNodeUnderTheMouse) {
     RuleTree t;
     t.tree.resize(300, 300);
     t.tree.expandAll();
@@ -88,24 +88,24 @@ TEST(KvSelectTreeView, LeftClickOnTheBoxCyclesTheNodeUnderTheMouse) {
     ASSERT_TRUE(t.tree.isOnStateBox(c, box));
 
     Click(t.tree.viewport(), Qt::RightButton, box);
-    EXPECT_EQ(KvSelectTreeView::stateIndex(c), 3) << "only the left button toggles";
+    EXPECT_EQ(TKvSelectTreeView::stateIndex(c), 3) << "only the left button toggles";
     Click(t.tree.viewport(), Qt::LeftButton, box);
     EXPECT_EQ(States(&t.tree), QStringList({"root=0", "A=1", "B=1", "C=1", "D=1", "E=1", "F=1"}));
     Click(t.tree.viewport(), Qt::LeftButton, box);
-    EXPECT_EQ(KvSelectTreeView::stateIndex(c), 2);
-    EXPECT_EQ(KvSelectTreeView::stateIndex(NodeNamed(&t.tree, "D")), 2);
+    EXPECT_EQ(TKvSelectTreeView::stateIndex(c), 2);
+    EXPECT_EQ(TKvSelectTreeView::stateIndex(NodeNamed(&t.tree, "D")), 2);
 
     Click(t.tree.viewport(), Qt::LeftButton, QPoint(row.right() - 2, row.center().y()));
-    EXPECT_EQ(KvSelectTreeView::stateIndex(c), 2) << "a click on the text selects without toggling";
+    EXPECT_EQ(TKvSelectTreeView::stateIndex(c), 2) << "a click on the text selects without toggling";
     const QRect rootRow = t.tree.visualItemRect(t.tree.topLevelItem(0));
     Click(t.tree.viewport(), Qt::LeftButton, QPoint(rootRow.left() + 8, rootRow.center().y()));
-    EXPECT_EQ(KvSelectTreeView::stateIndex(t.tree.topLevelItem(0)), 0) << "the root has no box";
+    EXPECT_EQ(TKvSelectTreeView::stateIndex(t.tree.topLevelItem(0)), 0) << "the root has no box";
 }
 
 class TagPicker : public kv::test::DialogTest {
 protected:
     // The caller's selection tree holding the given tag ids as top-level nodes.
-    KvSelectTreeView selection;
+    TKvSelectTreeView selection;
     void select(std::initializer_list<int32_t> ids) {
         for (int32_t id : ids)
             selection.addNode(nullptr, QString::number(id), id, 0);
@@ -118,12 +118,12 @@ protected:
 };
 
 TEST_F(TagPicker, LoadsTheSortedTreeAndChecksTheSelection) {
-    SelectMarkersDlg picker(nullptr);
+    TSelectMarkersDlg picker(nullptr);
     picker.Marker2 = marker2();
     select({7, 4});
     picker.SelectedTags = &selection;
     picker.TranslateTexts("/nowhere/Searcher.mld", 0);
-    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) {
+    WhenModal<TSelectMarkersDlg>([](TSelectMarkersDlg* shown) {
         kv::test::Grab(shown, "select_markers_dlg");
         shown->accept();
     });
@@ -138,17 +138,17 @@ TEST_F(TagPicker, LoadsTheSortedTreeAndChecksTheSelection) {
 
     // A checked parent comes back as one top-level node with its whole subtree.
     picker.tree()->setStateIndex(NodeNamed(picker.tree(), "Family"), 2);
-    KvSelectTreeView target;
+    TKvSelectTreeView target;
     picker.CopyCheckedTags(&target);
     EXPECT_EQ(Texts(&target), QStringList({"Family", "  Anna", "  Ben", "    Ben junior", "  Cleo", "Alps"}));
-    EXPECT_EQ(KvSelectTreeView::nodeData(target.topLevelItem(1)), 7);
+    EXPECT_EQ(TKvSelectTreeView::nodeData(target.topLevelItem(1)), 7);
 }
 
 TEST_F(TagPicker, UsesTheOlderInterfaceWhenTheNewerIsMissing) {
     server = makeServer({.marker2 = false});
-    SelectMarkersDlg picker(nullptr);
+    TSelectMarkersDlg picker(nullptr);
     kv::ComPtr<IUnknown>(unknown(server.get())).queryInterface(IID_IMarker1, &picker.Marker1);
-    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->reject(); });
+    WhenModal<TSelectMarkersDlg>([](TSelectMarkersDlg* shown) { shown->reject(); });
     picker.ShowModal();
     EXPECT_EQ(server->calls, QStringList({"IMarker1.GetKeywords(-1)"}));
     EXPECT_EQ(picker.tree()->topLevelItem(0)->childCount(), 3);
@@ -157,9 +157,9 @@ TEST_F(TagPicker, UsesTheOlderInterfaceWhenTheNewerIsMissing) {
 TEST_F(TagPicker, AReportedFailureShowsTheServersTextAndLoadsNothing) {
     server->keywordsResult = int32_t(0x80004005);
     server->lastErrorText = "Tag table is locked.";
-    SelectMarkersDlg picker(nullptr);
+    TSelectMarkersDlg picker(nullptr);
     picker.Marker2 = marker2();
-    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
+    WhenModal<TSelectMarkersDlg>([](TSelectMarkersDlg* shown) { shown->accept(); });
     picker.ShowModal();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Tag table is locked.");
@@ -183,9 +183,9 @@ TEST_F(TagPicker, RepeatedIdsAreOneTagAndCirclesEnd) {
             for (int32_t parent = 0; parent < 2; ++parent)
                 server->addTag({100 + level * 2 + twin, QStringLiteral("Twin %1.%2").arg(level).arg(twin),
                                 level == 0 ? 4 : 100 + (level - 1) * 2 + parent});
-    SelectMarkersDlg picker(nullptr);
+    TSelectMarkersDlg picker(nullptr);
     picker.Marker2 = marker2();
-    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
+    WhenModal<TSelectMarkersDlg>([](TSelectMarkersDlg* shown) { shown->accept(); });
     picker.ShowModal();
     QTreeWidgetItem* loop = NodeNamed(picker.tree(), "Loop");
     ASSERT_TRUE(loop);
@@ -203,9 +203,9 @@ TEST_F(TagPicker, AChainDeeperThanTheCapIsCutWithAMessage) {
     constexpr int32_t kLength = TagTreeLoader::kMaxTagDepth + 50;
     for (int32_t i = 0; i < kLength; ++i)
         server->addTag({1000 + i, QStringLiteral("Level %1").arg(i + 1), i == 0 ? -1 : 1000 + i - 1});
-    SelectMarkersDlg picker(nullptr);
+    TSelectMarkersDlg picker(nullptr);
     picker.Marker2 = marker2();
-    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) { shown->accept(); });
+    WhenModal<TSelectMarkersDlg>([](TSelectMarkersDlg* shown) { shown->accept(); });
     picker.ShowModal();
     EXPECT_TRUE(NodeNamed(picker.tree(), QStringLiteral("Level %1").arg(TagTreeLoader::kMaxTagDepth)));
     EXPECT_FALSE(NodeNamed(picker.tree(), QStringLiteral("Level %1").arg(TagTreeLoader::kMaxTagDepth + 1)));
@@ -216,7 +216,7 @@ TEST_F(TagPicker, AChainDeeperThanTheCapIsCutWithAMessage) {
 
 TEST_F(TagPicker, NativeLanguagesKeepTheDesignedTexts) {
     for (int32_t language : {0, 1}) {
-        SelectMarkersDlg picker(nullptr);
+        TSelectMarkersDlg picker(nullptr);
         picker.TranslateTexts("/nowhere/Searcher.mld", language);
         EXPECT_EQ(picker.rootText(), "My Tags");
         EXPECT_EQ(picker.expandText(), "Expand");
@@ -250,10 +250,10 @@ void WhenPopup(QStringList* enabled, QString choose) {
 }
 
 TEST_F(TagPicker, RightClickOffersExpandOrCollapseForTheNodeUnderTheMouse) {
-    SelectMarkersDlg picker(nullptr);
+    TSelectMarkersDlg picker(nullptr);
     picker.Marker2 = marker2();
-    WhenModal<SelectMarkersDlg>([](SelectMarkersDlg* shown) {
-        KvSelectTreeView* tree = shown->tree();
+    WhenModal<TSelectMarkersDlg>([](TSelectMarkersDlg* shown) {
+        TKvSelectTreeView* tree = shown->tree();
         QWidget* viewport = tree->viewport();
         QTreeWidgetItem* travel = NodeNamed(tree, "Travel");
         tree->setCurrentItem(NodeNamed(tree, "Zoo"));
@@ -283,15 +283,15 @@ class MarkerTree : public kv::test::DialogTest {};
 TEST_F(MarkerTree, ChecksTheChosenTagsAndHandsBackCheckedParentsOnly) {
     ComPtr<IMarker1> marker;
     kv::ComPtr<IUnknown>(unknown(server.get())).queryInterface(IID_IMarker1, &marker);
-    FrmMarkerTree form(nullptr, marker);
+    TfrmMarkerTree form(nullptr, marker);
     auto names = NewStringList();
     auto ids = NewIntList();
     ids->Add(4);
     ids->Add(8);
     form.TagNames = names;
     form.TagIds = ids;
-    WhenModal<FrmMarkerTree>([](FrmMarkerTree* shown) {
-        EXPECT_EQ(KvSelectTreeView::stateIndex(NodeNamed(shown->tree(), "Ben junior")), 2)
+    WhenModal<TfrmMarkerTree>([](TfrmMarkerTree* shown) {
+        EXPECT_EQ(TKvSelectTreeView::stateIndex(NodeNamed(shown->tree(), "Ben junior")), 2)
             << "a chosen tag's subtree is checked with it";
         kv::test::Grab(shown, "marker_tree_form");
         shown->tree()->setStateIndex(NodeNamed(shown->tree(), "Travel"), 2);

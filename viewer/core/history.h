@@ -13,7 +13,7 @@ struct HistoryEntry {
     QString path() const { return location + folder; }
 };
 
-class FolderHistory {
+class THistory {
 public:
     // Longest line taken from the file; longer ones are no path this program wrote.
     static constexpr int kMaxLineBytes = 4096;

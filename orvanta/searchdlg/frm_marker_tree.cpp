@@ -1,4 +1,4 @@
-#include "orvanta/searchdlg/marker_tree_form.h"
+#include "orvanta/searchdlg/frm_marker_tree.h"
 
 #include "orvanta/searchdlg/tag_tree_loader.h"
 #include "platform/com/error_info.h"
@@ -23,13 +23,13 @@ std::vector<QTreeWidgetItem*> InIndexOrder(QTreeWidget* tree) {
 
 }  // namespace
 
-FrmMarkerTree::FrmMarkerTree(QWidget* owner, ComPtr<IMarker1> marker) : QDialog(owner), Marker(std::move(marker)) {
-    setObjectName(QStringLiteral("FrmMarkerTree"));
+TfrmMarkerTree::TfrmMarkerTree(QWidget* owner, ComPtr<IMarker1> marker) : QDialog(owner), Marker(std::move(marker)) {
+    setObjectName(QStringLiteral("TfrmMarkerTree"));
     setWindowTitle(QStringLiteral("Tags"));
     resize(319, 345);
     setMinimumSize(300, 263);
 
-    trwMarkerTree = new KvSelectTreeView(this);
+    trwMarkerTree = new TKvSelectTreeView(this);
     trwMarkerTree->setObjectName(QStringLiteral("trwMarkerTree"));
     trwMarkerTree->setStateIgnore(0);
     trwMarkerTree->setStateRecursion(true);
@@ -42,7 +42,7 @@ FrmMarkerTree::FrmMarkerTree(QWidget* owner, ComPtr<IMarker1> marker) : QDialog(
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), panel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &FrmMarkerTree::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmMarkerTree::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout(panel);
     buttons->addStretch(1);
@@ -58,12 +58,12 @@ FrmMarkerTree::FrmMarkerTree(QWidget* owner, ComPtr<IMarker1> marker) : QDialog(
     layout->addWidget(panel);
 }
 
-int FrmMarkerTree::ShowModal() {
+int TfrmMarkerTree::ShowModal() {
     FormShow();
     return exec();
 }
 
-void FrmMarkerTree::FormShow() {
+void TfrmMarkerTree::FormShow() {
     LoadTags();
     try {
         CheckChosenTags();
@@ -74,7 +74,7 @@ void FrmMarkerTree::FormShow() {
     }
 }
 
-void FrmMarkerTree::LoadTags() {
+void TfrmMarkerTree::LoadTags() {
     try {
         ComPtr<IKvRecordset> recordset;
         OleCheck(Marker->GetKeywords(-1, recordset.put()), Marker.get(), IID_IMarker1);
@@ -114,17 +114,17 @@ void FrmMarkerTree::LoadTags() {
     SortTreeByText(trwMarkerTree);
 }
 
-void FrmMarkerTree::CheckChosenTags() {
+void TfrmMarkerTree::CheckChosenTags() {
     if (!TagIds)
         return;
     for (QTreeWidgetItem* node : InIndexOrder(trwMarkerTree)) {
         int32_t index = -1;
-        if (KvSelectTreeView::nodeData(node) != -1 && TagIds->IndexOf(KvSelectTreeView::nodeData(node), index))
+        if (TKvSelectTreeView::nodeData(node) != -1 && TagIds->IndexOf(TKvSelectTreeView::nodeData(node), index))
             trwMarkerTree->setStateIndex(node, 2);
     }
 }
 
-void FrmMarkerTree::btnOKClick() {
+void TfrmMarkerTree::btnOKClick() {
     if (TagNames)
         TagNames->Clear();
     if (TagIds)
@@ -134,10 +134,10 @@ void FrmMarkerTree::btnOKClick() {
     accept();
 }
 
-void FrmMarkerTree::CollectCheckedTags(QTreeWidgetItem* node) {
-    if (KvSelectTreeView::stateIndex(node) == 2) {
+void TfrmMarkerTree::CollectCheckedTags(QTreeWidgetItem* node) {
+    if (TKvSelectTreeView::stateIndex(node) == 2) {
         if (TagIds)
-            TagIds->Add(KvSelectTreeView::nodeData(node));
+            TagIds->Add(TKvSelectTreeView::nodeData(node));
         if (TagNames)
             TagNames->Add(node->text(0));
         return;

@@ -1,4 +1,4 @@
-#include "rerozed/forms/process_dialog.h"
+#include "rerozed/forms/lead_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -17,10 +17,10 @@ namespace {
 constexpr int kPreviewSide = 220;
 }
 
-ProcessDialog::ProcessDialog(Effect effect, const QImage& picture, int strength, QWidget* parent)
+TLeadDialog::TLeadDialog(Effect effect, const QImage& picture, int strength, QWidget* parent)
     : QDialog(parent), m_effect(effect) {
     const EffectRange range = RangeOf(effect);
-    setObjectName(QStringLiteral("ProcessDialog"));
+    setObjectName(QStringLiteral("TLeadDialog"));
     setWindowTitle(range.caption);
     m_sample = picture.isNull() ? picture
                                 : picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -43,7 +43,7 @@ ProcessDialog::ProcessDialog(Effect effect, const QImage& picture, int strength,
     edStrength->setRange(range.minimum, range.maximum);
     connect(slStrength, &QSlider::valueChanged, edStrength, &QSpinBox::setValue);
     connect(edStrength, qOverload<int>(&QSpinBox::valueChanged), slStrength, &QSlider::setValue);
-    connect(slStrength, &QSlider::valueChanged, this, &ProcessDialog::updatePreview);
+    connect(slStrength, &QSlider::valueChanged, this, &TLeadDialog::updatePreview);
 
     auto* previews = new QGridLayout;
     previews->addWidget(new QLabel(QStringLiteral("Before"), this), 0, 0, Qt::AlignHCenter);
@@ -66,9 +66,9 @@ ProcessDialog::ProcessDialog(Effect effect, const QImage& picture, int strength,
     updatePreview();
 }
 
-int ProcessDialog::strength() const { return slStrength->value(); }
+int TLeadDialog::strength() const { return slStrength->value(); }
 
-void ProcessDialog::updatePreview() {
+void TLeadDialog::updatePreview() {
     // Effects measured in pixels shrink with the sample, so the preview looks as the result will.
     int strength = slStrength->value();
     if (m_effect == Effect::Mosaic || m_effect == Effect::Blur || m_effect == Effect::Oilify)

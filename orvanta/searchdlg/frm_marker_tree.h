@@ -15,16 +15,16 @@ class QPushButton;
 
 namespace kv::orvanta {
 
-class FrmMarkerTree : public QDialog {
+class TfrmMarkerTree : public QDialog {
     Q_OBJECT
 public:
-    FrmMarkerTree(QWidget* owner, ComPtr<IMarker1> marker);
+    TfrmMarkerTree(QWidget* owner, ComPtr<IMarker1> marker);
 
     ComPtr<IStringList> TagNames;
     ComPtr<IIntList> TagIds;
 
     int ShowModal();
-    KvSelectTreeView* tree() const { return trwMarkerTree; }
+    TKvSelectTreeView* tree() const { return trwMarkerTree; }
 
 private:
     void FormShow();
@@ -34,7 +34,7 @@ private:
     void CollectCheckedTags(QTreeWidgetItem* node);
 
     ComPtr<IMarker1> Marker;
-    KvSelectTreeView* trwMarkerTree;
+    TKvSelectTreeView* trwMarkerTree;
     QPushButton* btnOK;
     QPushButton* btnCancel;
 };

@@ -1,4 +1,4 @@
-#include "viewer/core/folder_history.h"
+#include "viewer/core/history.h"
 
 #include "platform/files/private_files.h"
 #include "platform/files/regular_file_reader.h"
@@ -19,7 +19,7 @@ HistoryEntry EntryOf(const QString& path) {
 
 }  // namespace
 
-void FolderHistory::AddFolder(const QString& path, bool append) {
+void THistory::AddFolder(const QString& path, bool append) {
     const QString withSlash = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     if (!m_entries.isEmpty() && withSlash == GetLastFolder()) return;
     if (append) {
@@ -29,18 +29,18 @@ void FolderHistory::AddFolder(const QString& path, bool append) {
     }
 }
 
-QString FolderHistory::GetLastFolder() const {
+QString THistory::GetLastFolder() const {
     if (m_entries.isEmpty()) return {};
     const QString path = m_entries.first().path();
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-QString FolderHistory::HistoryFileName(const QString& folder) {
+QString THistory::HistoryFileName(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder + QStringLiteral("History.txt")
                                              : folder + QStringLiteral("/History.txt");
 }
 
-bool FolderHistory::SaveToFile(const QString& folder, QString* error) const {
+bool THistory::SaveToFile(const QString& folder, QString* error) const {
     // Paths are written as their bytes, so a name that is not UTF-8 reads back as the same
     // folder; one holding a line break cannot be a line and is left out whole.
     QStringList paths;
@@ -49,7 +49,7 @@ bool FolderHistory::SaveToFile(const QString& folder, QString* error) const {
     return files::WritePrivateFileSafely(HistoryFileName(folder), bytes, error);
 }
 
-bool FolderHistory::LoadFromFile(const QString& folder, QString* error) {
+bool THistory::LoadFromFile(const QString& folder, QString* error) {
     m_entries.clear();
     const QString name = HistoryFileName(folder);
     if (!shell::PathExists(name)) return files::WritePrivateFileSafely(name, QByteArray(), error);
@@ -70,13 +70,13 @@ bool FolderHistory::LoadFromFile(const QString& folder, QString* error) {
     return true;
 }
 
-int FolderHistory::Step(int start, bool back) const {
+int THistory::Step(int start, bool back) const {
     if (start < 0 || start >= Count()) return -1;
     const int next = back ? start + 1 : start - 1;
     return next >= 0 && next < Count() ? next : -1;
 }
 
-QList<FolderHistory::MenuItem> FolderHistory::DropDown(int first) const {
+QList<THistory::MenuItem> THistory::DropDown(int first) const {
     QList<MenuItem> items;
     for (int i = qMax(0, first); i < Count() && items.size() < 10; ++i) {
         const HistoryEntry& entry = m_entries[i];

@@ -11,10 +11,10 @@ class QSpinBox;
 
 namespace kv::rerozed {
 
-class ProcessDialog : public QDialog {
+class TLeadDialog : public QDialog {
     Q_OBJECT
 public:
-    ProcessDialog(Effect effect, const QImage& picture, int strength, QWidget* parent = nullptr);
+    TLeadDialog(Effect effect, const QImage& picture, int strength, QWidget* parent = nullptr);
     int strength() const;
 
     QSlider* slStrength = nullptr;
