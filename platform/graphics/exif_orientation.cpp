@@ -12,7 +12,7 @@ int ExifOrientation(const QByteArray& payload) {
     if (payload.isEmpty()) return kOrientationAsStored;
     const std::unique_ptr<ExifData, decltype(&exif_data_unref)> data(exif_data_new(), exif_data_unref);
     if (!data) return kOrientationAsStored;
-    // Read what the file holds: following the specification would fill in missing tags.
+    // Read what the file holds: libexif would otherwise fill in the tags the EXIF standard requires.
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(payload.constData()),
                         static_cast<unsigned int>(payload.size()));
