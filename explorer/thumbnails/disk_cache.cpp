@@ -221,7 +221,7 @@ HRESULT TDiskCache::LoadCurrent(const QString& FileName, QVariant& Data, qint64 
     if (entry.get() < 0 && errno == ENOENT) {
         // A picture whose name hashes like another's may keep its entry in a later slot.
         for (int slot = 1; slot < kSlots; ++slot)
-            if (::access(QFile::encodeName(SlotPath(FileName, slot)).constData(), F_OK) == 0)
+            if (::access(kv::shell::PathToBytes(SlotPath(FileName, slot)).constData(), F_OK) == 0)
                 return Load(FileName, Data, OrvantaRoutines::FileDateOf(PictureMSecs));
         return S_OK;
     }

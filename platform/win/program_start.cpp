@@ -1,8 +1,7 @@
 #include "platform/win/program_start.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,20 +10,18 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <vector>
+
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 #include "platform/shell/native_path.h"
 
@@ -92,9 +89,16 @@ bool AnyRawBytes(const QString& program, const QStringList& arguments) {
     return false;
 }
 
-int checkPath(const QFileInfo& info) {
-    if (!info.exists()) return QFileInfo(info.absolutePath()).isDir() ? SE_ERR_FNF : SE_ERR_PNF;
-    return 0;
+// 0 when the path names an entry; else whether its folder or only the file is missing. Asked by
+// the name's bytes, so a name that is not UTF-8 is found.
+int checkPath(const QString& absolute) {
+    if (shell::PathExists(absolute)) return 0;
+    const QString folder = absolute.left(std::max<qsizetype>(1, absolute.lastIndexOf(QLatin1Char('/'))));
+    return shell::IsDirectoryPath(folder) ? SE_ERR_FNF : SE_ERR_PNF;
+}
+
+QString AbsolutePath(const QString& path) {
+    return path.startsWith(QLatin1Char('/')) ? path : QDir::current().absoluteFilePath(path);
 }
 
 // "scheme:..." with a scheme of two letters or more; a one-letter scheme would be a drive.
@@ -117,10 +121,10 @@ int PrepareOpen(const ProgramStartRequest& request, QString& opener, QString& ta
         }
     }
     if (!path.isEmpty() || target.isEmpty()) {
-        const QFileInfo info(path);
-        if (const int failed = checkPath(info)) return failed;
-        if (!info.isReadable()) return SE_ERR_ACCESSDENIED;
-        target = info.absoluteFilePath();
+        const QString absolute = AbsolutePath(path);
+        if (const int failed = checkPath(absolute)) return failed;
+        if (::access(shell::PathToBytes(absolute).constData(), R_OK) != 0) return SE_ERR_ACCESSDENIED;
+        target = absolute;
     }
     opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     return opener.isEmpty() ? int(SE_ERR_NOASSOC) : 0;
@@ -128,9 +132,9 @@ int PrepareOpen(const ProgramStartRequest& request, QString& opener, QString& ta
 
 // Starts the opener as our own child, so that its exit status can be read; -1 on failure.
 pid_t SpawnOpener(const QString& opener, const QString& target, const QString& workingFolder) {
-    const QByteArray program = QFile::encodeName(opener);
-    const QByteArray argument = QFile::encodeName(target);
-    const QByteArray folder = QFile::encodeName(workingFolder);
+    const QByteArray program = shell::PathToBytes(opener);
+    const QByteArray argument = shell::PathToBytes(target);
+    const QByteArray folder = shell::PathToBytes(workingFolder);
     char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(argument.constData()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -218,10 +222,12 @@ void ProgramStartService::startAndReport(const ProgramStartRequest& request, QOb
 }
 
 int ProcessProgramStartService::start(const ProgramStartRequest& request) {
-    const QFileInfo info(request.file);
     if (request.openDocument) {
         QString opener, target;
         if (const int failed = PrepareOpen(request, opener, target)) return failed;
+        if (shell::HasRawBytes(target) || shell::HasRawBytes(request.workingFolder))
+            return StartDetachedWithBytes(opener, {target}, request.workingFolder) == 0 ? int(kShellExecuteOk)
+                                                                                      : int(SE_ERR_NOASSOC);
         QProcess process;
         process.setProgram(opener);
         process.setArguments({target});
@@ -233,8 +239,10 @@ int ProcessProgramStartService::start(const ProgramStartRequest& request) {
         program = QStandardPaths::findExecutable(request.file);
         if (program.isEmpty()) return SE_ERR_FNF;
     } else {
-        if (const int failed = checkPath(info)) return failed;
-        if (!info.isExecutable() || info.isDir()) return SE_ERR_ACCESSDENIED;
+        const QString absolute = AbsolutePath(program);
+        if (const int failed = checkPath(absolute)) return failed;
+        if (::access(shell::PathToBytes(absolute).constData(), X_OK) != 0 || shell::IsDirectoryPath(absolute))
+            return SE_ERR_ACCESSDENIED;
     }
     if (!request.workingFolder.isEmpty() && !shell::IsDirectoryPath(request.workingFolder))
         return SE_ERR_PNF;

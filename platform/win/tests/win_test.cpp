@@ -3,6 +3,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/shell/native_path.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
@@ -160,6 +163,27 @@ TEST(Services, ProgramArgumentsKeepTheirBytes) {
     ASSERT_TRUE(kv::test::WaitUntil([&] { return written.size() == kv::shell::PathToBytes(raw).size(); }, 10000));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), kv::shell::PathToBytes(raw));
+}
+
+// A document whose name is not UTF-8 is found and handed to the opener, started either way.
+TEST(Services, ADocumentWhoseNameIsNotUtf8ReachesTheOpener) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("raw-document"));
+    const QString document = kv::shell::PathFromBytes(kv::shell::PathToBytes(folder) + "/caf\xE9.txt");
+    const QString missing = kv::shell::PathFromBytes(kv::shell::PathToBytes(folder) + "/gon\xE9.txt");
+    const int fd = ::open(kv::shell::PathToBytes(document).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    kv::test::FakeOpener opener(0);
+    kv::ProcessProgramStartService starter;
+    EXPECT_EQ(starter.start({document, {}, {}, true}), kv::kShellExecuteOk);
+    EXPECT_EQ(starter.start({missing, {}, {}, true}), kv::SE_ERR_FNF);
+    QObject context;
+    int reported = -1;
+    starter.startAndReport({document, {}, {}, true}, &context, [&](int result) { reported = result; });
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return reported != -1; }));
+    EXPECT_EQ(reported, kv::kShellExecuteOk);
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return opener.opened().size() == 2; }));
+    ::unlink(kv::shell::PathToBytes(document).constData());
 }
 
 }  // namespace
