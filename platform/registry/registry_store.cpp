@@ -347,9 +347,7 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
         // Look before changing anything: a file that is not ours is left exactly as it is.
         int applicationId = 0;
         int version = 0;
-        int tables = 0;
-        readSchemaMarks(&applicationId, &version, &tables);
-        checkSchemaMarks(applicationId, version, tables);
+        readCheckedSchemaMarks(&applicationId, &version);
         enableWal();
         exec("PRAGMA synchronous=NORMAL");
         // A large import leaves a large write-ahead log; once it is checkpointed, give the
@@ -359,8 +357,7 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
             exec("BEGIN IMMEDIATE");
             try {
                 // Another process may have set the file up meanwhile.
-                readSchemaMarks(&applicationId, &version, &tables);
-                checkSchemaMarks(applicationId, version, tables);
+                readCheckedSchemaMarks(&applicationId, &version);
                 if (applicationId != kApplicationId)
                     createSchema();
                 else if (version < kSchemaVersion)
@@ -425,6 +422,12 @@ void RegistryStore::readSchemaMarksInTransaction(int* applicationId, int* versio
     }
     Query query(*this, "SELECT COUNT(*) FROM sqlite_schema");
     *tables = query.next() ? int(query.integer(0)) : 0;
+}
+
+void RegistryStore::readCheckedSchemaMarks(int* applicationId, int* version) {
+    int tables = 0;
+    readSchemaMarks(applicationId, version, &tables);
+    checkSchemaMarks(*applicationId, *version, tables);
 }
 
 void RegistryStore::checkSchemaMarks(int applicationId, int version, int tables) {
@@ -636,9 +639,7 @@ LONG RegistryStore::readFileAlone(F&& body) {
         try {
             int applicationId = 0;
             int version = 0;
-            int tables = 0;
-            readSchemaMarks(&applicationId, &version, &tables);
-            checkSchemaMarks(applicationId, version, tables);
+            readCheckedSchemaMarks(&applicationId, &version);
             if (applicationId != kApplicationId || version < kSchemaVersion)
                 throw SqlFailure{SQLITE_CANTOPEN, "the file is not set up yet and cannot be set up now"};
             exec("BEGIN");

@@ -160,6 +160,8 @@ private:
     void readSchemaMarks(int* applicationId, int* version, int* tables);
     void readSchemaMarksInTransaction(int* applicationId, int* version, int* tables);
     static void checkSchemaMarks(int applicationId, int version, int tables);
+    // The file's marks, read and checked to be this store's (or a fresh file's); throws otherwise.
+    void readCheckedSchemaMarks(int* applicationId, int* version);
     void createSchema();
     LONG fail(int sqliteCode, const QString& what, bool writing);
     template <typename F>
