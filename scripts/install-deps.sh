@@ -15,7 +15,9 @@ PACKAGES=(
   xdg-utils
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  PACKAGES+=(libvips-tools hyperfine libjpeg-turbo-progs)
+  # Real photographs of several sizes (some progressive) for the benchmarks.
+  PACKAGES+=(libvips-tools libjpeg-turbo-progs mate-backgrounds plasma-workspace-wallpapers ukui-wallpapers
+            lomiri-wallpapers-16.04 lomiri-wallpapers-20.04)
 fi
 
 missing=()
