@@ -38,13 +38,15 @@ double Load(std::vector<Row> rows, int* nodes, double* sortSeconds) {
     return seconds;
 }
 
-void Report(const char* what, std::vector<Row> rows) {
+// Returns the seconds the load and sort took.
+double Report(const char* what, std::vector<Row> rows) {
     const size_t records = rows.size();
     int nodes = 0;
     double sortSeconds = 0;
     const double seconds = Load(std::move(rows), &nodes, &sortSeconds);
     std::printf("%-40s %8zu records %8d nodes %8.3f s (of which sorting %.3f s)\n", what, records, nodes, seconds,
                 sortSeconds);
+    return seconds;
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
     std::vector<Row> chain;
     for (int32_t i = 0; i < kCount; ++i)
         chain.push_back({i + 1, QStringLiteral("Tag %1").arg(i + 1), i == 0 ? -1 : i});
-    Report("chain of 100,000 (goal < 1 s)", std::move(chain));
+    const double chainSeconds = Report("chain of 100,000 (goal < 1 s)", std::move(chain));
 
     std::vector<Row> flat;
     for (int32_t i = 0; i < kCount; ++i) flat.push_back({i + 1, QStringLiteral("Tag %1").arg(i + 1), -1});
@@ -73,5 +75,7 @@ int main(int argc, char** argv) {
                 twins.push_back({100 + level * 2 + twin, QStringLiteral("Twin %1.%2").arg(level).arg(twin),
                                  level == 0 ? -1 : 100 + (level - 1) * 2 + parent});
     Report("36 records repeating every id", std::move(twins));
-    return 0;
+    const bool met = chainSeconds < 1.0;
+    std::printf("chain goal (< 1 s): %s\n", met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }
