@@ -6,16 +6,22 @@
 
 #include <Magick++.h>
 
+#include "platform/files/regular_file_reader.h"
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/picture_file.h"
+#include "platform/imaging/png_row_decoder.h"
+#include "platform/imaging/tiff_row_decoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+
+#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -369,6 +375,61 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
         setError(error, QStringLiteral("Cannot load %1: %2").arg(quoted(path), magickMessage(e)));
         return false;
     }
+}
+
+bool TImagingImage::LoadShown(const QString& path, const std::function<QSize(QSize)>& shownSize,
+                              TImagingShownPicture* picture, QString* error, std::stop_token stop, qint64 pixelLimit) {
+    *picture = TImagingShownPicture();
+    files::RegularFileReader reader;
+    if (!reader.open(path, kMaxPictureFileBytes)) {
+        setError(error, QStringLiteral("Cannot read %1: %2.").arg(quoted(path), reader.reason()));
+        return false;
+    }
+    const qint64 fileSize = reader.size();
+    struct HeldDescriptor {
+        int fd;
+        ~HeldDescriptor() { ::close(fd); }
+    } const held{reader.release()};
+    const int fd = held.fd;
+    QByteArray head(int(std::min<qint64>(fileSize, 4096)), Qt::Uninitialized);
+    if (::pread(fd, head.data(), size_t(head.size()), 0) != ssize_t(head.size())) {
+        setError(error, QStringLiteral("Cannot read %1: %2.").arg(quoted(path), QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    QString why;
+    const int format = SniffImagingFormat(head, path, &why);
+    if (format == kFormatPng || format == kFormatTif) {
+        const ShrunkDecodeRequest request{fd, fileSize, path, shownSize, pixelLimit, stop};
+        ShrunkDecodeResult result;
+        const ShrunkDecodeOutcome outcome =
+            format == kFormatPng ? DecodePngShrunk(request, &result) : DecodeTiffShrunk(request, &result);
+        if (outcome == ShrunkDecodeOutcome::Failed) {
+            setError(error, result.error);
+            return false;
+        }
+        if (outcome == ShrunkDecodeOutcome::Decoded) {
+            picture->Image = std::move(result.image);
+            picture->Width = result.width;
+            picture->Height = result.height;
+            picture->BitsPerPixel = result.bitsPerPixel;
+            picture->Format = format;
+            return true;
+        }
+    }
+    // Everything else through ImageMagick, whole.
+    TImagingImage image;
+    image.SetPixelLimit(pixelLimit);
+    if (!image.Load(path, 0, 0, 1, error, stop)) return false;
+    picture->Image = image.ToImage();
+    if (picture->Image.isNull()) {
+        setError(error, QStringLiteral("Cannot load %1: not enough memory for the picture.").arg(quoted(path)));
+        return false;
+    }
+    picture->Width = image.Width();
+    picture->Height = image.Height();
+    picture->BitsPerPixel = image.BitsPerPixel();
+    picture->Format = image.Format();
+    return true;
 }
 
 bool TImagingImage::Save(const QString& path, int format, int bitsPerPixel, int qualityFactor,
