@@ -396,8 +396,7 @@ bool TImagingImage::LoadShown(const QString& path, const std::function<QSize(QSi
         setError(error, QStringLiteral("Cannot read %1: %2.").arg(quoted(path), QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
-    QString why;
-    const int format = SniffImagingFormat(head, path, &why);
+    const int format = SniffImagingFormat(head, path);
     if (format == kFormatPng || format == kFormatTif) {
         const ShrunkDecodeRequest request{fd, fileSize, path, shownSize, pixelLimit, stop};
         ShrunkDecodeResult result;
@@ -408,6 +407,10 @@ bool TImagingImage::LoadShown(const QString& path, const std::function<QSize(QSi
             return false;
         }
         if (outcome == ShrunkDecodeOutcome::Decoded) {
+            if (result.image.isNull()) {
+                setError(error, QStringLiteral("Cannot load %1: not enough memory for the picture.").arg(quoted(path)));
+                return false;
+            }
             picture->Image = std::move(result.image);
             picture->Width = result.width;
             picture->Height = result.height;
