@@ -101,6 +101,8 @@ bool decodeRows(png_structp png, png_infop info, PngDecode* decode, ShrunkDecode
     const int depth = png_get_bit_depth(png, info);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     result->bitsPerPixel = bitsPerPixelOf(png, info);
+    result->grayscale = !(colorType & PNG_COLOR_MASK_COLOR);
+    if (decode->request->headerOnly) return true;
 
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -168,6 +170,10 @@ ShrunkDecodeOutcome DecodePngShrunk(const ShrunkDecodeRequest& request, ShrunkDe
     }
     const bool decoded = decodeRows(png, info, &decode, result);
     png_destroy_read_struct(&png, &info, nullptr);
+    if (decoded && request.headerOnly) {
+        SetShrunkDecodeHeader(decode.width, decode.height, decode.orientation, result);
+        return ShrunkDecodeOutcome::Decoded;
+    }
     if (decoded) {
         FinishShrunkDecode(decode.shrinker->Take(), decode.width, decode.height, decode.orientation, result);
         return ShrunkDecodeOutcome::Decoded;

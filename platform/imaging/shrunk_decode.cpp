@@ -40,10 +40,15 @@ bool ReserveShrunkDecode(const ShrunkDecodeRequest& request, int storedWidth, in
     return true;
 }
 
-void FinishShrunkDecode(QImage shrunk, int storedWidth, int storedHeight, int orientation, ShrunkDecodeResult* result) {
+void SetShrunkDecodeHeader(int storedWidth, int storedHeight, int orientation, ShrunkDecodeResult* result) {
     const bool swapped = OrientationSwapsSides(orientation);
     result->width = swapped ? storedHeight : storedWidth;
     result->height = swapped ? storedWidth : storedHeight;
+    result->orientation = orientation;
+}
+
+void FinishShrunkDecode(QImage shrunk, int storedWidth, int storedHeight, int orientation, ShrunkDecodeResult* result) {
+    SetShrunkDecodeHeader(storedWidth, storedHeight, orientation, result);
     result->image = orientation == kOrientationAsStored ? std::move(shrunk) : OrientedPicture(shrunk, orientation);
 }
 

@@ -23,6 +23,7 @@ struct ShrunkDecodeRequest {
     ShownSizeFor shownSize;
     qint64 pixelLimit = 0;
     std::stop_token stop;
+    bool headerOnly = false;  // the header's facts alone; nothing is reserved or decoded
 };
 
 struct ShrunkDecodeResult {
@@ -30,6 +31,9 @@ struct ShrunkDecodeResult {
     int width = 0;         // the picture's own size as shown
     int height = 0;
     int bitsPerPixel = 0;  // as the file information reports it
+    bool grayscale = false;
+    int orientation = 1;   // the file's orientation tag, 1 to 8
+    int pages = 1;
     QString error;         // set when Failed
 };
 
@@ -52,6 +56,9 @@ bool ReserveShrunkDecode(const ShrunkDecodeRequest& request, int storedWidth, in
 
 // "Cannot load "path": reason."
 QString ShrunkDecodeError(const QString& path, const QString& reason);
+
+// Fills the header's facts (the size as shown) of a result.
+void SetShrunkDecodeHeader(int storedWidth, int storedHeight, int orientation, ShrunkDecodeResult* result);
 
 // Applies the orientation and the shown size to a decoded result.
 void FinishShrunkDecode(QImage shrunk, int storedWidth, int storedHeight, int orientation, ShrunkDecodeResult* result);

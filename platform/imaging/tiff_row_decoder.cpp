@@ -106,7 +106,13 @@ ShrunkDecodeOutcome DecodeTiffShrunk(const ShrunkDecodeRequest& request, ShrunkD
         return ShrunkDecodeOutcome::Failed;
     }
     result->bitsPerPixel = layout == Layout::Grey ? 8 : layout == Layout::Rgb ? 24 : 32;
+    result->grayscale = layout == Layout::Grey;
     const int w = int(width), h = int(height);
+    if (request.headerOnly) {
+        SetShrunkDecodeHeader(w, h, orientation, result);
+        result->pages = int(TIFFNumberOfDirectories(tiff.get()));
+        return ShrunkDecodeOutcome::Decoded;
+    }
     const int factor = ShrinkFactorFor(w, h, orientation, request.shownSize);
     const qint64 scanline = TIFFScanlineSize64(tiff.get());
     DecodeBudget::Reservation memory;

@@ -36,7 +36,7 @@ QImage Gradient(int width = 37, int height = 23, bool alpha = true) {
     return image;
 }
 
-QImage OldPath(const QString& path) {
+QImage GeneralDecoder(const QString& path) {
     TImagingImage image;
     QString error;
     EXPECT_TRUE(image.Load(path, 0, 0, 1, &error)) << error.toStdString();
@@ -129,7 +129,7 @@ TEST(ShownPicture, PngAndTiffLookAsTheGeneralDecoderShowsThem) {
          [&] { return WriteWithMagick(at("rgb.tif"), colour, [](Magick::Image& i) { i.depth(8); }); }, 0},
         {"rgba.tif",
          [&] { return WriteWithMagick(at("rgba.tif"), clear, [](Magick::Image& i) { i.depth(8); i.defineValue("tiff", "alpha", "unassociated"); }); }, 0,
-         32},  // the file information's header read misses a TIFF's alpha; the decode has it
+         32},  // the general decoder's header read misses a TIFF's alpha; its decode has it
         {"grey.tif",
          [&] { return WriteWithMagick(at("grey.tif"), colour, [](Magick::Image& i) { i.depth(8); i.type(MagickCore::GrayscaleType); }); }, 0},
         {"lzw.tif",
@@ -146,15 +146,23 @@ TEST(ShownPicture, PngAndTiffLookAsTheGeneralDecoderShowsThem) {
         SCOPED_TRACE(c.name);
         const QString path = c.write();
         ASSERT_FALSE(path.isEmpty());
+        // The file information reads PNG and TIFF headers itself; Load still asks the general
+        // decoder, so the two are compared here.
         TImagingFileInfo info;
         QString error;
         ASSERT_TRUE(TImagingImage::GetFileInfo(path, &info, 0, &error)) << error.toStdString();
-        const QImage old = OldPath(path);
+        TImagingImage general;
+        ASSERT_TRUE(general.Load(path, 0, 0, 1, &error)) << error.toStdString();
+        EXPECT_EQ(QSize(info.Width, info.Height), QSize(general.Width(), general.Height()));
+        EXPECT_EQ(info.BitsPerPixel, c.bits ? c.bits : general.BitsPerPixel());
+        EXPECT_EQ(info.TotalPages, 1);
+
+        const QImage old = general.ToImage();
         const TImagingShownPicture shown = Shown(path);
         EXPECT_EQ(shown.Image.format(), old.format());
         EXPECT_LE(LargestDifference(shown.Image, old), c.tolerance);
         EXPECT_EQ(QSize(shown.Width, shown.Height), QSize(info.Width, info.Height));
-        EXPECT_EQ(shown.BitsPerPixel, c.bits ? c.bits : info.BitsPerPixel);
+        EXPECT_EQ(shown.BitsPerPixel, info.BitsPerPixel);
         EXPECT_EQ(shown.Format, info.Format);
     }
     // The fixtures are the layouts they are named after.
@@ -180,7 +188,7 @@ TEST(ShownPicture, ATiffIsTurnedAsItsOrientationTagSaysBeforeAndAfterShrinking) 
                                              });
         const TImagingShownPicture full = Shown(path);
         EXPECT_EQ(QSize(full.Width, full.Height), test::ShownSize(orientation));
-        EXPECT_EQ(LargestDifference(full.Image, OldPath(path)), 0);
+        EXPECT_EQ(LargestDifference(full.Image, GeneralDecoder(path)), 0);
         // Asked for a quarter of the size as shown: shrunk by 4, still turned.
         QSize asked;
         const TImagingShownPicture small = Shown(path, [&](QSize shownFull) { return (asked = shownFull) / 4; });
