@@ -33,6 +33,7 @@ struct PngDecode {
     DecodeBudget::Reservation memory;
     int width = 0;
     int height = 0;
+    // Shown as stored: an eXIf chunk's orientation is not applied, by the general decoder either.
     int orientation = 1;
     bool handled = true;
     bool stopped = false;
