@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   libsqlite3-dev
   libjpeg62-turbo-dev libgif-dev libexif-dev
-  libmagick++-6.q16-dev imagemagick
+  libmagick++-6.q16-dev imagemagick libpng-dev libtiff-dev
   libgtest-dev libgmock-dev googletest
   shared-mime-info hicolor-icon-theme adwaita-icon-theme
   xdg-utils

@@ -1,138 +1,130 @@
-// A selected 24-megapixel JPEG (6000 x 4000, quality 90, made here) from the selection to a
-// painted preview in a 1600 x 1000 pane (shrink to fit), through the preview pane and its loader
-// job, against `djpeg -scale 1/4` of the same file in the same run. Best of five runs each.
-// Goal: preview / djpeg <= 1.5.
-#include <QAction>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFrame>
-#include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QProcess>
-#include <QProgressBar>
-#include <QRandomGenerator>
-#include <QScrollArea>
-#include <QStandardPaths>
+// A 24-megapixel picture (6000 x 4000, made from a real photograph) opened for a 1600 x 1000 pane,
+// as whole processes: ours is this program re-run in a mode that does what the preview pane's
+// loader does (or what the quick viewer does) from process start to the picture ready to paint,
+// then exits; the anchor is `vipsthumbnail -s 1600x1000` of the same file, in the same rounds.
+// PNG and TIFF: CPU within 1.2x vips, and peak memory within 1.5x the decoded picture
+// (6000 x 4000 x 4 bytes). JPEG: the preview against `djpeg -scale 1/4`, wall within 1.5x.
+#include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
-#include "platform/graphics/jpeg_image.h"
-#include "tests/support/wait_until.h"
-#include "viewer/forms/preview_pane.h"
+#include "bench/common/bench_report.h"
+#include "bench/common/process_figures.h"
+#include "bench/common/real_photos.h"
+#include "rerozed/core/display_picture.h"
+#include "viewer/preview/preview_layout.h"
+#include "viewer/preview/preview_loader.h"
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kPaneWidth = 1600;
+constexpr int kPaneHeight = 1000;
+constexpr double kCpuGoal = 1.2;
+constexpr double kPeakGoal = 1.5;
+constexpr double kJpegWallGoal = 1.5;
 
-QImage Photo() {
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, image.height());
-    sky.setColorAt(0, QColor(40, 90, 180));
-    sky.setColorAt(1, QColor(230, 200, 120));
-    painter.fillRect(image.rect(), sky);
-    QRandomGenerator random(7);
-    for (int i = 0; i < 400; ++i) {
-        painter.setBrush(QColor(random.bounded(256), random.bounded(256), random.bounded(256)));
-        painter.drawEllipse(QPointF(random.bounded(6000), random.bounded(4000)), 20 + random.bounded(300),
-                            20 + random.bounded(300));
+// The preview pane's work for one selection: the loader's decode, then the smooth scale to the
+// painted size when the decode came out larger.
+int PreviewOnce(const QString& path) {
+    kv::viewer::PreviewRequest request{path, kv::viewer::PreviewFit::ShrinkToFit, kPaneWidth, kPaneHeight, 1.0};
+    const kv::viewer::PreviewResult result = kv::viewer::DecodePreview(request, {}, [](const int&) {});
+    if (result.picture.isNull()) {
+        std::fprintf(stderr, "preview of %s failed: %s\n", qPrintable(path), qPrintable(result.error));
+        return 1;
     }
-    return image;
+    const kv::viewer::PreviewPlacement placement = kv::viewer::LayoutPreview(
+        request.fit, result.fullWidth, result.fullHeight, kPaneWidth, kPaneHeight);
+    const QSize painted(placement.width, placement.height);
+    const QImage shown = result.picture.size() == painted
+                             ? result.picture
+                             : result.picture.scaled(painted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return shown.isNull() ? 1 : 0;
+}
+
+// The quick viewer's load of one picture for a screen area of the pane's size.
+int QuickViewerOnce(const QString& path) {
+    kv::rerozed::DisplayPicture picture;
+    QString error;
+    const auto shownSize = [](QSize full) { return full.scaled(QSize(kPaneWidth, kPaneHeight), Qt::KeepAspectRatio); };
+    if (!kv::rerozed::LoadDisplayPicture(path, shownSize, &picture, &error)) {
+        std::fprintf(stderr, "quick viewer load of %s failed: %s\n", qPrintable(path), qPrintable(error));
+        return 1;
+    }
+    return picture.image.isNull() ? 1 : 0;
+}
+
+QString Self() { return QCoreApplication::applicationFilePath(); }
+
+void PngTiffRows(kv::bench::BenchReport& report, const QString& kind, const QString& mode, const QString& path,
+                 const QString& scratch) {
+    const QString label = QStringLiteral("%1 of a 24 MP %2 into a %3x%4 pane")
+                              .arg(kind, QFileInfo(path).suffix().toUpper())
+                              .arg(kPaneWidth)
+                              .arg(kPaneHeight);
+    const auto figures = kv::bench::Alternate(
+        [&] { return kv::bench::RunProcess({Self(), mode, path}); },
+        [&] {
+            return kv::bench::RunProcess({QStringLiteral("vipsthumbnail"), QStringLiteral("-s"),
+                                          QStringLiteral("%1x%2").arg(kPaneWidth).arg(kPaneHeight),
+                                          QStringLiteral("-o"), scratch + QStringLiteral("/%s.jpg"), path});
+        });
+    if (!figures) {
+        report.Failed(label, QStringLiteral("a run failed (see above)"));
+        return;
+    }
+    const QString ours = kv::bench::Describe(figures->ours);
+    const QString anchor = QStringLiteral("vipsthumbnail -s %1x%2: %3")
+                               .arg(kPaneWidth)
+                               .arg(kPaneHeight)
+                               .arg(kv::bench::Describe(figures->anchor));
+    report.Row(label + QStringLiteral(", CPU"), ours, anchor, QStringLiteral("CPU ratio"),
+               figures->ours.cpuSeconds / figures->anchor.cpuSeconds, kCpuGoal);
+    constexpr double decodedMiB = 6000.0 * 4000.0 * 4.0 / (1 << 20);
+    report.Row(label + QStringLiteral(", peak memory"), ours,
+               QStringLiteral("the decoded picture: %1 MiB").arg(decodedMiB, 0, 'f', 0),
+               QStringLiteral("peak / decoded picture"), figures->ours.peakMiB / decodedMiB, kPeakGoal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString first = dir.filePath("photo-a.jpg");
-    const QString second = dir.filePath("photo-b.jpg");
-    {
-        const QByteArray bytes = kv::TJPEGImage::Encode(Photo(), 90);
-        for (const QString& path : {first, second}) {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                return 1;
-            }
-        }
-    }
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--preview") == 0) return PreviewOnce(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--quick-viewer") == 0)
+        return QuickViewerOnce(QString::fromLocal8Bit(argv[2]));
 
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* caption = new QLabel(&window);
-    caption->setFixedHeight(26);
-    auto* details = new QFrame(&window);
-    details->setFixedSize(1600, 1000);
-    auto* box = new QScrollArea(details);
-    box->setFrameShape(QFrame::NoFrame);
-    box->setGeometry(0, 0, 1600, 1000);
-    auto* picture = new QLabel(box);
-    box->setWidget(picture);
-    auto* progress = new QProgressBar(&window);
-    column->addWidget(caption);
-    column->addWidget(details);
-    column->addWidget(progress);
-    QAction pane, actual, scale, shrink;
-    pane.setCheckable(true);
-    pane.setChecked(true);
-    for (QAction* fit : {&actual, &scale, &shrink}) fit->setCheckable(true);
-    bool cancel = false;
-    kv::viewer::PreviewPaneParts parts;
-    parts.caption = caption;
-    parts.details = details;
-    parts.scrollBox = box;
-    parts.picture = picture;
-    parts.progress = progress;
-    parts.paneAction = &pane;
-    parts.actualSizeAction = &actual;
-    parts.scaleAction = &scale;
-    parts.shrinkAction = &shrink;
-    parts.cancelPreview = &cancel;
-    kv::viewer::PreviewPane preview(parts);
-    window.show();
-
-    double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        const QString path = run % 2 ? second : first;  // a new selection every run
-        QElapsedTimer timer;
-        timer.start();
-        preview.OpenPreview(path);
-        if (!kv::test::WaitUntil([&] { return preview.HasPicture() && preview.LastStarted() == path; }, 60000)) {
-            std::fprintf(stderr, "the preview did not load: %s\n", qPrintable(preview.LastError()));
-            return 1;
+    kv::bench::BenchReport report(QStringLiteral("Preview and quick viewer of 24 MP pictures, whole processes"));
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        report.Failed(QStringLiteral("preview"), QStringLiteral("no temporary folder"));
+        return report.ExitCode();
+    }
+    for (const char* suffix : {"png", "tif"}) {
+        const auto path = kv::bench::LargePhoto(QString::fromLatin1(suffix));
+        if (!path) {
+            report.Failed(QStringLiteral("24 MP %1").arg(suffix), QStringLiteral("the picture could not be made"));
+            continue;
         }
-        picture->repaint();  // painted, not only decoded
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        PngTiffRows(report, QStringLiteral("preview"), QStringLiteral("--preview"), *path, scratch.path());
+        PngTiffRows(report, QStringLiteral("quick viewer"), QStringLiteral("--quick-viewer"), *path, scratch.path());
     }
-
-    const QString djpeg = QStandardPaths::findExecutable("djpeg");
-    if (djpeg.isEmpty()) {
-        std::printf("preview %.1f ms; djpeg not found (libjpeg-turbo-progs), no ratio\n", best);
-        return 0;
+    if (const auto jpeg = kv::bench::LargePhoto(QStringLiteral("jpg"))) {
+        const auto figures = kv::bench::Alternate(
+            [&] { return kv::bench::RunProcess({Self(), QStringLiteral("--preview"), *jpeg}); },
+            [&] {
+                return kv::bench::RunProcess({QStringLiteral("djpeg"), QStringLiteral("-scale"), QStringLiteral("1/4"),
+                                              QStringLiteral("-outfile"), QStringLiteral("/dev/null"), *jpeg});
+            });
+        if (figures)
+            report.WallRow(QStringLiteral("preview of a 24 MP JPEG into a 1600x1000 pane"), *figures,
+                           QStringLiteral("djpeg -scale 1/4"), kJpegWallGoal);
+        else
+            report.Failed(QStringLiteral("preview of a 24 MP JPEG"), QStringLiteral("a run failed (see above)"));
+    } else {
+        report.Failed(QStringLiteral("24 MP jpg"), QStringLiteral("the picture could not be made"));
     }
-    double reference = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess process;
-        process.start(djpeg, {"-scale", "1/4", "-outfile", "/dev/null", first});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-            std::fprintf(stderr, "djpeg failed\n");
-            return 1;
-        }
-        reference = std::min(reference, timer.nsecsElapsed() / 1e6);
-    }
-    const QSize shown = picture->pixmap().size();
-    std::printf("24 MP JPEG into a 1600x1000 pane: preview %.1f ms (painted %dx%d), djpeg -scale 1/4 %.1f ms, "
-                "ratio %.2f (goal <= 1.5)\n",
-                best, shown.width(), shown.height(), reference, best / reference);
-    return 0;
+    return report.ExitCode();
 }

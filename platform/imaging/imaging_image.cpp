@@ -6,16 +6,22 @@
 
 #include <Magick++.h>
 
+#include "platform/files/regular_file_reader.h"
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/picture_file.h"
+#include "platform/imaging/png_row_decoder.h"
+#include "platform/imaging/tiff_row_decoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+
+#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -148,6 +154,42 @@ MagickCore::Image* pageOf(MagickCore::Image* list, int page) {
     return nullptr;
 }
 
+// The checks every header read makes before a picture's pixels are decoded: the pixel limit
+// and the memory the general decoder would take.
+bool withinLimits(const QString& path, qint64 columns, qint64 rows, qint64 pixelLimit, qint64 memoryLimit,
+                  QString* error) {
+    const qint64 pixels = columns * rows;
+    if (pixels > pixelLimit) {
+        setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), TooManyPixelsReason(columns, rows, pixelLimit)));
+        return false;
+    }
+    if (pixels * TImagingImage::kBytesPerDecodedPixel > memoryLimit) {
+        setError(error, QStringLiteral("Cannot load %1: the picture would need %2 MB of memory (%3 x %4 "
+                                       "pixels; at most %5 MB are allowed).")
+                            .arg(quoted(path))
+                            .arg(pixels * TImagingImage::kBytesPerDecodedPixel >> 20)
+                            .arg(columns)
+                            .arg(rows)
+                            .arg(memoryLimit >> 20));
+        return false;
+    }
+    return true;
+}
+
+void fillInfo(const QString& path, int format, int shownWidth, int shownHeight, int orientation, int bitsPerPixel,
+              bool grayscale, int pages, qint64 sizeDisk, TImagingFileInfo* info) {
+    info->FileName = path;
+    info->Format = format;
+    info->Width = shownWidth;
+    info->Height = shownHeight;
+    info->Orientation = orientation;
+    info->BitsPerPixel = bitsPerPixel;
+    info->Grayscale = grayscale;
+    info->TotalPages = pages;
+    info->SizeDisk = sizeDisk;
+    info->SizeMem = (qint64(shownWidth) * bitsPerPixel + 31) / 32 * 4 * shownHeight;
+}
+
 // Reads the header of page `page` alone, without decoding pixels, and fills its information;
 // withPageCount also counts the pages.
 bool pingFile(const QString& path, const QByteArray& bytes, int format, int page, qint64 pixelLimit,
@@ -180,7 +222,6 @@ bool pingFile(const QString& path, const QByteArray& bytes, int format, int page
                             .arg(quoted(path), QString::fromLatin1(entry->extension).toUpper(), reason));
     } else {
         const MagickCore::Image* image = format != kFormatPsd ? pageOf(list, page) : page == 0 ? list : nullptr;
-        const qint64 pixels = image ? qint64(image->columns) * qint64(image->rows) : 0;
         if (withPageCount || !image) pages = countPages(bytes, format);
         if (!image && page >= pages) {
             setError(error, QStringLiteral("Cannot load %1: it has no page %2 (%3 pages).")
@@ -189,34 +230,15 @@ bool pingFile(const QString& path, const QByteArray& bytes, int format, int page
                                 .arg(pages));
         } else if (!image || image->columns == 0 || image->rows == 0) {
             setError(error, QStringLiteral("Cannot load %1: the picture has no pixels.").arg(quoted(path)));
-        } else if (pixels > pixelLimit) {
-            setError(error, QStringLiteral("Cannot load %1: %2.")
-                                .arg(quoted(path), TooManyPixelsReason(qint64(image->columns), qint64(image->rows),
-                                                                       pixelLimit)));
-        } else if (pixels * TImagingImage::kBytesPerDecodedPixel > memoryLimit) {
-            setError(error, QStringLiteral("Cannot load %1: the picture would need %2 MB of memory (%3 x %4 "
-                                           "pixels; at most %5 MB are allowed).")
-                                .arg(quoted(path))
-                                .arg(pixels * TImagingImage::kBytesPerDecodedPixel >> 20)
-                                .arg(image->columns)
-                                .arg(image->rows)
-                                .arg(memoryLimit >> 20));
-        } else {
-            const bool swapped = image->orientation >= MagickCore::LeftTopOrientation &&
-                                 image->orientation <= MagickCore::LeftBottomOrientation;
-            info->FileName = path;
-            info->Format = format;
-            info->Width = int(swapped ? image->rows : image->columns);
-            info->Height = int(swapped ? image->columns : image->rows);
-            info->Orientation = image->orientation >= MagickCore::TopLeftOrientation &&
-                                        image->orientation <= MagickCore::LeftBottomOrientation
-                                    ? int(image->orientation)
-                                    : 1;
-            info->BitsPerPixel = bitsOf(image);
-            info->Grayscale = isGray(image);
-            info->TotalPages = pages;
-            info->SizeDisk = bytes.size();
-            info->SizeMem = (qint64(info->Width) * info->BitsPerPixel + 31) / 32 * 4 * info->Height;
+        } else if (withinLimits(path, qint64(image->columns), qint64(image->rows), pixelLimit, memoryLimit, error)) {
+            const int orientation = image->orientation >= MagickCore::TopLeftOrientation &&
+                                            image->orientation <= MagickCore::LeftBottomOrientation
+                                        ? int(image->orientation)
+                                        : 1;
+            const bool swapped = orientation >= 5;
+            fillInfo(path, format, int(swapped ? image->rows : image->columns),
+                     int(swapped ? image->columns : image->rows), orientation, bitsOf(image), isGray(image), pages,
+                     bytes.size(), info);
             ok = true;
         }
         MagickCore::DestroyImageList(list);
@@ -297,6 +319,49 @@ void convertTo(Magick::Image& image, int bitsPerPixel, bool dither) {
     }
 }
 
+// A picture file opened as the decoders open it (regular files within the size cap, without
+// blocking), with its format judged from its first bytes.
+class OpenedPicture {
+public:
+    OpenedPicture() = default;
+    ~OpenedPicture() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    OpenedPicture(const OpenedPicture&) = delete;
+    OpenedPicture& operator=(const OpenedPicture&) = delete;
+
+    bool open(const QString& path, QString* error) {
+        files::RegularFileReader reader;
+        if (!reader.open(path, kMaxPictureFileBytes)) {
+            setError(error, QStringLiteral("Cannot read %1: %2.").arg(quoted(path), reader.reason()));
+            return false;
+        }
+        m_size = reader.size();
+        m_fd = reader.release();
+        QByteArray head(int(std::min<qint64>(m_size, 4096)), Qt::Uninitialized);
+        if (::pread(m_fd, head.data(), size_t(head.size()), 0) != ssize_t(head.size())) {
+            setError(error, QStringLiteral("Cannot read %1: %2.")
+                                .arg(quoted(path), QString::fromLocal8Bit(std::strerror(errno))));
+            return false;
+        }
+        m_format = SniffImagingFormat(head, path);
+        return true;
+    }
+    // PNG and the usual TIFF layouts, which the row-by-row decoders read.
+    bool rowByRow() const { return m_format == kFormatPng || m_format == kFormatTif; }
+    ShrunkDecodeOutcome decode(const ShrunkDecodeRequest& request, ShrunkDecodeResult* result) const {
+        return m_format == kFormatPng ? DecodePngShrunk(request, result) : DecodeTiffShrunk(request, result);
+    }
+    int fd() const { return m_fd; }
+    qint64 size() const { return m_size; }
+    int format() const { return m_format; }
+
+private:
+    int m_fd = -1;
+    qint64 m_size = 0;
+    int m_format = kFormatUnknown;
+};
+
 }  // namespace
 
 TImagingImage::TImagingImage() = default;
@@ -322,6 +387,25 @@ TImagingImage& TImagingImage::operator=(const TImagingImage& other) {
 
 bool TImagingImage::GetFileInfo(const QString& path, TImagingFileInfo* info, int page, QString* error,
                                 qint64 pixelLimit) {
+    if (page == 0) {
+        // The header alone, read from the file: a 24 MP PNG or TIFF is 40 to 70 MB that the
+        // general decoder's ping would read whole.
+        OpenedPicture file;
+        if (!file.open(path, error)) return false;
+        if (file.rowByRow()) {
+            ShrunkDecodeRequest request{file.fd(), file.size(), path, {}, pixelLimit, {}, true};
+            ShrunkDecodeResult header;
+            if (file.decode(request, &header) == ShrunkDecodeOutcome::Decoded) {
+                const bool swapped = header.orientation >= 5;
+                const int columns = swapped ? header.height : header.width, rows = swapped ? header.width : header.height;
+                if (!withinLimits(path, columns, rows, pixelLimit, kDefaultMemoryLimit, error)) return false;
+                fillInfo(path, file.format(), header.width, header.height, header.orientation, header.bitsPerPixel,
+                         header.grayscale, header.pages, file.size(), info);
+                return true;
+            }
+            // A layout left to the general decoder, or a damaged header, which it describes.
+        }
+    }
     ensureMagick();
     QByteArray bytes;
     int format = kFormatUnknown;
@@ -369,6 +453,48 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
         setError(error, QStringLiteral("Cannot load %1: %2").arg(quoted(path), magickMessage(e)));
         return false;
     }
+}
+
+bool TImagingImage::LoadShown(const QString& path, const std::function<QSize(QSize)>& shownSize,
+                              TImagingShownPicture* picture, QString* error, std::stop_token stop, qint64 pixelLimit) {
+    *picture = TImagingShownPicture();
+    OpenedPicture file;
+    if (!file.open(path, error)) return false;
+    if (file.rowByRow()) {
+        const ShrunkDecodeRequest request{file.fd(), file.size(), path, shownSize, pixelLimit, stop};
+        ShrunkDecodeResult result;
+        const ShrunkDecodeOutcome outcome = file.decode(request, &result);
+        if (outcome == ShrunkDecodeOutcome::Failed) {
+            setError(error, result.error);
+            return false;
+        }
+        if (outcome == ShrunkDecodeOutcome::Decoded) {
+            if (result.image.isNull()) {
+                setError(error, QStringLiteral("Cannot load %1: not enough memory for the picture.").arg(quoted(path)));
+                return false;
+            }
+            picture->Image = std::move(result.image);
+            picture->Width = result.width;
+            picture->Height = result.height;
+            picture->BitsPerPixel = result.bitsPerPixel;
+            picture->Format = file.format();
+            return true;
+        }
+    }
+    // Everything else through ImageMagick, whole.
+    TImagingImage image;
+    image.SetPixelLimit(pixelLimit);
+    if (!image.Load(path, 0, 0, 1, error, stop)) return false;
+    picture->Image = image.ToImage();
+    if (picture->Image.isNull()) {
+        setError(error, QStringLiteral("Cannot load %1: not enough memory for the picture.").arg(quoted(path)));
+        return false;
+    }
+    picture->Width = image.Width();
+    picture->Height = image.Height();
+    picture->BitsPerPixel = image.BitsPerPixel();
+    picture->Format = image.Format();
+    return true;
 }
 
 bool TImagingImage::Save(const QString& path, int format, int bitsPerPixel, int qualityFactor,

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -28,6 +29,15 @@ struct TImagingFileInfo {
     int TotalPages = 0;
     qint64 SizeDisk = 0;          // bytes of the file
     qint64 SizeMem = 0;           // bytes of the picture once loaded at BitsPerPixel
+};
+
+// A picture decoded to be painted: no larger than it will be shown, and turned as its file says.
+struct TImagingShownPicture {
+    QImage Image;                 // Format_RGB32, or Format_ARGB32 with transparency
+    int Width = 0;                // the picture's own size as shown
+    int Height = 0;
+    int BitsPerPixel = 0;         // as the file information reports it
+    int Format = kFormatUnknown;  // ImagingFormat
 };
 
 // The imaging component: one picture in memory that can be loaded from any format this layer
@@ -69,6 +79,17 @@ public:
     // format's decoder reports progress (between rows for most; between passes for PNG).
     bool Load(const QString& path, int bitsPerPixel = 0, int page = 0, int pageCount = -1,
               QString* error = nullptr, std::stop_token stop = {});
+
+    // Decodes page 1 of the file for painting. `shownSize` is asked with the picture's size as
+    // shown and answers the device pixels it will be painted with (an empty size, or no function:
+    // the full size). PNG and the usual TIFF layouts are decoded row by row and shrunk while they
+    // are read, by the largest whole factor that keeps them at least that large, so the full-size
+    // picture is never held and the caller's smooth scale has little left to do; other formats
+    // are loaded whole (as Load) and handed over at their full size. The same checks as Load: the
+    // format from the file's bytes, the pixel limit before any pixel, the decode budget, `stop`.
+    static bool LoadShown(const QString& path, const std::function<QSize(QSize)>& shownSize,
+                          TImagingShownPicture* picture, QString* error = nullptr, std::stop_token stop = {},
+                          qint64 pixelLimit = kDefaultPixelLimit);
 
     // Saves in the format with that number at bitsPerPixel (0: the picture's own). Quality factor:
     // 2 means JPEG quality 98, higher factors mean lower quality (quality = 100 - factor).

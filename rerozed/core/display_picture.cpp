@@ -66,15 +66,13 @@ bool LoadDisplayPicture(const QString& path, const std::function<QSize(QSize)>& 
         if (LoadJpeg(path, shownSize, picture, &jpegError)) return true;
         // A file named .jpg may hold another format: the imaging layer reads it by content.
     }
-    TImagingFileInfo info;
-    if (!TImagingImage::GetFileInfo(path, &info, 0, error)) return false;
-    picture->width = info.Width;
-    picture->height = info.Height;
-    picture->bitsPerPixel = info.BitsPerPixel;
-    TImagingImage image;
-    if (!image.Load(path, 0, 0, 1, error)) return false;
-    const QSize shown = shownSize ? shownSize(QSize(info.Width, info.Height)) : QSize();
-    picture->image = Shrunk(image.ToImage(), shown);
+    // PNG and TIFF come out shrunk by a whole factor while decoding; the smooth pass finishes.
+    TImagingShownPicture shown;
+    if (!TImagingImage::LoadShown(path, shownSize, &shown, error)) return false;
+    picture->width = shown.Width;
+    picture->height = shown.Height;
+    picture->bitsPerPixel = shown.BitsPerPixel;
+    picture->image = Shrunk(shown.Image, shownSize ? shownSize(QSize(shown.Width, shown.Height)) : QSize());
     return true;
 }
 

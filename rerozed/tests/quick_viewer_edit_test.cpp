@@ -18,6 +18,7 @@
 #include <set>
 
 #include "platform/graphics/jpeg_image.h"
+#include "platform/imaging/imaging_image.h"
 #include "platform/win/message_dialog.h"
 #include "rerozed/core/drop_files_block.h"
 #include "rerozed/core/picture_effects.h"
@@ -311,6 +312,30 @@ TEST_F(QuickViewerEditTest, TheMenusShortcutsWorkOverThePicture) {
     window.Slideshow->stop();
     press(Qt::Key_R);
     EXPECT_EQ(window.PictureWidth, 120);
+}
+
+TEST(QuickViewerLoad, PngAndTiffComeOutAtTheSizeTheyAreShown) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("shown-size"));
+    QImage stripes(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x) stripes.setPixel(x, y, x < 300 ? qRgb(200, 30, 30) : qRgb(30, 30, 200));
+    kv::TImagingImage writer;
+    writer.SetImage(stripes);
+    for (const auto& [name, format] : {std::pair{"p.png", kv::kFormatPng}, std::pair{"p.tif", kv::kFormatTif}}) {
+        SCOPED_TRACE(name);
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        QString error;
+        ASSERT_TRUE(writer.Save(path, format, 24, 2, &error)) << error.toStdString();
+        // 600 x 400 on a 250 x 250 area: shrunk by 2 while decoding, then smoothly to the size the
+        // whole picture would have been scaled to.
+        const auto area = [](QSize full) { return full.scaled(250, 250, Qt::KeepAspectRatio); };
+        DisplayPicture picture;
+        ASSERT_TRUE(LoadDisplayPicture(path, area, &picture, &error)) << error.toStdString();
+        EXPECT_EQ(QSize(picture.width, picture.height), QSize(600, 400));
+        EXPECT_EQ(picture.image.size(), stripes.size().scaled(area(stripes.size()), Qt::KeepAspectRatio));
+        EXPECT_EQ(picture.image.pixel(10, 80), qRgb(200, 30, 30));
+        EXPECT_EQ(picture.image.pixel(240, 80), qRgb(30, 30, 200));
+    }
 }
 
 TEST(QuickViewerOrientation, PhotosAreShownTurnedAsTheirTagSaysAndARotateWritesWhatWasSeen) {

@@ -83,14 +83,13 @@ PreviewResult DecodePreview(const PreviewRequest& request, std::stop_token stop,
         report(100);
         return result;
     }
-    TImagingFileInfo info;
-    if (!TImagingImage::GetFileInfo(request.path, &info, 0, &error)) return Failed(result, error, stop);
-    result.fullWidth = info.Width;
-    result.fullHeight = info.Height;
-    report(10);
-    TImagingImage image;
-    if (!image.Load(request.path, 0, 0, info.TotalPages, &error, stop)) return Failed(result, error, stop);
-    result.picture = image.ToImage();
+    // Decoded no larger than the fit paints it (PNG and TIFF shrink while they are read).
+    TImagingShownPicture shown;
+    const auto paintedSize = [&request](QSize full) { return PaintedSize(request, full.width(), full.height()); };
+    if (!TImagingImage::LoadShown(request.path, paintedSize, &shown, &error, stop)) return Failed(result, error, stop);
+    result.fullWidth = shown.Width;
+    result.fullHeight = shown.Height;
+    result.picture = std::move(shown.Image);
     report(100);
     return result;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
+#include "platform/imaging/imaging_image.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
@@ -18,6 +19,10 @@
 
 namespace kv::viewer {
 namespace {
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 && std::abs(qBlue(a) - qBlue(b)) <= 4;
+}
 
 PreviewResult Decode(const QString& path, PreviewFit fit, int paneWidth, int paneHeight) {
     return DecodePreview({path, fit, paneWidth, paneHeight}, {}, [](const int&) {});
@@ -79,24 +84,33 @@ TEST(PreviewLoader, StopDropsTheRunningLoad) {
     EXPECT_FALSE(delivered);
 }
 
-TEST(PreviewDecode, DecodesAJpegOnlyAsLargeAsTheFitPaintsIt) {
+TEST(PreviewDecode, DecodesAPictureOnlyAsLargeAsTheFitPaintsIt) {
     const QString folder = test::Sandbox::instance().makeFolder(QStringLiteral("decode"));
     QImage picture(800, 600, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    const QString path = folder + QStringLiteral("/large.jpg");
-    ASSERT_TRUE(picture.save(path, "JPEG"));
+    TImagingImage writer;
+    writer.SetImage(picture);
+    QString error;
+    // JPEG shrinks in the DCT (1/8 covers 100 x 75), PNG and TIFF by whole factors while read.
+    for (const auto& [name, format] : {std::pair{"large.jpg", kFormatJpeg}, std::pair{"large.png", kFormatPng},
+                                       std::pair{"large.tif", kFormatTif}}) {
+        SCOPED_TRACE(name);
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(writer.Save(path, format, 24, 2, &error)) << error.toStdString();
 
-    const PreviewResult shrunk = Decode(path, PreviewFit::ShrinkToFit, 100, 100);
-    EXPECT_TRUE(shrunk.error.isEmpty()) << shrunk.error.toStdString();
-    EXPECT_EQ(shrunk.fullWidth, 800);
-    EXPECT_EQ(shrunk.fullHeight, 600);
-    EXPECT_EQ(shrunk.picture.size(), QSize(100, 75));  // 1/8 in the DCT covers 100 x 75
+        const PreviewResult shrunk = Decode(path, PreviewFit::ShrinkToFit, 100, 100);
+        EXPECT_TRUE(shrunk.error.isEmpty()) << shrunk.error.toStdString();
+        EXPECT_EQ(shrunk.fullWidth, 800);
+        EXPECT_EQ(shrunk.fullHeight, 600);
+        EXPECT_EQ(shrunk.picture.size(), QSize(100, 75));
+        EXPECT_TRUE(Near(shrunk.picture.pixel(50, 40), QColor(Qt::darkCyan).rgb()));
 
-    const PreviewResult actual = Decode(path, PreviewFit::ActualSize, 100, 100);
-    EXPECT_EQ(actual.picture.size(), QSize(800, 600));
+        const PreviewResult actual = Decode(path, PreviewFit::ActualSize, 100, 100);
+        EXPECT_EQ(actual.picture.size(), QSize(800, 600));
 
-    // Small enough to show unscaled: decoded at full size.
-    EXPECT_EQ(Decode(path, PreviewFit::ShrinkToFit, 1000, 1000).picture.size(), QSize(800, 600));
+        // Small enough to show unscaled: decoded at full size.
+        EXPECT_EQ(Decode(path, PreviewFit::ShrinkToFit, 1000, 1000).picture.size(), QSize(800, 600));
+    }
 }
 
 TEST(PreviewDecode, PhotosAreShownTurnedAsTheirOrientationTagSaysWithTheirShownSize) {
