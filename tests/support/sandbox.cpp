@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QUuid>
+#include <gtest/gtest.h>
 
 namespace kv::test {
 
@@ -23,6 +24,10 @@ QString Sandbox::makeFolder(const QString& name) const {
         m_dir.path() + "/" + name + "-" + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QDir().mkpath(path);
     return path;
+}
+
+QString Sandbox::makeTestFolder() const {
+    return makeFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 }
 
 }  // namespace kv::test
