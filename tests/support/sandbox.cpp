@@ -27,7 +27,8 @@ QString Sandbox::makeFolder(const QString& name) const {
 }
 
 QString Sandbox::makeTestFolder() const {
-    return makeFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return makeFolder(test ? QString::fromLatin1(test->name()) : QStringLiteral("outside-a-test"));
 }
 
 }  // namespace kv::test
