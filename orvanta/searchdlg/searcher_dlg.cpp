@@ -7,6 +7,7 @@
 #include "orvanta/searchdlg/tag_tree_loader.h"
 #include "orvanta/translator/translator.h"
 #include "platform/com/error_info.h"
+#include "platform/desktop/desktop_fonts.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 
@@ -78,7 +79,7 @@ TSearcherDlg::~TSearcherDlg() = default;
 void TSearcherDlg::buildForm() {
     setWindowTitle(QStringLiteral("Searcher"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Verdana"), 8));
+    setFont(SearchDialogFont());
     setFixedSize(569, 440);
 
     m_pgcSearch = Named(new QTabWidget(this), "m_pgcSearch");
@@ -101,8 +102,7 @@ void TSearcherDlg::buildForm() {
     m_btnSimpleSearch = Named(new QToolButton(m_tshSimpleSearch), "m_btnSimpleSearch");
     m_btnSimpleSearch->setText(QStringLiteral("Search!"));
     m_btnSimpleSearch->setToolTip(QStringLiteral("Execute the Search!"));
-    QFont bold = font();
-    bold.setBold(true);
+    const QFont bold = BoldFont(font());
     m_btnSimpleSearch->setFont(bold);
     m_btnSimpleSearch->setGeometry(408, 252, 90, 26);
 

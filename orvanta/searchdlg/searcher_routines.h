@@ -1,5 +1,6 @@
 #pragma once
 // Routines the search dialogs and the page dialog's tag picker share.
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,9 @@ namespace kv::orvanta {
 // Posted (wParam 0, lParam 0) to a modeless search dialog's notify window.
 constexpr UINT WM_SEARCHDONE = WM_USER + 20;    // 1044: a search succeeded
 constexpr UINT WM_SEARCHCLOSED = WM_USER + 21;  // 1045: the dialog closed
+
+// The font the page search dialog and its tag picker are designed in.
+inline QFont SearchDialogFont() { return QFont(QStringLiteral("Verdana"), 8); }
 
 // True when every character is a blank; also for the empty text.
 bool IsAllBlanks(const QString& text);

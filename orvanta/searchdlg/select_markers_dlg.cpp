@@ -80,7 +80,7 @@ TSelectMarkersDlg::TSelectMarkersDlg(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Tags"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Verdana"), 8));
+    setFont(SearchDialogFont());
     resize(318, 374);
 
     m_trvTags = new TKvSelectTreeView(this);

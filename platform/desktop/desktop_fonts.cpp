@@ -11,4 +11,10 @@ QFont ScaledFont(const QFont& base, qreal factor) {
     return scaled;
 }
 
+QFont BoldFont(const QFont& base, qreal factor) {
+    QFont bold = factor == 1.0 ? base : ScaledFont(base, factor);
+    bold.setBold(true);
+    return bold;
+}
+
 }  // namespace kv

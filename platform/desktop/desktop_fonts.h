@@ -8,4 +8,7 @@ namespace kv {
 // `base` made `factor` times larger, whether it is sized in points or in pixels.
 QFont ScaledFont(const QFont& base, qreal factor);
 
+// `base` in bold and `factor` times larger: a heading, caption or button that must stand out.
+QFont BoldFont(const QFont& base, qreal factor = 1.0);
+
 }  // namespace kv

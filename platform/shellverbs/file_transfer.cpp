@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/files/safe_file_writer.h"
@@ -441,25 +442,18 @@ bool FileTransfer::copyFile(const QString& source, const QString& destination, b
         return QStringLiteral("Cannot write \"%1\" while copying \"%2\": %3.").arg(destination, source,
                                                                                   ErrorText(error));
     };
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return abandon(QStringLiteral("Cannot read \"%1\": %2.").arg(source, ErrorText(errno)));
-        }
-        if (got == 0) break;
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t n = writeBlock(out, buffer.data() + written, size_t(got - written));
+    const std::optional<QString> failed = pumpFile(in, source, [&](const char* data, size_t size) -> QString {
+        for (size_t written = 0; written < size;) {
+            const ssize_t n = writeBlock(out, data + written, size - written);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return abandon(writeError(errno));
+                return writeError(errno);
             }
-            written += n;
+            written += size_t(n);
         }
-        m_state.bytesDone += got;
-        if (!reportProgress(source)) return abandon({});
-    }
+        return {};
+    });
+    if (failed) return abandon(*failed);
     ::fchmod(out, st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);
@@ -476,6 +470,22 @@ bool FileTransfer::copyFile(const QString& source, const QString& destination, b
     return placeTemporary(temporary, source, identity, destination, replacing, undo);
 }
 
+std::optional<QString> FileTransfer::pumpFile(int in, const QString& source,
+                                             const std::function<QString(const char*, size_t)>& put) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return QStringLiteral("Cannot read \"%1\": %2.").arg(source, ErrorText(errno));
+        }
+        if (got == 0) return std::nullopt;
+        if (QString error = put(buffer.data(), size_t(got)); !error.isEmpty()) return error;
+        m_state.bytesDone += got;
+        if (!reportProgress(source)) return QString();
+    }
+}
+
 bool FileTransfer::replaceFile(int in, const QString& source, const Identity& identity, const QString& destination,
                                const struct stat& st, Undo& undo) {
     // The old file stays whole until the new one is complete and on the disk; a file with other
@@ -488,19 +498,11 @@ bool FileTransfer::replaceFile(int in, const QString& source, const Identity& id
         return false;
     };
     if (!writer.open()) return abandon(QStringLiteral("Cannot replace \"%1\" with \"%2\": %3").arg(destination, source, writer.error()));
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return abandon(QStringLiteral("Cannot read \"%1\": %2.").arg(source, ErrorText(errno)));
-        }
-        if (got == 0) break;
-        if (!writer.write(QByteArrayView(buffer.data(), got)))
-            return abandon(QStringLiteral("Cannot replace \"%1\" with \"%2\": %3").arg(destination, source, writer.error()));
-        m_state.bytesDone += got;
-        if (!reportProgress(source)) return abandon({});
-    }
+    const std::optional<QString> failed = pumpFile(in, source, [&](const char* data, size_t size) -> QString {
+        if (writer.write(QByteArrayView(data, qsizetype(size)))) return {};
+        return QStringLiteral("Cannot replace \"%1\" with \"%2\": %3").arg(destination, source, writer.error());
+    });
+    if (failed) return abandon(*failed);
     ::close(in);
     if (auto* file = qobject_cast<QFile*>(writer.device())) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};

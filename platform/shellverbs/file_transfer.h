@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -74,6 +75,11 @@ private:
     // Writes the open source over an existing regular file through the safe writer.
     bool replaceFile(int in, const QString& source, const Identity& identity, const QString& destination,
                      const struct stat& st, Undo& undo);
+    // Reads the open source to its end, handing each block to `put` (which answers what failed, or
+    // nothing) and counting it in the progress. Nothing when all was read; an empty text when the
+    // user cancelled; else what failed.
+    std::optional<QString> pumpFile(int in, const QString& source,
+                                    const std::function<QString(const char*, size_t)>& put);
     bool copyLink(const QString& source, const QString& destination, bool replacing, Undo& undo);
     // Renames a finished temporary file or link into place and records the copy for undo; false
     // (temporary removed) on failure.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/desktop/desktop_fonts.h"
 #include "platform/desktop/readable_colors.h"
 #include "platform/win/message_dialog.h"
 #include "rerozed/core/quick_viewer_texts.h"
@@ -20,10 +21,7 @@ TfmSlideshow::TfmSlideshow(QWidget* parent) : QDialog(parent) {
     PairTextWithBackground(this, QColor(0xC0, 0xC0, 0xC0));  // silver
 
     auto* heading = new QLabel(QStringLiteral("You're about to start a slideshow!"), this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
+    heading->setFont(BoldFont(heading->font(), 1.2));
 
     lbLocation = new QLabel(this);
     lbLocation->setObjectName(QStringLiteral("lbLocation"));

@@ -117,8 +117,7 @@ private:
 class QuickViewerEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = kv::test::Sandbox::instance().makeTestFolder();
         a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {120, 80});
         b = WriteJpeg(folder + QStringLiteral("/b.jpg"), {120, 80});
         const QString list = folder + QStringLiteral("/list.txt");

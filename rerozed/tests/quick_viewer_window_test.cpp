@@ -12,8 +12,6 @@
 
 #include <algorithm>
 
-#include <dlfcn.h>
-
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
@@ -22,13 +20,15 @@
 #include "rerozed/forms/quick_viewer_window.h"
 #include "rerozed/forms/slideshow_dialog.h"
 #include "platform/com/hresult.h"
-#include "platform/registry/winreg.h"
 #include "platform/translation/dictionary_file.h"
 #include "platform/translation/dictionary_source.h"
 #include "platform/win/program_start.h"
 #include "tests/support/fake_opener.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/server_registration.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
@@ -53,11 +53,7 @@ QString TemporaryFolder() {
 class QuickViewerWindowTest : public ::testing::Test {
 protected:
     // Failures to open a picture; the language message (no settings server here) is not one.
-    QString allTexts() const {
-        QStringList texts;
-        for (const auto& m : messages.shown) texts << m.text;
-        return texts.join(QLatin1Char('|'));
-    }
+    QString allTexts() const { return kv::test::ShownTexts(messages).join(QLatin1Char('|')); }
     size_t openErrors() const {
         return size_t(std::count_if(messages.shown.begin(), messages.shown.end(), [](const kv::MessageRequest& m) {
             return m.text.startsWith(QStringLiteral("Error opening file"));
@@ -199,8 +195,7 @@ TEST_F(QuickViewerWindowTest, AnAnimatedGifPlaysItsFramesInTurnAndStartsOver) {
     };
     for (const QRgb colour : {qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 255, 0)})
         EXPECT_TRUE(kv::test::WaitUntil([&] { return shows(colour); }, 5000)) << std::hex << colour;
-    const QString shots = qEnvironmentVariable("KV_SCREENSHOTS");
-    if (!shots.isEmpty()) window.grab().save(shots + QStringLiteral("/rerozed_animated.png"));
+    kv::test::Grab(&window, QStringLiteral("rerozed_animated"));
 }
 
 TEST_F(QuickViewerWindowTest, PlayOnTheLastPictureStartsOverAtTheFirstTick) {
@@ -252,12 +247,7 @@ TEST_F(QuickViewerWindowTest, TheSettingsServerGivesTheLanguageAndTheWindowIsTra
     const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("orvanta-language"));
     kv::test::ScopedEnvironment environment;
     environment.set("KESTROVA_REGISTRY", folder + QStringLiteral("/registry.db"));
-    void* server = dlopen(KV_ORVANTA_SERVER, RTLD_NOW);
-    ASSERT_TRUE(server) << dlerror();
-    auto* registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(server, "DllRegisterServer"));
-    ASSERT_TRUE(registerServer);
-    ASSERT_EQ(registerServer(), S_OK);
-    dlclose(server);
+    ASSERT_TRUE(kv::test::RegisterServerWithLanguage(KV_ORVANTA_SERVER, QStringLiteral("7")));
     kv::WriteDictionary(kv::ParseDictionarySource(R"(native 1 "English"
 language 7 "Deutsch"
 text "C&lose"
@@ -266,11 +256,6 @@ text "Close Window [ESC]"
   7 "Fenster schliessen [ESC]"
 )", QStringLiteral("rerozed")),
                         folder + QStringLiteral("/Rerozed.mld"));
-    HKEY common = 0;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Kestrova\\Common"), KEY_ALL_ACCESS, &common),
-              ERROR_SUCCESS);
-    RegSetString(common, QStringLiteral("Language"), QStringLiteral("7"));
-    RegCloseKey(common);
 
     TfrmViewer window;
     window.setDictionaryPath(folder + QStringLiteral("/Rerozed.mld"));

@@ -20,15 +20,18 @@
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
 #include "rerozed/forms/quick_viewer_window.h"
+#include "rerozed/forms/slideshow_dialog.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "viewer/convert/conversion_wizard.h"
+#include "viewer/forms/folder_structure_window.h"
 #include "viewer/forms/preferences_dialog.h"
 #include "viewer/forms/scan_wizard.h"
 #include "viewer/forms/viewer_program.h"
 #include "viewer/forms/viewer_window.h"
 #include "viewer/rotate/rotate_dialog.h"
+#include "viewer/slideshowwizard/slideshow_wizard.h"
 
 namespace kv::look {
 
@@ -166,6 +169,8 @@ void GrabWindows(const QString& folder, const QString& prefix) {
             wizard.NextClick();
             wizard.NextClick();
             grab(wizard, QStringLiteral("scan-wizard-types"));
+            wizard.NextClick();
+            grab(wizard, QStringLiteral("scan-wizard-date-size"));
             wizard.reject();
         }
         {
@@ -173,6 +178,16 @@ void GrabWindows(const QString& folder, const QString& prefix) {
             conversion.AddFile(picture);
             conversion.show();
             grab(conversion, QStringLiteral("conversion-wizard"));
+        }
+        {
+            TfmSlideshowWizard slideshow(&window);
+            slideshow.show();
+            grab(slideshow, QStringLiteral("slideshow-wizard"));
+        }
+        {
+            TfmFolderStructure structure(&window);
+            structure.show();
+            grab(structure, QStringLiteral("folder-structure"));
         }
         {
             TfrmRotate rotate(&window);
@@ -188,6 +203,11 @@ void GrabWindows(const QString& folder, const QString& prefix) {
         quick.start({picture});
         grab(quick, QStringLiteral("rerozed"));
         quick.close();
+    }
+    {
+        kv::rerozed::TfmSlideshow slideshow;
+        slideshow.show();
+        grab(slideshow, QStringLiteral("rerozed-slideshow"));
     }
     {
         kv::flyer::TfrmMaker maker;

@@ -87,8 +87,7 @@ bool Exists(const QByteArray& path) { return ::access(path.constData(), F_OK) ==
 class HostileNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = PathToBytes(kv::test::Sandbox::instance().makeFolder(QString::fromUtf8(info->name())));
+        root = PathToBytes(kv::test::Sandbox::instance().makeTestFolder());
         environment.set("XDG_DATA_HOME", PathFromBytes(root + "/xdg-data"));
         environment.set("XDG_CACHE_HOME", PathFromBytes(root + "/xdg-cache"));
         environment.set("TMPDIR", PathFromBytes(root));

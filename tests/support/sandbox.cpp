@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QUuid>
+#include <gtest/gtest.h>
 
 namespace kv::test {
 
@@ -23,6 +24,11 @@ QString Sandbox::makeFolder(const QString& name) const {
         m_dir.path() + "/" + name + "-" + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QDir().mkpath(path);
     return path;
+}
+
+QString Sandbox::makeTestFolder() const {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return makeFolder(test ? QString::fromLatin1(test->name()) : QStringLiteral("outside-a-test"));
 }
 
 }  // namespace kv::test

@@ -19,6 +19,8 @@ public:
     QString cacheHome() const { return m_dir.path() + "/cache"; }
     // A fresh, empty folder below the sandbox root for one test.
     QString makeFolder(const QString& name) const;
+    // The same, named after the running test.
+    QString makeTestFolder() const;
 
 private:
     Sandbox();

@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/desktop/desktop_fonts.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 #include "viewer/convert/conversion_plan.h"
@@ -176,9 +177,7 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     auto* readyLayout = new QGridLayout(ready);
     readyLayout->addWidget(new QLabel(QStringLiteral("Press the \"Go\" button to start!")), 0, 0);
     lbProcess = Named(new QLabel, "lbProcess");
-    QFont bold = lbProcess->font();
-    bold.setBold(true);
-    lbProcess->setFont(bold);
+    lbProcess->setFont(BoldFont(lbProcess->font()));
     readyLayout->addWidget(lbProcess, 1, 0);
     btGo = Named(new QPushButton(QStringLiteral("&Go!")), "btGo");
     btGo->setDefault(true);

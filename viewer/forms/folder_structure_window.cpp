@@ -78,9 +78,7 @@ TfmFolderStructure::TfmFolderStructure(QWidget* owner)
         return l;
     };
     lbCaption = label("lbCaption", QStringLiteral("Building folder structure..."));
-    QFont captionFont = ScaledFont(lbCaption->font(), 1.5);
-    captionFont.setBold(true);
-    lbCaption->setFont(captionFont);
+    lbCaption->setFont(BoldFont(lbCaption->font(), 1.5));
     lMsg = label("lMsg", QStringLiteral("Please wait while Tavolin builds a directory database..."));
     lMsg->setWordWrap(true);
     lMsg->setFixedWidth(425);

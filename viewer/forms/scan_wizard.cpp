@@ -43,9 +43,7 @@ T* Named(T* widget, const char* name) {
 
 QLabel* Heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
+    label->setFont(BoldFont(label->font()));
     label->setWordWrap(true);
     return label;
 }

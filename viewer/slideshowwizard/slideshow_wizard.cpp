@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "explorer/routines/orvanta_routines.h"
+#include "platform/desktop/desktop_fonts.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 #include "viewer/widgets/max_size_controls.h"
@@ -53,8 +54,7 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     resize(606, 404);
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("Making a slideshow is easy - just follow step 1 to 3 and you're done!"), this);
-    QFont bold = heading->font();
-    bold.setBold(true);
+    const QFont bold = BoldFont(heading->font());
     heading->setFont(bold);
     layout->addWidget(heading);
     auto* steps = new QGridLayout;

@@ -6,17 +6,12 @@
 #include "platform/shell/native_path.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 #include "viewer/core/directory_scanner.h"
 
 using namespace kv::viewer;
 
 namespace {
-
-QString MakeTree(const char* name, const QStringList& folders) {
-    const QString root = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(name));
-    for (const QString& f : folders) QDir().mkpath(root + "/" + f);
-    return root;
-}
 
 // Every folder is followed directly by all the folders below it.
 bool IsPreOrder(const QStringList& list) {
@@ -32,7 +27,7 @@ bool IsPreOrder(const QStringList& list) {
 }  // namespace
 
 TEST(TDirectoryScanner, WalksRootFirstInPreOrderLeavingOutTemporaryNamesOnly) {
-    const QString root = MakeTree("walk", {"A/B", "A/C", "D", ".hidden/in", "my temporary files/X", "Temporary/Y",
+    const QString root = kv::test::MakeFolderTree("walk", {"A/B", "A/C", "D", ".hidden/in", "my temporary files/X", "Temporary/Y",
                                            "A/temporary"});
     QFile(root + "/file.jpg").open(QIODevice::WriteOnly);
     TDirectoryScanner scanner;
@@ -66,7 +61,7 @@ TEST(TDirectoryScanner, RootsAndNamesThatAreNotPlain) {
     EXPECT_EQ(first, "/");
     EXPECT_TRUE(scanner.Folders().isEmpty());  // cancelled
 
-    const QString root = MakeTree("walk-odd", {});
+    const QString root = kv::test::MakeFolderTree("walk-odd", {});
     QFile(root + "/plain.txt").open(QIODevice::WriteOnly);
     for (const QString& bad : {root + "/missing", root + "/plain.txt", QString()}) {
         scanner = TDirectoryScanner();
@@ -87,7 +82,7 @@ TEST(TDirectoryScanner, RootsAndNamesThatAreNotPlain) {
 }
 
 TEST(TDirectoryScanner, LinkLoopsEndWithEveryFolderOnce) {
-    const QString root = MakeTree("walk-loop", {"A/B"});
+    const QString root = kv::test::MakeFolderTree("walk-loop", {"A/B"});
     ASSERT_EQ(::symlink("..", QString(root + "/A/B/up").toLocal8Bit().constData()), 0);
     ASSERT_EQ(::symlink(QString(root + "/A").toLocal8Bit().constData(), QString(root + "/toA").toLocal8Bit().constData()), 0);
     TDirectoryScanner scanner;
@@ -103,7 +98,7 @@ TEST(TDirectoryScanner, LinkLoopsEndWithEveryFolderOnce) {
 }
 
 TEST(TDirectoryScanner, CancelEmptiesTheListAndUnreadableFoldersStay) {
-    const QString root = MakeTree("walk-cancel", {"A/B", "C", "D"});
+    const QString root = kv::test::MakeFolderTree("walk-cancel", {"A/B", "C", "D"});
     TDirectoryScanner scanner;
     scanner.RootFolder = root;
     int entries = 0;

@@ -37,8 +37,7 @@ class HistoryTabTest : public ::testing::Test, public ServicesFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("history-") + info->name());
+        root = kv::test::Sandbox::instance().makeTestFolder();
         for (const char* name : {"a", "b", "c"}) QDir(root).mkpath(name);
         historyFile = kv::files::UserDataFolder() + "/History.txt";
         // Every window saves its history on close, so other tests leave one behind: Show() can

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/shell/tests/qstring_printer.h"
+#include "tests/support/shown_messages.h"
 #include "viewer/core/kind_filters.h"
 #include "viewer/forms/add_file_type_dialog.h"
 #include "viewer/forms/preferences_dialog.h"
@@ -25,12 +26,6 @@ class PreferencesTest : public ::testing::Test, public ServicesFixture {
 protected:
     KindFilters filters;
 };
-
-QStringList MessageTexts(const kv::RecordingMessageDialogService& messages) {
-    QStringList texts;
-    for (const auto& request : messages.shown) texts.append(request.text);
-    return texts;
-}
 
 }  // namespace
 
@@ -115,7 +110,7 @@ TEST_F(PreferencesTest, RefusalsOnOkStoreNothing) {
         QWidget* focus = c.setUp(dialog);
         dialog.btnOk->click();
         EXPECT_TRUE(dialog.isVisible()) << c.name;
-        EXPECT_EQ(MessageTexts(messages), QStringList({c.message})) << c.name;
+        EXPECT_EQ(kv::test::ShownTexts(messages), QStringList({c.message})) << c.name;
         EXPECT_FALSE(PlayerKeyExists()) << c.name;
         if (focus) {
             EXPECT_EQ(dialog.focusWidget(), focus) << c.name;
@@ -147,7 +142,7 @@ TEST_F(PreferencesTest, AddingAndDeletingTypes) {
     dialog.AddTypeClick(mkVideos);
     typed = "  ";
     dialog.AddTypeClick(mkVideos);
-    const QStringList texts = MessageTexts(messages);
+    const QStringList texts = kv::test::ShownTexts(messages);
     ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts[0], "The filetype (jpg) is already available");
     EXPECT_TRUE(texts[1].contains(";"));

@@ -13,6 +13,7 @@
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/shown_messages.h"
 #include "viewer/core/kind_filters.h"
 #include "viewer/forms/scan_wizard.h"
 #include "viewer/tests/viewer_test_support.h"
@@ -32,11 +33,7 @@ protected:
     }
     ~ScanWizardTest() override { kv::shell::SetMountPointsOverride({}); }
 
-    QStringList MessageTexts() const {
-        QStringList texts;
-        for (const auto& request : messages.shown) texts.append(request.text);
-        return texts;
-    }
+    QStringList MessageTexts() const { return kv::test::ShownTexts(messages); }
     void ShowAt(int page) {
         wizard.show();
         ASSERT_TRUE(WaitUntil([&] { return !wizard.SelectedPath().isEmpty(); }));

@@ -44,8 +44,7 @@ QString MakePicture(const QString& path, int width, int height, const char* form
 class SlideshowStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(info->name()));
+        folder = kv::test::Sandbox::instance().makeTestFolder();
         temp = folder + "/tmp";
         ASSERT_TRUE(QDir().mkpath(temp));
         environment.set("TMPDIR", temp);

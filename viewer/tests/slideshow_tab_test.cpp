@@ -50,8 +50,7 @@ class SlideshowTabTest : public ::testing::Test, public ServicesFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("slideshow-") + info->name());
+        root = kv::test::Sandbox::instance().makeTestFolder();
         temp = root + "/tmp";
         QDir().mkpath(temp);
         environment.set("TMPDIR", temp);

@@ -49,8 +49,7 @@ void Select(TGXExplorerListView& view, const QList<int>& rows) { view.SetSelecte
 class ListCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("cmd-") + QString::fromUtf8(info->name()));
+        root = kv::test::Sandbox::instance().makeTestFolder();
         environment.set("XDG_DATA_HOME", root + QStringLiteral("/xdg-data"));
         QGuiApplication::clipboard()->clear();
         view.SetOptions(kAllButExecute);

@@ -47,8 +47,7 @@ std::unique_ptr<QMimeData> ForeignFiles(const QStringList& paths) {
 class ListDrops : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("drop-") + QString::fromUtf8(info->name()));
+        root = kv::test::Sandbox::instance().makeTestFolder();
         environment.set("XDG_DATA_HOME", root + QStringLiteral("/xdg-data"));
         bound = root + QStringLiteral("/bound");
         QDir().mkpath(bound + QStringLiteral("/docs"));

@@ -56,8 +56,7 @@ struct Call {
 class ShellMenus : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = kv::test::Sandbox::instance().makeFolder(QString::fromUtf8(info->name()));
+        root = kv::test::Sandbox::instance().makeTestFolder();
         environment.set("XDG_DATA_HOME", root + QStringLiteral("/xdg-data"));
         for (const char* name : {"pics/a.jpg", "pics/b.jpg", "pics/c.jpg", "other/x.jpg", "pics/x.jpg"}) write(name);
         QGuiApplication::clipboard()->clear();

@@ -15,6 +15,7 @@
 #include "platform/win/message_dialog.h"
 #include "platform/shellverbs/trash.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/wait_until.h"
 
@@ -24,12 +25,6 @@ using kv::explorer::test::Child;
 using namespace kv::shell;
 
 namespace {
-
-QString MakeTree(const QString& name, const QStringList& folders) {
-    const QString root = kv::test::Sandbox::instance().makeFolder(name);
-    for (const QString& folder : folders) EXPECT_TRUE(QDir(root).mkpath(folder)) << folder.toStdString();
-    return root;
-}
 
 // The real namespace with one extra mount point and an empty desktop folder, for one test.
 class ScopedNamespace {
@@ -59,7 +54,7 @@ void ForEachNode(TGXTreeNode* node, const std::function<void(TGXTreeNode*)>& vis
 // A folder whose name is not UTF-8 (double-clicked in the list, or opened from the history) is
 // selected by its bytes, and the tree hands back the very path that exists.
 TEST(ExplorerTreeView, SelectPathReachesAFolderWhoseNameIsNotUtf8) {
-    const QString mount = MakeTree("raw-folder", {});
+    const QString mount = kv::test::MakeFolderTree("raw-folder", {});
     const QString raw = PathFromBytes(PathToBytes(mount) + "/caf\xE9/sub");
     ASSERT_EQ(::mkdir(PathToBytes(mount + "/").append("caf\xE9").constData(), 0755), 0);
     ASSERT_EQ(::mkdir(PathToBytes(raw).constData(), 0755), 0);
@@ -75,7 +70,7 @@ TEST(ExplorerTreeView, SelectPathReachesAFolderWhoseNameIsNotUtf8) {
 }
 
 TEST(ExplorerTreeView, SelectPathListsOnlyTheLevelsOnThePath) {
-    const QString mount = MakeTree("deep", {"a/b/c/d/e/f", "a2/x", "a/b2/y", "a/b/c/d2/z"});
+    const QString mount = kv::test::MakeFolderTree("deep", {"a/b/c/d/e/f", "a2/x", "a/b2/y", "a/b/c/d2/z"});
     ScopedNamespace space(mount);
     TGXExplorerTreeView tree;
     ASSERT_NE(tree.RootNode(), nullptr);
@@ -126,7 +121,7 @@ TEST(ExplorerTreeView, SelectPathListsOnlyTheLevelsOnThePath) {
 // A level read before a folder was made is read again when that folder is looked for; what the
 // listing leaves out (a hidden folder here) can only be added as a chain of new nodes.
 TEST(ExplorerTreeView, GetNodeFromPIDLRereadsALevelAndCanAddTheMissingLevels) {
-    const QString root = MakeTree("missing", {"one/two/three"});
+    const QString root = kv::test::MakeFolderTree("missing", {"one/two/three"});
     TGXExplorerTreeView tree;
     tree.SetFolderTypes(TGXFolderTypes(ftFolders));
     tree.SetCustomRootDirectory(root);
@@ -152,7 +147,7 @@ TEST(ExplorerTreeView, GetNodeFromPIDLRereadsALevelAndCanAddTheMissingLevels) {
 // A folder made by another program after its parent was read: SelectPath finds it, and an
 // expanded folder shows it by itself (no shell event is sent here).
 TEST(ExplorerTreeView, FoldersMadeAfterTheirParentWasReadAreSelectedAndShown) {
-    const QString root = MakeTree("made-later", {"photos/old"});
+    const QString root = kv::test::MakeFolderTree("made-later", {"photos/old"});
     TGXExplorerTreeView tree;
     tree.SetCustomRootDirectory(root);
     TGXTreeNode* photos = Child(tree.RootNode(), "photos");
@@ -181,7 +176,7 @@ TEST(ExplorerTreeView, FoldersMadeAfterTheirParentWasReadAreSelectedAndShown) {
 
 // The Recycle Bin shows the trashed folders, also those trashed while it is open.
 TEST(ExplorerTreeView, TheRecycleBinShowsTrashedFolders) {
-    const QString mount = MakeTree("bin-tree", {"photos/2023", "photos/2024"});
+    const QString mount = kv::test::MakeFolderTree("bin-tree", {"photos/2023", "photos/2024"});
     ScopedNamespace space(mount);
     kv::test::ScopedEnvironment environment;
     environment.set("XDG_DATA_HOME", mount + "/data");
@@ -198,7 +193,7 @@ TEST(ExplorerTreeView, TheRecycleBinShowsTrashedFolders) {
 }
 
 TEST(ExplorerTreeView, RelistingKeepsNodesAndDropsVanishedFolders) {
-    const QString root = MakeTree("relist", {"keep1/inner", "keep2", "gone"});
+    const QString root = kv::test::MakeFolderTree("relist", {"keep1/inner", "keep2", "gone"});
     TGXExplorerTreeView tree;
     tree.SetCustomRootDirectory(root);
     TGXTreeNode* rootNode = tree.RootNode();
@@ -228,8 +223,8 @@ TEST(ExplorerTreeView, RelistingKeepsNodesAndDropsVanishedFolders) {
 }
 
 TEST(ExplorerTreeView, CustomRootKeepsItsAliasWhenTheRootChanges) {
-    const QString first = MakeTree("shows1", {"trip"});
-    const QString second = MakeTree("shows2", {"party", "holiday"});
+    const QString first = kv::test::MakeFolderTree("shows1", {"trip"});
+    const QString second = kv::test::MakeFolderTree("shows2", {"party", "holiday"});
     TGXExplorerTreeView tree;
     tree.SetRootAlias("My Slideshows");
     tree.SetCustomRootDirectory(first);
@@ -258,7 +253,7 @@ TEST(ExplorerTreeView, CustomRootKeepsItsAliasWhenTheRootChanges) {
 }
 
 TEST(ExplorerTreeView, RenameGoesThroughTheNamespaceAndNeverReplaces) {
-    const QString root = MakeTree("rename", {"alpha/inside", "beta"});
+    const QString root = kv::test::MakeFolderTree("rename", {"alpha/inside", "beta"});
     TGXExplorerTreeView tree;
     tree.SetCustomRootDirectory(root);
     TGXTreeNode* alpha = Child(tree.RootNode(), "alpha");
@@ -376,7 +371,7 @@ TEST(ExplorerTreeView, ChildrenShowTheNamespaceOrderAndAttributes) {
 }
 
 TEST(ExplorerTreeView, TypedKeysCheckmarksTipsAndBackground) {
-    const QString root = MakeTree("keys", {"a/b/c", "k-folder"});
+    const QString root = kv::test::MakeFolderTree("keys", {"a/b/c", "k-folder"});
     TGXExplorerTreeView tree;
     tree.SetCustomRootDirectory(root);
     tree.resize(300, 400);

@@ -6,6 +6,7 @@
 #include "platform/shell/shell_change_notify.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
 using namespace kv::explorer;
@@ -13,18 +14,8 @@ using kv::explorer::test::Captions;
 using kv::explorer::test::Child;
 using namespace kv::shell;
 
-namespace {
-
-QString MakeTree(const QString& name, const QStringList& folders) {
-    const QString root = kv::test::Sandbox::instance().makeFolder(name);
-    for (const QString& folder : folders) EXPECT_TRUE(QDir(root).mkpath(folder)) << folder.toStdString();
-    return root;
-}
-
-}  // namespace
-
 TEST(TreeChangeNotify, NewSubfoldersOfAnExpandedFolderArriveAsOneRelisting) {
-    const QString root = MakeTree("tree-notify-add", {"photos/old", "closed"});
+    const QString root = kv::test::MakeFolderTree("tree-notify-add", {"photos/old", "closed"});
     TGXExplorerTreeView tree;
     tree.SetCustomRootDirectory(root);
     TGXTreeNode* photos = Child(tree.RootNode(), "photos");
@@ -52,7 +43,7 @@ TEST(TreeChangeNotify, NewSubfoldersOfAnExpandedFolderArriveAsOneRelisting) {
 }
 
 TEST(TreeChangeNotify, DeletingTheSelectedFolderSelectsTheNodeAboveAndMovesTheLinkedList) {
-    const QString root = MakeTree("tree-notify-del", {"first", "second"});
+    const QString root = kv::test::MakeFolderTree("tree-notify-del", {"first", "second"});
     TGXExplorerTreeView tree;
     tree.SetCustomRootDirectory(root);
     TGXTreeNode* first = Child(tree.RootNode(), "first");

@@ -41,8 +41,7 @@ void PrintTo(const Call& call, std::ostream* os) {
 class TreeMenus : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_sandbox = kv::test::Sandbox::instance().makeFolder(QStringLiteral("treemenu-") + info->name());
+        m_sandbox = kv::test::Sandbox::instance().makeTestFolder();
         environment.set("XDG_DATA_HOME", m_sandbox + QStringLiteral("/xdg-data"));
         root = m_sandbox + QStringLiteral("/tree");
         for (const char* folder : {"alpha/inside", "beta", "gamma"}) ASSERT_TRUE(QDir(root).mkpath(folder));

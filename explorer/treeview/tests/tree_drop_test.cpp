@@ -29,8 +29,7 @@ QByteArray ReadText(const QString& path) {
 class TreeDrops : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        sandbox = kv::test::Sandbox::instance().makeFolder(QStringLiteral("treedrop-") + info->name());
+        sandbox = kv::test::Sandbox::instance().makeTestFolder();
         environment.set("XDG_DATA_HOME", sandbox + QStringLiteral("/xdg-data"));
         kv::test::WriteFile(sandbox + QStringLiteral("/outside/a.jpg"), "a");
         data.setUrls({QUrl::fromLocalFile(sandbox + QStringLiteral("/outside/a.jpg"))});

@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -20,6 +19,7 @@
 #include "platform/registry/tregistry.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
+#include "tests/support/when_modal.h"
 #include "typelibs/rivuz.h"
 
 namespace {
@@ -53,26 +53,11 @@ protected:
         IcoFlyer* raw = nullptr;
         ASSERT_EQ(CoCreateInstance(CLSID_coFlyer, nullptr, 7, IID_IcoFlyer, reinterpret_cast<void**>(&raw)), S_OK);
         flyer = kv::ComPtr<IcoFlyer>::attach(raw);
-        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = kv::test::Sandbox::instance().makeTestFolder();
         test::PutStub();
     }
     void TearDown() override { test::RemoveStub(); }
 
-    // Runs `step` on the first modal dialog of that name that comes up during the call. The
-    // server holds its own copy of the dialog classes, so they are found by name, not by type.
-    void whenShown(const QString& name, std::function<void(QWidget*)> step) {
-        auto* timer = new QTimer(qApp);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, step, name] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog && dialog->objectName() == name) {
-                timer->deleteLater();
-                timer->stop();
-                step(dialog);
-            }
-        });
-        timer->start(10);
-    }
     template <typename T>
     static T* child(QWidget* dialog, const char* name) {
         return dialog->findChild<T*>(QString::fromLatin1(name));
@@ -156,7 +141,8 @@ TEST_F(CoFlyerTest, MissingFilesAreListedInOrderAndCancelKeepsTheDialogClosed) {
     const QString gone = folder + QStringLiteral("/gone.jpg");
     QString listed;
     const bool makerShown = false;  // the check's Cancel ends the call before any dialog
-    whenShown(QStringLiteral("TFileCheckForm"), [&](QWidget* form) {
+    // The server holds its own copy of the dialog classes: found by name, not by type.
+    kv::test::WhenModalNamed(QStringLiteral("TFileCheckForm"), [&](QWidget* form) {
         listed = child<QPlainTextEdit>(form, "m_redInvFileLinks")->toPlainText();
         child<QPushButton>(form, "m_btnCancel")->click();
     });
@@ -169,7 +155,7 @@ TEST_F(CoFlyerTest, MissingFilesAreListedInOrderAndCancelKeepsTheDialogClosed) {
 
     // Unsupported names alone show no list: the dialog opens with the one picture.
     QString caption;
-    whenShown(QStringLiteral("TfrmMaker"), [&](QWidget* maker) {
+    kv::test::WhenModalNamed(QStringLiteral("TfrmMaker"), [&](QWidget* maker) {
         caption = maker->windowTitle();
         child<QPushButton>(maker, "btClose")->click();
     });
@@ -181,7 +167,7 @@ TEST_F(CoFlyerTest, MissingFilesAreListedInOrderAndCancelKeepsTheDialogClosed) {
 TEST_F(CoFlyerTest, AFullRunWritesAFlyerThePlayerReadsBack) {
     QStringList pictures;
     for (int i = 0; i < 4; ++i) pictures << test::WritePicture(folder + QStringLiteral("/p%1.jpg").arg(i), i);
-    whenShown(QStringLiteral("TfrmMaker"), [&](QWidget* maker) {
+    kv::test::WhenModalNamed(QStringLiteral("TfrmMaker"), [&](QWidget* maker) {
         child<QLineEdit>(maker, "m_edtLocation")->setText(folder);
         child<QLineEdit>(maker, "edName")->setText(QStringLiteral("Holiday"));
         child<QCheckBox>(maker, "chbOpenFolder")->setChecked(false);

@@ -3,8 +3,6 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include "flyer/maker/creation_progress.h"
 #include "flyer/maker/tests/flyer_test_support.h"
 #include "flyer/maker/maker_dialog.h"
@@ -12,7 +10,6 @@
 #include "flyer/writer/flyer_messages.h"
 #include "platform/com/com_runtime.h"
 #include "platform/com/hresult.h"
-#include "platform/registry/winreg.h"
 #include "platform/translation/dictionary_file.h"
 #include "platform/translation/dictionary_source.h"
 #include "platform/win/message_dialog.h"
@@ -20,6 +17,7 @@
 #include "platform/win/program_start.h"
 #include "platform/win/window_handles.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/server_registration.h"
 
 namespace {
 
@@ -46,8 +44,7 @@ protected:
 class MakerDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = kv::test::Sandbox::instance().makeTestFolder();
         test::PutStub();
         maker.Nullizer();
         for (int i = 0; i < 3; ++i)
@@ -113,17 +110,7 @@ TEST_F(MakerDialogTest, TheSettingsServerGivesTheLanguageAndTheDialogIsTranslate
     // A registry of this test's own, with Orvanta registered and the language set.
     kv::test::ScopedEnvironment environment;
     environment.set("KESTROVA_REGISTRY", folder + QStringLiteral("/registry.db"));
-    void* server = dlopen(KV_ORVANTA_SERVER, RTLD_NOW);
-    ASSERT_TRUE(server) << dlerror();
-    auto* registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(server, "DllRegisterServer"));
-    ASSERT_TRUE(registerServer);
-    ASSERT_EQ(registerServer(), S_OK);
-    dlclose(server);
-    HKEY common = 0;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Kestrova\\Common"), KEY_ALL_ACCESS, &common),
-              ERROR_SUCCESS);
-    RegSetString(common, QStringLiteral("Language"), QStringLiteral("7"));
-    RegCloseKey(common);
+    ASSERT_TRUE(kv::test::RegisterServerWithLanguage(KV_ORVANTA_SERVER, QStringLiteral("7")));
     const QString dictionary = kv::ExecutableFolder() + RivuzDictionaryName();
     QDir().mkpath(QFileInfo(dictionary).path());
     kv::WriteDictionary(kv::ParseDictionarySource(R"(native 1 "English"

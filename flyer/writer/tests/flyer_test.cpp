@@ -29,6 +29,7 @@
 #include "platform/win/window_handles.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/test_files.h"
 
 using namespace kv::flyer;
@@ -528,9 +529,7 @@ TEST_F(FlyerTest, SendByMailStartsTheMailProgramWithTheFlyer) {
         ASSERT_EQ(starter.started.size(), 1u);
         EXPECT_EQ(starter.started[0].file, QDir(kv::ExecutableFolder()).filePath("Kvmapi"));
         EXPECT_EQ(starter.started[0].arguments, QStringList{flyer.GetOutputFile()});
-        QStringList texts;
-        for (const auto& shown : messages.shown) texts << shown.text;
-        EXPECT_EQ(texts.contains("Error opening default email client\rCannot continue"),
+        EXPECT_EQ(kv::test::ShownTexts(messages).contains("Error opening default email client\rCannot continue"),
                   startResult <= 32);
     }
 }

@@ -21,11 +21,13 @@
 #include "platform/com/error_info.h"
 #include "platform/com/ole_variant.h"
 #include "platform/registry/winreg.h"
+#include "tests/support/server_registration.h"
 
 namespace {
 
 using namespace kv::orvanta;
 using kv::test::AlbumServer;
+using kv::test::ClassesRootString;
 using kv::test::MessageSink;
 using kv::test::WhenModal;
 
@@ -46,17 +48,6 @@ HRESULT CallExport(const char* name) {
     const HRESULT hr = entry ? entry() : E_UNEXPECTED;
     dlclose(library);
     return hr;
-}
-
-QString ClassesRootString(const QString& path, const QString& name = QString()) {
-    HKEY key = 0;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return QStringLiteral("<no key>");
-    QString value;
-    if (RegQueryString(key, name, &value) != ERROR_SUCCESS)
-        value = QStringLiteral("<no value>");
-    RegCloseKey(key);
-    return value;
 }
 
 using BstrGetter = HRESULT (*)(void*, BSTR*);

@@ -1,16 +1,12 @@
 #pragma once
 // Shared pieces of the search dialog tests: a sandboxed registry, an album server with a small
-// tag tree, recorded message boxes, a window that receives posted messages, and a way to act
-// on a modal dialog once it runs.
+// tag tree, recorded message boxes, a window that receives posted messages, and the dialogs'
+// controls and trees by name.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
-
-#include <functional>
 
 #include "orvanta/searchdlg/kv_select_tree_view.h"
 #include "orvanta/settings/ureg.h"
@@ -18,7 +14,9 @@
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 #include "tests/albumserver/album_server.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/when_modal.h"
 
 namespace kv::test {
 
@@ -70,29 +68,6 @@ protected:
     }
 };
 
-// Runs action on the first visible modal dialog of type W once one runs (checked every 10 ms
-// for up to ten seconds; then the modal dialog running instead is closed).
-template <class W>
-void WhenModal(std::function<void(W*)> action) {
-    auto* timer = new QTimer(qApp);  // ends itself below
-    const QDeadlineTimer deadline(10000);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action, deadline] {
-        auto* dialog = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        } else if (deadline.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal " << W::staticMetaObject.className() << " appeared";
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();  // end whatever runs instead, so the test does not hang
-        }
-    });
-    timer->start(10);
-}
-
 // The states of a tree as "text=state" in tree order.
 inline QStringList States(QTreeWidget* tree) {
     QStringList states;
@@ -112,18 +87,19 @@ inline QStringList Texts(QTreeWidget* tree) {
     return texts;
 }
 
+// A control of the dialog by its name; a missing one fails the test.
+template <class T>
+T* Child(QWidget* dialog, const char* name) {
+    T* child = dialog->findChild<T*>(QLatin1String(name));
+    EXPECT_TRUE(child) << name;
+    return child;
+}
+
 inline QTreeWidgetItem* NodeNamed(QTreeWidget* tree, const QString& text) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         if ((*it)->text(0) == text)
             return *it;
     return nullptr;
-}
-
-// Saves a picture of a window for looking at; the folder is KV_SCREENSHOTS when set.
-inline void Grab(QWidget* window, const QString& name) {
-    const QByteArray folder = qgetenv("KV_SCREENSHOTS");
-    if (!folder.isEmpty())
-        window->grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 }  // namespace kv::test

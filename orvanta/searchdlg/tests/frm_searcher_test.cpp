@@ -24,16 +24,10 @@ namespace {
 using namespace kv::orvanta;
 using kv::test::AlbumServer;
 using kv::test::MessageSink;
+using kv::test::Child;
 using kv::test::NodeNamed;
 using kv::test::WhenModal;
 using Rows = std::vector<std::pair<QString, QString>>;
-
-template <class T>
-T* Child(QWidget* dialog, const char* name) {
-    T* child = dialog->findChild<T*>(QLatin1String(name));
-    EXPECT_TRUE(child) << name;
-    return child;
-}
 
 class GridSearchTest : public kv::test::DialogTest {
 protected:

@@ -25,17 +25,11 @@
 namespace {
 
 using namespace kv::orvanta;
+using kv::test::Child;
 using kv::test::NodeNamed;
 using kv::test::Texts;
 using kv::test::WhenModal;
 using Rows = std::vector<std::pair<QString, QString>>;
-
-template <class T>
-T* Child(QWidget* dialog, const char* name) {
-    T* child = dialog->findChild<T*>(QLatin1String(name));
-    EXPECT_TRUE(child) << name;
-    return child;
-}
 
 void LoseFocus(QWidget* widget) {
     QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);

@@ -1,6 +1,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include "orvanta/search/int_list.h"
 #include "orvanta/search/string_list.h"

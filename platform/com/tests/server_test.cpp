@@ -8,6 +8,7 @@
 #include "platform/com/server_registration.h"
 #include "platform/registry/winreg.h"
 #include "tests/comserver/test_server_typelib.h"
+#include "tests/support/server_registration.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +27,8 @@
 
 namespace {
 
+using kv::test::ClassesRootString;
+
 const QString kServerPath = QFileInfo(QStringLiteral(KV_TEST_COM_SERVER)).absoluteFilePath();
 const QString kClassKey = QStringLiteral("CLSID\\") + kv::GuidToString(CLSID_KvTestObject);
 
@@ -41,17 +44,6 @@ ToolRun RunRegsvr(const QStringList& arguments) {
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAll())};
-}
-
-QString ReadClassesRootString(const QString& path, const QString& name = QString()) {
-    HKEY key = 0;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return QStringLiteral("<no key>");
-    QString value;
-    if (RegQueryString(key, name, &value) != ERROR_SUCCESS)
-        value = QStringLiteral("<no value>");
-    RegCloseKey(key);
-    return value;
 }
 
 bool ServerLoaded() {
@@ -108,22 +100,22 @@ private:
 };
 
 TEST_F(ComServer, RegsvrWritesTheClassAndTypeLibraryAndRemovesThem) {
-    EXPECT_EQ(ReadClassesRootString(kClassKey), "KvTestObject Object");
-    EXPECT_EQ(ReadClassesRootString(kClassKey + QStringLiteral("\\InprocServer32")), kServerPath);
-    EXPECT_EQ(ReadClassesRootString(kClassKey + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel")),
+    EXPECT_EQ(ClassesRootString(kClassKey), "KvTestObject Object");
+    EXPECT_EQ(ClassesRootString(kClassKey + QStringLiteral("\\InprocServer32")), kServerPath);
+    EXPECT_EQ(ClassesRootString(kClassKey + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel")),
               "Apartment");
-    EXPECT_EQ(ReadClassesRootString(kClassKey + QStringLiteral("\\ProgID")), "KvTestServer.KvTestObject");
-    EXPECT_EQ(ReadClassesRootString(QStringLiteral("KvTestServer.KvTestObject\\CLSID")),
+    EXPECT_EQ(ClassesRootString(kClassKey + QStringLiteral("\\ProgID")), "KvTestServer.KvTestObject");
+    EXPECT_EQ(ClassesRootString(QStringLiteral("KvTestServer.KvTestObject\\CLSID")),
               kv::GuidToString(CLSID_KvTestObject));
     const QString typeLibKey = QStringLiteral("TypeLib\\") + kv::GuidToString(LIBID_KvTestServer);
-    EXPECT_EQ(ReadClassesRootString(typeLibKey + QStringLiteral("\\1.0")), "KvTestServer");
-    EXPECT_EQ(ReadClassesRootString(typeLibKey + QStringLiteral("\\1.0\\0\\win32")), kServerPath);
+    EXPECT_EQ(ClassesRootString(typeLibKey + QStringLiteral("\\1.0")), "KvTestServer");
+    EXPECT_EQ(ClassesRootString(typeLibKey + QStringLiteral("\\1.0\\0\\win32")), kServerPath);
 
     const ToolRun run = RunRegsvr({QStringLiteral("/u"), kServerPath});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_EQ(ReadClassesRootString(kClassKey), "<no key>");
-    EXPECT_EQ(ReadClassesRootString(QStringLiteral("KvTestServer.KvTestObject")), "<no key>");
-    EXPECT_EQ(ReadClassesRootString(typeLibKey), "<no key>");
+    EXPECT_EQ(ClassesRootString(kClassKey), "<no key>");
+    EXPECT_EQ(ClassesRootString(QStringLiteral("KvTestServer.KvTestObject")), "<no key>");
+    EXPECT_EQ(ClassesRootString(typeLibKey), "<no key>");
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(CoCreateInstance(CLSID_KvTestObject, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
               REGDB_E_CLASSNOTREG);
@@ -168,8 +160,8 @@ TEST_F(ComServer, RegsvrFailsClearly) {
     ASSERT_EQ(RegSetKeyAccess(HKEY_CLASSES_ROOT, QStringLiteral("TypeLib"), KeyAccess::Full), ERROR_SUCCESS);
     EXPECT_EQ(halfway.exitCode, 4) << halfway.output.toStdString();
     EXPECT_TRUE(halfway.output.contains(QStringLiteral("failed with error 0x80040200"))) << halfway.output.toStdString();
-    EXPECT_EQ(ReadClassesRootString(kClassKey), "<no key>");
-    EXPECT_EQ(ReadClassesRootString(QStringLiteral("KvTestServer.KvTestObject")), "<no key>");
+    EXPECT_EQ(ClassesRootString(kClassKey), "<no key>");
+    EXPECT_EQ(ClassesRootString(QStringLiteral("KvTestServer.KvTestObject")), "<no key>");
 
     // A library named without its folder would be looked for on the loader's search path.
     kv::ServerRegistration bare;
@@ -177,7 +169,7 @@ TEST_F(ComServer, RegsvrFailsClearly) {
     bare.libraryPath = QStringLiteral("libkvtestserver.so");
     EXPECT_EQ(kv::RegisterInprocServer(bare), SELFREG_E_CLASS);
     EXPECT_TRUE(kv::TakeErrorDescription().contains(QStringLiteral("not an absolute path")));
-    EXPECT_EQ(ReadClassesRootString(kClassKey), "<no key>");
+    EXPECT_EQ(ClassesRootString(kClassKey), "<no key>");
 }
 
 TEST_F(ComServer, RawVtableSlotsErrorInfoReleaseAndUnload) {

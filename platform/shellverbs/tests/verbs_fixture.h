@@ -35,9 +35,7 @@ inline QStringList Listing(const QString& folder) {
 class SandboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = kv::test::Sandbox::instance().makeFolder(QStringLiteral("%1_%2").arg(info->test_suite_name(),
-                                                                                    info->name()));
+        root = kv::test::Sandbox::instance().makeTestFolder();
         m_environment.set("XDG_DATA_HOME", root + QStringLiteral("/xdg-data"));
         m_environment.set("XDG_CONFIG_HOME", root + QStringLiteral("/xdg-config"));
         QDir().mkpath(root + QStringLiteral("/xdg-data"));

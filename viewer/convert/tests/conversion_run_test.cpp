@@ -13,6 +13,7 @@
 #include "platform/win/message_dialog.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unprivileged_access.h"
 #include "tests/support/wait_until.h"
@@ -76,8 +77,7 @@ TEST(ConversionPlanTest, OutputPathFollowsTypeAndFolder) {
 class ConversionRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = kv::test::Sandbox::instance().makeTestFolder();
     }
     // Runs the batch to its end; true when no file failed.
     bool Run(const QStringList& files, const ConversionOptions& options, int parallel = 3) {
@@ -94,11 +94,7 @@ protected:
         collected = run.messages();
         return succeeded;
     }
-    std::vector<QString> texts() const {
-        std::vector<QString> result;
-        for (const auto& m : messages.shown) result.push_back(m.text);
-        return result;
-    }
+    QStringList texts() const { return kv::test::ShownTexts(messages); }
 
     kv::RecordingMessageDialogService messages;
     kv::ScopedMessageDialogService scope{messages};
@@ -263,7 +259,7 @@ TEST_F(ConversionRunTest, OverwriteAnswersDecideEachWrite) {
     messages.answers = {kv::mrNoToAll, kv::mrYes};
     EXPECT_FALSE(Run({a, b}, options));
     EXPECT_EQ(collected, QStringList{"Process interrupted by user!"});
-    ASSERT_EQ(texts().size(), 2u);
+    ASSERT_EQ(texts().size(), 2);
     EXPECT_EQ(texts()[1], "Are you sure you want to cancel the process?");
     EXPECT_EQ(Bytes(a), original);
     EXPECT_EQ(QImage(b).size(), QSize(20, 40));
@@ -322,7 +318,7 @@ TEST_F(ConversionRunTest, CancelAskedBeforeNextFileAndKeepsTheResult) {
     run.requestCancel();
     ASSERT_TRUE(kv::test::WaitUntil([&] { return finished; }));
     EXPECT_TRUE(succeeded);
-    EXPECT_EQ(texts(), std::vector<QString>{"Are you sure you want to cancel the process?"});
+    EXPECT_EQ(texts(), QStringList{"Are you sure you want to cancel the process?"});
     EXPECT_FALSE(QFile::exists(folder + "/c3.jpg"));
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/wait_until.h"
 #include "viewer/convert/conversion_wizard.h"
 
@@ -23,8 +24,7 @@ using namespace kv::viewer;
 class ConversionWizardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = kv::test::Sandbox::instance().makeTestFolder();
         for (int i = 0; i < 3; ++i) {
             QImage image(64, 48, QImage::Format_RGB32);
             image.fill(Qt::darkGreen);
@@ -33,11 +33,7 @@ protected:
             wizard.AddFile(path);
         }
     }
-    std::vector<QString> texts() const {
-        std::vector<QString> result;
-        for (const auto& m : messages.shown) result.push_back(m.text);
-        return result;
-    }
+    QStringList texts() const { return kv::test::ShownTexts(messages); }
     bool closed() const { return !wizard.isVisible(); }
 
     kv::RecordingMessageDialogService messages;
@@ -81,7 +77,7 @@ TEST_F(ConversionWizardTest, RejectedGoLeavesTheWizardIdle) {
     wizard.edLocation->setText(folder + "/nowhere");
     wizard.btGoClick();
     const QString missing = "Directory does not exists, please select an existing directory";
-    EXPECT_EQ(texts(), (std::vector<QString>{"At least one option must be selected", missing, missing}));
+    EXPECT_EQ(texts(), (QStringList{"At least one option must be selected", missing, missing}));
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_TRUE(wizard.btGo->isEnabled());
 }
@@ -120,7 +116,7 @@ TEST_F(ConversionWizardTest, SuccessfulRunIntoFolderOffersToOpenIt) {
     }
     ASSERT_TRUE(kv::test::WaitUntil([&] { return closed(); }));
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
-    ASSERT_EQ(texts().size(), 1u);
+    ASSERT_EQ(texts().size(), 1);
     EXPECT_EQ(texts()[0], QStringLiteral("Convert process complete!\r\rThe files are available in the folder:\r\"%1\"."
                                          "\r\rWould you like to open the folder?").arg(out));
     EXPECT_EQ(wizard.DestinationFolder, out);
@@ -153,7 +149,7 @@ TEST_F(ConversionWizardTest, ClosingWhileRunningAsksToCancel) {
     wizard.close();
     EXPECT_TRUE(wizard.isVisible());
     ASSERT_TRUE(kv::test::WaitUntil([&] { return closed(); }));
-    ASSERT_EQ(texts().size(), 2u);
+    ASSERT_EQ(texts().size(), 2);
     EXPECT_EQ(texts()[0], "Are you sure you want to cancel the process?");
     EXPECT_EQ(texts()[1], "Convert process complete!");
 }

@@ -10,6 +10,7 @@
 #include "platform/win/message_dialog.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unprivileged_access.h"
 #include "viewer/rotate/rotate_dialog.h"
@@ -36,16 +37,11 @@ QString WritePicture(const QString& path) {
 class RotateDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = kv::test::Sandbox::instance().makeFolder(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = kv::test::Sandbox::instance().makeTestFolder();
         picture = WritePicture(folder + QStringLiteral("/photo.png"));
         ASSERT_TRUE(dialog.LoadImage(picture));
     }
-    std::vector<QString> texts() const {
-        std::vector<QString> result;
-        for (const auto& m : messages.shown) result.push_back(m.text);
-        return result;
-    }
+    QStringList texts() const { return kv::test::ShownTexts(messages); }
 
     kv::RecordingMessageDialogService messages;
     kv::ScopedMessageDialogService scope{messages};
@@ -66,7 +62,7 @@ TEST_F(RotateDialogTest, AQuarterTurnIsWrittenClockwiseAndClosesWithOk) {
     EXPECT_EQ(dialog.SelectedAngle(), 9000);
     messages.answers = {kv::mrYes};
     dialog.btnSaveClick();
-    ASSERT_EQ(texts().size(), 1u);
+    ASSERT_EQ(texts().size(), 1);
     EXPECT_EQ(texts()[0], QStringLiteral("%1 Already exists.\rDo you want to replace it?").arg(picture));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const QImage saved(picture, "PNG");

@@ -12,8 +12,7 @@ namespace {
 using namespace kv::viewer;
 
 QString TestFolder() {
-    return kv::test::Sandbox::instance().makeFolder(
-        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    return kv::test::Sandbox::instance().makeTestFolder();
 }
 
 void WritePicture(const QString& path, int width, int height) {

@@ -13,6 +13,7 @@
 
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/shown_messages.h"
 #include "viewer/slideshowwizard/slideshow_wizard.h"
 
 namespace {
@@ -22,8 +23,7 @@ using namespace kv::viewer;
 class SlideshowWizardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = kv::test::Sandbox::instance().makeFolder(
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = kv::test::Sandbox::instance().makeTestFolder();
         root = folder + "/root";
         ASSERT_TRUE(QDir().mkpath(root));
         for (int i = 0; i < 3; ++i) {
@@ -35,11 +35,7 @@ protected:
         }
         wizard.SlideshowRoot = root;
     }
-    QStringList texts() const {
-        QStringList result;
-        for (const auto& m : messages.shown) result << m.text;
-        return result;
-    }
+    QStringList texts() const { return kv::test::ShownTexts(messages); }
 
     kv::RecordingMessageDialogService messages;
     kv::ScopedMessageDialogService scope{messages};
