@@ -1,4 +1,4 @@
-// Jobs, the registry, COM and the shell serve programs and tools without widgets: this program
+// Jobs, the registry, COM, the shell and its verbs serve programs and tools without widgets: this program
 // uses each of them under a QCoreApplication and checks that QtWidgets never comes into it, not
 // even through a library it loads later.
 #include <QCoreApplication>
@@ -12,6 +12,8 @@
 #include "platform/registry/winreg.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_namespace.h"
+#include "platform/shellverbs/file_verbs.h"
+#include "platform/shellverbs/menu_runner.h"
 #include "platform/win/background_job.h"
 #include "platform/win/message_dialog.h"
 #include "tests/comserver/test_server_typelib.h"
@@ -89,6 +91,26 @@ TEST(HeadlessPlatform, TheShellListsAFolder) {
     QStringList names;
     while (children->Next(child, nullptr) == S_OK) names << child.name();
     EXPECT_EQ(names, QStringList{QStringLiteral("picture.jpg")});
+    EXPECT_FALSE(QtWidgetsLoaded());
+}
+
+// Without widgets a paste goes on with no progress window, a menu answers as dismissed and there
+// is nowhere to show properties.
+TEST(HeadlessPlatform, TheVerbsCopyAFileWithoutWindows) {
+    using namespace kv::shellverbs;
+    auto& sandbox = kv::test::Sandbox::instance();
+    const QString from = sandbox.makeFolder(QStringLiteral("headless-from"));
+    const QString to = sandbox.makeFolder(QStringLiteral("headless-to"));
+    QFile file(from + QStringLiteral("/a.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("picture");
+    file.close();
+    const VerbOutcome copied = FileVerbs::transfer({file.fileName()}, TransferMode::Copy, to, {});
+    EXPECT_TRUE(copied.ok()) << copied.message.toStdString();
+    EXPECT_EQ(copied.results, QStringList{to + QStringLiteral("/a.jpg")});
+    EXPECT_TRUE(QFile::exists(to + QStringLiteral("/a.jpg")));
+    EXPECT_EQ(FileVerbs::invoke(QStringLiteral("properties"), {file.fileName()}).status, VerbStatus::Failed);
+    EXPECT_EQ(MenuRunners().run(ShellMenu{}, QPoint(), nullptr, {}), 0);
     EXPECT_FALSE(QtWidgetsLoaded());
 }
 

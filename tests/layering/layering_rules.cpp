@@ -10,7 +10,7 @@ LayeringRules ProjectLayeringRules() {
     rules.serverFolders = {"flyer", "orvanta"};
     rules.widgetFreeLinkLibraries = {
         "kv_native_path", "kv_win", "kv_files", "kv_registry", "kv_com", "kv_ado", "kv_shell",
-        "kv_graphics", "kv_imaging",
+        "kv_shellverbs", "kv_graphics", "kv_imaging",
     };
     rules.widgetFreeLibraries = rules.widgetFreeLinkLibraries;
     rules.widgetFreeLibraries.insert({
