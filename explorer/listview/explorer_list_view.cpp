@@ -22,7 +22,7 @@
 #include "platform/shell/shell_error.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/shell_new.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 
 namespace kv::explorer {
 

@@ -24,7 +24,7 @@
 #include "platform/shell/system_image_list.h"
 #include "platform/shellverbs/file_names.h"
 #include "platform/win/message_dialog.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 
 namespace kv::explorer {
 

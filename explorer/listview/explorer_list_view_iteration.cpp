@@ -13,7 +13,7 @@
 #include "explorer/listview/explorer_list_model.h"
 #include "explorer/listview/explorer_list_view.h"
 #include "platform/shell/pidl_manager.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "platform/win/worker_thread.h"
 
 namespace kv::explorer {

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "platform/shellverbs/menu_runner.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 
 namespace kv::shellmenu {
 namespace {

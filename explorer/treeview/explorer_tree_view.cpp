@@ -19,7 +19,7 @@
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/file_verbs.h"
 #include "platform/win/message_dialog.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 
 namespace kv::explorer {
 

@@ -13,7 +13,7 @@
 #include "flyer/maker/maker_rules.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "platform/shell/native_path.h"
 
 namespace kv::flyer {

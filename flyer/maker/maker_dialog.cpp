@@ -24,7 +24,7 @@
 #include "flyer/writer/flyer_messages.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "platform/shell/native_path.h"
 #include "platform/desktop/readable_colors.h"
 

@@ -3,7 +3,7 @@
 // check for a QApplication, a modal run that turns the dialog's end into the methods' out value,
 // and the one modeless dialog an Orvanta object keeps until it is closed.
 #include "platform/com/hresult.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "platform/win/wintypes.h"
 
 #include <QDialog>

@@ -9,7 +9,7 @@
 #include "platform/shelldrop/folder_drop_target.h"
 #include "platform/shelldrop/program_drop_target.h"
 #include "platform/shelldrop/trash_drop_target.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 
 namespace kv::shelldrop {
 namespace {

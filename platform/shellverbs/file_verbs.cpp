@@ -1,7 +1,7 @@
 #include "platform/shell/shell_change_notify.h"
 #include "platform/shellverbs/file_verbs.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMimeData>
@@ -17,9 +17,8 @@
 #include "platform/shellverbs/message_lines.h"
 #include "platform/shellverbs/mime_apps.h"
 #include "platform/shellverbs/paste_job.h"
-#include "platform/shellverbs/paste_progress_dialog.h"
-#include "platform/shellverbs/properties_dialog.h"
 #include "platform/shellverbs/trash.h"
+#include "platform/shellverbs/verb_windows.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
 
@@ -65,12 +64,12 @@ void NotifyTransfer(const QStringList& sources, const QList<bool>& sourceIsFolde
             kv::shell::SHChangeNotifyPath(sourceIsFolder[i] ? kv::shell::SHCNE_RMDIR : kv::shell::SHCNE_DELETE, sources[i]);
 }
 
-void WaitFor(const PasteJob& job, const PasteProgressDialog& dialog) {
+void WaitFor(const PasteJob& job, const TransferProgressWindow& window) {
     QEventLoop loop;
     QObject::connect(&job, &PasteJob::finished, &loop, &QEventLoop::quit);
     while (!job.isFinished()) {
         const QEventLoop::ProcessEventsFlags input =
-            dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+            window.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
         loop.processEvents(QEventLoop::WaitForMoreEvents | input);
     }
 }
@@ -188,14 +187,14 @@ VerbOutcome FileVerbs::transfer(const QStringList& sources, TransferMode mode, c
     for (const QString& source : sources) sourceIsFolder.append(kv::shell::IsDirectoryPath(source));
     PasteJob job(sources, mode, folder);
     job.setPrompts(context.prompts);
-    PasteProgressDialog dialog(context.owner);
-    dialog.setCancelHandler([&job] { job.cancel(); });
+    const std::unique_ptr<TransferProgressWindow> window = VerbWindowsInUse().transferProgress(context.owner);
+    window->setCancelHandler([&job] { job.cancel(); });
     if (context.progress)
         job.setProgressHandler(context.progress);
     else
-        job.setProgressHandler([&dialog](const TransferProgress& p) { return dialog.update(p); });
+        job.setProgressHandler([&window](const TransferProgress& p) { return window->update(p); });
     job.start();
-    WaitFor(job, dialog);
+    WaitFor(job, *window);
     const TransferReport& report = job.report();
     NotifyTransfer(sources, sourceIsFolder, report.destinations, moving);
 
@@ -269,9 +268,8 @@ VerbOutcome FileVerbs::newFolder(const QString& folder, const QString& baseName)
 VerbOutcome FileVerbs::showProperties(const QStringList& paths, QWidget* owner) {
     QString message;
     if (anyMissing(paths, message)) return failed(message);
-    auto* dialog = new PropertiesDialog(paths, owner);  // deletes itself when closed
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    if (!VerbWindowsInUse().showProperties(paths, owner))
+        return failed(QStringLiteral("There is no window to show the properties in."));
     return {};
 }
 

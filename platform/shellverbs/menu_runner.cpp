@@ -1,57 +1,19 @@
 #include "platform/shellverbs/menu_runner.h"
 
-#include <QAction>
-#include <QMenu>
+#include <atomic>
 
 namespace kv::shellverbs {
 namespace {
 MenuRunner* g_current = nullptr;
+// Set from a library's load and unload, which may come on any thread.
+std::atomic<MenuRunner*> g_default{nullptr};
 
-void fill(QMenu& menu, const std::vector<MenuItem>& items) {
-    for (const MenuItem& item : items) {
-        switch (item.kind) {
-        case MenuItem::Kind::Separator:
-            menu.addSeparator();
-            break;
-        case MenuItem::Kind::Submenu: {
-            QMenu* sub = menu.addMenu(item.text);  // owned by menu
-            sub->menuAction()->setData(0);
-            sub->menuAction()->setProperty("kvSubmenu", true);
-            fill(*sub, item.children);
-            break;
-        }
-        case MenuItem::Kind::Command: {
-            QAction* action = menu.addAction(item.text);
-            action->setData(item.id);
-            action->setEnabled(item.enabled);
-            if (item.isDefault) {
-                QFont font = action->font();
-                font.setBold(true);
-                action->setFont(font);
-                menu.setDefaultAction(action);
-            }
-            break;
-        }
-        }
-    }
-}
+// Where no library shows menus, every menu is dismissed.
+class DismissedMenuRunner : public MenuRunner {
+public:
+    int run(const ShellMenu&, const QPoint&, QWidget*, const MenuHighlight&) override { return 0; }
+};
 }  // namespace
-
-int PopupMenuRunner::run(const ShellMenu& model, const QPoint& screenPos, QWidget* owner,
-                         const MenuHighlight& highlight) {
-    QMenu menu(owner);
-    fill(menu, model.items);
-    if (highlight) {
-        auto hovered = [&highlight](QAction* action) {
-            highlight(action->data().toInt(), action->property("kvSubmenu").toBool());
-        };
-        QObject::connect(&menu, &QMenu::hovered, hovered);
-        for (QMenu* sub : menu.findChildren<QMenu*>()) QObject::connect(sub, &QMenu::hovered, hovered);
-    }
-    QAction* chosen = menu.exec(screenPos);
-    if (highlight) highlight(0, false);
-    return chosen ? chosen->data().toInt() : 0;
-}
 
 int ScriptedMenuRunner::run(const ShellMenu& menu, const QPoint&, QWidget*, const MenuHighlight& highlight) {
     ++runs;
@@ -72,9 +34,16 @@ int ScriptedMenuRunner::run(const ShellMenu& menu, const QPoint&, QWidget*, cons
 }
 
 MenuRunner& MenuRunners() {
-    static PopupMenuRunner popup;
-    return g_current ? *g_current : popup;
+    static DismissedMenuRunner dismissed;
+    if (g_current) return *g_current;
+    MenuRunner* fallback = g_default;
+    return fallback ? *fallback : dismissed;
 }
+
+namespace detail {
+void SetDefaultMenuRunner(MenuRunner* runner) { g_default = runner; }
+MenuRunner* DefaultMenuRunner() { return g_default; }
+}  // namespace detail
 
 ScopedMenuRunner::ScopedMenuRunner(MenuRunner& runner) : ScopedOverride(g_current, runner) {}
 

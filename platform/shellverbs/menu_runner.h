@@ -1,6 +1,8 @@
 #pragma once
 // Shows a menu model and answers the chosen command id, 0 when the menu was dismissed. Runs are
-// replaceable, so tests choose entries without a modal menu loop.
+// replaceable, so tests choose entries without a modal menu loop. The menus themselves are
+// widgets: PopupMenuRunner (platform/shellverbswidgets) shows them, and is the default in every
+// process that loads that library; without it every menu answers as dismissed.
 #include <QPoint>
 #include <QStringList>
 #include <functional>
@@ -22,12 +24,6 @@ public:
     virtual int run(const ShellMenu& menu, const QPoint& screenPos, QWidget* owner, const MenuHighlight& highlight) = 0;
 };
 
-// A QMenu at the position.
-class PopupMenuRunner : public MenuRunner {
-public:
-    int run(const ShellMenu& menu, const QPoint& screenPos, QWidget* owner, const MenuHighlight& highlight) override;
-};
-
 // A test double: records the menu it was given, highlights the entries named in `highlights`
 // (verbs, or submenu captions) in turn, and chooses the entry whose verb is `choose` (0 when empty
 // or missing).
@@ -41,6 +37,12 @@ public:
 };
 
 MenuRunner& MenuRunners();
+
+namespace detail {
+// Set by the library that shows menus when it is loaded, cleared when it is unloaded.
+void SetDefaultMenuRunner(MenuRunner* runner);
+MenuRunner* DefaultMenuRunner();
+}  // namespace detail
 
 // Installs a replacement for the current scope; restores the previous one when destroyed.
 class ScopedMenuRunner : public kv::ScopedOverride<MenuRunner> {

@@ -2,47 +2,44 @@
 
 #include "platform/win/gui_thread_calls.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-
+#include <atomic>
 #include <vector>
 
 namespace kv {
 namespace {
 MessageDialogService* g_current = nullptr;
+// Set from a library's load and unload, which may come on any thread.
+std::atomic<MessageDialogService*> g_default{nullptr};
 
-struct ButtonInfo {
+// Buttons in the order the first one is chosen.
+struct ButtonResult {
     unsigned flag;
-    QMessageBox::StandardButton standard;
     int result;
 };
-const ButtonInfo kButtons[] = {
-    {mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
-    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+const ButtonResult kButtonResults[] = {
+    {mbYes, mrYes},     {mbNo, mrNo},         {mbOK, mrOk},       {mbCancel, mrCancel},
+    {mbAbort, mrAbort}, {mbRetry, mrRetry},   {mbIgnore, mrIgnore}, {mbAll, mrAll},
+    {mbNoToAll, mrNoToAll}, {mbYesToAll, mrYesToAll},
 };
 
 int firstButtonResult(unsigned buttons) {
-    for (const auto& b : kButtons)
+    for (const auto& b : kButtonResults)
         if (buttons & b.flag) return b.result;
     return mrOk;
 }
 
-// What a message that could not be shown answers.
-int notShownResult(unsigned buttons) { return buttons & mbCancel ? mrCancel : mrNone; }
+// Where no library shows message boxes, nothing is shown.
+class UnshownMessageDialogService : public MessageDialogService {
+public:
+    int show(const MessageRequest& request) override { return UnshownMessageResult(request.buttons); }
+};
 
 // Message boxes are widgets: a worker's message is shown by the GUI thread while the worker
 // waits, and a worker asked to stop gets the not-shown answer.
-int showOnGuiThread(MessageRequest request, bool parentIsActiveWindow) {
+int showOnGuiThread(const MessageRequest& request) {
     int result = mrNone;
-    const int done = Synchronize([&] {
-        if (parentIsActiveWindow) request.parent = QApplication::activeWindow();
-        result = Messages().show(request);
-    });
-    return done == kSynchronized ? result : notShownResult(request.buttons);
+    const int done = Synchronize([&] { result = Messages().show(request); });
+    return done == kSynchronized ? result : UnshownMessageResult(request.buttons);
 }
 }  // namespace
 
@@ -53,34 +50,7 @@ QString DisplayText(const QString& text) {
     return out;
 }
 
-int WidgetMessageDialogService::show(const MessageRequest& request) {
-    // A server loaded into a program without widgets has nowhere to show its message.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return notShownResult(request.buttons);
-    QMessageBox box(request.parent ? request.parent->window() : nullptr);
-    // A box owned by a stay-on-top window must not open behind it.
-    if (request.parent && request.parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    const QString caption = request.caption.isEmpty() ? QApplication::applicationDisplayName()
-                                                       : request.caption;
-    box.setWindowTitle(caption);
-    box.setText(DisplayText(request.text));
-    switch (request.type) {
-    case MsgDlgType::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgDlgType::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgDlgType::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgDlgType::Confirmation: box.setIcon(QMessageBox::Question); break;
-    case MsgDlgType::Custom: break;
-    }
-    QMessageBox::StandardButtons standard;
-    for (const auto& b : kButtons)
-        if (request.buttons & b.flag) standard |= b.standard;
-    if (!standard) standard = QMessageBox::Ok;
-    box.setStandardButtons(standard);
-    const int clicked = box.exec();
-    for (const auto& b : kButtons)
-        if (clicked == b.standard) return request.plainBox && b.result == mrOk ? 1 : b.result;
-    return notShownResult(request.buttons);
-}
+int UnshownMessageResult(unsigned buttons) { return buttons & mbCancel ? mrCancel : mrNone; }
 
 int RecordingMessageDialogService::show(const MessageRequest& request) {
     shown.push_back(request);
@@ -92,9 +62,16 @@ int RecordingMessageDialogService::show(const MessageRequest& request) {
     return firstButtonResult(request.buttons);
 }
 
+namespace detail {
+void SetDefaultMessageDialogService(MessageDialogService* service) { g_default = service; }
+MessageDialogService* DefaultMessageDialogService() { return g_default; }
+}  // namespace detail
+
 MessageDialogService& Messages() {
-    static WidgetMessageDialogService widgets;
-    return g_current ? *g_current : widgets;
+    static UnshownMessageDialogService unshown;
+    if (g_current) return *g_current;
+    MessageDialogService* fallback = g_default;
+    return fallback ? *fallback : unshown;
 }
 
 ScopedMessageDialogService::ScopedMessageDialogService(MessageDialogService& service)
@@ -105,7 +82,8 @@ int MessageDlg(const QString& text, MsgDlgType type, unsigned buttons, int /*hel
     request.text = text;
     request.type = type;
     request.buttons = buttons;
-    return showOnGuiThread(request, true);
+    request.ownedByActiveWindow = true;
+    return showOnGuiThread(request);
 }
 
 int MessageDlg(QWidget* owner, const QString& text, MsgDlgType type, unsigned buttons, int /*helpContext*/) {
@@ -114,7 +92,8 @@ int MessageDlg(QWidget* owner, const QString& text, MsgDlgType type, unsigned bu
     request.type = type;
     request.buttons = buttons;
     request.parent = owner;
-    return showOnGuiThread(request, owner == nullptr);
+    request.ownedByActiveWindow = owner == nullptr;
+    return showOnGuiThread(request);
 }
 
 int ShowMessageBox(const QString& text, const QString& caption, QWidget* parent) {
@@ -124,7 +103,7 @@ int ShowMessageBox(const QString& text, const QString& caption, QWidget* parent)
     request.buttons = mbOK;
     request.plainBox = true;
     request.parent = parent;
-    return showOnGuiThread(request, false);
+    return showOnGuiThread(request);
 }
 
 }  // namespace kv

@@ -29,20 +29,19 @@ struct MessageRequest {
     unsigned buttons = mbOK;
     bool plainBox = false;  // a plain message box rather than the message dialog
     QWidget* parent = nullptr;
+    // Without a parent: owned by whichever window is active when the message is shown.
+    bool ownedByActiveWindow = false;
 };
 
 // Every message dialog of the programs goes through this service, so headless tests can read
-// the texts and answer them.
+// the texts and answer them. The boxes themselves are widgets: WidgetMessageDialogService
+// (platform/winwidgets) shows them, and is the default in every process that loads that library.
+// A process without it (a headless tool or test) shows nothing and answers as a message that
+// could not be shown.
 class MessageDialogService {
 public:
     virtual ~MessageDialogService() = default;
     virtual int show(const MessageRequest& request) = 0;
-};
-
-// The QMessageBox implementation used by the programs.
-class WidgetMessageDialogService : public MessageDialogService {
-public:
-    int show(const MessageRequest& request) override;
 };
 
 // A test double: records every request and answers from a queue (default: the first button).
@@ -54,6 +53,16 @@ public:
 };
 
 MessageDialogService& Messages();
+// What a message that could not be shown answers: mrCancel when the buttons offer Cancel, else
+// mrNone.
+int UnshownMessageResult(unsigned buttons);
+
+namespace detail {
+// The service Messages() answers when none is installed for a scope; nullptr for none. Set by
+// the library that shows message boxes when it is loaded, and cleared when it is unloaded.
+void SetDefaultMessageDialogService(MessageDialogService* service);
+MessageDialogService* DefaultMessageDialogService();
+}  // namespace detail
 // Installs a replacement for the current scope; restores the previous one when destroyed.
 class ScopedMessageDialogService : public ScopedOverride<MessageDialogService> {
 public:

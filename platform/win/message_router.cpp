@@ -79,11 +79,11 @@ bool WakeGuiThread() {
 }
 
 LRESULT DeliverMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
-    QWidget* widget = WidgetFromHandle(handle);
-    if (!widget)
+    QObject* window = WindowFromHandle(handle);
+    if (!window)
         return 0;  // the window went away while the message waited
     WindowMessageEvent message(msg, wParam, lParam);
-    QCoreApplication::sendEvent(widget, &message);
+    QCoreApplication::sendEvent(window, &message);
     return message.result;
 }
 

@@ -12,17 +12,17 @@ namespace {
 
 constexpr HWND kFirstHandle = 0x10000;  // well away from 0 and small numbers that look like flags
 
-// Plain pointers: only the GUI thread reads a widget out of the table, and the widget's own
+// Plain pointers: only the GUI thread reads a window out of the table, and the window's own
 // destroyed signal (on that thread) takes it out.
 struct HandleTable {
     QMutex mutex;
-    QHash<HWND, QWidget*> widgets;
-    QHash<QWidget*, HWND> handles;
+    QHash<HWND, QObject*> windows;
+    QHash<QObject*, HWND> handles;
     HWND next = kFirstHandle;
 
     // The next free number; after the wrap-around, numbers still in use are skipped.
     HWND take() {
-        while (next < kFirstHandle || widgets.contains(next))
+        while (next < kFirstHandle || windows.contains(next))
             next += 4;
         const HWND handle = next;
         next += 4;
@@ -42,35 +42,35 @@ QEvent::Type WindowMessageEvent::eventType() {
     return type;
 }
 
-HWND HandleOf(QWidget* widget) {
-    if (!widget) return 0;
+HWND HandleOfWindow(QObject* window) {
+    if (!window) return 0;
     auto& t = table();
     QMutexLocker lock(&t.mutex);
-    const auto it = t.handles.constFind(widget);
+    const auto it = t.handles.constFind(window);
     if (it != t.handles.cend()) return it.value();
     const HWND handle = t.take();
-    t.handles.insert(widget, handle);
-    t.widgets.insert(handle, widget);
-    QObject::connect(widget, &QObject::destroyed, [handle, widget] {
+    t.handles.insert(window, handle);
+    t.windows.insert(handle, window);
+    QObject::connect(window, &QObject::destroyed, [handle, window] {
         auto& tt = table();
         QMutexLocker l(&tt.mutex);
-        tt.widgets.remove(handle);
-        tt.handles.remove(widget);
+        tt.windows.remove(handle);
+        tt.handles.remove(window);
     });
     return handle;
 }
 
-QWidget* WidgetFromHandle(HWND handle) {
+QObject* WindowFromHandle(HWND handle) {
     if (!IsGuiThread()) return nullptr;
     auto& t = table();
     QMutexLocker lock(&t.mutex);
-    return t.widgets.value(handle, nullptr);
+    return t.windows.value(handle, nullptr);
 }
 
 bool IsWindow(HWND handle) {
     auto& t = table();
     QMutexLocker lock(&t.mutex);
-    return t.widgets.contains(handle);
+    return t.windows.contains(handle);
 }
 
 namespace detail {

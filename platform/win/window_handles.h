@@ -1,19 +1,22 @@
 #pragma once
 
 #include <QEvent>
-#include <QWidget>
+#include <QObject>
 
 #include "platform/win/wintypes.h"
 
 namespace kv {
 
-// A process-wide table that gives widgets 32-bit handles, so handles can cross COM boundaries
-// and be stored as plain numbers. A handle stays valid until its widget is destroyed; numbers
-// are not reused while their widget lives, even after they wrap around.
-HWND HandleOf(QWidget* widget);            // assigns a handle on first use; 0 for nullptr
-// The widget of a handle, on the GUI thread only: nullptr when unknown or destroyed, and on any
-// other thread (a widget is never used off its own thread; post or send it a message instead).
-QWidget* WidgetFromHandle(HWND handle);
+// A process-wide table that gives windows 32-bit handles, so handles can cross COM boundaries
+// and be stored as plain numbers. A window is whatever object takes WindowMessageEvent; in the
+// programs it is a widget, named through HandleOf and WidgetFromHandle
+// (platform/winwidgets/widget_handles.h), while this table itself needs no widgets, so headless
+// code can post and send messages. A handle stays valid until its window is destroyed; numbers
+// are not reused while their window lives, even after they wrap around.
+HWND HandleOfWindow(QObject* window);      // assigns a handle on first use; 0 for nullptr
+// The window of a handle, on the GUI thread only: nullptr when unknown or destroyed, and on any
+// other thread (a window is never used off its own thread; post or send it a message instead).
+QObject* WindowFromHandle(HWND handle);
 // Whether the handle names a live window; any thread.
 bool IsWindow(HWND handle);
 

@@ -5,7 +5,7 @@
 #include <QSpinBox>
 
 #include "explorer/routines/orvanta_routines.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "rerozed/forms/lead_dialog.h"
 #include "rerozed/forms/size_dialog.h"
 

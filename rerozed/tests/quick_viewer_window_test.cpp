@@ -16,6 +16,7 @@
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"
+#include "platform/winwidgets/widget_message_dialog_service.h"
 #include "rerozed/forms/picture_view.h"
 #include "rerozed/forms/quick_viewer_window.h"
 #include "rerozed/forms/slideshow_dialog.h"

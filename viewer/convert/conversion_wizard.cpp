@@ -25,7 +25,7 @@
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/desktop/desktop_fonts.h"
 #include "platform/win/message_dialog.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "viewer/convert/conversion_plan.h"
 #include "viewer/convert/conversion_run.h"
 #include "viewer/convert/sample_pictures.h"

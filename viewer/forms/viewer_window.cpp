@@ -52,7 +52,7 @@
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
 #include "platform/win/program_start.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "viewer/core/folder_history_hook.h"
 #include "viewer/core/viewer_error.h"
 #include "viewer/core/viewer_texts.h"

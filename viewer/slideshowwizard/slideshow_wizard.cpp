@@ -19,7 +19,7 @@
 #include "explorer/routines/orvanta_routines.h"
 #include "platform/desktop/desktop_fonts.h"
 #include "platform/win/message_dialog.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "viewer/widgets/max_size_controls.h"
 #include "viewer/widgets/named.h"
 

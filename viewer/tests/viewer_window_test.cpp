@@ -31,7 +31,7 @@
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "platform/shellverbs/trash.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "tests/support/fake_opener.h"
 
 #include "tests/pictures/oriented_pictures.h"

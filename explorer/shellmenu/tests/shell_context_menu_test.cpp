@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "explorer/shellmenu/application_hint.h"
@@ -21,6 +22,7 @@
 #include "platform/shellverbs/menu_runner.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"

@@ -26,7 +26,7 @@
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
 #include "platform/win/program_start.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shown_messages.h"

@@ -21,6 +21,7 @@
 #include "platform/com/error_info.h"
 #include "platform/com/ole_variant.h"
 #include "platform/registry/winreg.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "tests/support/server_registration.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/translation/dictionary_file.h"
 #include "platform/translation/dictionary_source.h"
 #include "platform/win/program_folder.h"
+#include "platform/winwidgets/widget_handles.h"
 
 #include <memory>
 

@@ -21,6 +21,7 @@
 #include "platform/registry/winreg.h"
 #include "platform/translation/dictionary_file.h"
 #include "platform/translation/dictionary_source.h"
+#include "platform/winwidgets/widget_handles.h"
 
 namespace {
 

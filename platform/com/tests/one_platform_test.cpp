@@ -5,7 +5,7 @@
 #include "platform/registry/winreg.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "tests/comserver/platform_probe.h"
 #include "tests/support/sandbox.h"
 

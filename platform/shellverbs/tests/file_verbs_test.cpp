@@ -10,11 +10,13 @@
 #include "platform/shell/native_path.h"
 #include "platform/shellverbs/file_clipboard.h"
 #include "platform/shellverbs/menu_runner.h"
-#include "platform/shellverbs/properties_dialog.h"
 #include "platform/shellverbs/shell_menu.h"
 #include "platform/shellverbs/trash.h"
 #include "platform/shellverbs/verb_prompts.h"
 #include "platform/shellverbs/tests/verbs_fixture.h"
+#include "platform/shellverbswidgets/popup_menu_runner.h"
+#include "platform/shellverbswidgets/properties_dialog.h"
+#include "platform/shellverbswidgets/widget_verb_windows.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
 #include "tests/support/fake_opener.h"
@@ -45,6 +47,19 @@ protected:
     MessageVerbPrompts prompts;
     VerbContext context;
 };
+
+// A program that links the widget library shows real menus and verb windows unless a scope says
+// otherwise.
+TEST(VerbWidgets, MenusAndWindowsAreTheDefaultWhereTheWidgetLibraryIsLoaded) {
+    EXPECT_NE(dynamic_cast<WidgetVerbWindows*>(&VerbWindowsInUse()), nullptr);
+    EXPECT_NE(dynamic_cast<PopupMenuRunner*>(&MenuRunners()), nullptr);
+    ScriptedMenuRunner scripted;
+    {
+        ScopedMenuRunner scope(scripted);
+        EXPECT_EQ(&MenuRunners(), &scripted);
+    }
+    EXPECT_NE(dynamic_cast<PopupMenuRunner*>(&MenuRunners()), nullptr);
+}
 
 TEST_F(Verbs, DeleteAsksThenMovesToTheTrash) {
     messages.answers = {mrNo};

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include "platform/shellverbs/paste_progress_dialog.h"
+#include "platform/shellverbswidgets/paste_progress_dialog.h"
 #include "platform/shellverbs/tests/verbs_fixture.h"
 #include "platform/shellverbs/verb_prompts.h"
 #include "tests/support/wait_until.h"

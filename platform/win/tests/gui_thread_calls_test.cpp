@@ -14,7 +14,7 @@
 #include "platform/win/background_job.h"
 #include "platform/win/gui_thread_calls.h"
 #include "platform/win/message_dialog.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "platform/win/worker_thread.h"
 #include "tests/support/wait_until.h"
 

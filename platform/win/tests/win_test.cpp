@@ -9,7 +9,8 @@
 #include "platform/shell/native_path.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
+#include "platform/winwidgets/widget_message_dialog_service.h"
 #include "tests/support/fake_opener.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
@@ -57,6 +58,34 @@ TEST(WindowHandles, PostIsQueuedAndSendIsImmediate) {
     QCoreApplication::processEvents();
     ASSERT_EQ(sink.received.size(), 2u);
     EXPECT_EQ(sink.received[1], std::make_tuple(UINT(WM_USER + 1), WPARAM(7), LPARAM(-3)));
+}
+
+// The table needs no widgets: any object that takes window messages can have a handle, and only
+// widgets come back out as widgets.
+TEST(WindowHandles, AnObjectThatIsNoWidgetTakesMessagesButIsNoWidget) {
+    class ObjectSink : public QObject {
+    protected:
+        bool event(QEvent* e) override {
+            if (e->type() != kv::WindowMessageEvent::eventType()) return QObject::event(e);
+            static_cast<kv::WindowMessageEvent*>(e)->result = 9;
+            return true;
+        }
+    } sink;
+    const HWND handle = kv::HandleOfWindow(&sink);
+    EXPECT_EQ(kv::WindowFromHandle(handle), &sink);
+    EXPECT_EQ(kv::WidgetFromHandle(handle), nullptr);
+    EXPECT_EQ(SendMessage(handle, WM_USER, 0, 0), 9);
+}
+
+// A program that links the widget library shows real message boxes unless a scope says otherwise.
+TEST(Services, MessageBoxesAreTheDefaultWhereTheWidgetLibraryIsLoaded) {
+    EXPECT_NE(dynamic_cast<kv::WidgetMessageDialogService*>(&kv::Messages()), nullptr);
+    kv::RecordingMessageDialogService recorder;
+    {
+        kv::ScopedMessageDialogService scope(recorder);
+        EXPECT_EQ(&kv::Messages(), &recorder);
+    }
+    EXPECT_NE(dynamic_cast<kv::WidgetMessageDialogService*>(&kv::Messages()), nullptr);
 }
 
 TEST(Services, RecordingMessagesAnswerInOrderAndRestore) {

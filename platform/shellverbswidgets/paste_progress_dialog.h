@@ -5,24 +5,24 @@
 #include <QPointer>
 #include <functional>
 
-#include "platform/shellverbs/file_transfer.h"
+#include "platform/shellverbs/verb_windows.h"
 
 #include <QProgressDialog>
 
 namespace kv::shellverbs {
 
-class PasteProgressDialog {
+class PasteProgressDialog : public TransferProgressWindow {
 public:
     explicit PasteProgressDialog(QWidget* owner, int showAfterMs = 700);
-    ~PasteProgressDialog();
+    ~PasteProgressDialog() override;
     PasteProgressDialog(const PasteProgressDialog&) = delete;
     PasteProgressDialog& operator=(const PasteProgressDialog&) = delete;
 
     // Called as soon as the user cancels, before the next step arrives.
-    void setCancelHandler(std::function<void()> handler) { m_onCancel = std::move(handler); }
+    void setCancelHandler(std::function<void()> handler) override { m_onCancel = std::move(handler); }
     // Shows the step; false once the user cancelled.
-    bool update(const TransferProgress& progress);
-    bool isVisible() const;
+    bool update(const TransferProgress& progress) override;
+    bool isVisible() const override;
     QProgressDialog* dialog() const { return m_dialog; }
 
 private:

@@ -1,4 +1,4 @@
-#include "platform/shellverbs/properties_dialog.h"
+#include "platform/shellverbswidgets/properties_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "platform/shellverbs/paste_progress_dialog.h"
+#include "platform/shellverbswidgets/paste_progress_dialog.h"
 
 #include <QFileInfo>
 #include <QProgressDialog>

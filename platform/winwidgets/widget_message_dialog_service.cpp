@@ -1,0 +1,71 @@
+#include "platform/winwidgets/widget_message_dialog_service.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kv {
+namespace {
+
+struct ButtonInfo {
+    unsigned flag;
+    QMessageBox::StandardButton standard;
+    int result;
+};
+const ButtonInfo kButtons[] = {
+    {mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+};
+
+// Every process that loads this library shows real message boxes unless a scope installs
+// another service; the library's unloading (a server that brought it in) takes it out again.
+class DefaultServiceRegistration {
+public:
+    DefaultServiceRegistration() { detail::SetDefaultMessageDialogService(&service_); }
+    ~DefaultServiceRegistration() {
+        if (detail::DefaultMessageDialogService() == &service_)
+            detail::SetDefaultMessageDialogService(nullptr);
+    }
+
+private:
+    WidgetMessageDialogService service_;
+};
+const DefaultServiceRegistration g_registration;
+
+}  // namespace
+
+int WidgetMessageDialogService::show(const MessageRequest& request) {
+    // A server loaded into a program without widgets has nowhere to show its message.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return UnshownMessageResult(request.buttons);
+    QWidget* owner = request.parent ? request.parent
+                                    : request.ownedByActiveWindow ? QApplication::activeWindow() : nullptr;
+    QMessageBox box(owner ? owner->window() : nullptr);
+    // A box owned by a stay-on-top window must not open behind it.
+    if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    const QString caption = request.caption.isEmpty() ? QApplication::applicationDisplayName()
+                                                       : request.caption;
+    box.setWindowTitle(caption);
+    box.setText(DisplayText(request.text));
+    switch (request.type) {
+    case MsgDlgType::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgDlgType::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgDlgType::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgDlgType::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case MsgDlgType::Custom: break;
+    }
+    QMessageBox::StandardButtons standard;
+    for (const auto& b : kButtons)
+        if (request.buttons & b.flag) standard |= b.standard;
+    if (!standard) standard = QMessageBox::Ok;
+    box.setStandardButtons(standard);
+    const int clicked = box.exec();
+    for (const auto& b : kButtons)
+        if (clicked == b.standard) return request.plainBox && b.result == mrOk ? 1 : b.result;
+    return UnshownMessageResult(request.buttons);
+}
+
+}  // namespace kv
