@@ -27,7 +27,7 @@
 #include <limits>
 #include <utility>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/desktop/readable_colors.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"

@@ -14,7 +14,7 @@
 
 #include <dlfcn.h>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"

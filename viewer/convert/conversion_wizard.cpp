@@ -22,7 +22,7 @@
 
 #include <functional>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 #include "viewer/convert/conversion_plan.h"

@@ -20,7 +20,7 @@
 
 #include "platform/desktop/desktop_fonts.h"
 #include "explorer/listview/gx_types.h"
-#include "explorer/routines/short_date.h"
+#include "platform/routines/short_date.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/shell_namespace.h"

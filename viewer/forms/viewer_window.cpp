@@ -40,7 +40,7 @@
 #include <QVBoxLayout>
 
 #include "explorer/listview/explorer_list_view.h"
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "explorer/shellmenu/application_hint.h"
 #include "explorer/thumbnails/thumbnail_render_source.h"
 #include "explorer/treeview/explorer_tree_view.h"

@@ -16,7 +16,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/window_handles.h"
 #include "viewer/widgets/max_size_controls.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "explorer/listview/explorer_list_view.h"
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "explorer/thumbnails/disk_cache.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/shell_common.h"
