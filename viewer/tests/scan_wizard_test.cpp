@@ -14,7 +14,7 @@
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/sandbox.h"
 #include "viewer/core/kind_filters.h"
-#include "viewer/forms/scan_wizard.h"
+#include "viewer/forms/frm_scan_wizard.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;

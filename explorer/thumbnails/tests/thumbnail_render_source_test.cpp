@@ -1,4 +1,4 @@
-#include "explorer/thumbnails/thumbnail_render_source.h"
+#include "explorer/thumbnails/thumbnail_source.h"
 
 #include <QCoreApplication>
 #include <QDir>

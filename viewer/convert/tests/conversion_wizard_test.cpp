@@ -14,7 +14,7 @@
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
-#include "viewer/convert/conversion_wizard.h"
+#include "viewer/convert/fm_conversion_wizard.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
-#include "viewer/slideshowwizard/slideshow_wizard.h"
+#include "viewer/slideshowwizard/fm_slideshow_wizard.h"
 
 namespace {
 

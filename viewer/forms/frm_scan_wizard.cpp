@@ -1,4 +1,4 @@
-#include "viewer/forms/scan_wizard.h"
+#include "viewer/forms/frm_scan_wizard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,7 +26,7 @@
 #include "platform/shell/shell_namespace.h"
 #include "platform/win/message_dialog.h"
 #include "viewer/core/kind_filters.h"
-#include "viewer/forms/add_file_type_dialog.h"
+#include "viewer/forms/frm_add_file_type.h"
 #include "viewer/widgets/media_type_column.h"
 
 static void InitScanWizardResources() { Q_INIT_RESOURCE(viewer); }

@@ -1,4 +1,4 @@
-#include "viewer/slideshowwizard/slideshow_wizard.h"
+#include "viewer/slideshowwizard/fm_slideshow_wizard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "viewer/rotate/rotate_dialog.h"
+#include "viewer/rotate/frm_rotate.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "viewer/convert/conversion_wizard.h"
+#include "viewer/convert/fm_conversion_wizard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
