@@ -1,4 +1,5 @@
 #include "platform/registry/registry_store.h"
+#include "platform/registry/registry_store_query.h"
 
 #include <sqlite3.h>
 
@@ -27,12 +28,6 @@ namespace {
 constexpr int kApplicationId = 0x4B565247;  // "KVRG"
 // 2: keys are found by their full path and never reuse the identity of a deleted key.
 constexpr int kSchemaVersion = 2;
-
-// An SQLite failure on its way to the one place that turns it into a result code.
-struct SqlFailure {
-    int code;
-    QString message;
-};
 
 int64_t RootId(RegistryRoot root) {
     return static_cast<int64_t>(root) + 1;
@@ -138,65 +133,6 @@ public:
 private:
     QRecursiveMutex& m_mutex;
     bool m_owned = false;
-};
-
-// One use of a cached prepared statement; resets it when the use ends.
-class RegistryStore::Query {
-public:
-    Query(RegistryStore& store, const char* sql) : m_db(store.m_db), m_stmt(store.prepared(sql)) {}
-    ~Query() {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-
-    Query& bind(int index, int64_t value) {
-        check(sqlite3_bind_int64(m_stmt, index, value));
-        return *this;
-    }
-    Query& bind(int index, const QString& text) {
-        const QByteArray utf8 = text.toUtf8();
-        check(
-            sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Query& bindBlob(int index, const QByteArray& data) {
-        // A null pointer would bind SQL NULL; an empty value is a zero-length blob.
-        check(sqlite3_bind_blob(m_stmt, index, data.isEmpty() ? "" : data.constData(),
-                                int(data.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    bool next() {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw SqlFailure{rc, QString::fromUtf8(sqlite3_errmsg(m_db))};
-    }
-    void run() {
-        while (next()) {
-        }
-    }
-    int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-    QString text(int column) const {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, column));
-    }
-    QByteArray blob(int column) const {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
-        return QByteArray(bytes, sqlite3_column_bytes(m_stmt, column));
-    }
-
-private:
-    void check(int rc) {
-        if (rc != SQLITE_OK)
-            throw SqlFailure{rc, QString::fromUtf8(sqlite3_errmsg(m_db))};
-    }
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt;
 };
 
 RegistryStore::RegistryStore(const QString& fixedPath)
@@ -353,21 +289,8 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
         // A large import leaves a large write-ahead log; once it is checkpointed, give the
         // space back instead of keeping the file at its largest.
         exec("PRAGMA journal_size_limit=4194304");
-        if (applicationId != kApplicationId || version < kSchemaVersion) {
-            exec("BEGIN IMMEDIATE");
-            try {
-                // Another process may have set the file up meanwhile.
-                readCheckedSchemaMarks(&applicationId, &version);
-                if (applicationId != kApplicationId)
-                    createSchema();
-                else if (version < kSchemaVersion)
-                    migrateSchema(version);
-                exec("COMMIT");
-            } catch (...) {
-                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-                throw;
-            }
-        }
+        if (!schemaIsCurrent(applicationId, version))
+            setUpSchema();
     } catch (const SqlFailure& failure) {
         m_openingToWrite = create;
         const LONG result = fail(failure.code, failure.message, false);
@@ -481,6 +404,28 @@ void RegistryStore::createSchema() {
         " (3, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine', '3')");
     exec(QString("PRAGMA application_id=%1").arg(kApplicationId).toUtf8().constData());
     exec(QString("PRAGMA user_version=%1").arg(kSchemaVersion).toUtf8().constData());
+}
+
+bool RegistryStore::schemaIsCurrent(int applicationId, int version) {
+    return applicationId == kApplicationId && version >= kSchemaVersion;
+}
+
+void RegistryStore::setUpSchema() {
+    exec("BEGIN IMMEDIATE");
+    try {
+        // Another process may have set the file up meanwhile.
+        int applicationId = 0;
+        int version = 0;
+        readCheckedSchemaMarks(&applicationId, &version);
+        if (applicationId != kApplicationId)
+            createSchema();
+        else if (version < kSchemaVersion)
+            migrateSchema(version);
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void RegistryStore::migrateSchema(int version) {
@@ -640,7 +585,7 @@ LONG RegistryStore::readFileAlone(F&& body) {
             int applicationId = 0;
             int version = 0;
             readCheckedSchemaMarks(&applicationId, &version);
-            if (applicationId != kApplicationId || version < kSchemaVersion)
+            if (!schemaIsCurrent(applicationId, version))
                 throw SqlFailure{SQLITE_CANTOPEN, "the file is not set up yet and cannot be set up now"};
             exec("BEGIN");
             result = body();
