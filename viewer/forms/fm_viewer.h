@@ -3,7 +3,8 @@
 // the preview below it, the status bar panels, the menus and the toolbar. It is a container and a
 // dispatcher: the explorer controls list and act on files, the options dialog keeps the filters,
 // and this window wires them together and forwards the commands. fm_viewer.cpp builds the window;
-// each feature's commands sit in fm_viewer_<feature>.cpp.
+// the tree's and the list's events are in fm_viewer_file_list.cpp, each feature's commands in
+// fm_viewer_<feature>.cpp.
 #include <QMainWindow>
 #include <functional>
 #include <memory>
