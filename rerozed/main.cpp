@@ -3,7 +3,7 @@
 
 #include "platform/shell/native_path.h"
 #include "platform/win/process_memory.h"
-#include "rerozed/forms/quick_viewer_window.h"
+#include "rerozed/forms/frm_viewer.h"
 
 int main(int argc, char** argv) {
     kv::PrepareProcessMemory();

@@ -14,7 +14,7 @@
 
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"
-#include "rerozed/forms/quick_viewer_window.h"
+#include "rerozed/forms/frm_viewer.h"
 
 namespace {
 

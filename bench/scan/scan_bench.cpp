@@ -17,7 +17,7 @@
 #include "platform/com/com_runtime.h"
 #include "platform/win/program_folder.h"
 #include "viewer/core/directory_scanner.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 
 using namespace kv::viewer;
 

@@ -25,7 +25,7 @@
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/listview/thumb_thread.h"
 #include "explorer/thumbnails/thumb_renderer.h"
-#include "explorer/thumbnails/thumbnail_render_source.h"
+#include "explorer/thumbnails/thumbnail_source.h"
 #include "platform/shell/shell_common.h"
 #include "platform/win/process_memory.h"
 #include "platform/win/program_folder.h"

@@ -17,7 +17,7 @@
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/program_folder.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 
 using namespace kv::viewer;
 

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QDir>
 
-#include "explorer/host/host_window.h"
+#include "explorer/host/kestrova_host_window.h"
 #include "platform/win/process_memory.h"
 
 int main(int argc, char** argv) {

@@ -14,7 +14,7 @@
 #include "explorer/listview/gx_types.h"
 #include "explorer/listview/item_data_list.h"
 #include "explorer/listview/listed_item.h"
-#include "explorer/listview/report_columns.h"
+#include "explorer/listview/report_column.h"
 
 namespace kv::explorer {
 

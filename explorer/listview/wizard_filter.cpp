@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "explorer/routines/short_date.h"
+#include "platform/routines/short_date.h"
 #include "platform/shell/shell_error.h"
 
 namespace kv::explorer {

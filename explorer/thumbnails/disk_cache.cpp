@@ -12,7 +12,7 @@
 #include <cstring>
 #include <optional>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/files/private_files.h"
 #include "platform/files/safe_file_writer.h"
 #include "platform/shell/native_path.h"

@@ -1,6 +1,6 @@
 #include "explorer/thumbnails/logger.h"
 
-#include "explorer/routines/short_date.h"
+#include "platform/routines/short_date.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "flyer/maker/file_check_form.h"
-#include "flyer/maker/maker_dialog.h"
+#include "flyer/maker/frm_maker.h"
 #include "flyer/maker/maker_rules.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"

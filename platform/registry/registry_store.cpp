@@ -1,4 +1,5 @@
 #include "platform/registry/registry_store.h"
+#include "platform/registry/registry_store_query.h"
 
 #include <sqlite3.h>
 
@@ -22,17 +23,6 @@
 namespace kv {
 
 namespace {
-
-// Marks a database file as ours, so a foreign SQLite file is refused instead of altered.
-constexpr int kApplicationId = 0x4B565247;  // "KVRG"
-// 2: keys are found by their full path and never reuse the identity of a deleted key.
-constexpr int kSchemaVersion = 2;
-
-// An SQLite failure on its way to the one place that turns it into a result code.
-struct SqlFailure {
-    int code;
-    QString message;
-};
 
 int64_t RootId(RegistryRoot root) {
     return static_cast<int64_t>(root) + 1;
@@ -138,65 +128,6 @@ public:
 private:
     QRecursiveMutex& m_mutex;
     bool m_owned = false;
-};
-
-// One use of a cached prepared statement; resets it when the use ends.
-class RegistryStore::Query {
-public:
-    Query(RegistryStore& store, const char* sql) : m_db(store.m_db), m_stmt(store.prepared(sql)) {}
-    ~Query() {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-
-    Query& bind(int index, int64_t value) {
-        check(sqlite3_bind_int64(m_stmt, index, value));
-        return *this;
-    }
-    Query& bind(int index, const QString& text) {
-        const QByteArray utf8 = text.toUtf8();
-        check(
-            sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Query& bindBlob(int index, const QByteArray& data) {
-        // A null pointer would bind SQL NULL; an empty value is a zero-length blob.
-        check(sqlite3_bind_blob(m_stmt, index, data.isEmpty() ? "" : data.constData(),
-                                int(data.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    bool next() {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw SqlFailure{rc, QString::fromUtf8(sqlite3_errmsg(m_db))};
-    }
-    void run() {
-        while (next()) {
-        }
-    }
-    int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-    QString text(int column) const {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, column));
-    }
-    QByteArray blob(int column) const {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
-        return QByteArray(bytes, sqlite3_column_bytes(m_stmt, column));
-    }
-
-private:
-    void check(int rc) {
-        if (rc != SQLITE_OK)
-            throw SqlFailure{rc, QString::fromUtf8(sqlite3_errmsg(m_db))};
-    }
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt;
 };
 
 RegistryStore::RegistryStore(const QString& fixedPath)
@@ -353,21 +284,8 @@ LONG RegistryStore::openDatabase(const QString& path, bool create) {
         // A large import leaves a large write-ahead log; once it is checkpointed, give the
         // space back instead of keeping the file at its largest.
         exec("PRAGMA journal_size_limit=4194304");
-        if (applicationId != kApplicationId || version < kSchemaVersion) {
-            exec("BEGIN IMMEDIATE");
-            try {
-                // Another process may have set the file up meanwhile.
-                readCheckedSchemaMarks(&applicationId, &version);
-                if (applicationId != kApplicationId)
-                    createSchema();
-                else if (version < kSchemaVersion)
-                    migrateSchema(version);
-                exec("COMMIT");
-            } catch (...) {
-                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-                throw;
-            }
-        }
+        if (!schemaIsCurrent(applicationId, version))
+            setUpSchema();
     } catch (const SqlFailure& failure) {
         m_openingToWrite = create;
         const LONG result = fail(failure.code, failure.message, false);
@@ -393,120 +311,6 @@ void RegistryStore::enableWal() {
         }
         QThread::msleep(5);
     }
-}
-
-void RegistryStore::readSchemaMarks(int* applicationId, int* version, int* tables) {
-    // One snapshot, so a process setting the file up meanwhile is seen before or after, whole.
-    const bool own = sqlite3_get_autocommit(m_db) != 0;
-    if (own)
-        exec("BEGIN");
-    try {
-        readSchemaMarksInTransaction(applicationId, version, tables);
-    } catch (...) {
-        if (own)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    if (own)
-        exec("COMMIT");
-}
-
-void RegistryStore::readSchemaMarksInTransaction(int* applicationId, int* version, int* tables) {
-    {
-        Query query(*this, "PRAGMA application_id");
-        *applicationId = query.next() ? int(query.integer(0)) : 0;
-    }
-    {
-        Query query(*this, "PRAGMA user_version");
-        *version = query.next() ? int(query.integer(0)) : 0;
-    }
-    Query query(*this, "SELECT COUNT(*) FROM sqlite_schema");
-    *tables = query.next() ? int(query.integer(0)) : 0;
-}
-
-void RegistryStore::readCheckedSchemaMarks(int* applicationId, int* version) {
-    int tables = 0;
-    readSchemaMarks(applicationId, version, &tables);
-    checkSchemaMarks(*applicationId, *version, tables);
-}
-
-void RegistryStore::checkSchemaMarks(int applicationId, int version, int tables) {
-    if (applicationId == kApplicationId) {
-        if (version > kSchemaVersion) {
-            throw SqlFailure{SQLITE_NOTADB,
-                             "the file was written by a newer version of the registry"};
-        }
-        return;
-    }
-    if (applicationId != 0 || tables != 0) {
-        throw SqlFailure{SQLITE_NOTADB,
-                         "the file is an SQLite database of another program, not a registry "
-                         "database"};
-    }
-}
-
-namespace {
-
-// AUTOINCREMENT: a key created after another was deleted never takes its identity, so an
-// open handle to the deleted key cannot reach the new one.
-constexpr const char* kCreateKeysTable =
-    "CREATE TABLE keys ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " parent INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " folded TEXT NOT NULL,"
-    " access INTEGER NOT NULL DEFAULT 0,"
-    " path TEXT NOT NULL)";
-
-}  // namespace
-
-void RegistryStore::createSchema() {
-    exec(kCreateKeysTable);
-    exec("CREATE UNIQUE INDEX keys_by_parent ON keys(parent, folded)");
-    exec("CREATE UNIQUE INDEX keys_by_path ON keys(path)");
-    exec(
-        "CREATE TABLE key_values ("
-        " key INTEGER NOT NULL,"
-        " name TEXT NOT NULL,"
-        " folded TEXT NOT NULL,"
-        " type INTEGER NOT NULL,"
-        " data BLOB NOT NULL)");
-    exec("CREATE UNIQUE INDEX values_by_key ON key_values(key, folded)");
-    // Serves the enumeration order (first written first) without sorting.
-    exec("CREATE INDEX values_in_order ON key_values(key)");
-    exec(
-        "INSERT INTO keys(id, parent, name, folded, path) VALUES"
-        " (1, 0, 'HKEY_CLASSES_ROOT', 'hkey_classes_root', '1'),"
-        " (2, 0, 'HKEY_CURRENT_USER', 'hkey_current_user', '2'),"
-        " (3, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine', '3')");
-    exec(QString("PRAGMA application_id=%1").arg(kApplicationId).toUtf8().constData());
-    exec(QString("PRAGMA user_version=%1").arg(kSchemaVersion).toUtf8().constData());
-}
-
-void RegistryStore::migrateSchema(int version) {
-    if (version == 1) {
-        // Version 1 found keys by walking from the root. Each key gets its full path; keys
-        // deeper than the registry allows could not be reached by any call and are dropped.
-        exec("ALTER TABLE keys RENAME TO keys_v1");
-        exec("DROP INDEX keys_by_parent");
-        exec(kCreateKeysTable);
-        exec(QString("WITH RECURSIVE tree(id, path, depth) AS ("
-                     " SELECT id, CAST(id AS TEXT), 0 FROM keys_v1 WHERE parent = 0"
-                     " UNION ALL SELECT k.id, tree.path || '\\' || k.folded, tree.depth + 1"
-                     " FROM keys_v1 k JOIN tree ON k.parent = tree.id WHERE tree.depth < %1)"
-                     " INSERT INTO keys(id, parent, name, folded, access, path)"
-                     " SELECT k.id, k.parent, k.name, k.folded, k.access, tree.path"
-                     " FROM keys_v1 k JOIN tree USING(id)")
-                 .arg(kMaxKeyDepth)
-                 .toUtf8()
-                 .constData());
-        exec("DROP TABLE keys_v1");
-        exec("DELETE FROM key_values WHERE key NOT IN (SELECT id FROM keys)");
-        exec("CREATE UNIQUE INDEX keys_by_parent ON keys(parent, folded)");
-        exec("CREATE UNIQUE INDEX keys_by_path ON keys(path)");
-        exec("CREATE INDEX values_in_order ON key_values(key)");
-    }
-    exec(QString("PRAGMA user_version=%1").arg(kSchemaVersion).toUtf8().constData());
 }
 
 void RegistryStore::closeDatabase() {
@@ -640,7 +444,7 @@ LONG RegistryStore::readFileAlone(F&& body) {
             int applicationId = 0;
             int version = 0;
             readCheckedSchemaMarks(&applicationId, &version);
-            if (applicationId != kApplicationId || version < kSchemaVersion)
+            if (!schemaIsCurrent(applicationId, version))
                 throw SqlFailure{SQLITE_CANTOPEN, "the file is not set up yet and cannot be set up now"};
             exec("BEGIN");
             result = body();

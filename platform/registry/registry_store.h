@@ -163,6 +163,10 @@ private:
     // The file's marks, read and checked to be this store's (or a fresh file's); throws otherwise.
     void readCheckedSchemaMarks(int* applicationId, int* version);
     void createSchema();
+    // Whether the file's marks are this store's at the current schema version.
+    static bool schemaIsCurrent(int applicationId, int version);
+    // Creates or migrates the schema in one write transaction.
+    void setUpSchema();
     LONG fail(int sqliteCode, const QString& what, bool writing);
     template <typename F>
     LONG read(F&& body);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/shell/file_system_folder.h"
 #include "platform/shell/item_id_list.h"
 #include "rerozed/core/playlist_reader.h"

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSpinBox>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/winwidgets/widget_handles.h"
 #include "rerozed/forms/lead_dialog.h"
 #include "rerozed/forms/size_dialog.h"

@@ -23,7 +23,7 @@
 #include "rerozed/core/drop_files_block.h"
 #include "rerozed/core/picture_effects.h"
 #include "rerozed/forms/picture_view.h"
-#include "rerozed/forms/quick_viewer_window.h"
+#include "rerozed/forms/frm_viewer.h"
 #include "rerozed/core/display_picture.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"

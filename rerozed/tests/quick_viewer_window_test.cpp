@@ -12,14 +12,14 @@
 
 #include <algorithm>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"
 #include "platform/winwidgets/widget_message_dialog_service.h"
 #include "rerozed/forms/picture_view.h"
-#include "rerozed/forms/quick_viewer_window.h"
-#include "rerozed/forms/slideshow_dialog.h"
+#include "rerozed/forms/frm_viewer.h"
+#include "rerozed/forms/fm_slideshow.h"
 #include "platform/com/hresult.h"
 #include "platform/translation/dictionary_file.h"
 #include "platform/translation/dictionary_source.h"

@@ -7,10 +7,10 @@
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
 #include "platform/win/message_dialog.h"
-#include "rerozed/forms/quick_viewer_window.h"
+#include "rerozed/forms/frm_viewer.h"
 #include "tests/look/look_support.h"
 #include "tests/support/wait_until.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 
 namespace {
 

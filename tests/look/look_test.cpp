@@ -6,22 +6,22 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "flyer/maker/maker_dialog.h"
+#include "flyer/maker/frm_maker.h"
 #include "platform/com/com_runtime.h"
 #include "platform/desktop/readable_colors.h"
 #include "platform/win/message_dialog.h"
-#include "rerozed/forms/quick_viewer_window.h"
-#include "rerozed/forms/slideshow_dialog.h"
+#include "rerozed/forms/frm_viewer.h"
+#include "rerozed/forms/fm_slideshow.h"
 #include "tests/look/look_support.h"
-#include "viewer/convert/conversion_wizard.h"
+#include "viewer/convert/fm_conversion_wizard.h"
 #include "viewer/forms/file_details_panel.h"
-#include "viewer/forms/folder_structure_window.h"
-#include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/fm_folder_structure.h"
+#include "viewer/forms/frm_preferences.h"
 #include "viewer/forms/preview_pane.h"
-#include "viewer/forms/scan_wizard.h"
-#include "viewer/forms/viewer_window.h"
-#include "viewer/rotate/rotate_dialog.h"
-#include "viewer/slideshowwizard/slideshow_wizard.h"
+#include "viewer/forms/frm_scan_wizard.h"
+#include "viewer/forms/fm_viewer.h"
+#include "viewer/rotate/frm_rotate.h"
+#include "viewer/slideshowwizard/fm_slideshow_wizard.h"
 
 namespace {
 

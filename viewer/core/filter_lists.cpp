@@ -1,6 +1,6 @@
 #include "viewer/core/filter_lists.h"
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 
 namespace kv::viewer {
 

@@ -1,6 +1,6 @@
 #include "viewer/core/scan_wizard_choices.h"
 
-#include "explorer/routines/short_date.h"
+#include "platform/routines/short_date.h"
 
 namespace kv::viewer {
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"

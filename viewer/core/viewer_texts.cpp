@@ -1,6 +1,6 @@
 #include "viewer/core/viewer_texts.h"
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/com/hresult.h"
 #include "platform/win/program_start.h"
 

@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "viewer/preview/file_palette.h"
 #include "viewer/preview/picture_comments.h"
 #include "viewer/widgets/elided_label.h"

@@ -8,7 +8,7 @@
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/shell/native_path.h"
 #include "platform/shell/shell_error.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 
 namespace kv::viewer {
 

@@ -17,7 +17,7 @@
 #include "viewer/core/play_files_plan.h"
 #include "viewer/core/rerozed_launch.h"
 #include "viewer/core/viewer_error.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 #include "platform/shell/native_path.h"
 
 namespace kv::viewer {

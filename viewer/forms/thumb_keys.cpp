@@ -4,7 +4,7 @@
 
 #include "explorer/listview/explorer_list_view.h"
 #include "viewer/core/thumb_selection.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 
 namespace kv::viewer {
 

@@ -8,9 +8,9 @@
 #include "explorer/columns/column_size_manager.h"
 #include "platform/com/com_runtime.h"
 #include "platform/shell/pidl_manager.h"
-#include "viewer/forms/add_file_type_dialog.h"
+#include "viewer/forms/frm_add_file_type.h"
 #include "viewer/forms/splash.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 
 namespace kv::viewer {
 

@@ -2,8 +2,8 @@
 
 #include <QDate>
 
-#include "explorer/routines/orvanta_routines.h"
-#include "explorer/routines/short_date.h"
+#include "platform/routines/orvanta_routines.h"
+#include "platform/routines/short_date.h"
 
 namespace kv::viewer {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 
 namespace kv::viewer {
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <array>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "viewer/core/slideshow_store.h"
 #include "platform/shell/native_path.h"
 

@@ -13,7 +13,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "viewer/forms/history_tab.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 #include "platform/shell/native_path.h"
 
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "rerozed/core/playlist_reader.h"
 #include "rerozed/core/quick_viewer_texts.h"

@@ -13,8 +13,8 @@
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/shown_messages.h"
 #include "viewer/core/kind_filters.h"
-#include "viewer/forms/add_file_type_dialog.h"
-#include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/frm_add_file_type.h"
+#include "viewer/forms/frm_preferences.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;

@@ -28,7 +28,7 @@
 #include "tests/support/test_files.h"
 #include "viewer/forms/file_details_panel.h"
 #include "viewer/forms/preview_pane.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;

@@ -15,7 +15,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/shown_messages.h"
 #include "viewer/core/kind_filters.h"
-#include "viewer/forms/scan_wizard.h"
+#include "viewer/forms/frm_scan_wizard.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;

@@ -13,8 +13,8 @@
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
-#include "viewer/forms/scan_wizard.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/frm_scan_wizard.h"
+#include "viewer/forms/fm_viewer.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;

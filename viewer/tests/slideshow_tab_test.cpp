@@ -19,7 +19,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
 #include "viewer/forms/slideshow_tab.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;

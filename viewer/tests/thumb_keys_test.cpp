@@ -9,7 +9,7 @@
 #include "platform/graphics/jpeg_image.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;

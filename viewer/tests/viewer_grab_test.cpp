@@ -14,12 +14,12 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
-#include "viewer/forms/add_file_type_dialog.h"
-#include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/frm_add_file_type.h"
+#include "viewer/forms/frm_preferences.h"
 #include "viewer/forms/splash.h"
 #include "viewer/forms/viewer_program.h"
-#include "viewer/forms/viewer_window.h"
-#include "viewer/slideshowwizard/slideshow_wizard.h"
+#include "viewer/forms/fm_viewer.h"
+#include "viewer/slideshowwizard/fm_slideshow_wizard.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;

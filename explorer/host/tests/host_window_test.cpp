@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 
-#include "explorer/host/host_window.h"
+#include "explorer/host/kestrova_host_window.h"
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/pathcombo/path_combo_box.h"
 #include "explorer/shellmenu/application_hint.h"

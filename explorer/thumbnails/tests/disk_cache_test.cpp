@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "tests/support/sandbox.h"
 
 namespace kv::explorer {

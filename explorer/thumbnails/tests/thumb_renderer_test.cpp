@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"

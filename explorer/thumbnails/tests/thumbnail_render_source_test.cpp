@@ -1,4 +1,4 @@
-#include "explorer/thumbnails/thumbnail_render_source.h"
+#include "explorer/thumbnails/thumbnail_source.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "explorer/listview/explorer_list_view.h"
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "explorer/thumbnails/disk_cache.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/shell_common.h"

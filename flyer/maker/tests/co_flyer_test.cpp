@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "flyer/maker/file_check_form.h"
-#include "flyer/maker/maker_dialog.h"
+#include "flyer/maker/frm_maker.h"
 #include "flyer/maker/tests/flyer_test_support.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"

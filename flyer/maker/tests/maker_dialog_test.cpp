@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "flyer/maker/creation_progress.h"
+#include "flyer/maker/frm_creation_progress.h"
 #include "flyer/maker/tests/flyer_test_support.h"
-#include "flyer/maker/maker_dialog.h"
+#include "flyer/maker/frm_maker.h"
 #include "flyer/maker/maker_language.h"
 #include "flyer/writer/flyer_messages.h"
 #include "platform/com/com_runtime.h"

@@ -5,7 +5,7 @@
 #include <QProcess>
 
 #include "platform/shell/file_notifier.h"
-#include "platform/shell/folder_watcher.h"
+#include "platform/shell/thread_file_notifier.h"
 #include "platform/win/background_job.h"
 #include "platform/shell/mount_table_watcher.h"
 #include "platform/shell/shell_namespace.h"

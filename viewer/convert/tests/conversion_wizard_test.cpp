@@ -15,7 +15,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/wait_until.h"
-#include "viewer/convert/conversion_wizard.h"
+#include "viewer/convert/fm_conversion_wizard.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "explorer/routines/short_date.h"
+#include "platform/routines/short_date.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "viewer/preview/file_palette.h"

@@ -13,7 +13,7 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unprivileged_access.h"
-#include "viewer/rotate/rotate_dialog.h"
+#include "viewer/rotate/frm_rotate.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/win/message_dialog.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shown_messages.h"
-#include "viewer/slideshowwizard/slideshow_wizard.h"
+#include "viewer/slideshowwizard/fm_slideshow_wizard.h"
 
 namespace {
 

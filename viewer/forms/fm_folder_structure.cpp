@@ -1,4 +1,4 @@
-#include "viewer/forms/folder_structure_window.h"
+#include "viewer/forms/fm_folder_structure.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/frm_preferences.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include "platform/win/message_dialog.h"
 #include "viewer/core/kind_filters.h"
 #include "viewer/core/player_settings.h"
-#include "viewer/forms/add_file_type_dialog.h"
+#include "viewer/forms/frm_add_file_type.h"
 #include "viewer/widgets/media_type_column.h"
 
 namespace kv::viewer {

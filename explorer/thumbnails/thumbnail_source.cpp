@@ -1,4 +1,4 @@
-#include "explorer/thumbnails/thumbnail_render_source.h"
+#include "explorer/thumbnails/thumbnail_source.h"
 
 #include "explorer/thumbnails/disk_cache.h"
 #include "explorer/thumbnails/logger.h"

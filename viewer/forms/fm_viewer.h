@@ -2,7 +2,9 @@
 // Viewer's main window: the folder tree and the tabs beside it, the file list with its title and
 // the preview below it, the status bar panels, the menus and the toolbar. It is a container and a
 // dispatcher: the explorer controls list and act on files, the options dialog keeps the filters,
-// and this window wires them together and forwards the commands.
+// and this window wires them together and forwards the commands. fm_viewer.cpp builds the window;
+// the tree's and the list's events are in fm_viewer_file_list.cpp, each feature's commands in
+// fm_viewer_<feature>.cpp.
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -48,6 +50,8 @@ public:
 
     // The window message posted to itself after the first show: load the history.
     static constexpr unsigned kLoadHistoryMessage = 1024 + 1;
+    // The web site the help menu visits.
+    static constexpr char kWebAddress[] = "https://www.kestrova.example/";
 
     // Toolbar.
     QToolBar* tbMainMenu;
@@ -139,7 +143,7 @@ public:
     // Loads one set of masks into the list view's filters when it does not hold it (or forced).
     void ApplyKindFilters(FilterSet set, bool forced);
 
-    // Subfolder scan (folder_scan.cpp). ScanFolderTree walks the folders below root with a window
+    // Subfolder scan (fm_viewer_folder_scan.cpp). ScanFolderTree walks the folders below root with a window
     // of its own (the scan-starting commands are off meanwhile), then lists them all in the file
     // list, which reports to ScanProgress.
     void sbScanSubFoldersClick();

@@ -1,4 +1,4 @@
-#include "viewer/rotate/rotate_dialog.h"
+#include "viewer/rotate/frm_rotate.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/files/file_system_calls.h"
 #include "platform/desktop/readable_colors.h"
 #include "platform/shell/shell_change_notify.h"

@@ -15,8 +15,8 @@
 #include "platform/win/message_dialog.h"
 #include "viewer/core/directory_scanner.h"
 #include "viewer/core/viewer_texts.h"
-#include "viewer/forms/folder_structure_window.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_folder_structure.h"
+#include "viewer/forms/fm_viewer.h"
 
 namespace kv::viewer {
 

@@ -1,4 +1,4 @@
-#include "explorer/routines/short_date.h"
+#include "platform/routines/short_date.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "viewer/forms/add_file_type_dialog.h"
+#include "viewer/forms/frm_add_file_type.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "explorer/host/host_window.h"
+#include "explorer/host/kestrova_host_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/pathcombo/path_combo_box.h"
 #include "explorer/shellmenu/application_hint.h"
-#include "explorer/thumbnails/thumbnail_render_source.h"
+#include "explorer/thumbnails/thumbnail_source.h"
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_error.h"
 #include "platform/shell/shell_namespace.h"

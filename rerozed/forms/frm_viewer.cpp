@@ -1,4 +1,4 @@
-#include "rerozed/forms/quick_viewer_window.h"
+#include "rerozed/forms/frm_viewer.h"
 
 #include "platform/shell/native_path.h"
 
@@ -27,7 +27,7 @@
 #include <limits>
 #include <utility>
 
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/desktop/readable_colors.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
@@ -35,7 +35,7 @@
 #include "rerozed/core/language_setup.h"
 #include "rerozed/core/quick_viewer_texts.h"
 #include "rerozed/forms/picture_view.h"
-#include "rerozed/forms/slideshow_dialog.h"
+#include "rerozed/forms/fm_slideshow.h"
 #include "rerozed/forms/widget_edit_dialogs.h"
 #include "rerozed/core/drop_files_block.h"
 #include "rerozed/core/picture_effects.h"

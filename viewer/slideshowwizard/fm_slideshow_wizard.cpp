@@ -1,4 +1,4 @@
-#include "viewer/slideshowwizard/slideshow_wizard.h"
+#include "viewer/slideshowwizard/fm_slideshow_wizard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,8 +16,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "explorer/routines/orvanta_routines.h"
 #include "platform/desktop/desktop_fonts.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
 #include "platform/winwidgets/widget_handles.h"
 #include "viewer/widgets/max_size_controls.h"

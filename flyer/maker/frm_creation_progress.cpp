@@ -1,4 +1,4 @@
-#include "flyer/maker/creation_progress.h"
+#include "flyer/maker/frm_creation_progress.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "flyer/maker/maker_dialog.h"
+#include "flyer/maker/frm_maker.h"
 #include "flyer/maker/maker_rules.h"
 #include "flyer/writer/flyer_messages.h"
 #include "platform/win/window_handles.h"

@@ -1,4 +1,4 @@
-#include "flyer/maker/maker_dialog.h"
+#include "flyer/maker/frm_maker.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "flyer/maker/creation_progress.h"
+#include "flyer/maker/frm_creation_progress.h"
 #include "flyer/maker/maker_language.h"
 #include "flyer/maker/maker_rules.h"
 #include "flyer/writer/flyer_messages.h"

@@ -1,9 +1,5 @@
 #include "viewer/print/print_command.h"
-#include "viewer/rotate/rotate_dialog.h"
-#include "viewer/convert/conversion_wizard.h"
-#include "viewer/slideshowwizard/slideshow_wizard.h"
-#include "viewer/forms/viewer_window.h"
-#include "viewer/forms/scan_wizard.h"
+#include "viewer/forms/fm_viewer.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -40,9 +36,9 @@
 #include <QVBoxLayout>
 
 #include "explorer/listview/explorer_list_view.h"
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 #include "explorer/shellmenu/application_hint.h"
-#include "explorer/thumbnails/thumbnail_render_source.h"
+#include "explorer/thumbnails/thumbnail_source.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/imaging/imaging_image.h"
 #include "platform/desktop/desktop_fonts.h"
@@ -57,12 +53,11 @@
 #include "viewer/core/viewer_error.h"
 #include "viewer/core/viewer_texts.h"
 #include "viewer/forms/file_details_panel.h"
-#include "viewer/forms/folder_structure_window.h"
+#include "viewer/forms/fm_folder_structure.h"
 #include "viewer/forms/history_tab.h"
-#include "viewer/forms/preferences_dialog.h"
+#include "viewer/forms/frm_preferences.h"
 #include "viewer/forms/preview_pane.h"
 #include "viewer/forms/slideshow_tab.h"
-#include "viewer/forms/splash.h"
 #include "viewer/forms/thumb_keys.h"
 #include "platform/shell/native_path.h"
 #include "viewer/widgets/elided_label.h"
@@ -76,7 +71,6 @@ using namespace kv::explorer;
 
 namespace {
 
-const char kWebAddress[] = "https://www.kestrova.example/";
 // The active caption's colours as the desktop pairs them.
 const char kFolderCaptionStyle[] = "background-color: palette(highlight); color: palette(highlighted-text);";
 
@@ -752,317 +746,10 @@ void TfmViewer::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
-    Guarded([this] {
-        QString path;
-        ExplorerTreeView->GetSelectedPath(path);
-        const QString scanHint = QStringLiteral("Click to scan the subfolders of ") + shell::DisplayTextOfPath(path);
-        sbScanSubFolders->setToolTip(scanHint);
-        sbScanSubFolders->setStatusTip(scanHint);
-        ClearPreview();
-        if (FiltersDisabled) {
-            ExplorerListView->Filters().Clear();
-            Filters.FiltersCleared();
-        } else {
-            ApplyKindFilters(fsGeneral, false);
-        }
-        {
-            BusySwitch::Off busy(PreviewEvents);
-            ExplorerListView->SetClearBeforeFill(true);
-            ExplorerListView->ReleaseFolder(true);
-            ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
-        }
-        // The criteria of a single-folder wizard run end with its folder.
-        ExplorerListView->SetWizardFilters({});
-        QString current;
-        ExplorerTreeView->GetSelectedPath(current);
-        TGXTreeNode* selected = ExplorerTreeView->Selected();
-        if (current.isEmpty() && selected && kv::shell::isRecycleBin(selected->AbsolutePIDL)) {
-            // The trash has no path of its own: it is listed through its node.
-            kv::shell::ShellFolderPtr folder;
-            ExplorerTreeView->NodeFolder(selected, folder);
-            ExplorerListView->SetFolderandPIDL(folder, selected->AbsolutePIDL);
-        } else {
-            ExplorerListView->SetDirectory(current);
-        }
-        lFolder->setText(FolderTitleText(shell::DisplayTextOfPath(path)));
-        updatePanelInfo();
-        // While the history selects a folder itself it adds no entry. A folder without a path is
-        // remembered by its name, which is how it is found again.
-        if (HistoryTag == 0 && m_history) m_history->AddFolder(path.isEmpty() && selected ? selected->Text : path);
-    });
-}
-
-void TfmViewer::ExplorerTreeViewClick() {
-    if (!ExplorerTreeView->Selected()) return;
-    QString path;
-    ExplorerTreeView->GetSelectedPath(path);
-    if (ExplorerListView->Directory() != path) ExplorerTreeViewChange(ExplorerTreeView->Selected());
-}
-
-void TfmViewer::SelectHistoryFolder(const QString& path) {
-    if (path.startsWith(QLatin1Char('/'))) {
-        ExplorerTreeView->SelectPath(path);
-        return;
-    }
-    // A name instead of a path: one of the desktop's folders that have none.
-    TGXTreeNode* root = ExplorerTreeView->RootNode();
-    for (int i = 0; root && i < root->Count(); ++i) {
-        TGXTreeNode* node = root->Item(i);
-        if (node->Text == path && kv::shell::PathFromPIDL(node->AbsolutePIDL).isEmpty()) {
-            ExplorerTreeView->SetSelected(node);
-            return;
-        }
-    }
-}
-
-void TfmViewer::pgTagMenuChange(int index) {
-    QWidget* page = pgTagMenu->widget(index);
-    if (!page) return;
-    // The caption strip moves onto the active page.
-    if (page->layout()->indexOf(pnTreeCaption) < 0) {
-        if (QWidget* old = pnTreeCaption->parentWidget()) old->layout()->removeWidget(pnTreeCaption);
-        pnTreeCaption->setParent(page);
-        static_cast<QVBoxLayout*>(page->layout())->insertWidget(0, pnTreeCaption);
-        pnTreeCaption->show();
-    }
-    lbCaption->setText(pgTagMenu->tabText(index));
-    sbScanSubFolders->setVisible(index == 0);
-    pnSlideshow->setVisible(index == 1);
-    if (index == 2) ShowFileDetails(ExplorerListView->GetSelectedPath());
-}
-
-void TfmViewer::ExplorerListViewSelectItem(int row, bool selected) {
-    if (!PreviewEvents.On() || row < 0) return;
-    if (!ShiftDown) AnchorIndex = row;
-    FocusIndex = row;
-    const QString path = ExplorerListView->GetSelectedPath();
-    if (!kv::shell::IsRegularFilePath(path)) {
-        ClearPreview();
-    } else if (Action(QStringLiteral("PreviewPaneMnu"))->isChecked() && IsPictureName(path)) {
-        OpenPreview(path);
-    }
-    updatePanelInfo();
-    if (pgTagMenu->currentIndex() == 2) ShowFileDetails(path);
-}
-
-void TfmViewer::updatePanelInfo() {
-    const QString path = ExplorerListView->GetSelectedPath();
-    lCount->setText(FilesCountText(ExplorerListView->ItemList().Count()));
-    FitPanel(panCount, lCount);
-    lFileName->setText(shell::DisplayTextOfPath(path));
-    FitPanel(panFileName, lFileName);
-    const QList<int> rows = ExplorerListView->SelectedRows();
-    QString info;
-    if (!rows.isEmpty() && ExplorerListView->IsFolderItem(rows.first())) {
-        info = QStringLiteral("Folder");
-    } else if (!path.isEmpty() && kv::shell::IsRegularFilePath(path) && IsPictureName(path)) {
-        // Width, height and depth as the file stores them (a colour JPEG is 24 bits, a GIF 8),
-        // not those of a decoded copy in memory; all 0 for a file whose header cannot be read.
-        TImagingFileInfo file;
-        if (!TImagingImage::GetFileInfo(path, &file)) file = TImagingFileInfo();
-        info = QStringLiteral("%1 x %2 x %3 - %4 Kb")
-                   .arg(file.Width)
-                   .arg(file.Height)
-                   .arg(file.BitsPerPixel)
-                   .arg(OrvantaRoutines::FileSizeOf(path) / 1024);
-    } else if (!path.isEmpty()) {
-        QString typeName;
-        OrvantaRoutines::GetFileTypeName(OrvantaRoutines::ExtractFileExt(path), typeName);
-        info = QStringLiteral("%1 %2 Kb").arg(typeName).arg(OrvantaRoutines::FileSizeOf(path) / 1024);
-    }
-    lFileInfo->setText(info);
-    FitPanel(panFileInfo, lFileInfo);
-}
-
-void TfmViewer::ShowHint(const QString& hint) {
-    lHint->setText(LongHint(hint));
-    FitPanel(panHint, lHint);
-}
-
-void TfmViewer::ExplorerListViewDblClick() {
-    Guarded([this] {
-        if (ExplorerListView->SelectedRows().isEmpty()) return;
-        const QString path = ExplorerListView->GetSelectedPath();
-        const QList<int> rows = ExplorerListView->SelectedRows();
-        if (IsPictureName(path)) {
-            PlayFiles(0);
-        } else if (ExplorerListView->IsFolderItem(rows.first())) {
-            PlayFiles(0);
-            if (rows.size() == 1) ExplorerTreeView->SelectPath(path);
-        } else {
-            ProgramStartRequest request;
-            request.file = path;
-            request.openDocument = true;
-            // Whether a program took the file is known only when the opener ends.
-            ProgramStarter().startAndReport(request, this, [this](int result) { ReportOpenFailure(result); });
-        }
-    });
-}
-
-void TfmViewer::ThumbnailsMnuClick(int tag) {
-    static const TGXViewStyle styles[] = {gvsIcon, gvsSmallIcon, gvsList, gvsReport, gvsThumb};
-    if (tag < 1 || tag > 5) return;
-    ExplorerListView->SetViewStyleEx(styles[tag - 1]);
-    m_viewStyleActions[tag - 1]->setChecked(true);
-}
-
-void TfmViewer::btRotateClick() {
-    QString written;
-    if (RunRotateCommand(this, ExplorerListView->GetSelectedPath(), &written) < 0) return;
-    // The written picture shows everywhere at once: the folder is listed again with the file's
-    // thumbnail made from the file (its cache entry may carry the same coarse date), and the
-    // file is selected again, which loads the preview and the status line from it.
-    ExplorerListView->ForgetThumbnail(written);
-    ExplorerListView->RefreshList();
-    m_preview->ClearPreview();
-    for (int row = 0; row < ExplorerListView->ItemList().Count(); ++row) {
-        if (ExplorerListView->GetItemPath(row) != written) continue;
-        ExplorerListView->SetSelectedRows({row});
-        return;
-    }
-    if (Action(QStringLiteral("PreviewPaneMnu"))->isChecked()) OpenPreview(written);  // saved elsewhere
-    updatePanelInfo();
-}
-
-void TfmViewer::PrintSelected(PrintKind kind) {
-    QStringList paths;
-    for (int row : ExplorerListView->SelectedRows()) paths << ExplorerListView->GetItemPath(row);
-    RunPrintCommand(this, kind, paths, ExplorerListView->Directory());
-}
-
-void TfmViewer::btPrintClick() {
-    // One picture prints as a single, several as a thumbnail sheet, none does nothing.
-    const int selected = int(ExplorerListView->SelectedRows().size());
-    if (selected == 1) PrintSelected(PrintKind::Singles);
-    else if (selected > 1) PrintSelected(PrintKind::Thumbnails);
-}
-
-void TfmViewer::mmiSelectAllClick() {
-    BusySwitch::Off busy(PreviewEvents);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    ExplorerListView->SelectAllItems();
-}
-
-void TfmViewer::NewFolderMnuClick() {
-    if (pgTagMenu->currentIndex() == 0 && ExplorerTreeView->Selected())
-        ExplorerListView->CreateNewFolder(QStringLiteral("New Folder"));
-}
-
-void TfmViewer::pmiFlyerClick() {
-    const QList<int> rows = ExplorerListView->SelectedRows();  // in list order
-    if (rows.isEmpty()) {
-        MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
-        return;
-    }
-    QStringList paths;
-    for (int row : rows) paths.append(ExplorerListView->GetItemPath(row));
-    Rivuz.MakeFlyer(paths, HandleOf(this), [this] {
-        if (FlyerPauseMs <= 0) return;
-        QEventLoop pause;
-        QTimer::singleShot(FlyerPauseMs, &pause, &QEventLoop::quit);
-        pause.exec();
-    });
-}
-
-void TfmViewer::btSlideshowWizardMnuClick() {
-    const QList<int> rows = ExplorerListView->SelectedRows();  // in list order
-    if (rows.isEmpty()) {
-        MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
-        return;
-    }
-    TfmSlideshowWizard wizard(this);
-    for (int row : rows) wizard.Files << ExplorerListView->GetItemPath(row);
-    wizard.SlideshowRoot = SlideshowTreeView->CustomRootDirectory();
-    if (wizard.exec() != TfmSlideshowWizard::ResultOK) return;
-    MessageDlg(QStringLiteral("Slideshow processing completed successfully!\rIt will appear in the list of slideshows in "
-                              "the [Slideshow] panel to the left."),
-               MsgDlgType::Information, mbOK);
-    if (TGXTreeNode* root = SlideshowTreeView->RootNode()) {
-        SlideshowTreeView->ExpandObjectNode(root);
-        SlideshowTreeView->Expand(root);
-    }
-    // The change handler runs once, whether or not the tab was already showing.
-    if (pgTagMenu->currentIndex() == 1)
-        pgTagMenuChange(1);
-    else
-        pgTagMenu->setCurrentIndex(1);
-}
-
-void TfmViewer::btCorvaneClick() {
-    // The walk serves events while it runs; a wizard run now would rebind the list under it.
-    if (Walking()) return;
-    if (!m_scanWizard) m_scanWizard = new TfrmScanWizard(Filters, this);
-    ExplorerTreeView->GetSelectedPath(m_scanWizard->CurrentDirectory);
-    m_scanWizard->exec();
-    if (!m_scanWizard->Completed()) return;
-    lFolder->setText(QStringLiteral("Corvane Wizard"));
-    {
-        BusySwitch::Off busy(PreviewEvents);
-        ExplorerListView->ReleaseFolder(true);
-    }
-    ClearPreview();
-    ExplorerListView->Filters().Clear();
-    ApplyKindFilters(fsWizard, true);
-    ExplorerListView->SetWizardFilters(m_scanWizard->WizardFilterLines);
-    if (m_scanWizard->cbScanSubfolders->isChecked()) {
-        // The listing clears the criteria when it ends.
-        ScanFolderTree(m_scanWizard->SelectedPath());
-        return;
-    }
-    // Without subfolders the name, date and size criteria apply to the one folder, until the
-    // next folder change clears them.
-    ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
-    ExplorerListView->SetDirectory(m_scanWizard->CurrentDirectory);
-    updatePanelInfo();
-}
-
-void TfmViewer::ConversionWizardMnuClick() {
-    const QList<int> rows = ExplorerListView->SelectedRows();  // in list order
-    if (rows.isEmpty()) {
-        MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
-        return;
-    }
-    TfmConversionWizard wizard(this);
-    for (int row : rows) {
-        const QString path = ExplorerListView->GetItemPath(row);
-        if (OrvantaRoutines::IsImageFile(path)) wizard.AddFile(path);
-    }
-    if (wizard.exec() == QDialog::Accepted && !wizard.DestinationFolder.isEmpty() &&
-        kv::shell::IsDirectoryPath(wizard.DestinationFolder))
-        ExplorerTreeView->SelectPath(wizard.DestinationFolder);
-}
-
-void TfmViewer::mmiHelpContentsClick() {
-    ProgramStartRequest request;
-    request.file = m_helpFile.isEmpty() ? ExecutableFolder() + QStringLiteral("/HELP/CORVANE.HLP") : m_helpFile;
-    request.openDocument = true;
-    ProgramStarter().startAndReport(request, this, [this, file = request.file](int result) {
-        if (result <= 32) ShowMessage(QStringLiteral("The help file %1 cannot be opened: %2").arg(file, OpenFailureMessage(result)));
-    });
-}
-
-void TfmViewer::mmiHelpVisitOurWebsiteClick() {
-    ProgramStartRequest request;
-    request.file = QString::fromLatin1(kWebAddress);
-    request.openDocument = true;
-    ProgramStarter().startAndReport(request, this, [this](int result) { ReportOpenFailure(result); });
-}
-
 void TfmViewer::ReportOpenFailure(int shellResult) {
     const QString failure = OpenFailureMessage(shellResult);
     if (!failure.isEmpty()) ShowMessage(failure);
 }
-
-void TfmViewer::mmiHelpAboutPlayerClick() {
-    TSplash about;
-    ShowSplash(about, true);
-}
-
-void TfmViewer::lbFileFormatsClick(QLabel* label) { btOptionsClick(label); }
 
 bool TfmViewer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && (watched == lbFileFormats || watched == lbThumbnailSize)) {
@@ -1072,102 +759,6 @@ bool TfmViewer::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMainWindow::eventFilter(watched, event);
 }
-
-void TfmViewer::btOptionsClick(QObject* sender) {
-    TfrmPreferences dialog(Filters, this);
-    dialog.PresetSizes(ExplorerListView->ThumbWidth(), ExplorerListView->ThumbHeight(),
-                       ExplorerListView->ThumbSpaceWidth(), ExplorerListView->ThumbSpaceHeight());
-    dialog.SetBackColor(sbPreview->palette().color(sbPreview->backgroundRole()));
-    if (auto* label = qobject_cast<QLabel*>(sender)) dialog.StartPage = label->property("Tag").toInt();
-    if (dialog.exec() != QDialog::Accepted) return;
-
-    bool refresh = false;
-    const int width = dialog.edWidth->text().toInt(), height = dialog.edHeight->text().toInt();
-    const int spaceWidth = dialog.edThumbSpaceWidth->text().toInt(),
-              spaceHeight = dialog.edThumbSpaceHeight->text().toInt();
-    if (width != ExplorerListView->ThumbWidth() || height != ExplorerListView->ThumbHeight() ||
-        spaceWidth != ExplorerListView->ThumbSpaceWidth() || spaceHeight != ExplorerListView->ThumbSpaceHeight()) {
-        BusySwitch::Off busy(PreviewEvents);
-        ExplorerListView->SetThumbSize(width, height, spaceWidth, spaceHeight);
-        refresh = true;
-    }
-    QPalette palette = sbPreview->palette();
-    palette.setColor(QPalette::Window, dialog.BackColor());
-    sbPreview->setPalette(palette);
-    sbPreview->setBackgroundRole(QPalette::Window);
-    ShowFileDetails(ExplorerListView->GetSelectedPath());
-    FiltersDisabled = dialog.cbDisableFilters->isChecked();
-    ExplorerListView->SetFastScroll(dialog.rbDisplayOnDemand->isChecked());
-    if (FiltersDisabled) {
-        ShowKindLabels(false);
-        ExplorerListView->Filters().Clear();
-        Filters.FiltersCleared();
-    } else if (dialog.Changed) {
-        ShowKindLabels(false);
-        ApplyKindFilters(fsGeneral, true);
-    }
-    if (refresh) ExplorerListView->RefreshList();
-}
-
-// The preview pane and the Info tab's file details.
-void TfmViewer::BuildPreview() {
-    PreviewPaneParts parts;
-    parts.caption = pnPreviewCaption;
-    parts.details = pnDetails;
-    parts.scrollBox = sbPreview;
-    parts.picture = ltPreview;
-    parts.progress = ProgressBar1;
-    parts.paneAction = Action(QStringLiteral("PreviewPaneMnu"));
-    parts.actualSizeAction = Action(QStringLiteral("mmiViewActualSize"));
-    parts.scaleAction = Action(QStringLiteral("mmiViewFittoWindow"));
-    parts.shrinkAction = Action(QStringLiteral("mmiShrinktoFit"));
-    parts.cancelPreview = &CancelPreview;
-    parts.updatePanelInfo = [this] { updatePanelInfo(); };
-    parts.selectedPath = [this] { return ExplorerListView->GetSelectedPath(); };
-    parts.paneShown = [this](bool shown) {
-        QWidget* preview = pnDetails->parentWidget();
-        const int total = sbPreviewSplitter->height();
-        if (shown) {
-            preview->setMaximumHeight(QWIDGETSIZE_MAX);
-            sbPreviewSplitter->handle(1)->show();
-            const int files = pnFiles->property("Tag").toInt();
-            if (files > 0) sbPreviewSplitter->setSizes({files, std::max(0, total - files)});
-        } else {
-            pnFiles->setProperty("Tag", pnFiles->height());
-            preview->setMaximumHeight(pnPreviewCaption->height());
-            sbPreviewSplitter->handle(1)->hide();
-            sbPreviewSplitter->setSizes({total - pnPreviewCaption->height(), pnPreviewCaption->height()});
-        }
-    };
-    m_preview = new PreviewPane(parts, this);
-    connect(m_preview, &PreviewPane::loaded, this, [this] { updatePanelInfo(); });
-
-    m_fileDetails = new FileDetailsPanel(media::CreateMediaPlayer(),
-                                         [this] { return ExplorerListView->GetSelectedPath(); }, pnSettings);
-    auto* grid = static_cast<QGridLayout*>(pnSettings->layout());
-    const int row = grid->rowCount();
-    grid->setRowStretch(row - 1, 0);
-    grid->addWidget(m_fileDetails, row, 0, 1, 2);
-    grid->setRowStretch(row, 1);
-
-    // Either splitter moved: the picture and the video follow, the kind labels are fitted again.
-    for (QSplitter* splitter : {splVertical, sbPreviewSplitter}) {
-        connect(splitter, &QSplitter::splitterMoved, this, [this] {
-            m_preview->LayoutPreview(0, 0);
-            ShowKindLabels(true);
-            if (m_fileDetails->Player().Mode() != media::TMPModes::mpNotReady) m_fileDetails->LayoutVideo();
-            QAbstractItemView* view = ExplorerListView->CurrentView();
-            if (view && view->currentIndex().isValid()) view->scrollTo(view->currentIndex());
-        });
-    }
-}
-
-void TfmViewer::OpenPreview(const QString& path) { m_preview->OpenPreview(path); }
-void TfmViewer::ClearPreview() { m_preview->ClearPreview(); }
-void TfmViewer::ShowFileDetails(const QString& path) {
-    m_fileDetails->ShowFileDetails(path, ExplorerListView->ThumbWidth(), ExplorerListView->ThumbHeight());
-}
-void TfmViewer::CopyPreviewImage() { m_preview->CopyPreviewImage(); }
 
 void TfmViewer::PlayFiles(int interval) { m_slideshowTab->PlayFiles(interval); }
 

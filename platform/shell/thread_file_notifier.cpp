@@ -1,4 +1,4 @@
-#include "platform/shell/folder_watcher.h"
+#include "platform/shell/thread_file_notifier.h"
 
 #include <QDir>
 #include <QFile>

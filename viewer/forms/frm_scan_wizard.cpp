@@ -1,4 +1,4 @@
-#include "viewer/forms/scan_wizard.h"
+#include "viewer/forms/frm_scan_wizard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,13 +20,13 @@
 
 #include "platform/desktop/desktop_fonts.h"
 #include "explorer/listview/gx_types.h"
-#include "explorer/routines/short_date.h"
+#include "platform/routines/short_date.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/win/message_dialog.h"
 #include "viewer/core/kind_filters.h"
-#include "viewer/forms/add_file_type_dialog.h"
+#include "viewer/forms/frm_add_file_type.h"
 #include "viewer/widgets/media_type_column.h"
 
 static void InitScanWizardResources() { Q_INIT_RESOURCE(viewer); }

@@ -1,4 +1,4 @@
-#include "rerozed/forms/slideshow_dialog.h"
+#include "rerozed/forms/fm_slideshow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "explorer/routines/orvanta_routines.h"
+#include "platform/routines/orvanta_routines.h"
 
 #include <QBuffer>
 #include <QDir>

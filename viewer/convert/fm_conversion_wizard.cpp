@@ -1,4 +1,4 @@
-#include "viewer/convert/conversion_wizard.h"
+#include "viewer/convert/fm_conversion_wizard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,8 +22,8 @@
 
 #include <functional>
 
-#include "explorer/routines/orvanta_routines.h"
 #include "platform/desktop/desktop_fonts.h"
+#include "platform/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
 #include "platform/winwidgets/widget_handles.h"
 #include "viewer/convert/conversion_plan.h"

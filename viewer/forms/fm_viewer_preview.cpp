@@ -1,0 +1,81 @@
+// The main window's preview pane and the Info tab's file details.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSplitter>
+
+#include "explorer/listview/explorer_list_view.h"
+#include "viewer/forms/file_details_panel.h"
+#include "viewer/forms/fm_viewer.h"
+#include "viewer/forms/preview_pane.h"
+
+namespace kv::viewer {
+
+// The preview pane and the Info tab's file details.
+void TfmViewer::BuildPreview() {
+    PreviewPaneParts parts;
+    parts.caption = pnPreviewCaption;
+    parts.details = pnDetails;
+    parts.scrollBox = sbPreview;
+    parts.picture = ltPreview;
+    parts.progress = ProgressBar1;
+    parts.paneAction = Action(QStringLiteral("PreviewPaneMnu"));
+    parts.actualSizeAction = Action(QStringLiteral("mmiViewActualSize"));
+    parts.scaleAction = Action(QStringLiteral("mmiViewFittoWindow"));
+    parts.shrinkAction = Action(QStringLiteral("mmiShrinktoFit"));
+    parts.cancelPreview = &CancelPreview;
+    parts.updatePanelInfo = [this] { updatePanelInfo(); };
+    parts.selectedPath = [this] { return ExplorerListView->GetSelectedPath(); };
+    parts.paneShown = [this](bool shown) {
+        QWidget* preview = pnDetails->parentWidget();
+        const int total = sbPreviewSplitter->height();
+        if (shown) {
+            preview->setMaximumHeight(QWIDGETSIZE_MAX);
+            sbPreviewSplitter->handle(1)->show();
+            const int files = pnFiles->property("Tag").toInt();
+            if (files > 0) sbPreviewSplitter->setSizes({files, std::max(0, total - files)});
+        } else {
+            pnFiles->setProperty("Tag", pnFiles->height());
+            preview->setMaximumHeight(pnPreviewCaption->height());
+            sbPreviewSplitter->handle(1)->hide();
+            sbPreviewSplitter->setSizes({total - pnPreviewCaption->height(), pnPreviewCaption->height()});
+        }
+    };
+    m_preview = new PreviewPane(parts, this);
+    connect(m_preview, &PreviewPane::loaded, this, [this] { updatePanelInfo(); });
+
+    m_fileDetails = new FileDetailsPanel(media::CreateMediaPlayer(),
+                                         [this] { return ExplorerListView->GetSelectedPath(); }, pnSettings);
+    auto* grid = static_cast<QGridLayout*>(pnSettings->layout());
+    const int row = grid->rowCount();
+    grid->setRowStretch(row - 1, 0);
+    grid->addWidget(m_fileDetails, row, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+
+    // Either splitter moved: the picture and the video follow, the kind labels are fitted again.
+    for (QSplitter* splitter : {splVertical, sbPreviewSplitter}) {
+        connect(splitter, &QSplitter::splitterMoved, this, [this] {
+            m_preview->LayoutPreview(0, 0);
+            ShowKindLabels(true);
+            if (m_fileDetails->Player().Mode() != media::TMPModes::mpNotReady) m_fileDetails->LayoutVideo();
+            QAbstractItemView* view = ExplorerListView->CurrentView();
+            if (view && view->currentIndex().isValid()) view->scrollTo(view->currentIndex());
+        });
+    }
+}
+
+void TfmViewer::OpenPreview(const QString& path) { m_preview->OpenPreview(path); }
+
+void TfmViewer::ClearPreview() { m_preview->ClearPreview(); }
+
+void TfmViewer::ShowFileDetails(const QString& path) {
+    m_fileDetails->ShowFileDetails(path, ExplorerListView->ThumbWidth(), ExplorerListView->ThumbHeight());
+}
+
+void TfmViewer::CopyPreviewImage() { m_preview->CopyPreviewImage(); }
+
+}  // namespace kv::viewer
