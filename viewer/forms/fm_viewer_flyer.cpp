@@ -4,7 +4,7 @@
 
 #include "explorer/listview/explorer_list_view.h"
 #include "platform/win/message_dialog.h"
-#include "platform/win/window_handles.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "viewer/forms/fm_viewer.h"
 
 namespace kv::viewer {
