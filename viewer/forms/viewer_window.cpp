@@ -682,6 +682,7 @@ bool TfmViewer::event(QEvent* event) {
         if (message->msg == kLoadHistoryMessage) {
             m_historyLoaded = m_history && m_history->LoadFromFile(files::UserDataFolder());
             RestoreLastFolder();
+            m_startFolderRestored = true;
             return true;
         }
     }

@@ -48,6 +48,8 @@ public:
 
     // The window message posted to itself after the first show: load the history.
     static constexpr unsigned kLoadHistoryMessage = 1024 + 1;
+    // The history has been read at start and its newest folder opened (or found gone).
+    bool StartFolderRestored() const { return m_startFolderRestored; }
 
     // Toolbar.
     QToolBar* tbMainMenu;
@@ -190,6 +192,7 @@ private:
     SlideshowTab* m_slideshowTab = nullptr;
     HistoryTab* m_historyTab = nullptr;
     bool m_historyLoaded = false;
+    bool m_startFolderRestored = false;
     bool m_shown = false;
     QString m_helpFile;
     PreviewPane* m_preview = nullptr;          // owned as a child
