@@ -41,16 +41,24 @@ int main(int argc, char** argv) {
     }
     qputenv("KESTROVA_EXIT_AFTER_FIRST_PAINT", "1");
 
-    const auto figures =
-        Alternate([&] { return RunProcess({QStringLiteral(KV_REROZED), *photo}); },
-                  [&] {
-                      return RunProcess({djpeg, QStringLiteral("-scale"), QStringLiteral("1/4"),
-                                         QStringLiteral("-outfile"), QStringLiteral("/dev/null"), *photo});
-                  });
+    const auto ours = [&] { return RunProcess({QStringLiteral(KV_REROZED), *photo}); };
+    const auto djpegAt = [&](const QString& scale) {
+        return [&djpeg, &photo, scale] {
+            return RunProcess({djpeg, QStringLiteral("-scale"), scale, QStringLiteral("-outfile"),
+                               QStringLiteral("/dev/null"), *photo});
+        };
+    };
+    const auto figures = Alternate(ours, djpegAt(QStringLiteral("1/4")));
     if (!figures) {
         report.Failed(measure, QStringLiteral("a run failed"));
         return report.ExitCode();
     }
     report.WallRow(measure, *figures, QStringLiteral("djpeg -scale 1/4"), 1.2);
+    // The picture is shown at 1537 x 1025 (the screen's height less the banner's logo): 1/4 gives
+    // 1500 x 1000, so the smallest scale that covers it is 3/8. The same work, for reference:
+    if (const auto same = Alternate(ours, djpegAt(QStringLiteral("3/8"))))
+        report.Note(QStringLiteral("the same decode, djpeg -scale 3/8: %1; ours %2 (ratio %3)")
+                        .arg(Describe(same->anchor), Describe(same->ours))
+                        .arg(same->ours.wallSeconds / same->anchor.wallSeconds, 0, 'f', 2));
     return report.ExitCode();
 }

@@ -6,6 +6,9 @@
 #include <QListView>
 #include <QStringListModel>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 class QuitAfterPaint : public QObject {
@@ -13,7 +16,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_queued) {
             m_queued = true;
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            // Ends as Viewer's start measurement does: right after the paint, without a teardown.
+            QMetaObject::invokeMethod(
+                qApp, [] {
+                    std::fflush(nullptr);
+                    std::_Exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }

@@ -1,7 +1,9 @@
 #include "rerozed/forms/first_frame_probe.h"
 
-#include <QCoreApplication>
 #include <QEvent>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "rerozed/forms/picture_view.h"
 #include "rerozed/forms/quick_viewer_window.h"
@@ -11,7 +13,11 @@ namespace kv::rerozed {
 bool FirstFrameProbe::Requested() { return qEnvironmentVariableIsSet("KESTROVA_EXIT_AFTER_FIRST_PAINT"); }
 
 FirstFrameProbe::FirstFrameProbe(TfrmViewer& window) : QObject(&window) {
-    OnFirstFrame = [] { QCoreApplication::exit(0); };
+    // The measurement ends at the painted picture: tearing the program down is no part of its start.
+    OnFirstFrame = [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
     for (PictureView* view : {window.ltPreview, window.imgAnimatedPreview})
         if (view->widget()) view->widget()->installEventFilter(this);
 }

@@ -16,7 +16,8 @@ public:
     // the window.
     explicit FirstFrameProbe(TfrmViewer& window);
 
-    // What happens after the first painted picture; quits the event loop unless a test says otherwise.
+    // What happens after the first painted picture: the process ends there unless a test says
+    // otherwise.
     std::function<void()> OnFirstFrame;
 
 protected:

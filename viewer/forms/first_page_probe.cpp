@@ -1,8 +1,10 @@
 #include "viewer/forms/first_page_probe.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
 #include <QEvent>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "explorer/listview/explorer_list_view.h"
 #include "viewer/forms/viewer_window.h"
@@ -14,7 +16,11 @@ using namespace kv::explorer;
 bool FirstPageProbe::Requested() { return qEnvironmentVariableIsSet("KESTROVA_EXIT_AFTER_FIRST_PAINT"); }
 
 FirstPageProbe::FirstPageProbe(TfmViewer& window) : QObject(&window), m_window(window) {
-    OnFirstPage = [] { QCoreApplication::exit(0); };
+    // The measurement ends at the painted page: tearing the program down is no part of its start.
+    OnFirstPage = [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
     // Either view may be the current one; both viewports are watched.
     for (QAbstractItemView* view : window.ExplorerListView->findChildren<QAbstractItemView*>())
         view->viewport()->installEventFilter(this);

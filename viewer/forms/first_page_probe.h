@@ -16,7 +16,7 @@ public:
     // Watches the window's list from now on; a child of the window.
     explicit FirstPageProbe(TfmViewer& window);
 
-    // What happens at the first complete page; quits the event loop unless a test says otherwise.
+    // What happens at the first complete page: the process ends there unless a test says otherwise.
     std::function<void()> OnFirstPage;
 
     // The start folder is bound and the rows on screen show what they will show.
