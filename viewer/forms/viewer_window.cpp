@@ -176,8 +176,6 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     const int folderPane = std::max(240, captionStrip);
     splVertical->setSizes({folderPane, 899 - folderPane});
 
-    // Listed from creation until the first folder change.
-    Guarded([this] { ExplorerListView->SetDirectory(QDir::homePath()); });
     ExplorerListView->setFocus();
 }
 
@@ -727,6 +725,9 @@ void TfmViewer::FormShow() {
             ApplyKindFilters(fsGeneral, true);
         }
     });
+    // The folder shown until the first folder change, listed once with the options in force
+    // (bound at creation, each option above would list it again).
+    if (ExplorerListView->Directory().isEmpty()) Guarded([this] { ExplorerListView->SetDirectory(QDir::homePath()); });
 }
 
 void TfmViewer::ShowKindLabels(bool fitted) {

@@ -171,6 +171,21 @@ TEST_F(ViewerWindowTest, TheFirstPageProbeWaitsForTheStartFolderAndItsThumbnails
     EXPECT_EQ(fired, 1);
 }
 
+// Without a history the list shows the home folder from the first show on, listed once the
+// window's options are in force.
+TEST_F(ViewerWindowTest, WithoutAHistoryTheListShowsTheHomeFolderFromTheFirstShow) {
+    const QString home = MakeMixedFolder("start-home");
+    kv::test::ScopedEnvironment environment;
+    environment.set("HOME", home);
+    environment.set("XDG_DATA_HOME", kv::test::Sandbox::instance().makeFolder("start-home-data"));
+    TfmViewer window;
+    window.show();
+    EXPECT_EQ(window.ExplorerListView->Directory(), home);
+    ASSERT_TRUE(WaitUntil([&] { return window.StartFolderRestored(); }));
+    EXPECT_EQ(window.ExplorerListView->Directory(), home);
+    EXPECT_EQ(window.lCount->text(), "Files: 4");
+}
+
 TEST_F(ViewerWindowTest, AFolderChosenInTheTreeIsListedAndCountedWithItsFolders) {
     const QString folder = MakeMixedFolder("listed");
     TfmViewer window;
