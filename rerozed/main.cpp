@@ -13,14 +13,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Tavolin Vistrel"));
     QApplication::setQuitOnLastWindowClosed(true);
 
+    kv::rerozed::TfrmViewer window;
     // Paths on the command line keep their bytes; Qt's own decoding would replace those of a
     // name that is not UTF-8.
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments.append(kv::shell::PathFromBytes(argv[i]));
-    // The start picture decodes while the window is made.
-    auto prefetch = kv::rerozed::TfrmViewer::PrefetchStartPicture(arguments);
-    kv::rerozed::TfrmViewer window;
-    window.setStartPrefetch(std::move(prefetch));
     window.show();
     window.start(arguments);
     if (!window.isVisible()) return 0;  // closed at start: a missing picture or a cancelled slideshow

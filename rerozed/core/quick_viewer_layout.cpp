@@ -39,10 +39,4 @@ QuickViewerLayout ComputeQuickViewerLayout(QSize picture, QSize screen, int bann
     return layout;
 }
 
-QSize ShownPictureSize(QSize full, const QuickViewerLayout& layout, bool fit, qreal ratio) {
-    if (!fit || !layout.fitPicture) return QSize();
-    const qreal scale = std::min<qreal>(1.0, layout.scale * std::max<qreal>(1.0, ratio));
-    return QSize(std::max(1, int(full.width() * scale + 0.5)), std::max(1, int(full.height() * scale + 0.5)));
-}
-
 }  // namespace kv::rerozed

@@ -20,9 +20,4 @@ struct QuickViewerLayout {
 QuickViewerLayout ComputeQuickViewerLayout(QSize picture, QSize screen, int bannerLogoHeight, int bannerHeight,
                                            bool fullScreen);
 
-// The size a picture of `full` pixels is decoded at for `layout`: what the screen shows of it in
-// device pixels (`ratio` of them per pixel), never more than the full size. An empty size when it
-// is shown at actual size (`fit` off, or a layout that does not fit it), which needs every pixel.
-QSize ShownPictureSize(QSize full, const QuickViewerLayout& layout, bool fit, qreal ratio);
-
 }  // namespace kv::rerozed

@@ -317,20 +317,6 @@ void TfrmViewer::start(const QStringList& arguments) {
     if (plan.openSlideshow && !m_closing) SlideshowMnuClick();
 }
 
-std::unique_ptr<StartPicturePrefetch> TfrmViewer::PrefetchStartPicture(const QStringList& arguments) {
-    const QString path = StartPicturePrefetch::StartPictureOf(arguments);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (path.isEmpty() || !screen || !kv::shell::IsRegularFilePath(path)) return nullptr;
-    // A new window fits the picture to the screen below its banner, not full screen.
-    const QSize screenSize = screen->size();
-    const qreal ratio = screen->devicePixelRatio();
-    return std::make_unique<StartPicturePrefetch>(path, [screenSize, ratio](QSize full) {
-        const QuickViewerLayout layout =
-            ComputeQuickViewerLayout(full, screenSize, kBannerLogoHeight, kBannerHeight, false);
-        return ShownPictureSize(full, layout, true, ratio);
-    });
-}
-
 void TfrmViewer::display(const QString& path) {
     if (path.isEmpty() || !kv::shell::IsRegularFilePath(path)) {
         MessageDlg(this, OpenErrorText(path, QStringLiteral("File not found.")), MsgDlgType::Error, mbOK);
@@ -347,19 +333,13 @@ void TfrmViewer::display(const QString& path) {
     const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
     auto shownSize = [this, fit, ratio](QSize full) {
         AdjustLayout(full.width(), full.height());
-        return ShownPictureSize(full, m_layout, fit, ratio);
+        if (!fit || !m_layout.fitPicture) return QSize();
+        const qreal scale = std::min<qreal>(1.0, m_layout.scale * ratio);
+        return QSize(qMax(1, int(full.width() * scale + 0.5)), qMax(1, int(full.height() * scale + 0.5)));
     };
     DisplayPicture picture;
     QString error;
-    bool loaded = false;
-    if (m_startPrefetch && m_startPrefetch->path() == path) {
-        if (auto prefetched = m_startPrefetch->take(shownSize)) {
-            picture = std::move(*prefetched);
-            loaded = true;
-        }
-    }
-    m_startPrefetch.reset();  // only the start picture is prefetched
-    if (loaded || LoadDisplayPicture(path, shownSize, &picture, &error)) {
+    if (LoadDisplayPicture(path, shownSize, &picture, &error)) {
         if (TakesGifPath(path)) {
             imgAnimatedPreview->setAnimation(picture.animation, picture.image);
             imgAnimatedPreview->show();

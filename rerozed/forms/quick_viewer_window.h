@@ -15,7 +15,6 @@
 #include "rerozed/core/picture_editor.h"
 #include "rerozed/core/quick_viewer_layout.h"
 #include "rerozed/core/quick_viewer_session.h"
-#include "rerozed/core/start_picture_prefetch.h"
 
 class QAction;
 class QFrame;
@@ -42,11 +41,6 @@ public:
 
     // Reads the command line (arguments without the program) and shows the first picture.
     void start(const QStringList& arguments);
-    // Starts decoding the picture a command line starts on, laid out as a new window on the
-    // primary screen lays it out, before any window exists; nothing when it names no file.
-    static std::unique_ptr<StartPicturePrefetch> PrefetchStartPicture(const QStringList& arguments);
-    // The first display of the prefetched file takes its picture when it fits the layout.
-    void setStartPrefetch(std::unique_ptr<StartPicturePrefetch> prefetch) { m_startPrefetch = std::move(prefetch); }
     void display(const QString& path);
     void AdjustLayout(int width, int height);
     void SetStayOnTop(bool on);
@@ -177,7 +171,6 @@ private:
     bool m_openingHomepage = false;  // waiting for the opener's answer before closing
     PictureEditor m_editor;
     std::unique_ptr<EditDialogs> m_dialogs;
-    std::unique_ptr<StartPicturePrefetch> m_startPrefetch;
 };
 
 }  // namespace kv::rerozed

@@ -1,7 +1,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QScreen>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,48 +176,6 @@ TEST_F(QuickViewerWindowTest, ShowsAListedPictureDecodedForTheScreenAndDeletesOn
     }
     EXPECT_FALSE(QFile::exists(viewerList));
     EXPECT_TRUE(QFile::exists(userList));
-}
-
-TEST_F(QuickViewerWindowTest, TheStartPictureDecodedWhileTheWindowIsMadeIsShownWhenItFitsItsScreen) {
-    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-prefetch"));
-    const QString photo = folder + QStringLiteral("/photo.jpg");
-    const QString list = folder + QStringLiteral("/list.txt");
-    kv::test::WriteFile(list, (photo + QStringLiteral("\r\n")).toUtf8());
-    const QSize primary = QGuiApplication::primaryScreen()->size();
-    struct Case {
-        QStringList arguments;
-        QSize screen;
-        bool prefetchShown;  // else the window decodes the file again for its own screen
-    };
-    const Case cases[] = {
-        {{photo}, primary, true},
-        {{QStringLiteral("/RUN"), list, photo}, primary, true},
-        {{photo}, primary / 2, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        // The file changes once the prefetch has read it, so the picture shown tells which was used.
-        WriteJpeg(photo, {3000, 2000});
-        auto prefetch = TfrmViewer::PrefetchStartPicture(c.arguments);
-        ASSERT_TRUE(prefetch);
-        prefetch->wait();
-        QImage changed(3000, 2000, QImage::Format_RGB32);
-        changed.fill(qRgb(200, 30, 30));
-        kv::test::WriteFile(photo, kv::TJPEGImage::Encode(changed, 85));
-
-        TfrmViewer window;
-        window.setScreenSizeForTesting(c.screen);
-        window.setStartPrefetch(std::move(prefetch));
-        window.show();
-        window.start(c.arguments);
-        const QImage shown = window.shownPicture();
-        ASSERT_FALSE(shown.isNull());
-        EXPECT_LE(shown.width(), c.screen.width());
-        const bool red = qRed(shown.pixel(shown.width() / 2, shown.height() / 2)) > 150;
-        EXPECT_EQ(red, !c.prefetchShown);
-        window.close();
-    }
-    EXPECT_EQ(openErrors(), 0u) << allTexts().toStdString();
 }
 
 TEST_F(QuickViewerWindowTest, AnAnimatedGifPlaysItsFramesInTurnAndStartsOver) {
