@@ -4,6 +4,7 @@
 #include "platform/shell/native_path.h"
 #include "platform/win/process_memory.h"
 #include "rerozed/forms/frm_viewer.h"
+#include "rerozed/forms/first_frame_probe.h"
 
 int main(int argc, char** argv) {
     kv::PrepareProcessMemory();
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
     window.show();
     window.start(arguments);
     if (!window.isVisible()) return 0;  // closed at start: a missing picture or a cancelled slideshow
+    if (kv::rerozed::FirstFrameProbe::Requested()) new kv::rerozed::FirstFrameProbe(window);
     return QApplication::exec();
 }

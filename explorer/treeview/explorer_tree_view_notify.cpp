@@ -2,6 +2,8 @@
 // events in one folder arriving merged as one update of that folder.
 #include "explorer/treeview/explorer_tree_view.h"
 
+#include <QTimer>
+
 #include <utility>
 
 #include "platform/shell/shell_namespace.h"
@@ -46,7 +48,9 @@ void TGXExplorerTreeView::SetAutoRefresh(bool on) {
 
 void TGXExplorerTreeView::ScheduleWatchSync() {
     if (std::exchange(m_watchSyncPending, true)) return;
-    QMetaObject::invokeMethod(this, [this] { SyncWatchedFolders(); }, Qt::QueuedConnection);
+    // After the events already waiting, the paints among them: watching a folder with many
+    // entries takes a while, and a folder just opened should show first.
+    QTimer::singleShot(0, this, [this] { SyncWatchedFolders(); });
 }
 
 QList<TGXTreeNode*> TGXExplorerTreeView::ExpandedNodes() const {

@@ -21,7 +21,9 @@ bool HasNoPlayer(const QString& path) {
 }
 }  // namespace
 
-QtMediaPlayer::QtMediaPlayer() { PrepareMediaBackend(); }
+// The machine is looked at (GStreamer's start-up included) when the first file opens, not when a
+// program that may never play anything starts.
+QtMediaPlayer::QtMediaPlayer() = default;
 
 bool QtMediaPlayer::ensurePlayer(QString* reason) {
     if (m_player) return true;

@@ -17,7 +17,7 @@ class VideoSurface;
 
 class QtMediaPlayer : public MediaPlayer {
 public:
-    // Settles which Qt backend plays (before any other multimedia object exists).
+    // Which Qt backend plays is settled at the first Open, before any multimedia object exists.
     QtMediaPlayer();
     ~QtMediaPlayer() override;
 

@@ -170,8 +170,6 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     const int folderPane = std::max(240, captionStrip);
     splVertical->setSizes({folderPane, 899 - folderPane});
 
-    // Listed from creation until the first folder change.
-    Guarded([this] { ExplorerListView->SetDirectory(QDir::homePath()); });
     ExplorerListView->setFocus();
 }
 
@@ -676,6 +674,7 @@ bool TfmViewer::event(QEvent* event) {
         if (message->msg == kLoadHistoryMessage) {
             m_historyLoaded = m_history && m_history->LoadFromFile(files::UserDataFolder());
             RestoreLastFolder();
+            m_startFolderRestored = true;
             return true;
         }
     }
@@ -720,6 +719,9 @@ void TfmViewer::FormShow() {
             ApplyKindFilters(fsGeneral, true);
         }
     });
+    // The folder shown until the first folder change, listed once with the options in force
+    // (bound at creation, each option above would list it again).
+    if (ExplorerListView->Directory().isEmpty()) Guarded([this] { ExplorerListView->SetDirectory(QDir::homePath()); });
 }
 
 void TfmViewer::ShowKindLabels(bool fitted) {

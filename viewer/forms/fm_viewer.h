@@ -52,6 +52,8 @@ public:
     static constexpr unsigned kLoadHistoryMessage = 1024 + 1;
     // The web site the help menu visits.
     static constexpr char kWebAddress[] = "https://www.kestrova.example/";
+    // The history has been read at start and its newest folder opened (or found gone).
+    bool StartFolderRestored() const { return m_startFolderRestored; }
 
     // Toolbar.
     QToolBar* tbMainMenu;
@@ -194,6 +196,7 @@ private:
     SlideshowTab* m_slideshowTab = nullptr;
     HistoryTab* m_historyTab = nullptr;
     bool m_historyLoaded = false;
+    bool m_startFolderRestored = false;
     bool m_shown = false;
     QString m_helpFile;
     PreviewPane* m_preview = nullptr;          // owned as a child

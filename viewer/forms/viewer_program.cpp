@@ -9,6 +9,7 @@
 #include "platform/com/com_runtime.h"
 #include "platform/shell/pidl_manager.h"
 #include "viewer/forms/frm_add_file_type.h"
+#include "viewer/forms/first_page_probe.h"
 #include "viewer/forms/splash.h"
 #include "viewer/forms/fm_viewer.h"
 
@@ -51,19 +52,27 @@ int RunViewer(QApplication& app) {
     UseProgramIconTheme();
     std::unique_ptr<TfmViewer> window;
     std::unique_ptr<TfrmAddFileType> addFileType;
-    {
-        TSplash splash;
-        ShowSplash(splash, false);
-        splash.repaint();
+    auto makeForms = [&] {
         QApplication::setApplicationName(QStringLiteral("Tavolin Corvane"));
         QApplication::setApplicationDisplayName(QStringLiteral("Tavolin Corvane"));
         window = std::make_unique<TfmViewer>();
         fmViewer = window.get();
         addFileType = std::make_unique<TfrmAddFileType>();
         frmAddFileType = addFileType.get();
+    };
+    // A start-up measurement leaves out the splash: its fixed interval would be all it measured.
+    const bool measuringStart = FirstPageProbe::Requested();
+    if (measuringStart) {
+        makeForms();
+    } else {
+        TSplash splash;
+        ShowSplash(splash, false);
+        splash.repaint();
+        makeForms();
         // The splash stays until its timer has fired, however fast the window was made.
         while (!splash.CanClose()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    if (measuringStart) new FirstPageProbe(*window);
     window->showMaximized();
     const int result = app.exec();
     fmViewer = nullptr;

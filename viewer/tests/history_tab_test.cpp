@@ -74,7 +74,7 @@ TEST_F(HistoryTabTest, TheNewestExistingFolderIsReopenedAndAMissingOneIsSkipped)
     }
     kv::test::WriteFile(historyFile, (root + "/gone\r\n" + root + "/a\r\n").toUtf8());
     TfmViewer window;
-    const QString start = window.ExplorerListView->Directory();
+    const QString start = QDir::homePath();  // the folder the list is given at start
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return window.lvHistory->topLevelItemCount() == 2; }));
     EXPECT_EQ(window.ExplorerListView->Directory(), start);
@@ -106,7 +106,7 @@ TEST_F(HistoryTabTest, AFolderWhoseNameIsNotUtf8IsReopenedAndWrittenBackAsItsByt
 
 TEST_F(HistoryTabTest, BackAndForwardWalkTheHistoryWithoutAddingAndTheMenuAddsOnTop) {
     TfmViewer window;
-    Show(window, window.ExplorerListView->Directory());
+    Show(window, QDir::homePath());
     for (const char* name : {"a", "b", "c"}) Select(window, root + "/" + name);
     Select(window, root + "/c");  // the newest again: no entry
     const QStringList visited = {root + "/c", root + "/b", root + "/a"};

@@ -45,6 +45,7 @@
 #include "viewer/forms/history_tab.h"
 #include "viewer/forms/frm_preferences.h"
 #include "viewer/forms/file_details_panel.h"
+#include "viewer/forms/first_page_probe.h"
 #include "viewer/forms/preview_pane.h"
 #include "viewer/forms/fm_viewer.h"
 #include "viewer/rotate/frm_rotate.h"
@@ -130,6 +131,60 @@ protected:
 };
 
 }  // namespace
+
+// The start measurement ends at the first page of the folder the history opens, once every
+// picture on it shows its thumbnail: not at the window's first paint, and only once.
+TEST_F(ViewerWindowTest, TheFirstPageProbeWaitsForTheStartFolderAndItsThumbnails) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder("first-page");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QByteArray jpeg = kv::TJPEGImage::Encode(picture, 90);
+    for (int i = 0; i < 40; ++i) kv::test::WriteFile(folder + QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), jpeg);
+    const QString data = kv::test::Sandbox::instance().makeFolder("first-page-data");
+    kv::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", data);
+    ASSERT_TRUE(QDir().mkpath(data + "/kestrova"));
+    kv::test::WriteFile(data + "/kestrova/History.txt", (folder + "\r\n").toUtf8());
+
+    TfmViewer window;
+    auto* list = window.ExplorerListView;
+    int fired = 0;
+    QString listedWhenFired;
+    bool thumbnailsWhenFired = false;
+    auto* probe = new FirstPageProbe(window);
+    probe->OnFirstPage = [&] {
+        ++fired;
+        listedWhenFired = list->Directory();
+        int first = 0, last = -1;
+        list->VisibleRange(first, last);
+        thumbnailsWhenFired = last >= first;
+        for (int row = first; row <= last; ++row) thumbnailsWhenFired &= list->ItemList().Items(row)->ThumbIndex != 0;
+    };
+    EXPECT_FALSE(probe->PageComplete());  // the start folder is opened after the first show
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return fired > 0; }));
+    EXPECT_EQ(listedWhenFired, folder);
+    EXPECT_TRUE(thumbnailsWhenFired);
+    list->CurrentView()->viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 1);
+}
+
+// Without a history the list shows the home folder from the first show on, listed once the
+// window's options are in force.
+TEST_F(ViewerWindowTest, WithoutAHistoryTheListShowsTheHomeFolderFromTheFirstShow) {
+    const QString home = MakeMixedFolder("start-home");
+    kv::test::ScopedEnvironment environment;
+    environment.set("HOME", home);
+    environment.set("XDG_DATA_HOME", kv::test::Sandbox::instance().makeFolder("start-home-data"));
+    TfmViewer window;
+    window.show();
+    EXPECT_EQ(window.ExplorerListView->Directory(), home);
+    ASSERT_TRUE(WaitUntil([&] { return window.StartFolderRestored(); }));
+    EXPECT_EQ(window.ExplorerListView->Directory(), home);
+    EXPECT_EQ(window.lCount->text(), "Files: 4");
+}
 
 TEST_F(ViewerWindowTest, AFolderChosenInTheTreeIsListedAndCountedWithItsFolders) {
     const QString folder = MakeMixedFolder("listed");
