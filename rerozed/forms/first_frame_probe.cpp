@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "rerozed/forms/picture_view.h"
-#include "rerozed/forms/quick_viewer_window.h"
+#include "rerozed/forms/frm_viewer.h"
 
 namespace kv::rerozed {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "explorer/listview/explorer_list_view.h"
-#include "viewer/forms/viewer_window.h"
+#include "viewer/forms/fm_viewer.h"
 
 namespace kv::viewer {
 
