@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,8 +62,34 @@ const QCollator& NameCollator() {
 
 // Names the collator ranks alike ("a" and "A", "01" and "1") keep a fixed order by their bytes, so
 // distinct entries never compare equal.
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Names that are the same bytes up to a run of digits, and differ inside runs of the same length
+// there ("IMG_0123.jpg", "IMG_0124.jpg": a camera's folder, sorted): the collator orders them by
+// the runs' values, which for runs of one length is their byte order, whatever follows. Identical
+// bytes before give identical weights (no locale contracts a digit with what precedes it), so the
+// first difference decides. 0 when this does not apply and the collator must be asked.
+int CompareByDigitRun(QByteArrayView a, QByteArrayView b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    while (i < common && a[i] == b[i]) ++i;
+    if (i == common || !IsAsciiDigit(a[i]) || !IsAsciiDigit(b[i])) return 0;
+    qsizetype start = i;
+    while (start > 0 && IsAsciiDigit(a[start - 1])) --start;
+    qsizetype endA = i, endB = i;
+    while (endA < a.size() && IsAsciiDigit(a[endA])) ++endA;
+    while (endB < b.size() && IsAsciiDigit(b[endB])) ++endB;
+    // Very long runs are split by the collator, and other scripts' digits join a run: both are
+    // left to it.
+    auto otherScript = [](QByteArrayView name, qsizetype at) { return at >= 0 && at < name.size() && uchar(name[at]) >= 0x80; };
+    if (endA != endB || endA - start > 30 || otherScript(a, start - 1) || otherScript(a, endA) || otherScript(b, endB))
+        return 0;
+    return a[i] < b[i] ? -1 : 1;
+}
+
 int CompareNames(QByteArrayView a, QByteArrayView b) {
     if (a == b) return 0;
+    if (const int byRun = CompareByDigitRun(a, b)) return byRun;
     const int order = NameCollator().compare(QString::fromUtf8(a), QString::fromUtf8(b));
     if (order != 0) return order < 0 ? -1 : 1;
     return a.compare(b) < 0 ? -1 : 1;

@@ -143,6 +143,24 @@ TEST(ShellNamespace, CompareIdsSortsFoldersFirstThenNamesAsFileManagersDo) {
     EXPECT_EQ(order(kKindFile, "apple", kKindFile, "apple"), 0);
 }
 
+TEST(ShellNamespace, CompareIdsOfNamesThatDifferInADigitRunAgreeWithTheCollator) {
+    // Pairs compared without the collator (one digit run of one length) and pairs that look alike
+    // but must go to it: each answer must be the collator's own.
+    const QList<std::pair<QByteArray, QByteArray>> pairs = {
+        {"IMG_0123.jpg", "IMG_0124.jpg"},   {"IMG_0129.mp4", "IMG_0130.jpg"}, {"x09", "x10"},
+        {"x007b", "x010a"},                 {"a9", "a10"},                     {"a9z", "a10a"},
+        {"IMG_0123.JPG", "img_0124.jpg"},   {"p10", "p1b"},                    {"12", "13"},
+        {"x12\xd9\xa3", "x13"},             {"\xd9\xa3" "12", "\xd9\xa3" "13"}, {"v2.10", "v2.9"},
+        {QByteArray(40, '1') + "2", QByteArray(40, '1') + "1"}};
+    FileSystemShellFolder folder(QStringLiteral("/"), ItemIdList::desktop());
+    for (const auto& [a, b] : pairs) {
+        const ItemIdList ia = ItemIdList::fromItemUtf8(kKindFile, a), ib = ItemIdList::fromItemUtf8(kKindFile, b);
+        const int collator = NameSortKey::Compare(FileSystemShellFolder::SortKeyOf(ia), FileSystemShellFolder::SortKeyOf(ib));
+        EXPECT_EQ(CompareOrder(folder.CompareIDs(0, ia, ib)), collator) << a.constData() << " / " << b.constData();
+        EXPECT_EQ(CompareOrder(folder.CompareIDs(0, ib, ia)), -collator) << b.constData() << " / " << a.constData();
+    }
+}
+
 TEST(ShellNamespace, VanishedOrUnreadableFolderFailsEnumeration) {
     const QString dir = kv::test::Sandbox::instance().makeFolder("vanish");
     const ShellFolderPtr folder = BindPath(dir);
