@@ -253,7 +253,7 @@ HRESULT FileSystemShellFolder::CompareIDs(LPARAM, const ItemIdList& a, const Ite
     return CompareResult(CompareChildren(a, b));
 }
 
-ULONG FileSystemShellFolder::AttributesOfPath(const QString& path, const QByteArray& name) {
+ULONG FileSystemShellFolder::AttributesOfPath(const QString& path, const QByteArray& name, ULONG wanted) {
     const QByteArray encoded = kv::shell::PathToBytes(path);
     struct stat own {};
     if (lstat(encoded.constData(), &own) != 0) return 0;
@@ -261,16 +261,21 @@ ULONG FileSystemShellFolder::AttributesOfPath(const QString& path, const QByteAr
     const bool isLink = S_ISLNK(own.st_mode);
     if (isLink) stat(encoded.constData(), &st);
     ULONG attrs = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANLINK | SFGAO_HASPROPSHEET;
-    const QString parent = path.section(QLatin1Char('/'), 0, -2);
-    const bool parentWritable = access(kv::shell::PathToBytes(parent.isEmpty() ? QStringLiteral("/") : parent).constData(), W_OK) == 0;
-    if (parentWritable) attrs |= SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE;
+    // The access checks are asked only for the bits they answer: a row being shown asks for a
+    // few display bits of many items.
+    constexpr ULONG kByParent = SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE;
+    if (wanted & kByParent) {
+        const QString parent = path.section(QLatin1Char('/'), 0, -2);
+        if (access(kv::shell::PathToBytes(parent.isEmpty() ? QStringLiteral("/") : parent).constData(), W_OK) == 0)
+            attrs |= kByParent;
+    }
     if (S_ISDIR(st.st_mode)) {
         attrs |= SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR | SFGAO_BROWSABLE;
-        if (access(encoded.constData(), W_OK) == 0) attrs |= SFGAO_DROPTARGET;
+        if ((wanted & SFGAO_DROPTARGET) && access(encoded.constData(), W_OK) == 0) attrs |= SFGAO_DROPTARGET;
     }
     if (isLink) attrs |= SFGAO_LINK;
     if (name.startsWith('.')) attrs |= SFGAO_GHOSTED;
-    if (access(encoded.constData(), W_OK) != 0) attrs |= SFGAO_READONLY;
+    if ((wanted & SFGAO_READONLY) && access(encoded.constData(), W_OK) != 0) attrs |= SFGAO_READONLY;
     return attrs;
 }
 
@@ -283,7 +288,7 @@ HRESULT FileSystemShellFolder::GetAttributesOf(std::span<const ItemIdList> child
     for (const ItemIdList& child : children) {
         const QString path = childPath(child);
         if (path.isEmpty()) return E_INVALIDARG;
-        const ULONG attrs = AttributesOfPath(path, child.nameUtf8At(child.count() - 1));
+        const ULONG attrs = AttributesOfPath(path, child.nameUtf8At(child.count() - 1), inOut);
         if (attrs == 0) return E_FILE_NOT_FOUND;  // also answers SFGAO_VALIDATE for a vanished item
         common &= attrs;
     }

@@ -161,6 +161,34 @@ TEST(ShellNamespace, CompareIdsOfNamesThatDifferInADigitRunAgreeWithTheCollator)
     }
 }
 
+TEST(ShellNamespace, AttributesAskedBitByBitAreTheBitsOfTheWholeAnswer) {
+    // Checks that cost more than the stat run only for the bits asked: each bit asked alone must
+    // still come out as it does in the whole answer.
+    const QString dir = kv::test::Sandbox::instance().makeFolder("attribute-bits");
+    QDir().mkpath(dir + QStringLiteral("/folder"));
+    WriteFile(dir + QStringLiteral("/file.txt"), 1);
+    WriteFile(dir + QStringLiteral("/.hidden"), 1);
+    WriteFile(dir + QStringLiteral("/locked"), 1);
+    QFile::setPermissions(dir + QStringLiteral("/locked"), QFile::ReadOwner);
+    ASSERT_EQ(symlink("folder", QFile::encodeName(dir + QStringLiteral("/link")).constData()), 0);
+    const ShellFolderPtr folder = BindPath(dir);
+    ASSERT_TRUE(folder);
+    const QList<std::pair<BYTE, QString>> children = {{kKindFolder, "folder"}, {kKindFile, "file.txt"},
+                                                      {kKindFile, ".hidden"},  {kKindFile, "locked"},
+                                                      {kKindFolder, "link"}};
+    for (const auto& [kind, name] : children) {
+        const ItemIdList child = ItemIdList::fromItem(kind, name);
+        ULONG whole = ~0u;
+        ASSERT_EQ(folder->GetAttributesOf(std::span<const ItemIdList>(&child, 1), whole), S_OK) << name.toStdString();
+        for (int bit = 0; bit < 32; ++bit) {
+            ULONG one = 1u << bit;
+            if (one == SFGAO_VALIDATE) continue;
+            ASSERT_EQ(folder->GetAttributesOf(std::span<const ItemIdList>(&child, 1), one), S_OK);
+            EXPECT_EQ(one, whole & (1u << bit)) << name.toStdString() << " bit " << bit;
+        }
+    }
+}
+
 TEST(ShellNamespace, VanishedOrUnreadableFolderFailsEnumeration) {
     const QString dir = kv::test::Sandbox::instance().makeFolder("vanish");
     const ShellFolderPtr folder = BindPath(dir);
