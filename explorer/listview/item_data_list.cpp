@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_new.h"
@@ -538,23 +539,47 @@ void TGXItemDataList::RankNames() {
 void TGXItemDataList::RankSortTexts(Comparer compare) {
     std::vector<QString> texts(m_entries.size());
     if (compare == &TGXItemDataList::CompareDetails) {
-        for (size_t i = 0; i < m_entries.size(); ++i) texts[i] = m_owner->SortText(*m_entries[i], m_sortColumn);
+        // The entries lie all over memory: each entry, then its name, is fetched ahead of its turn
+        // instead of stalling it (a folder's worth of waits otherwise).
+        constexpr size_t kAhead = 8;
+        const size_t count = m_entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 2 * kAhead < count) __builtin_prefetch(m_entries[i + 2 * kAhead].get());
+            if (i + kAhead < count) __builtin_prefetch(m_entries[i + kAhead]->RelativePIDL.bytes().constData());
+            texts[i] = m_owner->SortText(*m_entries[i], m_sortColumn);
+        }
     } else if (compare == &TGXItemDataList::CompareTypes) {
         for (size_t i = 0; i < m_entries.size(); ++i) texts[i] = ExtractFileExt(m_entries[i]->EntryPath());
     } else {
         return;
     }
-    // A folder holds few distinct types or attribute sets: they are put in order once.
-    QHash<QString, int> rankOf;
-    for (const QString& text : texts) rankOf.insert(text, 0);
-    QStringList distinct = rankOf.keys();
-    std::sort(distinct.begin(), distinct.end(), [](const QString& a, const QString& b) { return LocaleCompare(a, b) < 0; });
-    int rank = 0;
-    for (qsizetype i = 0; i < distinct.size(); ++i) {
-        if (i > 0 && LocaleCompare(distinct[i - 1], distinct[i]) != 0) ++rank;
-        rankOf[distinct[i]] = rank;
+    // A folder holds few distinct types or attribute sets, and rows of one share their text: the
+    // distinct texts are found by identity first, then by content, and put in order once.
+    const size_t n = m_entries.size();
+    std::unordered_map<const QChar*, int> byIdentity;
+    QStringList distinct;
+    std::vector<int> distinctOf(n);
+    for (size_t i = 0; i < n; ++i) {
+        const auto [it, fresh] = byIdentity.try_emplace(texts[i].constData(), int(distinct.size()));
+        if (fresh) distinct << texts[i];
+        distinctOf[i] = it->second;
     }
-    for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i]->m_sortRank = rankOf.value(texts[i]);
+    QHash<QString, int> rankOf;
+    for (const QString& text : distinct) rankOf.insert(text, 0);
+    QStringList sorted = rankOf.keys();
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return LocaleCompare(a, b) < 0; });
+    int rank = 0;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && LocaleCompare(sorted[i - 1], sorted[i]) != 0) ++rank;
+        rankOf[sorted[i]] = rank;
+    }
+    std::vector<int> rankOfDistinct(size_t(distinct.size()));
+    for (qsizetype i = 0; i < distinct.size(); ++i) rankOfDistinct[size_t(i)] = rankOf.value(distinct[i]);
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(m_entries[i + kAhead].get(), 1);
+        m_entries[i]->m_sortRank = rankOfDistinct[size_t(distinctOf[i])];
+    }
     m_ranked = true;
 }
 

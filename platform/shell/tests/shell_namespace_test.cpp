@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/shell/fake_shell_folder.h"
@@ -186,6 +188,64 @@ TEST(ShellNamespace, AttributesAskedBitByBitAreTheBitsOfTheWholeAnswer) {
             ASSERT_EQ(folder->GetAttributesOf(std::span<const ItemIdList>(&child, 1), one), S_OK);
             EXPECT_EQ(one, whole & (1u << bit)) << name.toStdString() << " bit " << bit;
         }
+    }
+}
+
+TEST(ShellNamespace, LargeFolderIsEnumeratedWholeInTheDirectoryOrder) {
+    // Large enough for its entries to be read in many chunks at once: every child comes once, in
+    // the directory's own order, with its own find data, and the flags still choose.
+    const QString dir = kv::test::Sandbox::instance().makeFolder("large-enum");
+    const QByteArray encoded = QFile::encodeName(dir);
+    for (int i = 0; i < 4500; ++i) {
+        const QString name = QStringLiteral("%1IMG_%2.jpg").arg(i % 50 == 0 ? "." : "").arg(i, 5, 10, QLatin1Char('0'));
+        if (i % 700 == 0) QDir().mkpath(dir + QStringLiteral("/sub%1").arg(i));
+        WriteFile(dir + QLatin1Char('/') + name, i % 97);
+    }
+    ASSERT_EQ(symlink("sub0", (encoded + "/link-to-folder").constData()), 0);
+    ASSERT_EQ(symlink("IMG_00001.jpg", (encoded + "/link-to-file").constData()), 0);
+    ASSERT_EQ(symlink("nowhere", (encoded + "/dangling").constData()), 0);
+    // What the directory holds, in its order, read here one entry at a time.
+    struct Expected {
+        QString name;
+        bool folder;
+        qint64 size;
+    };
+    QList<Expected> all;
+    DIR* d = opendir(encoded.constData());
+    ASSERT_TRUE(d);
+    while (dirent* e = readdir(d)) {
+        const QByteArray name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        ASSERT_EQ(lstat((encoded + '/' + name).constData(), &st), 0);
+        if (S_ISLNK(st.st_mode)) stat((encoded + '/' + name).constData(), &st);  // a dangling link keeps its own
+        all.append({QString::fromUtf8(name), S_ISDIR(st.st_mode), S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size)});
+    }
+    closedir(d);
+    const ShellFolderPtr folder = BindPath(dir);
+    ASSERT_TRUE(folder);
+    for (const DWORD flags : {DWORD(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN),
+                              DWORD(SHCONTF_NONFOLDERS), DWORD(SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN)}) {
+        QStringList wanted;
+        QList<qint64> wantedSizes;
+        for (const Expected& e : all) {
+            if (e.name.startsWith('.') && !(flags & SHCONTF_INCLUDEHIDDEN)) continue;
+            if (!(flags & (e.folder ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS))) continue;
+            wanted << e.name;
+            wantedSizes << e.size;
+        }
+        std::unique_ptr<IEnumIDList> children;
+        ASSERT_EQ(folder->EnumObjects(0, flags, children), S_OK);
+        QStringList names;
+        QList<qint64> sizes;
+        ItemIdList child;
+        FindData found;
+        while (children->Next(child, &found) == S_OK) {
+            names << child.name();
+            sizes << found.nFileSize;
+        }
+        ASSERT_EQ(names, wanted) << "flags " << flags;
+        ASSERT_EQ(sizes, wantedSizes) << "flags " << flags;
     }
 }
 
