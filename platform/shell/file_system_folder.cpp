@@ -104,12 +104,12 @@ std::vector<ItemListEnum::Child> ReadChildren(DIR* dir, DWORD flags) {
         std::condition_variable finished;
         size_t chunksDone = 0;
     };
-    constexpr size_t kChunk = 1024;
+    constexpr size_t kChunk = 256;
     auto shared = std::make_shared<Shared>();
     shared->found.resize(entries.size());
     shared->kept.assign(entries.size(), 0);
     shared->chunks = (entries.size() + kChunk - 1) / kChunk;
-    auto statChunk = [&names, &entries, fd, flags](Shared& state, size_t chunk) {
+    auto statChunk = [&names, &entries, flags](Shared& state, size_t chunk, int fd) {
         const size_t end = std::min(entries.size(), (chunk + 1) * kChunk);
         for (size_t i = chunk * kChunk; i < end; ++i) {
             const char* raw = names.data() + entries[i].offset;
@@ -126,21 +126,29 @@ std::vector<ItemListEnum::Child> ReadChildren(DIR* dir, DWORD flags) {
             state.kept[i] = 1;
         }
     };
-    // Runs chunks until none is left; answers how many it ran.
-    auto takeChunks = [statChunk](Shared& state) {
+    // Runs chunks until none is left; answers how many it ran. A helper reads through its own
+    // descriptor of the directory, opened once it holds a chunk (the directory is open until
+    // every chunk taken is done): threads that share one open file all count its uses on one
+    // cache line, which costs more than the stats they share out.
+    auto takeChunks = [statChunk, fd](Shared& state, bool helper) {
         size_t ran = 0;
-        for (size_t chunk; (chunk = state.nextChunk.fetch_add(1)) < state.chunks; ++ran) statChunk(state, chunk);
+        int own = -1;
+        for (size_t chunk; (chunk = state.nextChunk.fetch_add(1)) < state.chunks; ++ran) {
+            if (helper && own < 0) own = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            statChunk(state, chunk, own >= 0 ? own : fd);
+        }
+        if (own >= 0) close(own);
         return ran;
     };
-    constexpr size_t kParallelFrom = 4;  // chunks: a small folder is read faster alone
+    constexpr size_t kParallelFrom = 16;  // chunks: a small folder is read faster alone
     if (shared->chunks >= kParallelFrom) {
-        static QThreadPool& pool = kv::WorkerPools::Add(std::max(1, QThread::idealThreadCount() - 1));
+        static QThreadPool& pool = kv::WorkerPools::Add(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
         const int helpers = int(std::min<size_t>(shared->chunks - 1, size_t(pool.maxThreadCount())));
         for (int i = 0; i < helpers; ++i) {
             // A helper that starts after the last chunk was taken finds nothing left and touches
             // the shared state only: this call's names and directory are gone by then.
             kv::WorkerPools::Start(pool, [shared, takeChunks] {
-                const size_t ran = takeChunks(*shared);
+                const size_t ran = takeChunks(*shared, true);
                 if (ran == 0) return;
                 std::lock_guard<std::mutex> locked(shared->lock);
                 shared->chunksDone += ran;
@@ -148,7 +156,7 @@ std::vector<ItemListEnum::Child> ReadChildren(DIR* dir, DWORD flags) {
             });
         }
     }
-    const size_t ranHere = takeChunks(*shared);
+    const size_t ranHere = takeChunks(*shared, false);
     {
         // Chunks taken by helpers are being read now; they end without calling into this thread.
         std::unique_lock<std::mutex> locked(shared->lock);
