@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QMutex>
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,18 +148,37 @@ QString FileTypeText(QByteArrayView fileName, const shell::ItemIdList& absoluteP
     // The key as ItemTypeName keys its comments; other scripts' suffixes are worked out each time,
     // so their text cannot depend on how a name around them decodes.
     if (std::any_of(suffix.begin(), suffix.end(), [](char c) { return uchar(c) >= 0x80; })) return worked();
+    // A few suffixes met last on this thread answer without the lock: a sort asks for every row.
+    struct Recent {
+        std::string key;
+        QString text;
+    };
+    thread_local std::array<Recent, 16> recent;
+    const std::string_view view(suffix.data(), size_t(suffix.size()));
+    size_t slot = 0;
+    for (const char c : view) slot = slot * 31 + uchar(c);
+    Recent& mine = recent[slot % recent.size()];
+    if (!mine.key.empty() && mine.key == view) return mine.text;
     static QMutex lock;
     static std::unordered_map<std::string, QString> texts;
-    const std::string key(suffix.data(), size_t(suffix.size()));
+    const std::string key(view);
+    QString text;
+    bool known = false;
     {
         QMutexLocker locker(&lock);
         const auto it = texts.find(key);
-        if (it != texts.end()) return it->second;
+        if (it != texts.end()) {
+            text = it->second;
+            known = true;
+        }
     }
-    const QString text = worked();
-    QMutexLocker locker(&lock);
-    if (texts.size() > 4096) texts.clear();  // bounded: odd names must not grow it forever
-    texts.emplace(key, text);
+    if (!known) {
+        text = worked();
+        QMutexLocker locker(&lock);
+        if (texts.size() > 4096) texts.clear();  // bounded: odd names must not grow it forever
+        texts.emplace(key, text);
+    }
+    mine = {key, text};
     return text;
 }
 
