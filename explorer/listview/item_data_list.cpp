@@ -426,7 +426,37 @@ void TGXItemDataList::Sort() {
         PlaceByNameRank();
         return;
     }
+    if ((compare == &TGXItemDataList::CompareDetails || compare == &TGXItemDataList::CompareTypes) && m_ranked &&
+        m_namesRanked && PlaceByRanks())
+        return;
     QuickSort(compare, 0, Count() - 1);
+}
+
+bool TGXItemDataList::PlaceByRanks() {
+    // Folders first, then the text's rank, then the name's: with all three known as numbers the
+    // order is that of one key per entry (reversed as a whole for descending, as the comparers
+    // reverse kind and text and the name comparison reverses itself). Sorting the keys beside
+    // the entries' places spares the comparisons' trips to every entry.
+    const size_t n = m_entries.size();
+    std::vector<std::pair<quint64, quint32>> keyed(n);
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(m_entries[i + kAhead].get());
+        const TGXItemData& entry = *m_entries[i];
+        if (entry.Kind < 0 || entry.Kind > 0xFF || entry.m_sortRank < 0 || entry.m_sortRank >= (1 << 28) ||
+            entry.m_nameRank < 0 || entry.m_nameRank >= (1 << 28))
+            return false;  // beyond what the key holds: compared one pair at a time
+        keyed[i] = {(quint64(entry.Kind) << 56) | (quint64(entry.m_sortRank) << 28) | quint64(entry.m_nameRank),
+                    quint32(i)};
+    }
+    if (m_sortDirection == sdDesc)
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    else
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::unique_ptr<TGXItemData>> placed(n);
+    for (size_t i = 0; i < n; ++i) placed[i] = std::move(m_entries[keyed[i].second]);
+    m_entries = std::move(placed);
+    return true;
 }
 
 void TGXItemDataList::PlaceByNameRank() {

@@ -109,6 +109,30 @@ TEST(ListSort, ModifiedAscendingPutsTheNewestFirst) {
     EXPECT_EQ(f.names(), (QStringList{"zdir", "adir", "b.bmp", "a.tar", "big.txt"}));
 }
 
+TEST(ListSort, TextColumnsClickedTwiceReverseTheWholeOrder) {
+    // Type, with and without SortByExtension, and Attributes: folders first, ties by name; the
+    // second click reverses everything, folders last and names backwards within a tie.
+    for (const bool byExtension : {false, true}) {
+        for (const int column : {2, 4}) {
+            SortFixture f("sort-twice");
+            f.fake->add({.name = QStringLiteral("c.bmp"), .fileSystem = true, .size = 10});
+            f.fake->add({.name = QStringLiteral("B2.bmp"), .fileSystem = true, .size = 10});
+            f.view.RefreshList();
+            f.view.SetSortByExtension(byExtension);
+            f.view.SetSortColumn(column);
+            const QStringList ascending = f.names();
+            EXPECT_EQ(ascending.mid(0, 2), (QStringList{"adir", "zdir"}));
+            const qsizetype b2 = ascending.indexOf("B2.bmp"), b = ascending.indexOf("b.bmp");
+            if (column == 2) EXPECT_EQ(ascending.indexOf("c.bmp"), b2 + 1);  // one type: by name
+            EXPECT_LT(b, b2);
+            f.view.SetSortColumn(column);
+            QStringList reversed = ascending;
+            std::reverse(reversed.begin(), reversed.end());
+            EXPECT_EQ(f.names(), reversed) << "column " << column << (byExtension ? " by extension" : "");
+        }
+    }
+}
+
 TEST(ListSort, TypeComparesExtensionsOnlyWithSortByExtension) {
     SortFixture f("sort-type");
     f.fake->remove(QStringLiteral("big.txt"));
