@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -134,6 +139,57 @@ QString TypeText(const QString& typeName, const QString& path) {
     return name.mid(dot + 1) + QStringLiteral(" File");
 }
 
+QString FileTypeText(QByteArrayView fileName, const shell::ItemIdList& absolutePidl) {
+    auto worked = [&] { return TypeText(ItemTypeName(absolutePidl), shell::PathFromPIDL(absolutePidl)); };
+    const qsizetype last = fileName.lastIndexOf('.');
+    if (last <= 0) return worked();
+    const qsizetype previous = fileName.lastIndexOf('.', last - 1);
+    const QByteArrayView suffix = fileName.sliced(previous > 0 ? previous : last);
+    // The key as ItemTypeName keys its comments; other scripts' suffixes are worked out each time,
+    // so their text cannot depend on how a name around them decodes.
+    if (std::any_of(suffix.begin(), suffix.end(), [](char c) { return uchar(c) >= 0x80; })) return worked();
+    // A few suffixes met last on this thread answer without the lock: a sort asks for every row.
+    struct Recent {
+        std::string key;
+        QString text;
+    };
+    thread_local std::array<Recent, 16> recent;
+    const std::string_view view(suffix.data(), size_t(suffix.size()));
+    size_t slot = 0;
+    for (const char c : view) slot = slot * 31 + uchar(c);
+    Recent& mine = recent[slot % recent.size()];
+    if (!mine.key.empty() && mine.key == view) return mine.text;
+    static QMutex lock;
+    static std::unordered_map<std::string, QString> texts;
+    const std::string key(view);
+    QString text;
+    bool known = false;
+    {
+        QMutexLocker locker(&lock);
+        const auto it = texts.find(key);
+        if (it != texts.end()) {
+            text = it->second;
+            known = true;
+        }
+    }
+    if (!known) {
+        text = worked();
+        QMutexLocker locker(&lock);
+        if (texts.size() > 4096) texts.clear();  // bounded: odd names must not grow it forever
+        texts.emplace(key, text);
+    }
+    mine = {key, text};
+    return text;
+}
+
+QString AttributeLetters(bool readOnly, bool hidden, bool compressed) {
+    // Shared texts: a sort by attributes asks for every row's.
+    static const QString letters[8] = {QString(),          QStringLiteral("C"),  QStringLiteral("H"),
+                                       QStringLiteral("HC"), QStringLiteral("R"),  QStringLiteral("RC"),
+                                       QStringLiteral("RH"), QStringLiteral("RHC")};
+    return letters[(readOnly ? 4 : 0) | (hidden ? 2 : 0) | (compressed ? 1 : 0)];
+}
+
 FileDetails ReadFileDetails(const FileDetailRequest& request, const QLocale& locale) {
     FileDetails details;
     FileStat st;
@@ -165,13 +221,9 @@ FileDetails ReadFileDetails(const FileDetailRequest& request, const QLocale& loc
         details.texts << QString();
     }
 
-    QString attributes;
-    if (st.readOnly) attributes += QLatin1Char('R');
     details.hidden = st.hidden || request.path.section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.')) ||
                      request.relativePidl.name().startsWith(QLatin1Char('.'));
-    if (details.hidden) attributes += QLatin1Char('H');
-    if (st.compressed || request.compressed) attributes += QLatin1Char('C');
-    details.texts << attributes;
+    details.texts << AttributeLetters(st.readOnly, details.hidden, st.compressed || request.compressed);
     return details;
 }
 

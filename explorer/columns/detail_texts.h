@@ -27,6 +27,12 @@ QString DateTimeText(const QDateTime& local, const QLocale& locale = QLocale());
 QString ItemTypeName(const shell::ItemIdList& absolutePidl);
 // typeName, or for an unnamed type "ext File" when the path has an extension; else empty.
 QString TypeText(const QString& typeName, const QString& path);
+// The type text of a file-system file (the last item of absolutePidl, named fileName): what
+// TypeText(ItemTypeName(absolutePidl), its path) gives, worked out once per name suffix, since
+// names that share their last two suffixes share it. A sort by type asks it for every row.
+QString FileTypeText(QByteArrayView fileName, const shell::ItemIdList& absolutePidl);
+// The attribute letters: "R" read-only, "H" hidden, "C" compressed, in this order.
+QString AttributeLetters(bool readOnly, bool hidden, bool compressed);
 
 struct FileDetailRequest {
     QString path;             // the item's file-system path; empty when it has none

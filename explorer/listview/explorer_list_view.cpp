@@ -1,6 +1,7 @@
 #include "explorer/listview/explorer_list_view.h"
 
 #include "explorer/columns/column_width_fitter.h"
+#include "explorer/columns/detail_texts.h"
 #include "explorer/columns/report_columns_logic.h"
 
 #include <QApplication>
@@ -827,6 +828,20 @@ void TGXExplorerListView::FetchDetails(TGXItemData& entry) {
 QString TGXExplorerListView::SortText(TGXItemData& entry, int column) {
     const int index = column - 1;
     if (entry.Pending & TGXItemData::kPendingDetails) {
+        // The type and the attribute letters of a file the listing read hang on its name and
+        // attributes alone: a sort by them builds no other text of its row.
+        const bool plainChild = entry.RelativePIDL.isSingle() &&
+                                (entry.RelativePIDL.kind() == kKindFile || entry.RelativePIDL.kind() == kKindFolder);
+        if (!m_shellColumns && m_fileSystemFolder && entry.Listed && plainChild && (index == 1 || index == 3)) {
+            const QByteArrayView name = entry.RelativePIDL.firstIdPayload().sliced(1);
+            if (index == 3) {
+                const DWORD attributes = entry.ListedAttributes;
+                return AttributeLetters(attributes & FILE_ATTRIBUTE_READONLY,
+                                        (attributes & FILE_ATTRIBUTE_HIDDEN) || name.startsWith('.'),
+                                        (attributes & FILE_ATTRIBUTE_COMPRESSED) || entry.Compressed);
+            }
+            if (entry.Kind == 1 && entry.RelativePIDL.kind() == kKindFile) return FileTypeText(name, entry.AbsolutePIDL);
+        }
         // An own column other than the date of a file the listing read: that text alone, without
         // reading the file or writing its date (the row's details stay pending for its display).
         if (!m_shellColumns && entry.Listed && index != 2) {

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/shell/shell_common.h"
 #include "platform/shell/shell_new.h"
@@ -28,25 +29,51 @@ QByteArrayView NameOf(const shell::ItemIdList& child) {
     return payload.isEmpty() ? payload : payload.sliced(1);
 }
 
-void AppendTieBreak(QByteArray& key, QByteArrayView name) {
-    key.append('\0');
-    key.append(name.data(), name.size());
+// Keys are written to one buffer that holds all of a sort's: each is written in place through a
+// pointer (a name's key, tie-break included, is at most four times its length plus two bytes), not
+// a byte at a time.
+char* ReserveKey(QByteArray& keys, qsizetype nameSize) {
+    const qsizetype at = keys.size();
+    keys.resize(at + 4 * nameSize + 4);
+    return keys.data() + at;
 }
 
-// The name with ASCII letters folded. Keys are appended to one buffer that holds all of a sort's.
-void AppendFoldedNameKey(QByteArray& key, const shell::ItemIdList& child) {
-    const QByteArrayView name = NameOf(child);
-    key.append(child.kind() == shell::kKindFile ? '\x02' : '\x01');
-    for (const char c : name) key.append(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
-    AppendTieBreak(key, name);
+char* AppendTieBreak(char* out, QByteArrayView name) {
+    *out++ = '\0';
+    std::memcpy(out, name.data(), size_t(name.size()));
+    return out + name.size();
 }
+
+char FoldedAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// The name with ASCII letters folded.
+void AppendFoldedNameKey(QByteArray& keys, const shell::ItemIdList& child) {
+    const QByteArrayView name = NameOf(child);
+    char* out = ReserveKey(keys, name.size());
+    *out++ = child.kind() == shell::kKindFile ? '\x02' : '\x01';
+    for (const char c : name) *out++ = FoldedAscii(c);
+    out = AppendTieBreak(out, name);
+    keys.resize(out - keys.constData());
+}
+
+// What each byte becomes in a natural key: punctuation and symbols by their place in the list
+// (before digits and letters), ASCII letters folded, anything else itself.
+struct NaturalKeyBytes {
+    char byte[256];
+    constexpr NaturalKeyBytes() : byte() {
+        constexpr char kPunctuation[] = " _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$";
+        for (int c = 0; c < 256; ++c) byte[c] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        for (int i = 0; kPunctuation[i]; ++i) byte[uchar(kPunctuation[i])] = char(0x03 + i);
+    }
+};
+constexpr NaturalKeyBytes kNaturalKeyBytes;
 
 // As the desktop's file managers order names: punctuation and symbols before digits, runs of
 // digits by their value (no leading zeros, length first), letters without case.
-void AppendNaturalNameKey(QByteArray& key, const shell::ItemIdList& child) {
-    static constexpr char kPunctuation[] = " _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$";
+void AppendNaturalNameKey(QByteArray& keys, const shell::ItemIdList& child) {
     const QByteArrayView name = NameOf(child);
-    key.append(child.kind() == shell::kKindFile ? '\x02' : '\x01');
+    char* out = ReserveKey(keys, name.size());
+    *out++ = child.kind() == shell::kKindFile ? '\x02' : '\x01';
     for (qsizetype i = 0; i < name.size();) {
         const char c = name[i];
         if (c >= '0' && c <= '9') {
@@ -54,18 +81,18 @@ void AppendNaturalNameKey(QByteArray& key, const shell::ItemIdList& child) {
             while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
             qsizetype first = i;
             while (first + 1 < end && name[first] == '0') ++first;
-            key.append('0');
-            key.append(char(std::min<qsizetype>(end - first, 0x7F)));
-            key.append(name.data() + first, end - first);
+            *out++ = '0';
+            *out++ = char(std::min<qsizetype>(end - first, 0x7F));
+            std::memcpy(out, name.data() + first, size_t(end - first));
+            out += end - first;
             i = end;
             continue;
         }
-        const char* punctuation = c > 0 ? std::strchr(kPunctuation, c) : nullptr;
-        if (punctuation) key.append(char(0x03 + (punctuation - kPunctuation)));
-        else key.append(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+        *out++ = kNaturalKeyBytes.byte[uchar(c)];
         ++i;
     }
-    AppendTieBreak(key, name);
+    out = AppendTieBreak(out, name);
+    keys.resize(out - keys.constData());
 }
 
 // The locale-aware, case-sensitive comparison of the platform.
@@ -399,7 +426,37 @@ void TGXItemDataList::Sort() {
         PlaceByNameRank();
         return;
     }
+    if ((compare == &TGXItemDataList::CompareDetails || compare == &TGXItemDataList::CompareTypes) && m_ranked &&
+        m_namesRanked && PlaceByRanks())
+        return;
     QuickSort(compare, 0, Count() - 1);
+}
+
+bool TGXItemDataList::PlaceByRanks() {
+    // Folders first, then the text's rank, then the name's: with all three known as numbers the
+    // order is that of one key per entry (reversed as a whole for descending, as the comparers
+    // reverse kind and text and the name comparison reverses itself). Sorting the keys beside
+    // the entries' places spares the comparisons' trips to every entry.
+    const size_t n = m_entries.size();
+    std::vector<std::pair<quint64, quint32>> keyed(n);
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(m_entries[i + kAhead].get());
+        const TGXItemData& entry = *m_entries[i];
+        if (entry.Kind < 0 || entry.Kind > 0xFF || entry.m_sortRank < 0 || entry.m_sortRank >= (1 << 28) ||
+            entry.m_nameRank < 0 || entry.m_nameRank >= (1 << 28))
+            return false;  // beyond what the key holds: compared one pair at a time
+        keyed[i] = {(quint64(entry.Kind) << 56) | (quint64(entry.m_sortRank) << 28) | quint64(entry.m_nameRank),
+                    quint32(i)};
+    }
+    if (m_sortDirection == sdDesc)
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    else
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::unique_ptr<TGXItemData>> placed(n);
+    for (size_t i = 0; i < n; ++i) placed[i] = std::move(m_entries[keyed[i].second]);
+    m_entries = std::move(placed);
+    return true;
 }
 
 void TGXItemDataList::PlaceByNameRank() {
@@ -462,6 +519,7 @@ void TGXItemDataList::RankNames() {
     });
     if (fileSystemNames) {
         struct Keyed {
+            quint64 head;  // the key's eight bytes after the prefix all keys share, big-endian
             qsizetype offset;
             qsizetype size;
             TGXItemData* entry;
@@ -473,11 +531,28 @@ void TGXItemDataList::RankNames() {
             for (size_t i = 0; i < n; ++i) {
                 const qsizetype offset = keys.size();
                 appendKey(keys, order[i]->RelativePIDL);
-                keyed[i] = {offset, keys.size() - offset, order[i]};
+                keyed[i] = {0, offset, keys.size() - offset, order[i]};
             }
             const char* base = keys.constData();
+            // Names in one folder often share a long start ("IMG_0"): past it, eight bytes read
+            // as one number decide most comparisons without comparing the keys' bytes.
+            qsizetype shared = n > 0 ? keyed[0].size : 0;
+            for (size_t i = 1; i < n && shared > 0; ++i) {
+                const qsizetype limit = std::min(shared, keyed[i].size);
+                qsizetype k = 0;
+                while (k < limit && base[keyed[0].offset + k] == base[keyed[i].offset + k]) ++k;
+                shared = k;
+            }
+            for (Keyed& key : keyed) {
+                quint64 head = 0;
+                for (qsizetype k = shared; k < shared + 8; ++k)
+                    head = (head << 8) | (k < key.size ? uchar(base[key.offset + k]) : 0);  // a shorter key pads with 0: it comes first
+                key.head = head;
+            }
             std::sort(keyed.begin(), keyed.end(), [base](const Keyed& a, const Keyed& b) {
-                return QByteArrayView(base + a.offset, a.size) < QByteArrayView(base + b.offset, b.size);
+                if (a.head != b.head) return a.head < b.head;
+                const int r = std::memcmp(base + a.offset, base + b.offset, size_t(std::min(a.size, b.size)));
+                return r != 0 ? r < 0 : a.size < b.size;
             });
             for (size_t i = 0; i < n; ++i) order[i] = keyed[i].entry;
             if (rankAlong()) {
@@ -494,23 +569,47 @@ void TGXItemDataList::RankNames() {
 void TGXItemDataList::RankSortTexts(Comparer compare) {
     std::vector<QString> texts(m_entries.size());
     if (compare == &TGXItemDataList::CompareDetails) {
-        for (size_t i = 0; i < m_entries.size(); ++i) texts[i] = m_owner->SortText(*m_entries[i], m_sortColumn);
+        // The entries lie all over memory: each entry, then its name, is fetched ahead of its turn
+        // instead of stalling it (a folder's worth of waits otherwise).
+        constexpr size_t kAhead = 8;
+        const size_t count = m_entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 2 * kAhead < count) __builtin_prefetch(m_entries[i + 2 * kAhead].get());
+            if (i + kAhead < count) __builtin_prefetch(m_entries[i + kAhead]->RelativePIDL.bytes().constData());
+            texts[i] = m_owner->SortText(*m_entries[i], m_sortColumn);
+        }
     } else if (compare == &TGXItemDataList::CompareTypes) {
         for (size_t i = 0; i < m_entries.size(); ++i) texts[i] = ExtractFileExt(m_entries[i]->EntryPath());
     } else {
         return;
     }
-    // A folder holds few distinct types or attribute sets: they are put in order once.
-    QHash<QString, int> rankOf;
-    for (const QString& text : texts) rankOf.insert(text, 0);
-    QStringList distinct = rankOf.keys();
-    std::sort(distinct.begin(), distinct.end(), [](const QString& a, const QString& b) { return LocaleCompare(a, b) < 0; });
-    int rank = 0;
-    for (qsizetype i = 0; i < distinct.size(); ++i) {
-        if (i > 0 && LocaleCompare(distinct[i - 1], distinct[i]) != 0) ++rank;
-        rankOf[distinct[i]] = rank;
+    // A folder holds few distinct types or attribute sets, and rows of one share their text: the
+    // distinct texts are found by identity first, then by content, and put in order once.
+    const size_t n = m_entries.size();
+    std::unordered_map<const QChar*, int> byIdentity;
+    QStringList distinct;
+    std::vector<int> distinctOf(n);
+    for (size_t i = 0; i < n; ++i) {
+        const auto [it, fresh] = byIdentity.try_emplace(texts[i].constData(), int(distinct.size()));
+        if (fresh) distinct << texts[i];
+        distinctOf[i] = it->second;
     }
-    for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i]->m_sortRank = rankOf.value(texts[i]);
+    QHash<QString, int> rankOf;
+    for (const QString& text : distinct) rankOf.insert(text, 0);
+    QStringList sorted = rankOf.keys();
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return LocaleCompare(a, b) < 0; });
+    int rank = 0;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && LocaleCompare(sorted[i - 1], sorted[i]) != 0) ++rank;
+        rankOf[sorted[i]] = rank;
+    }
+    std::vector<int> rankOfDistinct(size_t(distinct.size()));
+    for (qsizetype i = 0; i < distinct.size(); ++i) rankOfDistinct[size_t(i)] = rankOf.value(distinct[i]);
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(m_entries[i + kAhead].get(), 1);
+        m_entries[i]->m_sortRank = rankOfDistinct[size_t(distinctOf[i])];
+    }
     m_ranked = true;
 }
 

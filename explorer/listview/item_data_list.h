@@ -91,6 +91,9 @@ private:
     void RankNames();
     // Puts the entries in the order of their name ranks (after RankNames succeeded).
     void PlaceByNameRank();
+    // Puts the entries in the order of kind, text rank and name rank (after both were ranked);
+    // false, with the order untouched, when a rank does not fit the key.
+    bool PlaceByRanks();
     int CompareNamesAscending(const TGXItemData& a, const TGXItemData& b) const;
     void NumberRows() const;
     void DeliverThumbnail(quint64 serial, const QImage& cell);

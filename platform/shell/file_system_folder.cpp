@@ -3,10 +3,19 @@
 #include "platform/shell/no_replace_rename.h"
 
 #include <QCollator>
+#include <QThread>
+#include <QThreadPool>
 #include <QDir>
 #include <QLocale>
 #include <QFile>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +24,7 @@
 #include "platform/shell/item_list_enum.h"
 #include "platform/shell/shell_malloc.h"
 #include "platform/shell/system_image_list.h"
+#include "platform/win/worker_pools.h"
 
 namespace kv::shell {
 
@@ -61,8 +71,135 @@ const QCollator& NameCollator() {
 
 // Names the collator ranks alike ("a" and "A", "01" and "1") keep a fixed order by their bytes, so
 // distinct entries never compare equal.
+// The children of an open directory, in the directory's order, each with its find data. The
+// names are read first; the stat of each, which is nearly all of the cost, is shared out in
+// chunks between this thread and the listing pool when the folder is large. The calling thread
+// takes chunks too and so finishes alone when no worker is free or the pools have stopped.
+std::vector<ItemListEnum::Child> ReadChildren(DIR* dir, DWORD flags) {
+    struct Entry {
+        size_t offset;  // of the name in the names buffer, which ends each with a zero
+        bool hidden;
+    };
+    std::string names;
+    std::vector<Entry> entries;
+    while (dirent* entry = readdir(dir)) {
+        const char* raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+        const bool hidden = raw[0] == '.';
+        if (hidden && !(flags & SHCONTF_INCLUDEHIDDEN)) continue;
+        // The entry's type from the directory itself, when the file system tells it, spares a
+        // stat of every entry that is not asked for (a walk for folders through a folder of files).
+        if ((entry->d_type == DT_REG && !(flags & SHCONTF_NONFOLDERS)) || (entry->d_type == DT_DIR && !(flags & SHCONTF_FOLDERS)))
+            continue;
+        entries.push_back({names.size(), hidden});
+        names.append(raw, std::strlen(raw) + 1);
+    }
+    const int fd = dirfd(dir);
+    struct Shared {
+        std::vector<ItemListEnum::Child> found;
+        std::vector<char> kept;
+        std::atomic<size_t> nextChunk{0};
+        size_t chunks = 0;
+        std::mutex lock;
+        std::condition_variable finished;
+        size_t chunksDone = 0;
+    };
+    constexpr size_t kChunk = 256;
+    auto shared = std::make_shared<Shared>();
+    shared->found.resize(entries.size());
+    shared->kept.assign(entries.size(), 0);
+    shared->chunks = (entries.size() + kChunk - 1) / kChunk;
+    auto statChunk = [&names, &entries, flags](Shared& state, size_t chunk, int fd) {
+        const size_t end = std::min(entries.size(), (chunk + 1) * kChunk);
+        for (size_t i = chunk * kChunk; i < end; ++i) {
+            const char* raw = names.data() + entries[i].offset;
+            struct stat own {};
+            if (fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
+            struct stat target {};
+            const bool isLink = S_ISLNK(own.st_mode);
+            const bool resolves = isLink && fstatat(fd, raw, &target, 0) == 0;
+            const bool isFolder = S_ISDIR(resolves ? target.st_mode : own.st_mode);
+            if (isFolder ? !(flags & SHCONTF_FOLDERS) : !(flags & SHCONTF_NONFOLDERS)) continue;
+            // The name in the ID is the file name as the file system stores it.
+            state.found[i] = {ItemIdList::fromItemUtf8(isFolder ? kKindFolder : kKindFile, QByteArrayView(raw)),
+                              FindDataOf(entries[i].hidden, own, resolves ? &target : nullptr)};
+            state.kept[i] = 1;
+        }
+    };
+    // Runs chunks until none is left; answers how many it ran. A helper reads through its own
+    // descriptor of the directory, opened once it holds a chunk (the directory is open until
+    // every chunk taken is done): threads that share one open file all count its uses on one
+    // cache line, which costs more than the stats they share out.
+    auto takeChunks = [statChunk, fd](Shared& state, bool helper) {
+        size_t ran = 0;
+        int own = -1;
+        for (size_t chunk; (chunk = state.nextChunk.fetch_add(1)) < state.chunks; ++ran) {
+            if (helper && own < 0) own = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            statChunk(state, chunk, own >= 0 ? own : fd);
+        }
+        if (own >= 0) close(own);
+        return ran;
+    };
+    constexpr size_t kParallelFrom = 16;  // chunks: a small folder is read faster alone
+    if (shared->chunks >= kParallelFrom) {
+        static QThreadPool& pool = kv::WorkerPools::Add(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+        const int helpers = int(std::min<size_t>(shared->chunks - 1, size_t(pool.maxThreadCount())));
+        for (int i = 0; i < helpers; ++i) {
+            // A helper that starts after the last chunk was taken finds nothing left and touches
+            // the shared state only: this call's names and directory are gone by then.
+            kv::WorkerPools::Start(pool, [shared, takeChunks] {
+                const size_t ran = takeChunks(*shared, true);
+                if (ran == 0) return;
+                std::lock_guard<std::mutex> locked(shared->lock);
+                shared->chunksDone += ran;
+                shared->finished.notify_all();
+            });
+        }
+    }
+    const size_t ranHere = takeChunks(*shared, false);
+    {
+        // Chunks taken by helpers are being read now; they end without calling into this thread.
+        std::unique_lock<std::mutex> locked(shared->lock);
+        shared->chunksDone += ranHere;
+        shared->finished.wait(locked, [&] { return shared->chunksDone >= shared->chunks; });
+    }
+    // The entries that vanished or were not asked for leave their places.
+    std::vector<ItemListEnum::Child>& children = shared->found;
+    size_t kept = 0;
+    for (size_t i = 0; i < children.size(); ++i)
+        if (shared->kept[i] && kept++ != i) children[kept - 1] = std::move(children[i]);
+    children.resize(kept);
+    return std::move(children);
+}
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Names that are the same bytes up to a run of digits, and differ inside runs of the same length
+// there ("IMG_0123.jpg", "IMG_0124.jpg": a camera's folder, sorted): the collator orders them by
+// the runs' values, which for runs of one length is their byte order, whatever follows. Identical
+// bytes before give identical weights (no locale contracts a digit with what precedes it), so the
+// first difference decides. 0 when this does not apply and the collator must be asked.
+int CompareByDigitRun(QByteArrayView a, QByteArrayView b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    while (i < common && a[i] == b[i]) ++i;
+    if (i == common || !IsAsciiDigit(a[i]) || !IsAsciiDigit(b[i])) return 0;
+    qsizetype start = i;
+    while (start > 0 && IsAsciiDigit(a[start - 1])) --start;
+    qsizetype endA = i, endB = i;
+    while (endA < a.size() && IsAsciiDigit(a[endA])) ++endA;
+    while (endB < b.size() && IsAsciiDigit(b[endB])) ++endB;
+    // Very long runs are split by the collator, and other scripts' digits join a run: both are
+    // left to it.
+    auto otherScript = [](QByteArrayView name, qsizetype at) { return at >= 0 && at < name.size() && uchar(name[at]) >= 0x80; };
+    if (endA != endB || endA - start > 30 || otherScript(a, start - 1) || otherScript(a, endA) || otherScript(b, endB))
+        return 0;
+    return a[i] < b[i] ? -1 : 1;
+}
+
 int CompareNames(QByteArrayView a, QByteArrayView b) {
     if (a == b) return 0;
+    if (const int byRun = CompareByDigitRun(a, b)) return byRun;
     const int order = NameCollator().compare(QString::fromUtf8(a), QString::fromUtf8(b));
     if (order != 0) return order < 0 ? -1 : 1;
     return a.compare(b) < 0 ? -1 : 1;
@@ -120,30 +257,7 @@ HRESULT FileSystemShellFolder::EnumObjects(HWND, DWORD flags, std::unique_ptr<IE
         }
         return HResultFromErrno(error);
     }
-    const int fd = dirfd(dir.get());
-    std::vector<ItemListEnum::Child> children;
-    errno = 0;
-    while (dirent* entry = readdir(dir.get())) {
-        const char* raw = entry->d_name;
-        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
-        const bool hidden = raw[0] == '.';
-        if (hidden && !(flags & SHCONTF_INCLUDEHIDDEN)) continue;
-        // The entry's type from the directory itself, when the file system tells it, spares a
-        // stat of every entry that is not asked for (a walk for folders through a folder of files).
-        if ((entry->d_type == DT_REG && !(flags & SHCONTF_NONFOLDERS)) || (entry->d_type == DT_DIR && !(flags & SHCONTF_FOLDERS)))
-            continue;
-        struct stat own {};
-        if (fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
-        struct stat target {};
-        const bool isLink = S_ISLNK(own.st_mode);
-        const bool resolves = isLink && fstatat(fd, raw, &target, 0) == 0;
-        const bool isFolder = S_ISDIR(resolves ? target.st_mode : own.st_mode);
-        if (isFolder ? !(flags & SHCONTF_FOLDERS) : !(flags & SHCONTF_NONFOLDERS)) continue;
-        // The name in the ID is the file name as the file system stores it.
-        children.push_back({ItemIdList::fromItemUtf8(isFolder ? kKindFolder : kKindFile, QByteArrayView(raw)),
-                            FindDataOf(hidden, own, resolves ? &target : nullptr)});
-    }
-    enumerator = std::make_unique<ItemListEnum>(std::move(children));
+    enumerator = std::make_unique<ItemListEnum>(ReadChildren(dir.get(), flags));
     return S_OK;
 }
 
@@ -226,7 +340,7 @@ HRESULT FileSystemShellFolder::CompareIDs(LPARAM, const ItemIdList& a, const Ite
     return CompareResult(CompareChildren(a, b));
 }
 
-ULONG FileSystemShellFolder::AttributesOfPath(const QString& path, const QByteArray& name) {
+ULONG FileSystemShellFolder::AttributesOfPath(const QString& path, const QByteArray& name, ULONG wanted) {
     const QByteArray encoded = kv::shell::PathToBytes(path);
     struct stat own {};
     if (lstat(encoded.constData(), &own) != 0) return 0;
@@ -234,16 +348,21 @@ ULONG FileSystemShellFolder::AttributesOfPath(const QString& path, const QByteAr
     const bool isLink = S_ISLNK(own.st_mode);
     if (isLink) stat(encoded.constData(), &st);
     ULONG attrs = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANLINK | SFGAO_HASPROPSHEET;
-    const QString parent = path.section(QLatin1Char('/'), 0, -2);
-    const bool parentWritable = access(kv::shell::PathToBytes(parent.isEmpty() ? QStringLiteral("/") : parent).constData(), W_OK) == 0;
-    if (parentWritable) attrs |= SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE;
+    // The access checks are asked only for the bits they answer: a row being shown asks for a
+    // few display bits of many items.
+    constexpr ULONG kByParent = SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE;
+    if (wanted & kByParent) {
+        const QString parent = path.section(QLatin1Char('/'), 0, -2);
+        if (access(kv::shell::PathToBytes(parent.isEmpty() ? QStringLiteral("/") : parent).constData(), W_OK) == 0)
+            attrs |= kByParent;
+    }
     if (S_ISDIR(st.st_mode)) {
         attrs |= SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR | SFGAO_BROWSABLE;
-        if (access(encoded.constData(), W_OK) == 0) attrs |= SFGAO_DROPTARGET;
+        if ((wanted & SFGAO_DROPTARGET) && access(encoded.constData(), W_OK) == 0) attrs |= SFGAO_DROPTARGET;
     }
     if (isLink) attrs |= SFGAO_LINK;
     if (name.startsWith('.')) attrs |= SFGAO_GHOSTED;
-    if (access(encoded.constData(), W_OK) != 0) attrs |= SFGAO_READONLY;
+    if ((wanted & SFGAO_READONLY) && access(encoded.constData(), W_OK) != 0) attrs |= SFGAO_READONLY;
     return attrs;
 }
 
@@ -256,7 +375,7 @@ HRESULT FileSystemShellFolder::GetAttributesOf(std::span<const ItemIdList> child
     for (const ItemIdList& child : children) {
         const QString path = childPath(child);
         if (path.isEmpty()) return E_INVALIDARG;
-        const ULONG attrs = AttributesOfPath(path, child.nameUtf8At(child.count() - 1));
+        const ULONG attrs = AttributesOfPath(path, child.nameUtf8At(child.count() - 1), inOut);
         if (attrs == 0) return E_FILE_NOT_FOUND;  // also answers SFGAO_VALIDATE for a vanished item
         common &= attrs;
     }

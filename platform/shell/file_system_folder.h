@@ -45,8 +45,9 @@ public:
     // The path of a relative list below this folder; empty when a name is not a plain entry name.
     QString childPath(const ItemIdList& relative) const;
 
-    // Attribute bits of one path (lstat and stat); 0 when it does not exist.
-    static ULONG AttributesOfPath(const QString& path, const QByteArray& name);
+    // Attribute bits of one path (lstat and stat); 0 when it does not exist. Bits outside wanted
+    // that cost more than the stat may be left out.
+    static ULONG AttributesOfPath(const QString& path, const QByteArray& name, ULONG wanted = ~0u);
     // Find data of a path; false when it does not exist.
     static bool FindDataOfPath(const QString& path, FindData& data);
     // Folders before files, then the names without regard to case and with numbers by value

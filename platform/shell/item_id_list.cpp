@@ -2,6 +2,7 @@
 #include "platform/shell/native_path.h"
 
 #include <QHashFunctions>
+#include <algorithm>
 #include <cstring>
 
 namespace kv::shell {
@@ -115,9 +116,12 @@ ItemIdList ItemIdList::parent() const {
 ItemIdList ItemIdList::operator+(const ItemIdList& other) const {
     if (isNull()) return other;
     if (other.isNull()) return *this;
-    QByteArray bytes = m_bytes.left(m_bytes.size() - 2);
-    bytes.append(other.m_bytes);
-    return ItemIdList(bytes);
+    // One allocation: every listed row's absolute list is made here.
+    const qsizetype head = std::max<qsizetype>(m_bytes.size() - 2, 0);
+    QByteArray bytes(head + other.m_bytes.size(), Qt::Uninitialized);
+    std::memcpy(bytes.data(), m_bytes.constData(), size_t(head));
+    std::memcpy(bytes.data() + head, other.m_bytes.constData(), size_t(other.m_bytes.size()));
+    return ItemIdList(std::move(bytes));
 }
 
 BYTE ItemIdList::kindAt(int index) const {

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <condition_variable>
+#include <fcntl.h>
+#include <unistd.h>
 #include <mutex>
 
 #include "explorer/listview/explorer_list_model.h"
@@ -107,6 +109,30 @@ TEST(ListSort, ModifiedAscendingPutsTheNewestFirst) {
     EXPECT_EQ(f.names(), (QStringList{"zdir", "adir", "b.bmp", "a.tar", "big.txt"}));
 }
 
+TEST(ListSort, TextColumnsClickedTwiceReverseTheWholeOrder) {
+    // Type, with and without SortByExtension, and Attributes: folders first, ties by name; the
+    // second click reverses everything, folders last and names backwards within a tie.
+    for (const bool byExtension : {false, true}) {
+        for (const int column : {2, 4}) {
+            SortFixture f("sort-twice");
+            f.fake->add({.name = QStringLiteral("c.bmp"), .fileSystem = true, .size = 10});
+            f.fake->add({.name = QStringLiteral("B2.bmp"), .fileSystem = true, .size = 10});
+            f.view.RefreshList();
+            f.view.SetSortByExtension(byExtension);
+            f.view.SetSortColumn(column);
+            const QStringList ascending = f.names();
+            EXPECT_EQ(ascending.mid(0, 2), (QStringList{"adir", "zdir"}));
+            const qsizetype b2 = ascending.indexOf("B2.bmp"), b = ascending.indexOf("b.bmp");
+            if (column == 2) EXPECT_EQ(ascending.indexOf("c.bmp"), b2 + 1);  // one type: by name
+            EXPECT_LT(b, b2);
+            f.view.SetSortColumn(column);
+            QStringList reversed = ascending;
+            std::reverse(reversed.begin(), reversed.end());
+            EXPECT_EQ(f.names(), reversed) << "column " << column << (byExtension ? " by extension" : "");
+        }
+    }
+}
+
 TEST(ListSort, TypeComparesExtensionsOnlyWithSortByExtension) {
     SortFixture f("sort-type");
     f.fake->remove(QStringLiteral("big.txt"));
@@ -116,6 +142,38 @@ TEST(ListSort, TypeComparesExtensionsOnlyWithSortByExtension) {
     EXPECT_EQ(f.names().mid(2), (QStringList{"a.tar", "b.bmp"}));
     f.view.SetSortByExtension(true);
     EXPECT_EQ(f.names().mid(2), (QStringList{"b.bmp", "a.tar"}));
+}
+
+TEST(ListSort, TypeAndAttributeSortTextsAreTheTextsTheRowShows) {
+    // Suffixes looked up once and shared (including two-suffix names and case), names without
+    // one, a hidden file, a read-only one, a folder, names not in UTF-8.
+    const QStringList files{"a.jpg",    "b.JPG", "c.tar.gz", "d.gz",  "e.xyz",       "README", ".hidden.jpg",
+                            "ro.txt",   "x.C",   "y.c",      "f.\u00e9", "g.h\u00e9.jpg", "Makefile"};
+    const QString dir = MakeFolder("sort-texts", files, {"sub.d"});
+    QFile::setPermissions(dir + "/ro.txt", QFile::ReadOwner);
+    const QByteArray raw = QFile::encodeName(dir) + "/raw\xff.jpg";
+    ::close(::open(raw.constData(), O_WRONLY | O_CREAT, 0644));
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what the first looked up
+        TGXExplorerListView view;
+        view.SetFolderTypes(ftFolders | ftNonFolders | ftIncludeHidden);
+        view.SetDirectory(dir);
+        ASSERT_EQ(view.ItemList().Count(), files.size() + 2);
+        for (int row = 0; row < view.ItemList().Count(); ++row) {
+            TGXItemData& entry = *view.ItemList().Items(row);
+            ASSERT_TRUE(entry.Pending & TGXItemData::kPendingDetails);
+            const QString type = view.SortText(entry, 2), attributes = view.SortText(entry, 4);
+            TGXItemData shown;
+            shown.RelativePIDL = entry.RelativePIDL;
+            shown.AbsolutePIDL = entry.AbsolutePIDL;
+            shown.ParentFolder = entry.ParentFolder;
+            shown.Kind = entry.Kind;
+            view.FetchDetails(shown);  // as the row shows it, the file read again
+            ASSERT_EQ(shown.Details.size(), 4);
+            EXPECT_EQ(type, shown.Details[1]) << entry.RelativePIDL.name().toStdString();
+            EXPECT_EQ(attributes, shown.Details[3]) << entry.RelativePIDL.name().toStdString();
+        }
+    }
+    ::unlink(raw.constData());  // a name the sandbox's own clean-up cannot decode
 }
 
 TEST(ListSort, ShellColumnsCompareTheColumnText) {

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/shell/fake_shell_folder.h"
@@ -141,6 +143,110 @@ TEST(ShellNamespace, CompareIdsSortsFoldersFirstThenNamesAsFileManagersDo) {
     EXPECT_EQ(order(kKindFile, "apple", kKindFile, "APPLE"), -order(kKindFile, "APPLE", kKindFile, "apple"));
     EXPECT_NE(order(kKindFile, "apple", kKindFile, "APPLE"), 0);
     EXPECT_EQ(order(kKindFile, "apple", kKindFile, "apple"), 0);
+}
+
+TEST(ShellNamespace, CompareIdsOfNamesThatDifferInADigitRunAgreeWithTheCollator) {
+    // Pairs compared without the collator (one digit run of one length) and pairs that look alike
+    // but must go to it: each answer must be the collator's own.
+    const QList<std::pair<QByteArray, QByteArray>> pairs = {
+        {"IMG_0123.jpg", "IMG_0124.jpg"},   {"IMG_0129.mp4", "IMG_0130.jpg"}, {"x09", "x10"},
+        {"x007b", "x010a"},                 {"a9", "a10"},                     {"a9z", "a10a"},
+        {"IMG_0123.JPG", "img_0124.jpg"},   {"p10", "p1b"},                    {"12", "13"},
+        {"x12\xd9\xa3", "x13"},             {"\xd9\xa3" "12", "\xd9\xa3" "13"}, {"v2.10", "v2.9"},
+        {QByteArray(40, '1') + "2", QByteArray(40, '1') + "1"}};
+    FileSystemShellFolder folder(QStringLiteral("/"), ItemIdList::desktop());
+    for (const auto& [a, b] : pairs) {
+        const ItemIdList ia = ItemIdList::fromItemUtf8(kKindFile, a), ib = ItemIdList::fromItemUtf8(kKindFile, b);
+        const int collator = NameSortKey::Compare(FileSystemShellFolder::SortKeyOf(ia), FileSystemShellFolder::SortKeyOf(ib));
+        EXPECT_EQ(CompareOrder(folder.CompareIDs(0, ia, ib)), collator) << a.constData() << " / " << b.constData();
+        EXPECT_EQ(CompareOrder(folder.CompareIDs(0, ib, ia)), -collator) << b.constData() << " / " << a.constData();
+    }
+}
+
+TEST(ShellNamespace, AttributesAskedBitByBitAreTheBitsOfTheWholeAnswer) {
+    // Checks that cost more than the stat run only for the bits asked: each bit asked alone must
+    // still come out as it does in the whole answer.
+    const QString dir = kv::test::Sandbox::instance().makeFolder("attribute-bits");
+    QDir().mkpath(dir + QStringLiteral("/folder"));
+    WriteFile(dir + QStringLiteral("/file.txt"), 1);
+    WriteFile(dir + QStringLiteral("/.hidden"), 1);
+    WriteFile(dir + QStringLiteral("/locked"), 1);
+    QFile::setPermissions(dir + QStringLiteral("/locked"), QFile::ReadOwner);
+    ASSERT_EQ(symlink("folder", QFile::encodeName(dir + QStringLiteral("/link")).constData()), 0);
+    const ShellFolderPtr folder = BindPath(dir);
+    ASSERT_TRUE(folder);
+    const QList<std::pair<BYTE, QString>> children = {{kKindFolder, "folder"}, {kKindFile, "file.txt"},
+                                                      {kKindFile, ".hidden"},  {kKindFile, "locked"},
+                                                      {kKindFolder, "link"}};
+    for (const auto& [kind, name] : children) {
+        const ItemIdList child = ItemIdList::fromItem(kind, name);
+        ULONG whole = ~0u;
+        ASSERT_EQ(folder->GetAttributesOf(std::span<const ItemIdList>(&child, 1), whole), S_OK) << name.toStdString();
+        for (int bit = 0; bit < 32; ++bit) {
+            ULONG one = 1u << bit;
+            if (one == SFGAO_VALIDATE) continue;
+            ASSERT_EQ(folder->GetAttributesOf(std::span<const ItemIdList>(&child, 1), one), S_OK);
+            EXPECT_EQ(one, whole & (1u << bit)) << name.toStdString() << " bit " << bit;
+        }
+    }
+}
+
+TEST(ShellNamespace, LargeFolderIsEnumeratedWholeInTheDirectoryOrder) {
+    // Large enough for its entries to be read in many chunks at once: every child comes once, in
+    // the directory's own order, with its own find data, and the flags still choose.
+    const QString dir = kv::test::Sandbox::instance().makeFolder("large-enum");
+    const QByteArray encoded = QFile::encodeName(dir);
+    for (int i = 0; i < 4500; ++i) {
+        const QString name = QStringLiteral("%1IMG_%2.jpg").arg(i % 50 == 0 ? "." : "").arg(i, 5, 10, QLatin1Char('0'));
+        if (i % 700 == 0) QDir().mkpath(dir + QStringLiteral("/sub%1").arg(i));
+        WriteFile(dir + QLatin1Char('/') + name, i % 97);
+    }
+    ASSERT_EQ(symlink("sub0", (encoded + "/link-to-folder").constData()), 0);
+    ASSERT_EQ(symlink("IMG_00001.jpg", (encoded + "/link-to-file").constData()), 0);
+    ASSERT_EQ(symlink("nowhere", (encoded + "/dangling").constData()), 0);
+    // What the directory holds, in its order, read here one entry at a time.
+    struct Expected {
+        QString name;
+        bool folder;
+        qint64 size;
+    };
+    QList<Expected> all;
+    DIR* d = opendir(encoded.constData());
+    ASSERT_TRUE(d);
+    while (dirent* e = readdir(d)) {
+        const QByteArray name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        ASSERT_EQ(lstat((encoded + '/' + name).constData(), &st), 0);
+        if (S_ISLNK(st.st_mode)) stat((encoded + '/' + name).constData(), &st);  // a dangling link keeps its own
+        all.append({QString::fromUtf8(name), S_ISDIR(st.st_mode), S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size)});
+    }
+    closedir(d);
+    const ShellFolderPtr folder = BindPath(dir);
+    ASSERT_TRUE(folder);
+    for (const DWORD flags : {DWORD(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN),
+                              DWORD(SHCONTF_NONFOLDERS), DWORD(SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN)}) {
+        QStringList wanted;
+        QList<qint64> wantedSizes;
+        for (const Expected& e : all) {
+            if (e.name.startsWith('.') && !(flags & SHCONTF_INCLUDEHIDDEN)) continue;
+            if (!(flags & (e.folder ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS))) continue;
+            wanted << e.name;
+            wantedSizes << e.size;
+        }
+        std::unique_ptr<IEnumIDList> children;
+        ASSERT_EQ(folder->EnumObjects(0, flags, children), S_OK);
+        QStringList names;
+        QList<qint64> sizes;
+        ItemIdList child;
+        FindData found;
+        while (children->Next(child, &found) == S_OK) {
+            names << child.name();
+            sizes << found.nFileSize;
+        }
+        ASSERT_EQ(names, wanted) << "flags " << flags;
+        ASSERT_EQ(sizes, wantedSizes) << "flags " << flags;
+    }
 }
 
 TEST(ShellNamespace, VanishedOrUnreadableFolderFailsEnumeration) {
