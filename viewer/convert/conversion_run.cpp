@@ -38,15 +38,27 @@ void ConversionRun::requestCancel() {
 }
 
 void ConversionRun::fill() {
-    while (m_nextToStart < m_files.size() && m_nextToStart < m_current + m_parallel) {
+    qint64 waitingBytes = 0;
+    for (const auto& [index, picture] : m_ready) waitingBytes += picture.encoded.size();
+    // The next pictures are always prepared; further ones, up to a few rounds ahead, only while
+    // the results waiting to be written stay small, so that one slow picture (a large progressive
+    // photo) does not leave the other cores idle while it is waited for.
+    const auto wanted = [&] {
+        return m_nextToStart < m_current + m_parallel ||
+               (m_nextToStart < m_current + kRoundsAhead * m_parallel && waitingBytes < kWaitingBytes);
+    };
+    while (m_nextToStart < m_files.size() && m_preparing < m_parallel && wanted()) {
         const int index = m_nextToStart++;
+        ++m_preparing;
         auto job = std::make_unique<BackgroundJob<ConvertedPicture>>(
             this,
             [source = m_files.at(index), options = m_options](std::stop_token stop, const auto&) {
                 return PrepareConvertedPicture(source, options, stop);
             },
             [this, index](ConvertedPicture picture) {
+                --m_preparing;
                 m_ready[index] = std::move(picture);
+                fill();
                 advance();
             });
         job->start();
@@ -164,6 +176,7 @@ void ConversionRun::finish() {
     if (!m_running) return;
     m_running = false;
     m_prepareJobs.clear();  // asks the jobs still running to stop; their results are dropped
+    m_preparing = 0;
     m_ready.clear();
     step(QStringLiteral("Done!         "));
     if (onFinished) onFinished(m_succeeded);

@@ -49,10 +49,14 @@ private:
     void step(const QString& text);
     void fail(int index, const QString& message);
 
+    static constexpr int kRoundsAhead = 4;
+    static constexpr qint64 kWaitingBytes = qint64(256) << 20;
+
     QStringList m_files;
     ConversionOptions m_options;
     int m_parallel = 1;
     int m_nextToStart = 0;
+    int m_preparing = 0;  // jobs started and not yet delivered
     int m_current = 0;
     bool m_running = false;
     bool m_cancelled = false;
