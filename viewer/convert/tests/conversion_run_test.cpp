@@ -168,6 +168,18 @@ TEST_F(ConversionRunTest, ShrunkJpegIsFittedToItsFullSize) {
     ASSERT_EQ(result.size(), QSize(800, 266));
     EXPECT_GT(qRed(result.pixel(5, 5)), 200);
     EXPECT_GT(qBlue(result.pixel(700, 200)), 200);
+
+    // Shrunk, then turned a quarter clockwise: the red corner goes to the top right.
+    options.rotation = 90;
+    options.type = kTypeJpg;
+    options.destinationFolder = folder + "/turned";
+    QDir().mkpath(options.destinationFolder);
+    ASSERT_TRUE(Run({source}, options));
+    EXPECT_TRUE(messages.shown.empty());
+    const QImage turned(folder + "/turned/photo.jpg");
+    ASSERT_EQ(turned.size(), QSize(266, 800));
+    EXPECT_GT(qRed(turned.pixel(260, 5)), 200);
+    EXPECT_GT(qBlue(turned.pixel(5, 5)), 200);
 }
 
 // The sampling factors of each colour component in a baseline JPEG's frame header (h * 16 + v).
