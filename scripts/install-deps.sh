@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-multimedia-dev
   libgl-dev libxkbcommon-dev
   libsqlite3-dev
-  libjpeg62-turbo-dev libgif-dev libexif-dev
+  libjpeg62-turbo-dev libgif-dev libexif-dev libzimg-dev
   libmagick++-6.q16-dev imagemagick
   libgtest-dev libgmock-dev googletest
   shared-mime-info hicolor-icon-theme adwaita-icon-theme

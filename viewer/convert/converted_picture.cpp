@@ -7,6 +7,7 @@
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
+#include "platform/graphics/resize_picture.h"
 #include "platform/imaging/imaging_image.h"
 #include "viewer/convert/conversion_plan.h"
 #include "platform/shell/native_path.h"
@@ -102,10 +103,10 @@ bool Downscale(const ConversionOptions& options, ConvertedPicture* picture, Work
     }
     if (!work->bitmap.isNull()) {
         if (work->bitmap.size() == size) return true;
-        // What the DCT left to shrink is less than half: area averaging keeps every source pixel's
-        // share without the ringing of a sharper filter, at a fraction of its cost.
-        work->bitmap = work->bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (work->bitmap.isNull()) picture->error = OutOfMemory(picture->source, size);
+        QString reason;
+        work->bitmap = ResizePicture(work->bitmap, size, &reason);
+        if (work->bitmap.isNull())
+            picture->error = QStringLiteral("Cannot resize \"%1\": %2").arg(picture->source, reason);
         return !work->bitmap.isNull();
     }
     TImagingImage& image = work->image;
