@@ -11,6 +11,7 @@
 #include "platform/graphics/exif_orientation.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
+#include "platform/graphics/resize_picture.h"
 #include "platform/imaging/imaging_image.h"
 
 namespace kv::flyer {
@@ -54,12 +55,15 @@ QImage Decode(TJPEGImage& picture, const QString& path) {
 
 void Resize(TJPEGImage& picture, const QString& path, const FlyerPictureSettings& settings) {
     const QRect fit = FitRect(settings, picture.Width(), picture.Height());
-    // Decode at the smallest eighth that still covers the target, then scale smoothly to it.
+    // Decode at the smallest eighth that still covers the target, then resample to it.
     const int quality = picture.CompressionQuality();
     picture.SetScale(TJPEGImage::ScaleToCover(picture.Width(), picture.Height(), fit.width(), fit.height()));
     const QImage decoded = Decode(picture, path);
     picture.SetScale(8);
-    picture.Assign(decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QString error;
+    const QImage resized = ResizePicture(decoded, fit.size(), &error);
+    if (resized.isNull()) throw PictureError{QStringLiteral("Cannot resize \"%1\": %2").arg(path, error)};
+    picture.Assign(resized);
     picture.SetCompressionQuality(quality);
 }
 
