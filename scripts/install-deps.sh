@@ -8,11 +8,12 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-multimedia-dev
   libgl-dev libxkbcommon-dev
   libsqlite3-dev
-  libjpeg62-turbo-dev libgif-dev libexif-dev libzimg-dev
+  libjpeg62-turbo-dev libgif-dev libexif-dev
   libmagick++-6.q16-dev imagemagick
   libgtest-dev libgmock-dev googletest
   shared-mime-info hicolor-icon-theme adwaita-icon-theme
   xdg-utils
+  libzimg-dev
 )
 if [[ "${1:-}" == "--bench" ]]; then
   # Real photographs of several sizes (some progressive) for the benchmarks.

@@ -222,8 +222,8 @@ TEST_F(ConversionRunTest, WritesToOneFileFollowListOrderAndMessagesStayInIt) {
     options.type = kTypeJpg;
     messages.answers = {kv::mrYes};
     ASSERT_TRUE(Run(files, options, 8));
-    ASSERT_EQ(texts().size(), 1u);
-    EXPECT_TRUE(texts()[0].contains(folder + "/a.jpg")) << texts()[0].toStdString();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(folder + "/a.jpg")) << messages.shown[0].text.toStdString();
     EXPECT_EQ(QImage(folder + "/a.jpg").size(), QSize(30, 20));
 
     // A write that fails (a folder holds the name) is reported before a later file's failure,
