@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   shared-mime-info hicolor-icon-theme adwaita-icon-theme
   xdg-utils
+  libzimg-dev
 )
 if [[ "${1:-}" == "--bench" ]]; then
   # Real photographs of several sizes (some progressive) for the benchmarks.

@@ -1,110 +1,111 @@
-// The conversion wizard's run downscaling 100 photos of 4000 x 3000 to 1024 x 768 JPEG, against
-// vipsthumbnail on the same files in the same run (when it is installed).
+// The conversion wizard's run over 100 real photographs, downscaled to 1024 x 768 and written as
+// JPEG at the quality the wizard writes, as a whole process, against vipsthumbnail doing the same
+// over as many processes as there are cores, in the same rounds.
+//
+//   convert_bench                         the report
+//   convert_bench --convert OUT FILE...   one conversion run, as the wizard starts it (no dialog)
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QImageReader>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
+#include <cstring>
 
-#include "platform/graphics/jpeg_image.h"
+#include "bench/common/bench_report.h"
+#include "bench/common/process_figures.h"
+#include "bench/common/real_photos.h"
+#include "platform/win/process_memory.h"
 #include "viewer/convert/conversion_run.h"
 
 namespace {
 
 constexpr int kPhotos = 100;
+constexpr int kBoxWidth = 1024;
+constexpr int kBoxHeight = 768;
+// The wizard writes JPEG with quality factor 2, which is quality 98.
+constexpr int kWizardJpegQuality = 98;
 
-// A photo-like picture: gradients, shapes and fine noise, so the encoder has real detail to keep.
-QByteArray MakePhoto(int seed) {
-    QImage picture(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    QLinearGradient sky(0, 0, 4000, 3000);
-    sky.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 120, 230));
-    sky.setColorAt(1, QColor::fromHsv((seed * 37 + 120) % 360, 200, 90));
-    painter.fillRect(picture.rect(), sky);
-    for (int i = 0; i < 40; ++i) {
-        painter.setBrush(QColor::fromHsv((seed * 13 + i * 29) % 360, 180, 200));
-        painter.drawEllipse((i * 397 + seed * 71) % 3800, (i * 211 + seed * 53) % 2800, 150 + i * 7, 120 + i * 5);
-    }
-    painter.end();
-    quint32 state = 2463534242u + quint32(seed);
-    for (int y = 0; y < picture.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int n = int(state & 15) - 8;
-            const QRgb p = row[x];
-            row[x] = qRgb(qBound(0, qRed(p) + n, 255), qBound(0, qGreen(p) + n, 255), qBound(0, qBlue(p) + n, 255));
-        }
-    }
-    return kv::TJPEGImage::Encode(picture, 90);
+int ConvertMode(int argc, char** argv) {
+    kv::PrepareProcessMemory();  // as Viewer does first
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    kv::viewer::ConversionOptions options;
+    options.downscale = true;
+    options.boxWidth = QString::number(kBoxWidth);
+    options.boxHeight = QString::number(kBoxHeight);
+    options.type = kv::viewer::kTypeJpg;
+    options.destinationFolder = arguments.at(2);
+    options.promptOverwrite = false;
+    kv::viewer::ConversionRun run(arguments.mid(3), options);
+    bool succeeded = false;
+    run.onFinished = [&](bool ok) {
+        succeeded = ok;
+        app.quit();
+    };
+    run.start();
+    if (run.isRunning()) app.exec();
+    for (const QString& message : run.messages()) std::fprintf(stderr, "%s\n", qPrintable(message));
+    return succeeded ? 0 : 1;
+}
+
+bool EmptyFolder(const QString& path) {
+    QDir folder(path);
+    return folder.removeRecursively() && QDir().mkpath(path);
+}
+
+QString SizeOf(const QString& path) {
+    const QSize size = QImageReader(path).size();
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--convert") == 0) return ConvertMode(argc, argv);
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString photos = dir.filePath("photos"), ours = dir.filePath("ours"), vips = dir.filePath("vips");
-    for (const QString& folder : {photos, ours, vips}) QDir().mkpath(folder);
-    QStringList files;
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = QStringLiteral("%1/IMG_%2.jpg").arg(photos).arg(1000 + i);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(MakePhoto(i)) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
-        files << path;
+    kv::bench::BenchReport report(QStringLiteral("Conversion wizard"));
+    const QString measure = QStringLiteral("conversion wizard, %1 photos to %2x%3 JPEG (quality %4), whole process")
+                                .arg(kPhotos).arg(kBoxWidth).arg(kBoxHeight).arg(kWizardJpegQuality);
+    const auto photos = kv::bench::RealPhotos(kPhotos);
+    if (!photos) {
+        report.Failed(measure, QStringLiteral("no photographs"));
+        return report.ExitCode();
     }
+    report.Note(photos->description);
+    QTemporaryDir scratch;
+    const QString ours = scratch.filePath(QStringLiteral("ours")), anchor = scratch.filePath(QStringLiteral("vips"));
+    const int cores = kv::bench::Cores();
 
-    kv::viewer::ConversionOptions options;
-    options.downscale = true;
-    options.boxWidth = QStringLiteral("1024");
-    options.boxHeight = QStringLiteral("768");
-    options.type = kv::viewer::kTypeJpg;
-    options.destinationFolder = ours;
-    options.promptOverwrite = false;
-    kv::viewer::ConversionRun run(files, options);
-    bool finished = false, succeeded = false;
-    run.onFinished = [&](bool ok) {
-        finished = true;
-        succeeded = ok;
-    };
-    QElapsedTimer timer;
-    timer.start();
-    run.start();
-    while (!finished) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double oursMs = timer.nsecsElapsed() / 1e6;
-    std::printf("conversion wizard: %d photos 4000x3000 -> 1024x768 JPEG  %8.1f ms  %s  (%d jobs)\n", kPhotos, oursMs,
-                succeeded ? "ok" : qPrintable(run.messages().value(0)), std::clamp(QThread::idealThreadCount(), 1, 4));
-    const QImage sample(ours + "/IMG_1000.jpg");
-    std::printf("  result %dx%d\n", sample.width(), sample.height());
+    const QStringList oursCommand =
+        QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--convert"), ours} + photos->paths;
+    // The output pattern is absolute so that the results land in their folder, not beside the photos.
+    const QList<QStringList> anchorCommands = kv::bench::SplitOver(
+        {QStringLiteral("vipsthumbnail"), QStringLiteral("--size"), QStringLiteral("%1x%2").arg(kBoxWidth).arg(kBoxHeight),
+         QStringLiteral("-o"), anchor + QStringLiteral("/%s.jpg[Q=%1]").arg(kWizardJpegQuality)},
+        photos->paths, cores);
 
-    const QString vipsthumbnail = QStandardPaths::findExecutable("vipsthumbnail");
-    if (vipsthumbnail.isEmpty()) {
-        std::printf("vipsthumbnail: not installed, no comparison\n");
-        return succeeded ? 0 : 1;
+    const auto figures = kv::bench::Alternate(
+        [&]() -> std::optional<kv::bench::ProcessFigures> {
+            if (!EmptyFolder(ours)) return std::nullopt;
+            return kv::bench::RunProcess(oursCommand);
+        },
+        [&]() -> std::optional<kv::bench::ProcessFigures> {
+            if (!EmptyFolder(anchor)) return std::nullopt;
+            return kv::bench::RunProcesses(anchorCommands);
+        });
+    if (!figures) {
+        report.Failed(measure, QStringLiteral("a run failed (see above)"));
+        return report.ExitCode();
     }
-    // The output pattern is absolute so that the thumbnails land beside ours, not over the photos.
-    QStringList arguments{QStringLiteral("--size"), QStringLiteral("1024x768"), QStringLiteral("-o"),
-                          vips + QStringLiteral("/%s.jpg[Q=90]")};
-    arguments += files;
-    QProcess process;
-    timer.restart();
-    process.start(vipsthumbnail, arguments);
-    process.waitForFinished(-1);
-    const double vipsMs = timer.nsecsElapsed() / 1e6;
-    std::printf("vipsthumbnail --size 1024x768:                              %8.1f ms  exit %d\n", vipsMs,
-                process.exitCode());
-    std::printf("ratio ours / vipsthumbnail: %.2f (goal <= 1.5)\n", oursMs / vipsMs);
-    return succeeded ? 0 : 1;
+    const QString first = QFileInfo(photos->paths.first()).completeBaseName() + QStringLiteral(".jpg");
+    report.Note(QStringLiteral("%1 becomes %2 here, %3 by vipsthumbnail; %4 and %5 files written")
+                    .arg(first, SizeOf(QDir(ours).filePath(first)), SizeOf(QDir(anchor).filePath(first)))
+                    .arg(QDir(ours).entryList(QDir::Files).size())
+                    .arg(QDir(anchor).entryList(QDir::Files).size()));
+    report.WallRow(measure, *figures,
+                   QStringLiteral("vipsthumbnail --size %1x%2 [Q=%3] over %4 processes")
+                       .arg(kBoxWidth).arg(kBoxHeight).arg(kWizardJpegQuality).arg(cores),
+                   1.0);
+    return report.ExitCode();
 }

@@ -70,13 +70,15 @@ QString ReasonOf(const files::SafeFileWriter& writer, const QString& path) {
 WPARAM ResultParam(HRESULT result) { return WPARAM(uint32_t(result)); }
 
 // The pictures being prepared: as many at once as there are cores, started in list order as
-// the writing moves on. Those not yet started when the build ends are skipped; the ones running
-// are waited for, since they use the pool.
+// the writing moves on, up to a few rounds ahead of it so that one slow picture (a large
+// progressive photo) does not leave the other cores idle while it is waited for. Those not yet
+// started when the build ends are skipped; the ones running are waited for, since they use the pool.
 class PicturesAhead {
 public:
     PicturesAhead(QStringList files, FlyerPictureSettings settings)
-        : m_files(std::move(files)), m_settings(settings), m_window(std::max(1, QThread::idealThreadCount())) {
-        m_pool.setMaxThreadCount(m_window);
+        : m_files(std::move(files)), m_settings(settings),
+          m_window(kRoundsAhead * std::max(1, QThread::idealThreadCount())) {
+        m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     }
     ~PicturesAhead() {
         m_stopped->store(true);
@@ -97,6 +99,8 @@ public:
     }
 
 private:
+    static constexpr int kRoundsAhead = 4;
+
     void Start(int i) {
         m_running.emplace(i, QtConcurrent::run(&m_pool, [path = m_files.at(i), i, settings = m_settings,
                                                          stopped = m_stopped] {

@@ -11,6 +11,7 @@
 #include "platform/graphics/exif_orientation.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
+#include "platform/graphics/resize_picture.h"
 #include "platform/imaging/imaging_image.h"
 
 namespace kv::flyer {
@@ -42,14 +43,7 @@ bool LoadImageFile(TJPEGImage& picture, const QString& path, QString* error) {
 
 bool LoadPicture(TJPEGImage& picture, const QString& path, QString* error) {
     if (QFileInfo(path).suffix().toUpper() != QLatin1String("JPG")) return LoadImageFile(picture, path, error);
-    if (!picture.LoadFromFile(path, error)) return false;
-    if (picture.Orientation() == kOrientationAsStored) return true;
-    // A photo tagged to be turned goes on the flyer turned, so the player shows it as it is seen
-    // here whatever it makes of the tag.
-    const QImage shown = picture.ToImage(error);
-    if (shown.isNull()) return false;
-    picture.Assign(shown);
-    return true;
+    return picture.LoadFromFile(path, error);
 }
 
 QImage Decode(TJPEGImage& picture, const QString& path) {
@@ -61,12 +55,15 @@ QImage Decode(TJPEGImage& picture, const QString& path) {
 
 void Resize(TJPEGImage& picture, const QString& path, const FlyerPictureSettings& settings) {
     const QRect fit = FitRect(settings, picture.Width(), picture.Height());
-    // Decode at the smallest eighth that still covers the target, then scale smoothly to it.
+    // Decode at the smallest eighth that still covers the target, then resample to it.
     const int quality = picture.CompressionQuality();
     picture.SetScale(TJPEGImage::ScaleToCover(picture.Width(), picture.Height(), fit.width(), fit.height()));
     const QImage decoded = Decode(picture, path);
     picture.SetScale(8);
-    picture.Assign(decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QString error;
+    const QImage resized = ResizePicture(decoded, fit.size(), &error);
+    if (resized.isNull()) throw PictureError{QStringLiteral("Cannot resize \"%1\": %2").arg(path, error)};
+    picture.Assign(resized);
     picture.SetCompressionQuality(quality);
 }
 
@@ -136,6 +133,18 @@ PreparedFlyerPicture PrepareFlyerPicture(const QString& path, int position, cons
             Resize(picture, path, settings);
         if (settings.quality != 0) Compress(picture, path, settings.quality);
         if (settings.showFilenames) DrawCaptionBand(picture, path, position);
+        // A photo tagged to be turned goes on the flyer turned, so the player shows it as it is
+        // seen here whatever it makes of the tag. The steps above decode it turned and at its
+        // smaller size already; only a stream kept as it was is still to be turned, which is part
+        // of reading it.
+        if (picture.Orientation() != kOrientationAsStored) {
+            const QImage shown = picture.ToImage(&prepared.error);
+            if (shown.isNull()) {
+                prepared.outcome = PreparedFlyerPicture::Outcome::Unreadable;
+                return prepared;
+            }
+            picture.Assign(shown);
+        }
         prepared.jpeg = Encode(picture, path);
         prepared.outcome = PreparedFlyerPicture::Outcome::Ready;
     } catch (const PictureError& error) {

@@ -300,7 +300,7 @@ struct EncodeJob {
     ~EncodeJob() { std::free(buffer); }
 };
 
-bool runEncode(EncodeJob* job, const QImage& picture, int quality) {
+bool runEncode(EncodeJob* job, const QImage& picture, int quality, JpegEncodeOptions options) {
     j_compress_ptr cinfo = &job->cinfo;
     installErrorManager(reinterpret_cast<j_common_ptr>(cinfo), &job->manager);
     if (setjmp(job->manager.jump)) {
@@ -315,6 +315,13 @@ bool runEncode(EncodeJob* job, const QImage& picture, int quality) {
     cinfo->in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, quality, TRUE);
+    if (options.fullChroma) {
+        for (int c = 0; c < cinfo->num_components; ++c) {
+            cinfo->comp_info[c].h_samp_factor = 1;
+            cinfo->comp_info[c].v_samp_factor = 1;
+        }
+    }
+    cinfo->optimize_coding = options.optimizeCoding ? TRUE : FALSE;
     jpeg_start_compress(cinfo, TRUE);
     while (cinfo->next_scanline < cinfo->image_height) {
         // libjpeg only reads through the row pointer; constScanLine keeps the image shared.
@@ -327,12 +334,12 @@ bool runEncode(EncodeJob* job, const QImage& picture, int quality) {
     return true;
 }
 
-bool encode(const QImage& source, int quality, QByteArray* out, QString* message) {
+bool encode(const QImage& source, int quality, JpegEncodeOptions options, QByteArray* out, QString* message) {
     const QImage picture = source.format() == QImage::Format_RGB32
                                ? source
                                : source.convertToFormat(QImage::Format_RGB32);
     auto job = std::make_unique<EncodeJob>();
-    if (!runEncode(job.get(), picture, quality)) {
+    if (!runEncode(job.get(), picture, quality, options)) {
         *message = QString::fromLocal8Bit(job->manager.message);
         return false;
     }
@@ -480,14 +487,14 @@ bool TJPEGImage::SaveToFile(const QString& path, QString* error) const {
     return files::WriteFileSafely(path, bytes, error);
 }
 
-QByteArray TJPEGImage::Encode(const QImage& picture, int quality, QString* error) {
+QByteArray TJPEGImage::Encode(const QImage& picture, int quality, QString* error, JpegEncodeOptions options) {
     if (picture.isNull()) {
         setError(error, QStringLiteral("the picture is empty"));
         return {};
     }
     QByteArray bytes;
     QString message;
-    if (!encode(picture, std::clamp(quality, 1, 100), &bytes, &message)) {
+    if (!encode(picture, std::clamp(quality, 1, 100), options, &bytes, &message)) {
         setError(error, message);
         return {};
     }

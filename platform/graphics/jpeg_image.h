@@ -10,6 +10,12 @@ class QIODevice;
 
 namespace kv {
 
+// How a bitmap is encoded beyond its quality.
+struct JpegEncodeOptions {
+    bool fullChroma = false;      // colour kept at full resolution (4:4:4) rather than halved both ways
+    bool optimizeCoding = false;  // Huffman tables made for this picture: a smaller file for one more pass
+};
+
 // A JPEG picture over libjpeg-turbo. A loaded picture keeps its original bytes, so an untouched
 // picture is written back byte for byte; decoding can be scaled by M/8 in the DCT, which is far
 // cheaper than decoding at full size and shrinking afterwards. A picture assigned from a bitmap
@@ -69,7 +75,8 @@ public:
     bool SaveToFile(const QString& path, QString* error = nullptr) const;
 
     // Encodes a bitmap as a baseline colour JPEG stream; an empty array on failure.
-    static QByteArray Encode(const QImage& picture, int quality, QString* error = nullptr);
+    static QByteArray Encode(const QImage& picture, int quality, QString* error = nullptr,
+                             JpegEncodeOptions options = {});
 
 private:
     bool load(const QByteArray& bytes, const QString& name, QString* error);

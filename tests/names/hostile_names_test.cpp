@@ -177,7 +177,7 @@ TEST_F(HostileNames, EveryWriterKeepsTheNamesBytes) {
             ASSERT_TRUE(converted.error.isEmpty()) << converted.error.toStdString();
             const QString destination = kv::viewer::OutputPath(path, options);
             EXPECT_EQ(PathToBytes(destination), pic(name).chopped(4) + ".png");
-            EXPECT_TRUE(kv::viewer::WriteConvertedPicture(converted, options, destination, &error)) << error.toStdString();
+            EXPECT_TRUE(kv::viewer::WriteConvertedPicture(converted, destination, &error)) << error.toStdString();
             EXPECT_FALSE(QImage::fromData(ReadRaw(PathToBytes(destination))).isNull());
 
             // Rerozed's save, over the same file (last: it writes a PNG under the JPEG's name).

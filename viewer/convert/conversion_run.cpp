@@ -24,7 +24,9 @@ void ConversionRun::start() {
     m_prompt = m_options.promptOverwrite;
     m_succeeded = true;
     m_cancelled = false;
+    m_stopping = false;
     m_messages.clear();
+    m_messagesOfFile.clear();
     fill();
     advance();
 }
@@ -32,19 +34,31 @@ void ConversionRun::start() {
 void ConversionRun::requestCancel() {
     m_cancelled = true;
     // While the current picture is still being read, ask now rather than when it arrives.
-    if (m_running && !m_busy) QMetaObject::invokeMethod(this, [this] { advance(); }, Qt::QueuedConnection);
+    if (m_running && !m_asking) QMetaObject::invokeMethod(this, [this] { advance(); }, Qt::QueuedConnection);
 }
 
 void ConversionRun::fill() {
-    while (m_nextToStart < m_files.size() && m_nextToStart < m_current + m_parallel) {
+    qint64 waitingBytes = 0;
+    for (const auto& [index, picture] : m_ready) waitingBytes += picture.encoded.size();
+    // The next pictures are always prepared; further ones, up to a few rounds ahead, only while
+    // the results waiting to be written stay small, so that one slow picture (a large progressive
+    // photo) does not leave the other cores idle while it is waited for.
+    const auto wanted = [&] {
+        return m_nextToStart < m_current + m_parallel ||
+               (m_nextToStart < m_current + kRoundsAhead * m_parallel && waitingBytes < kWaitingBytes);
+    };
+    while (m_nextToStart < m_files.size() && m_preparing < m_parallel && wanted()) {
         const int index = m_nextToStart++;
+        ++m_preparing;
         auto job = std::make_unique<BackgroundJob<ConvertedPicture>>(
             this,
             [source = m_files.at(index), options = m_options](std::stop_token stop, const auto&) {
                 return PrepareConvertedPicture(source, options, stop);
             },
             [this, index](ConvertedPicture picture) {
+                --m_preparing;
                 m_ready[index] = std::move(picture);
+                fill();
                 advance();
             });
         job->start();
@@ -54,29 +68,45 @@ void ConversionRun::fill() {
 
 void ConversionRun::advance() {
     // Re-entered from the question's event loop when a job ends meanwhile: the open call goes on.
-    if (!m_running || m_busy) return;
-    if (m_current >= m_files.size()) return finish();
+    if (!m_running || m_asking) return;
+    if (m_stopping || m_current >= m_files.size()) {
+        if (m_writes.empty()) finish();
+        return;
+    }
     if (m_cancelled) {
-        m_busy = true;
+        m_asking = true;
         const int answer = MessageDlg(QStringLiteral("Are you sure you want to cancel the process?"),
                                       MsgDlgType::Information, mbYes | mbNo);
-        m_busy = false;
-        if (answer == mrYes) return finish();
+        m_asking = false;
         m_cancelled = false;
+        if (answer == mrYes) {
+            m_stopping = true;
+            return advance();
+        }
     }
     if (onProgress) onProgress(m_current + 1, 0);
     auto ready = m_ready.find(m_current);
     if (ready == m_ready.end()) return step(QStringLiteral("Loading...    "));
+    if (!mayTake(ready->second)) return;  // taken when a write under way ends
     ConvertedPicture picture = std::move(ready->second);
     m_ready.erase(ready);
     m_prepareJobs.erase(m_current);
     take(std::move(picture));
 }
 
+bool ConversionRun::mayTake(const ConvertedPicture& picture) const {
+    if (!picture.error.isEmpty()) return true;
+    if (int(m_writes.size()) >= m_parallel) return false;
+    // Its question and checks must see what an earlier picture writes to the same file.
+    const QString destination = OutputPath(picture.source, m_options);
+    for (const auto& [index, write] : m_writes)
+        if (write.destination == destination) return false;
+    return true;
+}
+
 void ConversionRun::take(ConvertedPicture picture) {
     if (!picture.error.isEmpty()) {
-        m_messages.append(picture.error);
-        m_succeeded = false;
+        fail(m_current, picture.error);
         return next();
     }
     if (onProgress) onProgress(m_current + 1, 50);
@@ -85,25 +115,23 @@ void ConversionRun::take(ConvertedPicture picture) {
     // Only the first page is held: writing it over its own file would lose the others.
     if (picture.pageCount > 1 && targetExists &&
         kv::shell::CanonicalPath(destination) == kv::shell::CanonicalPath(picture.source)) {
-        m_messages.append(QStringLiteral("\"%1\" holds %2 pages and would be written over itself with the "
-                                         "first one only; it was skipped")
-                              .arg(picture.source).arg(picture.pageCount));
-        m_succeeded = false;
+        fail(m_current, QStringLiteral("\"%1\" holds %2 pages and would be written over itself with the "
+                                       "first one only; it was skipped")
+                            .arg(picture.source).arg(picture.pageCount));
         return next();
     }
     if (m_prompt && targetExists) {
-        m_busy = true;
+        m_asking = true;
         const int answer = MessageDlg(
             QStringLiteral("This folder already contains a file named \"%1\"\rWould you like to replace the "
                            "existing file?")
                 .arg(destination),
             MsgDlgType::Information, mbYes | mbNo | mbNoToAll | mbYesToAll);
-        m_busy = false;
+        m_asking = false;
         if (answer == mrYesToAll) {
             m_prompt = false;
         } else if (answer == mrNoToAll) {
-            m_messages.append(QStringLiteral("Process interrupted by user!"));
-            m_succeeded = false;
+            fail(m_current, QStringLiteral("Process interrupted by user!"));
             m_cancelled = true;
             return next();
         } else if (answer != mrYes) {
@@ -111,14 +139,13 @@ void ConversionRun::take(ConvertedPicture picture) {
         }
     }
     step(QStringLiteral("Writing...    "));
-    m_busy = true;
-    m_writing = std::move(picture);
-    m_writeJob = std::make_unique<BackgroundJob<QString>>(
+    const int index = m_current;
+    auto job = std::make_unique<BackgroundJob<QString>>(
         this,
-        [picture = m_writing, options = m_options, destination](std::stop_token, const auto&) {
+        [picture = std::move(picture), destination](std::stop_token, const auto&) {
             QString error;
             const bool existed = kv::shell::IsRegularFilePath(destination);
-            if (WriteConvertedPicture(picture, options, destination, &error)) {
+            if (WriteConvertedPicture(picture, destination, &error)) {
                 // Open views of the target folder show the picture without waiting for a watcher.
                 shell::SHChangeNotifyPath(existed ? shell::SHCNE_UPDATEITEM : shell::SHCNE_CREATE, destination);
             } else if (error.isEmpty()) {
@@ -126,18 +153,16 @@ void ConversionRun::take(ConvertedPicture picture) {
             }
             return error;
         },
-        [this](QString error) { written(error); });
-    m_writeJob->start();
+        [this, index](QString error) { written(index, error); });
+    job->start();
+    m_writes[index] = Write{destination, std::move(job)};
+    next();
 }
 
-void ConversionRun::written(const QString& error) {
-    m_busy = false;
-    m_writing = {};
-    if (!error.isEmpty()) {
-        m_messages.append(error);
-        m_succeeded = false;
-    }
-    next();
+void ConversionRun::written(int index, const QString& error) {
+    m_writes.erase(index);
+    if (!error.isEmpty()) fail(index, error);
+    advance();
 }
 
 void ConversionRun::next() {
@@ -151,6 +176,7 @@ void ConversionRun::finish() {
     if (!m_running) return;
     m_running = false;
     m_prepareJobs.clear();  // asks the jobs still running to stop; their results are dropped
+    m_preparing = 0;
     m_ready.clear();
     step(QStringLiteral("Done!         "));
     if (onFinished) onFinished(m_succeeded);
@@ -158,6 +184,13 @@ void ConversionRun::finish() {
 
 void ConversionRun::step(const QString& text) {
     if (onStep) onStep(text);
+}
+
+void ConversionRun::fail(int index, const QString& message) {
+    m_succeeded = false;
+    m_messagesOfFile[index].append(message);
+    m_messages.clear();
+    for (const auto& [file, texts] : m_messagesOfFile) m_messages += texts;
 }
 
 }  // namespace kv::viewer

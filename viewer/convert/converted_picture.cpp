@@ -1,9 +1,13 @@
 #include "viewer/convert/converted_picture.h"
 
 #include <QFileInfo>
+#include <QImage>
+#include <QTransform>
 
+#include "platform/files/safe_file_writer.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
+#include "platform/graphics/resize_picture.h"
 #include "platform/imaging/imaging_image.h"
 #include "viewer/convert/conversion_plan.h"
 #include "platform/shell/native_path.h"
@@ -11,7 +15,25 @@
 namespace kv::viewer {
 namespace {
 
+// The wizard writes with quality factor 2: JPEG quality 98.
+constexpr int kQualityFactor = 2;
+constexpr int kJpegQuality = 100 - kQualityFactor;
+
 QString Stopped(const QString& path) { return QStringLiteral("Stopped before \"%1\" was converted").arg(path); }
+
+// The picture between the steps: the bitmap the JPEG decoder gave for a photo that is shrunk,
+// or the imaging component for everything else.
+struct WorkPicture {
+    QImage bitmap;  // the picture while it is not null
+    TImagingImage image;
+
+    // The imaging component takes over the bitmap, for a step only it can do.
+    void toImaging() {
+        if (bitmap.isNull()) return;
+        image.SetImage(bitmap, 24);
+        bitmap = QImage();
+    }
+};
 
 // The size a downscale will resize the picture to; the picture's own size when none is chosen
 // or the box cannot be read (the downscale step reports that).
@@ -25,18 +47,18 @@ QSize TargetSize(const ConversionOptions& options, QSize source) {
 
 // A JPEG that will be shrunk is decoded at the smallest eighth that still covers the result:
 // the DCT does most of the shrinking at a fraction of a full decode's time and memory.
-bool LoadScaledJpeg(const QString& path, QSize target, ConvertedPicture* picture, std::stop_token stop) {
+bool LoadScaledJpeg(const QString& path, QSize target, ConvertedPicture* picture, WorkPicture* work,
+                    std::stop_token stop) {
     TJPEGImage jpeg;
     if (!jpeg.LoadFromFile(path, &picture->error)) return false;
     jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), target.width(), target.height()));
-    const QImage decoded = jpeg.ToImage(&picture->error, stop);
-    if (decoded.isNull()) return false;
-    picture->image->SetImage(decoded, 24);
-    return true;
+    work->bitmap = jpeg.ToImage(&picture->error, stop);
+    return !work->bitmap.isNull();
 }
 
-bool Load(const QString& path, const ConversionOptions& options, ConvertedPicture* picture, std::stop_token stop) {
-    TImagingImage& image = *picture->image;
+bool Load(const QString& path, const ConversionOptions& options, ConvertedPicture* picture, WorkPicture* work,
+          std::stop_token stop) {
+    TImagingImage& image = work->image;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
         TGIFImage gif;
         gif.SetFrameLimit(1);  // converted as its first frame
@@ -58,16 +80,20 @@ bool Load(const QString& path, const ConversionOptions& options, ConvertedPictur
     const QSize target = TargetSize(options, picture->sourceSize);
     if ((info.Format == kFormatJpeg || info.Format == kFormatJpeg73) && !info.Grayscale &&
         target.width() > 0 && target.height() > 0 && target.width() < info.Width && target.height() < info.Height)
-        return LoadScaledJpeg(path, target, picture, stop);
+        return LoadScaledJpeg(path, target, picture, work, stop);
     return image.Load(path, 0, 0, 1, &picture->error, stop);
 }
 
-bool Downscale(const ConversionOptions& options, ConvertedPicture* picture) {
+QString OutOfMemory(const QString& path, QSize size) {
+    return QStringLiteral("Cannot convert \"%1\": not enough memory for %2 x %3 pixels")
+        .arg(path).arg(size.width()).arg(size.height());
+}
+
+bool Downscale(const ConversionOptions& options, ConvertedPicture* picture, WorkPicture* work) {
     int boxWidth = 0, boxHeight = 0;
     if (!ReadBoxSide(options.boxWidth, &boxWidth, &picture->error) ||
         !ReadBoxSide(options.boxHeight, &boxHeight, &picture->error))
         return false;
-    TImagingImage& image = *picture->image;
     // Fitted to the file's own size: a JPEG may have been decoded at a fraction of it.
     const QSize size = DownscaledSize(picture->sourceSize.width(), picture->sourceSize.height(), boxWidth, boxHeight);
     if (size.width() < 1 || size.height() < 1) {
@@ -75,8 +101,55 @@ bool Downscale(const ConversionOptions& options, ConvertedPicture* picture) {
                              .arg(picture->source).arg(size.width()).arg(size.height());
         return false;
     }
+    if (!work->bitmap.isNull()) {
+        if (work->bitmap.size() == size) return true;
+        QString reason;
+        work->bitmap = ResizePicture(work->bitmap, size, &reason);
+        if (work->bitmap.isNull())
+            picture->error = QStringLiteral("Cannot resize \"%1\": %2").arg(picture->source, reason);
+        return !work->bitmap.isNull();
+    }
+    TImagingImage& image = work->image;
     if (size == QSize(image.Width(), image.Height())) return true;
     return image.Size(size.width(), size.height(), TImagingImage::kResizeResample, &picture->error);
+}
+
+bool Rotate(const ConversionOptions& options, ConvertedPicture* picture, WorkPicture* work) {
+    if (!work->bitmap.isNull() && options.rotation % 90 == 0) {
+        // A quarter turn moves whole pixels: nothing to fill, nothing to resample.
+        work->bitmap = work->bitmap.transformed(QTransform().rotate(options.rotation));
+        if (work->bitmap.isNull()) picture->error = OutOfMemory(picture->source, picture->sourceSize);
+        return !work->bitmap.isNull();
+    }
+    work->toImaging();
+    // The fill colour only shows if a turn is not a quarter turn; 1 is the class's own value.
+    return work->image.Rotate(options.rotation * 100, TImagingImage::kRotateResize, 1, &picture->error);
+}
+
+// The result's file content, made here on the worker so that the writes in list order only
+// move bytes. A failure is kept for the moment the picture is to be written.
+void Encode(const ConversionOptions& options, ConvertedPicture* picture, WorkPicture* work) {
+    const QString destination = OutputPath(picture->source, options);
+    const int format = OutputFormat(options.type, picture->sourceFormat);
+    picture->outputFormat = format;
+    if (!work->bitmap.isNull() && (format == kFormatJpeg || format == kFormatJpeg73)) {
+        // Colour at full resolution and Huffman tables of its own, as the imaging layer writes
+        // JPEG at this quality.
+        QString reason;
+        picture->encoded = TJPEGImage::Encode(work->bitmap, kJpegQuality, &reason, {true, true});
+        if (picture->encoded.isEmpty())
+            picture->encodeError = QStringLiteral("Cannot save \"%1\": %2").arg(destination, reason);
+        return;
+    }
+    work->toImaging();
+    if (format == kFormatGif) {
+        // GIF holds 256 colours.
+        if (!work->image.ColorRes(8, 1, 1, 0, &picture->encodeError)) return;
+        work->image.Encode(kFormatGif, 8, kQualityFactor, &picture->encoded, &picture->encodeError, destination);
+        return;
+    }
+    work->image.Encode(format, work->image.BitsPerPixel(), kQualityFactor, &picture->encoded, &picture->encodeError,
+                       destination);
 }
 
 }  // namespace
@@ -85,12 +158,12 @@ ConvertedPicture PrepareConvertedPicture(const QString& source, const Conversion
                                          std::stop_token stop) {
     ConvertedPicture picture;
     picture.source = source;
-    picture.image = std::make_shared<TImagingImage>();
     if (!kv::shell::IsRegularFilePath(source)) {
         picture.error = QStringLiteral("File not found: \"%1\"").arg(source);
         return picture;
     }
-    if (!Load(source, options, &picture, stop)) {
+    WorkPicture work;
+    if (!Load(source, options, &picture, &work, stop)) {
         if (picture.error.isEmpty()) picture.error = QStringLiteral("Cannot read \"%1\"").arg(source);
         return picture;
     }
@@ -98,28 +171,30 @@ ConvertedPicture PrepareConvertedPicture(const QString& source, const Conversion
         picture.error = Stopped(source);
         return picture;
     }
-    if (options.downscale && !Downscale(options, &picture)) return picture;
+    if (options.downscale && !Downscale(options, &picture, &work)) return picture;
     if (stop.stop_requested()) {
         picture.error = Stopped(source);
         return picture;
     }
-    // The fill colour only shows if a turn is not a quarter turn; 1 is the class's own value.
-    if (options.rotation != 0 &&
-        !picture.image->Rotate(options.rotation * 100, TImagingImage::kRotateResize, 1, &picture.error))
+    if (options.rotation != 0 && !Rotate(options, &picture, &work)) return picture;
+    if (stop.stop_requested()) {
+        picture.error = Stopped(source);
         return picture;
+    }
+    Encode(options, &picture, &work);
     return picture;
 }
 
-bool WriteConvertedPicture(const ConvertedPicture& picture, const ConversionOptions& options,
-                           const QString& destination, QString* error) {
-    const int format = OutputFormat(options.type, picture.sourceFormat);
-    if (format == kFormatGif) {
-        // GIF holds 256 colours: reduce a copy so the prepared picture stays as it was.
-        TImagingImage reduced(*picture.image);
-        if (!reduced.ColorRes(8, 1, 1, 0, error)) return false;
-        return reduced.Save(destination, kFormatGif, 8, 2, error);
+bool WriteConvertedPicture(const ConvertedPicture& picture, const QString& destination, QString* error) {
+    if (!picture.encodeError.isEmpty()) {
+        if (error) *error = picture.encodeError;
+        return false;
     }
-    return picture.image->Save(destination, format, picture.image->BitsPerPixel(), 2, error);
+    if (picture.encoded.isEmpty()) {
+        if (error) *error = QStringLiteral("Cannot save \"%1\": there is no picture.").arg(destination);
+        return false;
+    }
+    return files::WriteFileSafely(destination, picture.encoded, error);
 }
 
 }  // namespace kv::viewer

@@ -1,17 +1,13 @@
 #pragma once
-// One picture of a conversion run: read, resized and turned on a worker thread, then written
-// to its destination once the run has decided it may be.
+// One picture of a conversion run: read, resized, turned and encoded on a worker thread, then
+// written to its destination once the run has decided it may be.
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
-#include <memory>
 #include <stop_token>
 
 #include "viewer/convert/conversion_options.h"
-
-namespace kv {
-class TImagingImage;
-}
 
 namespace kv::viewer {
 
@@ -21,16 +17,17 @@ struct ConvertedPicture {
     int sourceFormat = 0;     // the imaging format the source was read as
     int pageCount = 1;
     QSize sourceSize;         // of the picture in the file, which the box is fitted to
-    std::shared_ptr<TImagingImage> image;
+    int outputFormat = 0;     // the imaging format `encoded` is in
+    QByteArray encoded;       // the result's file content
+    QString encodeError;      // why there is no content; reported only if the picture is to be written
 };
 
-// Loads, downscales and rotates `source` by the options. Every step's failure ends with an
-// error naming the file, and nothing of a failed picture is ever written.
+// Loads, downscales, rotates and encodes `source` by the options. Every step's failure ends with
+// an error naming the file, and nothing of a failed picture is ever written.
 ConvertedPicture PrepareConvertedPicture(const QString& source, const ConversionOptions& options,
                                          std::stop_token stop = {});
 
-// Writes a prepared picture to `destination` in the options' type, whole or not at all.
-bool WriteConvertedPicture(const ConvertedPicture& picture, const ConversionOptions& options,
-                           const QString& destination, QString* error);
+// Writes a prepared picture to `destination`, whole or not at all.
+bool WriteConvertedPicture(const ConvertedPicture& picture, const QString& destination, QString* error);
 
 }  // namespace kv::viewer

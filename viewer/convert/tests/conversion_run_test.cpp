@@ -164,6 +164,73 @@ TEST_F(ConversionRunTest, ShrunkJpegIsFittedToItsFullSize) {
     ASSERT_EQ(result.size(), QSize(800, 266));
     EXPECT_GT(qRed(result.pixel(5, 5)), 200);
     EXPECT_GT(qBlue(result.pixel(700, 200)), 200);
+
+    // Shrunk, then turned a quarter clockwise: the red corner goes to the top right.
+    options.rotation = 90;
+    options.type = kTypeJpg;
+    options.destinationFolder = folder + "/turned";
+    QDir().mkpath(options.destinationFolder);
+    ASSERT_TRUE(Run({source}, options));
+    EXPECT_TRUE(messages.shown.empty());
+    const QImage turned(folder + "/turned/photo.jpg");
+    ASSERT_EQ(turned.size(), QSize(266, 800));
+    EXPECT_GT(qRed(turned.pixel(260, 5)), 200);
+    EXPECT_GT(qBlue(turned.pixel(5, 5)), 200);
+}
+
+// The sampling factors of each colour component in a baseline JPEG's frame header (h * 16 + v).
+std::vector<int> JpegSampling(const QByteArray& jpeg) {
+    for (qsizetype at = 2; at + 4 <= jpeg.size();) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+        if (marker == 0xC0 || marker == 0xC1) {
+            std::vector<int> factors;
+            for (int c = 0; c < uchar(jpeg[at + 9]); ++c) factors.push_back(uchar(jpeg[at + 11 + c * 3]));
+            return factors;
+        }
+        at += 2 + length;
+    }
+    return {};
+}
+
+TEST_F(ConversionRunTest, ShrunkPhotoIsWrittenWithFullColourResolution) {
+    // At quality 98 colour is not halved in resolution, as the imaging layer writes JPEG.
+    const QString source = folder + "/photo.jpg";
+    kv::test::WriteFile(source, kv::TJPEGImage::Encode(QImage(WritePicture(folder + "/p.png", 1600, 1200)), 90));
+    ConversionOptions options;
+    options.downscale = true;  // 800 x 600
+    options.destinationFolder = folder + "/out";
+    QDir().mkpath(options.destinationFolder);
+    ASSERT_TRUE(Run({source}, options)) << collected.join(QLatin1Char('\n')).toStdString();
+    const QByteArray written = Bytes(folder + "/out/photo.jpg");
+    EXPECT_EQ(JpegSampling(written), (std::vector<int>{0x11, 0x11, 0x11}));
+    EXPECT_EQ(QImage::fromData(written).size(), QSize(800, 600));
+}
+
+TEST_F(ConversionRunTest, WritesToOneFileFollowListOrderAndMessagesStayInIt) {
+    // a.png and a.bmp both become a.jpg: the second's question must see the first one written,
+    // and the file hold the second; many files ahead keep several writes under way meanwhile.
+    const QString first = WritePicture(folder + "/a.png", 40, 20);
+    const QString second = WritePicture(folder + "/a.bmp", 30, 20, "BMP");
+    QStringList files{first, second};
+    for (int i = 0; i < 6; ++i) files << WritePicture(folder + QStringLiteral("/m%1.png").arg(i));
+    ConversionOptions options;
+    options.type = kTypeJpg;
+    messages.answers = {kv::mrYes};
+    ASSERT_TRUE(Run(files, options, 8));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(folder + "/a.jpg")) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(QImage(folder + "/a.jpg").size(), QSize(30, 20));
+
+    // A write that fails (a folder holds the name) is reported before a later file's failure,
+    // though it ends after that one is taken.
+    QDir().mkpath(folder + "/blocked.jpg");
+    const QString blocked = WritePicture(folder + "/blocked.png");
+    options.promptOverwrite = false;
+    EXPECT_FALSE(Run({blocked, folder + "/missing.png"}, options, 8));
+    ASSERT_EQ(collected.size(), 2) << collected.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(collected[0].contains(folder + "/blocked.jpg")) << collected[0].toStdString();
+    EXPECT_EQ(collected[1], QStringLiteral("File not found: \"%1\"").arg(folder + "/missing.png"));
 }
 
 TEST_F(ConversionRunTest, QuarterTurnIsClockwiseAndResultsKeepListOrder) {
