@@ -162,6 +162,7 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, st
         if (!jpeg.LoadFromFile(FileName, error)) return false;
         const QSize target = Times(FittedSize(jpeg.Width(), jpeg.Height()), std::max<qreal>(1.0, Ratio));
         jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), target.width(), target.height()));
+        jpeg.SetShownSize(target);
         const QImage decoded = jpeg.ToImage(error, stop);
         if (decoded.isNull()) return false;
         SetFittedPicture(decoded, jpeg.Width(), jpeg.Height());
