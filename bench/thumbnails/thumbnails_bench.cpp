@@ -127,7 +127,9 @@ int main(int argc, char** argv) {
     report.WallRow(coldRow, *againstDjpeg,
                    QStringLiteral("djpeg -scale 1/8 over %1 processes").arg(Cores()), 1.05);
 
-    const auto againstVips = Alternate(cold, [&] { return vips(vipsSplit); });
+    // The vips rows only show where ours stands: fewer rounds keep the whole run short.
+    const int fewer = std::max(1, Runs() / 2);
+    const auto againstVips = Alternate(cold, [&] { return vips(vipsSplit); }, fewer);
     if (againstVips) {
         report.Note(QStringLiteral("ours %1; vipsthumbnail -s %2x%2 over %3 processes %4: wall ratio %5")
                         .arg(Describe(againstVips->ours))
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
         report.Failed(QStringLiteral("peak memory of that run"), QStringLiteral("a run failed"));
     }
 
-    const auto warmRun = Alternate(warm, cold, std::max(1, Runs() / 2));
+    const auto warmRun = Alternate(warm, cold, fewer);
     if (warmRun)
         report.Note(QStringLiteral("warm cache (every entry current): %1; cold %2")
                         .arg(Describe(warmRun->ours), Describe(warmRun->anchor)));

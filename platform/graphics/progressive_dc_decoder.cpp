@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -62,7 +63,10 @@ public:
     // zero, a fill byte nor a restart marker); `size` when there is none.
     static size_t NextMarker(const uint8_t* data, size_t size, size_t at, bool skipRestarts = false) {
         for (; at + 1 < size; ++at) {
-            if (data[at] != 0xFF) continue;
+            // Most of a stream is AC data stepped over here: memchr finds the next 0xFF fast.
+            const void* found = std::memchr(data + at, 0xFF, size - 1 - at);
+            if (!found) break;
+            at = size_t(static_cast<const uint8_t*>(found) - data);
             const uint8_t code = data[at + 1];
             if (code == 0x00 || code == 0xFF) continue;
             if (skipRestarts && code >= 0xD0 && code <= 0xD7) continue;

@@ -184,6 +184,28 @@ TEST(ProgressiveDcDecoder, LeavesOtherStreamsAndDamageToLibjpeg) {
     EXPECT_EQ(decoded.size(), QSize(8, 6));
 }
 
+TEST(ProgressiveDcDecoder, DamagedStreamsNeverReadOutsideTheirBytes) {
+    // Every cut and many changed bytes, with restart markers in play: each either decodes or is
+    // refused (the sanitizers watch every read).
+    const QByteArray bytes = Encode(Photo(96, 80), {"4:2:0", 3, 2, 2, 1, true});
+    const QSize size(12, 10);
+    for (qsizetype cut = 0; cut < bytes.size(); cut += 7) {
+        QImage decoded;
+        if (ProgressiveDcDecoder::Decode(bytes.left(cut), &decoded)) EXPECT_EQ(decoded.size(), size) << cut;
+    }
+    quint32 state = 99;
+    for (int i = 0; i < 400; ++i) {
+        QByteArray damaged = bytes;
+        for (int k = 0; k < 3; ++k) {
+            state = state * 1664525u + 1013904223u;
+            damaged[qsizetype(state % quint32(damaged.size()))] = char(state >> 24);
+        }
+        QImage decoded;
+        // A changed frame header may claim another size: any picture will do.
+        if (ProgressiveDcDecoder::Decode(damaged, &decoded)) EXPECT_FALSE(decoded.isNull()) << i;
+    }
+}
+
 TEST(ProgressiveDcDecoder, EighthSizeDecodeOfAProgressivePictureGoesThroughIt) {
     // TJPEGImage at scale 1/8 reads the DC scans alone where that loses nothing the caller
     // shows; a stop request ends it with the stop reason.
