@@ -18,6 +18,7 @@ struct HuffmanTable {
     std::array<int, 17> minCode{};
     std::array<int, 17> firstValue{};  // index into values of the first code of each length
     std::array<uint8_t, 256> values{};
+    std::array<uint16_t, 256> lookup{};  // by the next 8 bits: code length << 8 | value; 0 if longer
 };
 
 struct Component {
@@ -38,19 +39,22 @@ class BitReader {
 public:
     BitReader(const uint8_t* data, size_t size, size_t at) : m_data(data), m_size(size), m_at(at) {}
 
-    int Bit() {
-        if (m_bits == 0) Fill();
-        --m_bits;
-        return (m_byte >> m_bits) & 1;
-    }
+    int Bit() { return Bits(1); }
     int Bits(int count) {
-        int value = 0;
-        for (int i = 0; i < count; ++i) value = (value << 1) | Bit();
+        const int value = Peek(count);
+        m_bits -= count;
         return value;
     }
+    // The next `count` (at most 16) bits without taking them.
+    int Peek(int count) {
+        if (m_bits < count) Fill();
+        return int((m_acc >> (m_bits - count)) & ((1u << count) - 1));
+    }
+    void Skip(int count) { m_bits -= count; }
     // Drops the bits of the current byte and steps over the restart marker that must come next.
     bool Restart() {
         m_bits = 0;
+        m_acc = 0;
         m_atMarker = false;
         const size_t marker = NextMarker(m_data, m_size, m_at);
         if (marker + 1 >= m_size || m_data[marker + 1] < 0xD0 || m_data[marker + 1] > 0xD7) return false;
@@ -76,33 +80,46 @@ public:
     }
 
 private:
+    // Tops the bit store up with whole bytes; past the scan's end come zeros.
     void Fill() {
-        m_bits = 8;
-        m_byte = 0;
-        if (m_atMarker || m_at >= m_size) return;
+        while (m_bits <= 56) {
+            m_acc = (m_acc << 8) | NextByte();
+            m_bits += 8;
+        }
+    }
+    uint8_t NextByte() {
+        if (m_atMarker || m_at >= m_size) return 0;
         const uint8_t b = m_data[m_at];
         if (b != 0xFF) {
-            m_byte = b;
             ++m_at;
-        } else if (m_at + 1 < m_size && m_data[m_at + 1] == 0x00) {
-            m_byte = 0xFF;
-            m_at += 2;
-        } else {
-            m_atMarker = true;  // the scan's data ended early: zeros, as decoders do
+            return b;
         }
+        if (m_at + 1 < m_size && m_data[m_at + 1] == 0x00) {
+            m_at += 2;
+            return 0xFF;
+        }
+        m_atMarker = true;  // the scan's data ended early: zeros, as decoders do
+        return 0;
     }
 
     const uint8_t* m_data;
     size_t m_size;
     size_t m_at;
-    int m_byte = 0;
-    int m_bits = 0;
+    uint64_t m_acc = 0;
+    int m_bits = 0;  // bits in m_acc not yet taken
     bool m_atMarker = false;
 };
 
 std::optional<int> DecodeSymbol(BitReader& bits, const HuffmanTable& table) {
-    int code = 0;
-    for (int length = 1; length <= 16; ++length) {
+    // Codes of up to eight bits (nearly all DC codes) in one look-up.
+    const int head = bits.Peek(8);
+    if (const uint16_t entry = table.lookup[size_t(head)]) {
+        bits.Skip(entry >> 8);
+        return entry & 0xFF;
+    }
+    bits.Skip(8);
+    int code = head;
+    for (int length = 9; length <= 16; ++length) {
         code = (code << 1) | bits.Bit();
         if (code <= table.maxCode[length])
             return table.values[size_t(table.firstValue[length] + code - table.minCode[length])];
@@ -229,6 +246,14 @@ private:
                 }
                 table.maxCode[17] = INT32_MAX;
                 std::copy(s + at + 17, s + at + 17 + total, table.values.begin());
+                for (int length = 1; length <= 8; ++length) {
+                    for (int c = table.minCode[length]; c <= table.maxCode[length]; ++c) {
+                        const int value = table.values[size_t(table.firstValue[length] + c - table.minCode[length])];
+                        const int spread = 1 << (8 - length);
+                        for (int low = 0; low < spread; ++low)
+                            table.lookup[size_t((c << (8 - length)) | low)] = uint16_t(length << 8 | value);
+                    }
+                }
                 table.defined = true;
                 m_dcTables[size_t(index)] = table;
             }
