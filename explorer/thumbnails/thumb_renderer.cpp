@@ -135,8 +135,12 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
 }
 
 bool TGXThumbRenderer::DecodeCacheEntry(const QVariant& data) {
+    // Entries are written without waiting for the disk: one cut short by a power loss lacks the
+    // end marker, and would otherwise decode to a picture grey at the bottom.
+    const QByteArray bytes = data.toByteArray();
+    if (!bytes.endsWith(QByteArrayView("\xFF\xD9", 2))) return false;
     TJPEGImage jpeg;
-    if (!jpeg.LoadFromBytes(data.toByteArray())) return false;
+    if (!jpeg.LoadFromBytes(bytes)) return false;
     // An entry is at most 150 x 150; anything else is not one of ours.
     if (jpeg.Width() > kFitSize || jpeg.Height() > kFitSize) return false;
     const QImage image = jpeg.ToImage();
