@@ -185,16 +185,29 @@ void ConsumeUntilDcComplete(j_decompress_ptr cinfo) {
     }
 }
 
-// Whether one pixel a block of every component has all the detail an eighth-size decode is to
-// show. libjpeg gives a component sampled at half the luma's rate both ways (4:2:0 chroma) two
-// pixels a block, from its first AC coefficients; one a block is as good only when the picture
-// is to be shrunk to no more than that many pixels anyway (`shown`, when the caller knows it).
-bool DcDetailSuffices(j_decompress_ptr cinfo, QSize shown) {
+// Whether libjpeg's eighth-size decode shows each block's DC value alone. It gives a component
+// sampled at half the luma's rate both ways (4:2:0 chroma) two pixels a block, from its first AC
+// coefficients.
+bool EighthShowsDcAlone(j_decompress_ptr cinfo) {
     for (int c = 0; c < cinfo->num_components; ++c) {
         const jpeg_component_info& component = cinfo->comp_info[c];
         const int h = cinfo->max_h_samp_factor / component.h_samp_factor;
         const int v = cinfo->max_v_samp_factor / component.v_samp_factor;
-        if (h % 2 || v % 2) continue;
+        if (h % 2 == 0 && v % 2 == 0) return false;
+    }
+    return true;
+}
+
+// Whether the DC reader's picture is as good as libjpeg's for what is shown. It gives every
+// component one pixel a block and spreads a subsampled one over its luma pixels without
+// libjpeg's filtering; that loses nothing only when the picture is to be shrunk to no more than
+// that component's blocks anyway (`shown`, when the caller knows it).
+bool DcReaderSuffices(j_decompress_ptr cinfo, QSize shown) {
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& component = cinfo->comp_info[c];
+        if (component.h_samp_factor == cinfo->max_h_samp_factor &&
+            component.v_samp_factor == cinfo->max_v_samp_factor)
+            continue;
         if (shown.isEmpty() || qint64(component.width_in_blocks) < shown.width() ||
             qint64(component.height_in_blocks) < shown.height())
             return false;
@@ -261,14 +274,15 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
     for (int c = 0; c < cinfo->num_components; ++c)
         blocks += qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
     const bool cutOff = !cinfo->arith_code && bytes.size() < blocks / 8;
-    // An eighth of a progressive picture is read from its DC scans alone, without libjpeg's
-    // whole-picture coefficient store (libjpeg below remains for the streams that reader leaves).
+    // An eighth of a progressive picture is read from its DC scans alone where that shows all
+    // the caller shows, without libjpeg's whole-picture coefficient store (libjpeg below remains
+    // for the streams that reader leaves).
     const bool dcOnly = cinfo->progressive_mode && scale == 1;
     const QSize shownAsStored = OrientationSwapsSides(orientation) ? shownSize.transposed() : shownSize;
     const bool dcReadable = !cinfo->arith_code && cinfo->data_precision == 8 &&
                             ((cinfo->jpeg_color_space == JCS_YCbCr && cinfo->num_components == 3) ||
                              (cinfo->jpeg_color_space == JCS_GRAYSCALE && cinfo->num_components == 1));
-    if (dcOnly && !cutOff && dcReadable && DcDetailSuffices(cinfo, shownAsStored)) {
+    if (dcOnly && !cutOff && dcReadable && DcReaderSuffices(cinfo, shownAsStored)) {
         const qint64 need = ProgressiveDcDecoder::MemoryNeeded(int(cinfo->image_width), int(cinfo->image_height));
         if (DecodeBudget::Reserve(need + qint64(width) * height * 4 * copies, &job->memory, nullptr, stop) &&
             ProgressiveDcDecoder::Decode(bytes, &job->image, stop)) {
@@ -304,7 +318,7 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
     // libjpeg gives two pixels a block). In a progressive stream the DC is complete after its
     // first scans, long before the AC scans that make up most of the data end, so the rest of the
     // stream is not read: the picture is the same, at a fraction of the work.
-    const bool dcComplete = dcOnly && DcDetailSuffices(cinfo, QSize());
+    const bool dcComplete = dcOnly && EighthShowsDcAlone(cinfo);
     if (dcComplete) {
         cinfo->buffered_image = TRUE;
         cinfo->do_block_smoothing = FALSE;

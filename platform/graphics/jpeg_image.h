@@ -41,7 +41,7 @@ public:
     static int ScaleToCover(int width, int height, int minWidth, int minHeight);
     // The size the caller shrinks the decoded picture to, when it knows it: a decode may leave
     // out detail finer than that (an eighth-size decode of a progressive picture then reads its
-    // DC scans alone). Empty (the default): every pixel of the scaled decode is as libjpeg makes it.
+    // DC scans alone). Empty (the default): the scaled decode has all the detail libjpeg gives it.
     void SetShownSize(QSize size) { m_shownSize = size; }
     // The size of an M/8 decode of width x height (rounded up, as the decoder does).
     static QSize ScaledSize(int width, int height, int eighths);
