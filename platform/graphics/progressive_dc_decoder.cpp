@@ -121,8 +121,11 @@ std::optional<int> DecodeSymbol(BitReader& bits, const HuffmanTable& table) {
     int code = head;
     for (int length = 9; length <= 16; ++length) {
         code = (code << 1) | bits.Bit();
-        if (code <= table.maxCode[length])
-            return table.values[size_t(table.firstValue[length] + code - table.minCode[length])];
+        if (code <= table.maxCode[length]) {
+            const int index = table.firstValue[length] + code - table.minCode[length];
+            if (index < 0 || index >= int(table.values.size())) return std::nullopt;
+            return table.values[size_t(index)];
+        }
     }
     return std::nullopt;  // no such code: the data is damaged
 }
@@ -292,13 +295,14 @@ private:
             tables.push_back(s[2 + 2 * i] >> 4);
         }
         const int ss = s[1 + 2 * count];
+        const int se = s[2 + 2 * count];
         const int ah = s[3 + 2 * count] >> 4;
         const int al = s[3 + 2 * count] & 0x0F;
         if (ss != 0) {  // AC coefficients: not needed for one pixel a block
             *at = BitReader::NextMarker(m_data, m_size, *at, true);
             return true;
         }
-        if (al > 13) return false;
+        if (se != 0 || al > 13) return false;  // a DC scan holds the DC alone
         for (size_t i = 0; i < scan.size(); ++i) {
             Component& c = *scan[i];
             if (ah == 0 && (tables[i] > 3 || !m_dcTables[size_t(tables[i])].defined)) return false;
@@ -351,8 +355,8 @@ private:
 
     // One pixel a luma block: the block's mean, as the one-point inverse DCT gives it.
     static int Sample(const Component& c, int x, int y) {
-        const int value = c.dc[size_t(y) * size_t(c.stride) + size_t(x)] * c.dcQuant;
-        return std::clamp(((value + 4) >> 3) + 128, 0, 255);
+        const qint64 value = qint64(c.dc[size_t(y) * size_t(c.stride) + size_t(x)]) * c.dcQuant;
+        return int(std::clamp<qint64>(((value + 4) >> 3) + 128, 0, 255));
     }
 
     bool Paint(QImage* picture) const {
