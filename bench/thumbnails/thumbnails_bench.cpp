@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
         report.Failed(QStringLiteral("cold thumbnails against vipsthumbnail"), QStringLiteral("a run failed"));
     }
 
-    // One vips process over all the files on one core, once: its peak hardly moves between runs,
-    // and a run takes as long as all our rounds together.
+    // One vips process over all the files, run once: its peak moves little between runs, and
+    // one run takes longer than all our rounds together.
     const auto oneVips = vips({vipsPrefix + photos->paths});
     if (oneVips) {
         const ProcessFigures& ours = againstDjpeg->ours;
