@@ -257,6 +257,9 @@ HRESULT TDiskCache::Store(const QString& FileName, const QVariant& Data, const Q
     // The entry is ours alone: a hard link to it is simply broken. The temporary file is dated
     // before the rename, so the entry never appears with a wrong date.
     files::SafeFileWriter writer(SlotPath(FileName, SlotForStore(FileName)), files::HardLinks::Break);
+    // An entry can always be made again: it does not wait for the disk (two syncs an entry cost
+    // more than a decode). One cut short by a power loss is refused when read (see the renderer).
+    writer.setDurable(false);
     if (!writer.open() || !files::MakeOpenFilePrivate(writer.handle(), FileName) || !writer.write(bytes)) return E_FAIL;
     const qint64 msecs = Stamp.toMSecsSinceEpoch();
     const timespec times[2] = {{msecs / 1000, long(msecs % 1000) * 1000000L}, {msecs / 1000, long(msecs % 1000) * 1000000L}};

@@ -135,8 +135,12 @@ void TGXThumbRenderer::RenderThumb(const QString& FileName, const shell::ItemIdL
 }
 
 bool TGXThumbRenderer::DecodeCacheEntry(const QVariant& data) {
+    // Entries are written without waiting for the disk: one cut short by a power loss lacks the
+    // end marker, and would otherwise decode to a picture grey at the bottom.
+    const QByteArray bytes = data.toByteArray();
+    if (!bytes.endsWith(QByteArrayView("\xFF\xD9", 2))) return false;
     TJPEGImage jpeg;
-    if (!jpeg.LoadFromBytes(data.toByteArray())) return false;
+    if (!jpeg.LoadFromBytes(bytes)) return false;
     // An entry is at most 150 x 150; anything else is not one of ours.
     if (jpeg.Width() > kFitSize || jpeg.Height() > kFitSize) return false;
     const QImage image = jpeg.ToImage();
@@ -162,6 +166,7 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, st
         if (!jpeg.LoadFromFile(FileName, error)) return false;
         const QSize target = Times(FittedSize(jpeg.Width(), jpeg.Height()), std::max<qreal>(1.0, Ratio));
         jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), target.width(), target.height()));
+        jpeg.SetShownSize(target);
         const QImage decoded = jpeg.ToImage(error, stop);
         if (decoded.isNull()) return false;
         SetFittedPicture(decoded, jpeg.Width(), jpeg.Height());

@@ -212,7 +212,7 @@ bool SafeFileWriter::commit() {
         return false;
     }
     m_device.reset();
-    if (m_calls->fsync(m_fd) != 0) {
+    if (m_durable && m_calls->fsync(m_fd) != 0) {
         const int e = errno;
         discard();
         return fail(e == ENOSPC || e == EDQUOT ? QStringLiteral("the disk is full")
@@ -235,7 +235,7 @@ bool SafeFileWriter::commit() {
     ::close(m_fd);
     m_fd = -1;
     // The rename itself is only durable once the folder is synced; the content is already safe.
-    m_calls->fsync(m_folder);
+    if (m_durable) m_calls->fsync(m_folder);
     return true;
 }
 

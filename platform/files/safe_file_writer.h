@@ -42,6 +42,11 @@ public:
     int handle() const { return m_fd; }
     // fsync of the file, rename over the target, fsync of the folder.
     bool commit();
+    // Whether commit waits until the new content and its name are on the disk (the default). A
+    // file that can always be made again, such as a cache entry, may skip that wait: readers
+    // still only ever see the old or the whole new file, but after a power loss the new one may
+    // be empty or cut short, so its readers must check that it is complete.
+    void setDurable(bool durable) { m_durable = durable; }
     // Drops the temporary file; the target stays as it was.
     void discard();
 
@@ -66,6 +71,7 @@ private:
     int m_fd = -1;
     std::unique_ptr<QFile> m_device;
     bool m_committed = false;
+    bool m_durable = true;
 };
 
 // One-shot form of SafeFileWriter. On failure `error` (when given) names the file and the reason.

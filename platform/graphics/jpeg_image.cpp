@@ -4,6 +4,7 @@
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/exif_orientation.h"
 #include "platform/graphics/picture_file.h"
+#include "platform/graphics/progressive_dc_decoder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +164,57 @@ void cmykRowToRgb32(const unsigned char* in, QRgb* out, int width, bool inverted
     }
 }
 
+// Whether every component's DC coefficients are complete in the scans read so far. A scan's
+// header marks its bits as present before its data is read, so this holds once the scan that
+// brought them has been read to its end.
+bool DcComplete(j_decompress_ptr cinfo) {
+    for (int c = 0; c < cinfo->num_components; ++c)
+        if (cinfo->coef_bits[c][0] != 0) return false;
+    return true;
+}
+
+// Reads a progressive stream (in buffered-image mode) scan by scan until the DC coefficients of
+// every component are complete, or the stream ends. The progress monitor (scan limit, stop
+// request) is asked after each row of blocks, as a full decode asks it.
+void ConsumeUntilDcComplete(j_decompress_ptr cinfo) {
+    while (true) {
+        const int status = jpeg_consume_input(cinfo);
+        (*cinfo->progress->progress_monitor)(reinterpret_cast<j_common_ptr>(cinfo));
+        if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED) return;
+        if (status == JPEG_SCAN_COMPLETED && DcComplete(cinfo)) return;
+    }
+}
+
+// Whether libjpeg's eighth-size decode shows each block's DC value alone. It gives a component
+// sampled at half the luma's rate both ways (4:2:0 chroma) two pixels a block, from its first AC
+// coefficients.
+bool EighthShowsDcAlone(j_decompress_ptr cinfo) {
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& component = cinfo->comp_info[c];
+        const int h = cinfo->max_h_samp_factor / component.h_samp_factor;
+        const int v = cinfo->max_v_samp_factor / component.v_samp_factor;
+        if (h % 2 == 0 && v % 2 == 0) return false;
+    }
+    return true;
+}
+
+// Whether the DC reader's picture is as good as libjpeg's for what is shown. It gives every
+// component one pixel a block and spreads a subsampled one over its luma pixels without
+// libjpeg's filtering; that loses nothing only when the picture is to be shrunk to no more than
+// that component's blocks anyway (`shown`, when the caller knows it).
+bool DcReaderSuffices(j_decompress_ptr cinfo, QSize shown) {
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& component = cinfo->comp_info[c];
+        if (component.h_samp_factor == cinfo->max_h_samp_factor &&
+            component.v_samp_factor == cinfo->max_v_samp_factor)
+            continue;
+        if (shown.isEmpty() || qint64(component.width_in_blocks) < shown.width() ||
+            qint64(component.height_in_blocks) < shown.height())
+            return false;
+    }
+    return true;
+}
+
 // Everything a decode changes lives here, outside the frame that calls setjmp, so nothing is
 // left indeterminate when libjpeg jumps back on an error.
 struct DecodeJob {
@@ -177,8 +229,8 @@ struct DecodeJob {
 
 // Decodes the whole stream at scale/8 straight into the scanlines of a Format_RGB32 image
 // (BGRX in memory on this little-endian platform).
-bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, int orientation, qint64 pixelLimit,
-               const QString& name, std::stop_token stop) {
+bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSize, int orientation,
+               qint64 pixelLimit, const QString& name, std::stop_token stop) {
     j_decompress_ptr cinfo = &job->cinfo;
     installErrorManager(reinterpret_cast<j_common_ptr>(cinfo), &job->manager);
     if (setjmp(job->manager.jump)) {
@@ -215,33 +267,67 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, int orientati
     const qint64 work = decoderWorkMemory(cinfo) + (cmyk ? qint64(width) * 4 : 0);
     // Turning the decoded picture as its tag says takes a second copy for a moment.
     const qint64 copies = orientation != kOrientationAsStored ? 2 : 1;
+    // Every block's DC coefficient takes at least one bit of Huffman code, so a stream shorter
+    // than that is cut off; decoding the missing part would only paint grey over a picture that
+    // may need minutes and gigabytes. (Arithmetic coding can go below a bit a block.)
+    qint64 blocks = 0;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        blocks += qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
+    const bool cutOff = !cinfo->arith_code && bytes.size() < blocks / 8;
+    // An eighth of a progressive picture is read from its DC scans alone where that shows all
+    // the caller shows, without libjpeg's whole-picture coefficient store (libjpeg below remains
+    // for the streams that reader leaves).
+    const bool dcOnly = cinfo->progressive_mode && scale == 1;
+    const QSize shownAsStored = OrientationSwapsSides(orientation) ? shownSize.transposed() : shownSize;
+    const bool dcReadable = !cinfo->arith_code && cinfo->data_precision == 8 &&
+                            ((cinfo->jpeg_color_space == JCS_YCbCr && cinfo->num_components == 3) ||
+                             (cinfo->jpeg_color_space == JCS_GRAYSCALE && cinfo->num_components == 1));
+    if (dcOnly && !cutOff && dcReadable && DcReaderSuffices(cinfo, shownAsStored)) {
+        const qint64 need = ProgressiveDcDecoder::MemoryNeeded(int(cinfo->image_width), int(cinfo->image_height));
+        if (DecodeBudget::Reserve(need + qint64(width) * height * 4 * copies, &job->memory, nullptr, stop) &&
+            ProgressiveDcDecoder::Decode(bytes, &job->image, stop)) {
+            jpeg_destroy_decompress(cinfo);
+            return true;
+        }
+        job->memory.Release();
+        if (stop.stop_requested()) {
+            job->message = QStringLiteral("Cannot decode %1: %2.").arg(nameOrDefault(name), DecodeBudget::StoppedReason());
+            jpeg_destroy_decompress(cinfo);
+            return false;
+        }
+    }
     if (!DecodeBudget::Reserve(qint64(width) * height * 4 * copies + work, &job->memory, &job->message, stop)) {
         job->message = QStringLiteral("Cannot decode %1: %2.").arg(nameOrDefault(name), job->message);
         jpeg_destroy_decompress(cinfo);
         return false;
     }
-    // Every block's DC coefficient takes at least one bit of Huffman code, so a stream shorter
-    // than that is cut off; decoding the missing part would only paint grey over a picture that
-    // may need minutes and gigabytes. (Arithmetic coding can go below a bit a block.)
-    if (!cinfo->arith_code) {
-        qint64 blocks = 0;
-        for (int c = 0; c < cinfo->num_components; ++c)
-            blocks += qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
-        if (bytes.size() < blocks / 8) {
-            job->message = QStringLiteral("Cannot decode %1: the stream is cut off (%2 bytes cannot hold a %3 x %4 "
-                                          "picture).")
-                               .arg(nameOrDefault(name))
-                               .arg(bytes.size())
-                               .arg(cinfo->image_width)
-                               .arg(cinfo->image_height);
-            jpeg_destroy_decompress(cinfo);
-            return false;
-        }
+    if (cutOff) {
+        job->message = QStringLiteral("Cannot decode %1: the stream is cut off (%2 bytes cannot hold a %3 x %4 "
+                                      "picture).")
+                           .arg(nameOrDefault(name))
+                           .arg(bytes.size())
+                           .arg(cinfo->image_width)
+                           .arg(cinfo->image_height);
+        jpeg_destroy_decompress(cinfo);
+        return false;
     }
     // Should the estimate ever fall short, libjpeg fails rather than take more than was granted
     // (with no backing store, running out of its allowance is an error).
     cinfo->mem->max_memory_to_use = long(std::min<qint64>(work + (qint64(16) << 20), LONG_MAX));
+    // An eighth-size decode shows each block's DC coefficient alone (but for 4:2:0 chroma, which
+    // libjpeg gives two pixels a block). In a progressive stream the DC is complete after its
+    // first scans, long before the AC scans that make up most of the data end, so the rest of the
+    // stream is not read: the picture is the same, at a fraction of the work.
+    const bool dcComplete = dcOnly && EighthShowsDcAlone(cinfo);
+    if (dcComplete) {
+        cinfo->buffered_image = TRUE;
+        cinfo->do_block_smoothing = FALSE;
+    }
     jpeg_start_decompress(cinfo);
+    if (dcComplete) {
+        ConsumeUntilDcComplete(cinfo);
+        jpeg_start_output(cinfo, cinfo->input_scan_number);
+    }
 
     job->image = QImage(width, height, QImage::Format_RGB32);
     if (job->image.isNull()) {
@@ -271,16 +357,18 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, int orientati
             jpeg_read_scanlines(cinfo, &row, 1);
         }
     }
-    jpeg_finish_decompress(cinfo);
+    // A DC-only decode leaves the rest of the stream unread on purpose.
+    if (dcComplete) jpeg_abort_decompress(cinfo);
+    else jpeg_finish_decompress(cinfo);
     jpeg_destroy_decompress(cinfo);
     return true;
 }
 
 // Decodes and turns the picture as `orientation` says, within the decode's memory reservation.
-bool decode(const QByteArray& bytes, int scale, int orientation, qint64 pixelLimit, const QString& name,
-            QImage* result, QString* message, std::stop_token stop = {}) {
+bool decode(const QByteArray& bytes, int scale, QSize shownSize, int orientation, qint64 pixelLimit,
+            const QString& name, QImage* result, QString* message, std::stop_token stop = {}) {
     auto job = std::make_unique<DecodeJob>();
-    if (!runDecode(job.get(), bytes, scale, orientation, pixelLimit, name, stop)) {
+    if (!runDecode(job.get(), bytes, scale, shownSize, orientation, pixelLimit, name, stop)) {
         *message = job->message;
         return false;
     }
@@ -419,7 +507,7 @@ QImage TJPEGImage::ToImage(QString* error, std::stop_token stop) const {
     }
     QImage picture;
     QString message;
-    if (!decode(m_bytes, m_scale, m_orientation, m_pixelLimit, m_sourceName, &picture, &message, stop)) {
+    if (!decode(m_bytes, m_scale, m_shownSize, m_orientation, m_pixelLimit, m_sourceName, &picture, &message, stop)) {
         setError(error, message);
         return {};
     }
@@ -457,7 +545,7 @@ bool TJPEGImage::encodedBytes(QByteArray* bytes, QString* error) const {
     if (picture.isNull()) {
         // A loaded picture whose quality changed: decode it at full size and encode it again.
         QString message;
-        if (!decode(m_bytes, 8, m_orientation, m_pixelLimit, m_sourceName, &picture, &message)) {
+        if (!decode(m_bytes, 8, QSize(), m_orientation, m_pixelLimit, m_sourceName, &picture, &message)) {
             setError(error, message);
             return false;
         }

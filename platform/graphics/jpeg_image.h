@@ -45,6 +45,10 @@ public:
     // The smallest M (1..8) for which an M/8 decode of width x height is still at least
     // minWidth x minHeight; 8 when even the full size is smaller.
     static int ScaleToCover(int width, int height, int minWidth, int minHeight);
+    // The size the caller shrinks the decoded picture to, when it knows it: a decode may leave
+    // out detail finer than that (an eighth-size decode of a progressive picture then reads its
+    // DC scans alone). Empty (the default): the scaled decode has all the detail libjpeg gives it.
+    void SetShownSize(QSize size) { m_shownSize = size; }
     // The size of an M/8 decode of width x height (rounded up, as the decoder does).
     static QSize ScaledSize(int width, int height, int eighths);
 
@@ -90,6 +94,7 @@ private:
     int m_height = 0;
     int m_orientation = 1;
     int m_scale = 8;
+    QSize m_shownSize;
     int m_quality = kDefaultQuality;
     bool m_modified = false;
     qint64 m_pixelLimit = kDefaultPixelLimit;

@@ -235,15 +235,23 @@ TEST(ThumbRenderer, CorruptCacheEntryIsReplaced) {
     TGXThumbRenderer renderer;
     ASSERT_EQ(Render(renderer, path).outcome, Outcome::Decoded);
     const QString entry = renderer.Cache.EntryPath(path);
-    const QDateTime date = OrvantaRoutines::GetFileDate(entry);
-    WriteFile(entry, "garbage");
-    OrvantaRoutines::SetFileDate(entry, date);
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    // Entries are not synced to the disk: after a power loss one may be cut short, its name
+    // record whole but not its picture (which would decode, grey at the bottom).
+    for (const QByteArray& damaged : {QByteArray("garbage"), whole.left(whole.size() * 2 / 3)}) {
+        const QDateTime date = OrvantaRoutines::GetFileDate(entry);
+        WriteFile(entry, damaged);
+        OrvantaRoutines::SetFileDate(entry, date);
 
-    const Rendered r = Render(renderer, path);
-    EXPECT_EQ(r.outcome, Outcome::Decoded);
-    EXPECT_EQ(r.picture, QSize(150, 100));
-    EXPECT_EQ(EntrySize(renderer, path), QSize(150, 100));
-    EXPECT_EQ(Render(renderer, path).outcome, Outcome::CacheHit);
+        const Rendered r = Render(renderer, path);
+        EXPECT_EQ(r.outcome, Outcome::Decoded);
+        EXPECT_EQ(r.picture, QSize(150, 100));
+        EXPECT_EQ(EntrySize(renderer, path), QSize(150, 100));
+        EXPECT_EQ(Render(renderer, path).outcome, Outcome::CacheHit);
+    }
 }
 
 TEST(ThumbRenderer, CellsForAHighDensityScreenHaveItsPixelsWhileTheEntryKeepsItsForm) {

@@ -186,16 +186,20 @@ TEST(SafeFileWriter, SyncsTheFileBeforeItTakesTheTargetsPlaceAndTheFolderAfter) 
     using Log = std::vector<std::string>;
     const struct {
         bool withoutUnnamed;
+        bool durable;
         Log expected;
     } cases[] = {
-        {false, {"openUnnamed", "write", "fsync file", "linkUnnamed", "rename", "fsync folder"}},
-        {true, {"openNamed", "write", "fsync file", "rename", "fsync folder"}},
+        {false, true, {"openUnnamed", "write", "fsync file", "linkUnnamed", "rename", "fsync folder"}},
+        {true, true, {"openNamed", "write", "fsync file", "rename", "fsync folder"}},
+        // A file that can be made again does not wait for the disk, but is still replaced whole.
+        {false, false, {"openUnnamed", "write", "linkUnnamed", "rename"}},
     };
     for (const auto& c : cases) {
         RecordingCalls calls;
         calls.withoutUnnamed = c.withoutUnnamed;
         SafeFileWriter writer(target);
         writer.setSystemCalls(&calls);
+        writer.setDurable(c.durable);
         ASSERT_TRUE(writer.open() && writer.write("new") && writer.commit()) << writer.error().toStdString();
         EXPECT_EQ(calls.log, c.expected);
         EXPECT_EQ(ReadAll(target), "new");
