@@ -1,5 +1,7 @@
 #include "bench/common/bench_report.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -28,6 +30,16 @@ ProcessFigures Median(QList<ProcessFigures> runs) {
         peak << run.peakMiB;
     }
     return {MedianOf(wall), MedianOf(cpu), MedianOf(peak)};
+}
+
+Measure RunIntoEmptyFolder(const QString& folder, const QList<QStringList>& commands) {
+    return [folder, commands]() -> std::optional<ProcessFigures> {
+        if (!QDir(folder).removeRecursively() || !QDir().mkpath(folder)) {
+            std::fprintf(stderr, "bench: cannot empty %s\n", qPrintable(folder));
+            return std::nullopt;
+        }
+        return RunProcesses(commands);
+    };
 }
 
 std::optional<SideBySide> Alternate(const Measure& ours, const Measure& anchor, int runs) {

@@ -24,6 +24,10 @@ struct SideBySide {
 
 using Measure = std::function<std::optional<ProcessFigures>()>;
 
+// The commands run at once into `folder`, emptied before each run so that no run finds the
+// previous one's output.
+Measure RunIntoEmptyFolder(const QString& folder, const QList<QStringList>& commands);
+
 // One warm-up of each, then `runs` rounds of ours then the anchor; nothing when a run failed.
 std::optional<SideBySide> Alternate(const Measure& ours, const Measure& anchor, int runs = Runs());
 

@@ -49,11 +49,6 @@ int ConvertMode(int argc, char** argv) {
     return succeeded ? 0 : 1;
 }
 
-bool EmptyFolder(const QString& path) {
-    QDir folder(path);
-    return folder.removeRecursively() && QDir().mkpath(path);
-}
-
 QString SizeOf(const QString& path) {
     const QSize size = QImageReader(path).size();
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -85,15 +80,8 @@ int main(int argc, char** argv) {
          QStringLiteral("-o"), anchor + QStringLiteral("/%s.jpg[Q=%1]").arg(kWizardJpegQuality)},
         photos->paths, cores);
 
-    const auto figures = kv::bench::Alternate(
-        [&]() -> std::optional<kv::bench::ProcessFigures> {
-            if (!EmptyFolder(ours)) return std::nullopt;
-            return kv::bench::RunProcess(oursCommand);
-        },
-        [&]() -> std::optional<kv::bench::ProcessFigures> {
-            if (!EmptyFolder(anchor)) return std::nullopt;
-            return kv::bench::RunProcesses(anchorCommands);
-        });
+    const auto figures = kv::bench::Alternate(kv::bench::RunIntoEmptyFolder(ours, {oursCommand}),
+                                                kv::bench::RunIntoEmptyFolder(anchor, anchorCommands));
     if (!figures) {
         report.Failed(measure, QStringLiteral("a run failed (see above)"));
         return report.ExitCode();

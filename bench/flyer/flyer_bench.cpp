@@ -55,11 +55,6 @@ int FlyerMode(int argc, char** argv) {
     return result == S_OK ? 0 : 1;
 }
 
-bool EmptyFolder(const QString& path) {
-    QDir folder(path);
-    return folder.removeRecursively() && QDir().mkpath(path);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,15 +91,8 @@ int main(int argc, char** argv) {
          QStringLiteral("-o"), anchor + QStringLiteral("/%s.jpg[Q=%1]").arg(kQuality)},
         photos->paths, cores);
 
-    const auto figures = kv::bench::Alternate(
-        [&]() -> std::optional<kv::bench::ProcessFigures> {
-            if (!EmptyFolder(ours)) return std::nullopt;
-            return kv::bench::RunProcess(oursCommand);
-        },
-        [&]() -> std::optional<kv::bench::ProcessFigures> {
-            if (!EmptyFolder(anchor)) return std::nullopt;
-            return kv::bench::RunProcesses(anchorCommands);
-        });
+    const auto figures = kv::bench::Alternate(kv::bench::RunIntoEmptyFolder(ours, {oursCommand}),
+                                                kv::bench::RunIntoEmptyFolder(anchor, anchorCommands));
     if (!figures) {
         report.Failed(measure, QStringLiteral("a run failed (see above)"));
         return report.ExitCode();

@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "platform/graphics/jpeg_image.h"
+#include "tests/pictures/jpeg_fixture.h"
 
 namespace kv {
 namespace {
@@ -41,34 +42,13 @@ struct Encoding {
 };
 
 QByteArray Encode(const QImage& picture, const Encoding& e) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(picture.width());
-    cinfo.image_height = JDIMENSION(picture.height());
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    if (e.components == 1) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    cinfo.comp_info[0].h_samp_factor = e.lumaH;
-    cinfo.comp_info[0].v_samp_factor = e.lumaV;
-    cinfo.restart_in_rows = e.restartRows;
-    if (e.progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uchar*>(picture.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return test::EncodeJpegFixture(picture, 85, {[&e](jpeg_compress_struct& cinfo) {
+        if (e.components == 1) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+        cinfo.comp_info[0].h_samp_factor = e.lumaH;
+        cinfo.comp_info[0].v_samp_factor = e.lumaV;
+        cinfo.restart_in_rows = e.restartRows;
+        if (e.progressive) jpeg_simple_progression(&cinfo);
+    }});
 }
 
 // libjpeg's own eighth-size decode of the whole stream: what the DC reader must agree with.
