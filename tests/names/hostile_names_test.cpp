@@ -13,6 +13,7 @@
 #include "explorer/thumbnails/thumb_renderer.h"
 #include "platform/files/safe_file_writer.h"
 #include "platform/imaging/imaging_formats.h"
+#include "platform/imaging/imaging_image.h"
 #include "platform/shell/native_path.h"
 #include "platform/shelldrop/dragged_items.h"
 #include "platform/shellverbs/file_clipboard.h"
@@ -55,13 +56,26 @@ const std::vector<HostileName>& AllHostileNames() {
     return names;
 }
 
-QByteArray PictureBytes() {
+QImage Picture() {
     QImage image(24, 16, QImage::Format_RGB32);
     image.fill(qRgb(200, 40, 10));
+    return image;
+}
+
+QByteArray PictureBytes() {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
+    Picture().save(&buffer, "JPEG");
+    return bytes;
+}
+
+// The same picture in a format of the imaging layer (Qt has no TIFF writer here).
+QByteArray PictureBytes(int imagingFormat) {
+    kv::TImagingImage image;
+    image.SetImage(Picture());
+    QByteArray bytes;
+    image.Encode(imagingFormat, 0, 2, &bytes);
     return bytes;
 }
 
@@ -141,6 +155,16 @@ TEST_F(HostileNames, EveryReaderTakesTheFileByItsBytes) {
 
         const kv::viewer::ConvertedPicture converted = kv::viewer::PrepareConvertedPicture(path, {});
         EXPECT_TRUE(converted.error.isEmpty()) << converted.error.toStdString();
+
+        // PNG and TIFF take their own row-by-row readers in the preview.
+        for (const int format : {kv::kFormatPng, kv::kFormatTif}) {
+            const QByteArray other = root + "/other/" + name.bytes;
+            ASSERT_TRUE(WriteRaw(other, PictureBytes(format))) << format;
+            const kv::viewer::PreviewResult shown = kv::viewer::DecodePreview({PathFromBytes(other)}, {}, [](const int&) {});
+            EXPECT_TRUE(shown.error.isEmpty()) << format << ": " << shown.error.toStdString();
+            EXPECT_EQ(shown.fullWidth, 24) << format;
+            ::unlink(other.constData());
+        }
 
         // A drop or a paste of the file: its URI gives back the same path.
         const auto payload = kv::shellverbs::MakeFileClipboardData({path}, kv::shellverbs::ClipboardOperation::Copy);
