@@ -4,6 +4,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include "platform/win/program_folder.h"
+
 namespace kv::test {
 
 Sandbox::Sandbox() : m_dir(QDir::tempPath() + "/kv-test-XXXXXX") {
@@ -18,6 +20,13 @@ Sandbox& Sandbox::instance() {
 QString Sandbox::registryFile() const { return m_dir.path() + "/registry.db"; }
 
 QString Sandbox::programFolder() const { return m_dir.path() + "/program"; }
+
+void Sandbox::enter() const {
+    qputenv("KESTROVA_REGISTRY", registryFile().toUtf8());
+    SetProgramFolderOverride(programFolder());
+    qputenv("XDG_DATA_HOME", dataHome().toUtf8());
+    qputenv("XDG_CACHE_HOME", cacheHome().toUtf8());
+}
 
 QString Sandbox::makeFolder(const QString& name) const {
     const QString path =

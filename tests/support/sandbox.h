@@ -21,6 +21,9 @@ public:
     QString makeFolder(const QString& name) const;
     // The same, named after the running test.
     QString makeTestFolder() const;
+    // Points this process's registry, program folder and user's data and cache folders into
+    // the sandbox: what every test program's main does first.
+    void enter() const;
 
 private:
     Sandbox();
