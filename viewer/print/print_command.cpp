@@ -53,15 +53,45 @@ void TfrmPrintProgress::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-PrintRun LayOutPrintJob(PrintKind kind, const QStringList& paths, const QString& folder, QSize printable,
-                        TfrmPrintProgress* progress) {
-    PrintRun run;
-    TPrint job(printable.width(), printable.height(), ReadPrintPicture);
+namespace {
+
+void BeginJob(TPrint& job, PrintKind kind, const QString& folder) {
     job.SetTitle(folder);
     if (kind == PrintKind::Singles)
         job.BeginSingles();
     else
         job.BeginThumbnailSheet(300, 300, 150);
+}
+
+// False when a sheet stops at the picture.
+bool AddToJob(TPrint& job, PrintKind kind, const QString& path, QString* error) {
+    if (kind == PrintKind::Singles) {
+        job.PrintSingle(path);
+        return true;
+    }
+    return job.AddThumbnail(path, error);
+}
+
+}  // namespace
+
+QSize PrintableArea(const QPrinter& printer) {
+    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+    return QSize(int(area.width() * 10), int(area.height() * 10));
+}
+
+PrintRun LayOutPrintJob(PrintKind kind, const QStringList& paths, const QString& folder, QSize printable,
+                        TfrmPrintProgress* progress) {
+    PrintRun run;
+    run.kind = kind;
+    run.folder = folder;
+    run.printable = printable;
+    TPrint job(printable.width(), printable.height(),
+               [&run](const QString& path, int thumbSize, PrintPicture* picture, QString* error) {
+                   if (!ReadPrintPicture(path, thumbSize, picture, error)) return false;
+                   run.pictures.insert(path, *picture);
+                   return true;
+               });
+    BeginJob(job, kind, folder);
     if (progress) {
         progress->ProgressBar1->setRange(0, int(paths.size()));
         progress->ProgressBar1->setValue(0);
@@ -77,11 +107,8 @@ PrintRun LayOutPrintJob(PrintKind kind, const QStringList& paths, const QString&
             progress->lPrint->setText(QFileInfo(path).fileName());
             progress->ProgressBar1->setValue(progress->ProgressBar1->value() + 1);
         }
-        if (kind == PrintKind::Singles) {
-            job.PrintSingle(path);
-        } else if (!job.AddThumbnail(path, &run.error)) {
-            break;
-        }
+        run.laidOut << path;
+        if (!AddToJob(job, kind, path, &run.error)) break;
     }
     // A Cancel pressed while the last picture was drawn still counts.
     if (progress && !run.cancelled && run.error.isEmpty()) {
@@ -92,14 +119,31 @@ PrintRun LayOutPrintJob(PrintKind kind, const QStringList& paths, const QString&
     return run;
 }
 
+TSPrint LayOutAgain(const PrintRun& run, QSize printable) {
+    TPrint job(printable.width(), printable.height(),
+               [&run](const QString& path, int, PrintPicture* picture, QString* error) {
+                   const auto read = run.pictures.constFind(path);
+                   if (read == run.pictures.constEnd()) {
+                       *error = run.error;
+                       return false;
+                   }
+                   *picture = *read;
+                   return true;
+               });
+    BeginJob(job, run.kind, run.folder);
+    QString ignored;
+    for (const QString& path : run.laidOut)
+        if (!AddToJob(job, run.kind, path, &ignored)) break;
+    return job.document();
+}
+
 void RunPrintCommand(QWidget* owner, PrintKind kind, const QStringList& selected, const QString& folder) {
     if (selected.isEmpty()) {
         MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-    const QSize printable(int(area.width() * 10), int(area.height() * 10));
+    const QSize printable = PrintableArea(printer);
 
     // Not a child of the owner: disabling the owner would disable Cancel with it. It still
     // stays above the owner's window.
@@ -125,6 +169,12 @@ void RunPrintCommand(QWidget* owner, PrintKind kind, const QStringList& selected
     QPrintPreviewDialog preview(&printer, owner);
     preview.setWindowTitle(QStringLiteral("Preview"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&run](QPrinter* target) {
+        // Paper or orientation picked in the preview gets a layout of its own.
+        const QSize printable = PrintableArea(*target);
+        if (printable != run.printable) {
+            run.document = LayOutAgain(run, printable);
+            run.printable = printable;
+        }
         QPainter painter(target);
         DrawPrintDocument(run.document, painter, *target, target->resolution() / 254.0);
     });

@@ -5,9 +5,13 @@
 #include <QSize>
 #include <QStringList>
 
+#include <QHash>
+
 #include "viewer/print/print_document.h"
+#include "viewer/print/print_job.h"
 
 class QLabel;
+class QPrinter;
 class QProgressBar;
 class QPushButton;
 
@@ -33,6 +37,13 @@ struct PrintRun {
     bool cancelled = false;
     QString error;  // a sheet stopped at a picture that could not be read
     TSPrint document;
+    // What the document was laid out from, so that it can be laid out again for other paper
+    // without reading the pictures again.
+    PrintKind kind = PrintKind::Singles;
+    QString folder;
+    QSize printable;
+    QStringList laidOut;                    // the files handed to the job, in order
+    QHash<QString, PrintPicture> pictures;  // those of them that could be read
 };
 
 // Lays out the job for a printable area of `printable` (0.1 mm): singles, or a sheet of 300 x 300
@@ -40,6 +51,13 @@ struct PrintRun {
 // shows each file and can cancel between pictures.
 PrintRun LayOutPrintJob(PrintKind kind, const QStringList& paths, const QString& folder, QSize printable,
                         TfrmPrintProgress* progress);
+
+// `run`'s job laid out again for a printable area of `printable`, from the pictures it read (the
+// paper or its orientation was changed in the preview).
+TSPrint LayOutAgain(const PrintRun& run, QSize printable);
+
+// The printable area of the printer's page in 0.1 mm.
+QSize PrintableArea(const QPrinter& printer);
 
 // The whole command on the selected files; `owner` is disabled while the job is laid out.
 void RunPrintCommand(QWidget* owner, PrintKind kind, const QStringList& selected, const QString& folder);

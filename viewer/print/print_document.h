@@ -9,12 +9,11 @@
 
 namespace kv::viewer {
 
-enum class TextStyle { Title, Caption };  // Arial 22 pt, Arial 7 pt
-
 struct PrintItem {
     enum Kind { Text, Rule, Picture, Caption } kind = Text;
-    QRect rect;      // Text: its top-left corner only
-    QString text;    // Text and Caption
+    QRect rect;      // Text: the band its one line is fitted into
+    QString text;    // Text (Arial, pointSize) and Caption (Arial 7 pt)
+    qreal pointSize = 22;  // Text
     QString path;    // Picture: decoded at the size it is drawn when the page is drawn
     QImage image;    // Picture: already decoded (thumbnails)
 };

@@ -19,8 +19,20 @@ void TPrint::BeginDoc() {
 
 void TPrint::NewPage() { m_document.pages.emplace_back(); }
 
+void TPrint::FitFrameToPaper(int titleHeight) {
+    // What a page needs besides its frame: one cell of the least size and its caption.
+    const int frameDown = 2 * kMargin + titleHeight, frameAcross = 2 * kMargin;
+    const double down = double(PageH - kMinCell - kCaptionHeight) / frameDown;
+    const double across = double(PageW - kMinCell) / frameAcross;
+    FrameScale = std::clamp(std::min(down, across), 0.0, 1.0);
+    // Rounded down, so the room left is never less than what the scale was worked out for.
+    LeftMargin = RightMargin = TopMargin = BottomMargin = int(kMargin * FrameScale);
+    TitleHeight = int(titleHeight * FrameScale);
+}
+
 void TPrint::BeginSingles() {
     PageCount = 0;
+    FitFrameToPaper(0);
     BeginDoc();
     PrintableHeight = PageH - TopMargin - BottomMargin;
     PrintableWidth = PageW - LeftMargin - RightMargin;
@@ -57,29 +69,32 @@ void TPrint::BeginThumbnailSheet(int cellWidth, int cellHeight, int thumbSize) {
     ThumbSize = thumbSize;
     WidthReserve = 200;
     HeightReserve = 400;
-    LeftMargin = RightMargin = TopMargin = BottomMargin = 150;
-    TitleHeight = 200;
     PageCount = 0;
+    FitFrameToPaper(kTitleHeight);
     StartThumbnailPages();
 }
 
 void TPrint::StartThumbnailPages() {
     BeginDoc();
-    // Paper smaller than a cell and its caption below the title (A8) gets smaller square cells.
+    // Paper smaller than a cell and its caption below the title (A6, A8) gets smaller square
+    // cells; the frame has already given way where a cell of the least size would not fit.
     const int roomAcross = PageW - LeftMargin - RightMargin;
     const int roomDown = PageH - TopMargin - BottomMargin - TitleHeight - kCaptionHeight;
-    const int room = std::max(kMinCell, std::min(roomAcross, roomDown));
+    const int room = std::max(1, std::min(roomAcross, roomDown));
     if (room < std::min(CellWidth, CellHeight)) CellWidth = CellHeight = room;
     LayoutGrid();
     if (!Title.isEmpty()) {
+        // The title's line lies between its top and the rule, as wide as the grid.
+        const int top = int(kTitleTop * FrameScale), ruleTop = int(kRuleTop * FrameScale);
         PrintItem title;
         title.kind = PrintItem::Text;
-        title.rect = QRect(LeftX, 130, 0, 0);
+        title.rect = QRect(LeftX, top, PrintableWidth, std::max(1, ruleTop - top - int(10 * FrameScale)));
         title.text = Title;
+        title.pointSize = kTitlePoints * FrameScale;
         page().items.push_back(title);
         PrintItem rule;
         rule.kind = PrintItem::Rule;
-        rule.rect = QRect(QPoint(LeftX, 250), QPoint(LeftX + PrintableWidth, 251));
+        rule.rect = QRect(QPoint(LeftX, ruleTop), QPoint(LeftX + PrintableWidth, ruleTop + 1));
         page().items.push_back(rule);
     }
 }

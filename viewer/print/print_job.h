@@ -26,8 +26,12 @@ public:
     // The least room between rows (a caption and a little air) and between columns.
     static constexpr int kMinRowGap = kCaptionHeight + 6;
     static constexpr int kMinColumnGap = 50;
-    // Cells shrink on small paper, but not below this.
+    // Cells shrink on small paper, but not below this while the margins and the title can give
+    // way instead.
     static constexpr int kMinCell = 100;
+    // The designed frame: margins, the title's top and its rule, and its size in points.
+    static constexpr int kMargin = 150, kTitleHeight = 200, kTitleTop = 130, kRuleTop = 250;
+    static constexpr qreal kTitlePoints = 22;
 
     // `pageW`, `pageH`: the printable area of the page.
     TPrint(int pageW, int pageH, PictureReader reader);
@@ -51,6 +55,8 @@ public:
     int CellWidth = 0, CellHeight = 0, TitleHeight = 200;
     int LeftMargin = 150, RightMargin = 150, TopMargin = 150, BottomMargin = 150;
     int ThumbSize = 150;
+    // 1, or less on paper too small for the designed margins and title (A8): they shrink by it.
+    double FrameScale = 1.0;
     int PageCount = 0;
     QString Title;
     int WidthReserve = 200, HeightReserve = 400;
@@ -58,6 +64,7 @@ public:
 
 private:
     void BeginDoc();
+    void FitFrameToPaper(int titleHeight);
     void NewPage();
     void StartThumbnailPages();
     void LayoutGrid();

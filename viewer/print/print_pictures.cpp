@@ -4,6 +4,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
@@ -78,43 +80,51 @@ QImage DecodeForPrint(const QString& path, QSize size) {
     return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-void DrawPrintDocument(const TSPrint& document, QPainter& painter, QPagedPaintDevice& device, double dotsPerTenthMm) {
+void DrawPrintPage(const PrintPage& page, QPainter& painter, QPaintDevice& device, double dotsPerTenthMm) {
     auto toDevice = [dotsPerTenthMm](const QRect& r) {
         return QRectF(r.x() * dotsPerTenthMm, r.y() * dotsPerTenthMm, r.width() * dotsPerTenthMm, r.height() * dotsPerTenthMm);
     };
-    QFont title(QStringLiteral("Arial"));
-    title.setPointSizeF(22);
     QFont caption(QStringLiteral("Arial"));
     caption.setPointSizeF(7);
+    for (const PrintItem& item : page.items) {
+        const QRectF target = toDevice(item.rect);
+        switch (item.kind) {
+        case PrintItem::Text: {
+            QFont title(QStringLiteral("Arial"));
+            title.setPointSizeF(std::max<qreal>(1, item.pointSize));
+            painter.setFont(title);
+            painter.setPen(Qt::black);
+            // A path longer than the page is wide keeps its start and its last folders.
+            const QFontMetricsF metrics(title, &device);
+            const QString text = metrics.elidedText(item.text, Qt::ElideMiddle, target.width());
+            painter.drawText(QPointF(target.x(), target.y() + metrics.ascent()), text);
+            break;
+        }
+        case PrintItem::Rule:
+            painter.fillRect(target.adjusted(0, 0, 0, std::max(1.0, dotsPerTenthMm) - target.height()), Qt::black);
+            break;
+        case PrintItem::Picture: {
+            const QImage image = item.image.isNull() ? DecodeForPrint(item.path, target.size().toSize()) : item.image;
+            // A single that cannot be read leaves its page empty.
+            if (!image.isNull()) painter.drawImage(target, image);
+            break;
+        }
+        case PrintItem::Caption:
+            painter.fillRect(target, QColor(0xC0, 0xC0, 0xC0));
+            painter.setFont(caption);
+            painter.setPen(Qt::black);
+            painter.drawText(target, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.text);
+            break;
+        }
+    }
+}
+
+void DrawPrintDocument(const TSPrint& document, QPainter& painter, QPagedPaintDevice& device, double dotsPerTenthMm) {
     bool first = true;
     for (const PrintPage& page : document.pages) {
         if (!first) device.newPage();
         first = false;
-        for (const PrintItem& item : page.items) {
-            const QRectF target = toDevice(item.rect);
-            switch (item.kind) {
-            case PrintItem::Text:
-                painter.setFont(title);
-                painter.setPen(Qt::black);
-                painter.drawText(QPointF(target.x(), target.y() + QFontMetricsF(title, &device).ascent()), item.text);
-                break;
-            case PrintItem::Rule:
-                painter.fillRect(target.adjusted(0, 0, 0, std::max(1.0, dotsPerTenthMm) - target.height()), Qt::black);
-                break;
-            case PrintItem::Picture: {
-                const QImage image = item.image.isNull() ? DecodeForPrint(item.path, target.size().toSize()) : item.image;
-                // A single that cannot be read leaves its page empty.
-                if (!image.isNull()) painter.drawImage(target, image);
-                break;
-            }
-            case PrintItem::Caption:
-                painter.fillRect(target, QColor(0xC0, 0xC0, 0xC0));
-                painter.setFont(caption);
-                painter.setPen(Qt::black);
-                painter.drawText(target, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.text);
-                break;
-            }
-        }
+        DrawPrintPage(page, painter, device, dotsPerTenthMm);
     }
 }
 

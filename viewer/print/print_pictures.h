@@ -5,6 +5,7 @@
 #include "viewer/print/print_job.h"
 
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 
 namespace kv::viewer {
@@ -14,6 +15,9 @@ bool ReadPrintPicture(const QString& path, int thumbSize, PrintPicture* picture,
 
 // The picture decoded no larger than `size` pixels needs (a null image when it cannot be read).
 QImage DecodeForPrint(const QString& path, QSize size);
+
+// Draws one page on a painter that is active on `device`, at `dotsPerTenthMm` device pixels per 0.1 mm.
+void DrawPrintPage(const PrintPage& page, QPainter& painter, QPaintDevice& device, double dotsPerTenthMm);
 
 // Draws the pages on a painter that is active on `device`, at `dotsPerTenthMm` device pixels
 // per 0.1 mm, starting a new device page between pages.

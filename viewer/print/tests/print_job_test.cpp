@@ -1,9 +1,11 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -84,9 +86,6 @@ TEST(PrintGrid, EveryCaptionStaysClearOnEveryPaper) {
             for (int i = 0; job.document().pages.size() < 3 && i < 5000; ++i)
                 ASSERT_TRUE(job.AddThumbnail(QStringLiteral("/p/picture%1.jpg").arg(i), &error));
             ASSERT_EQ(job.document().pages.size(), 3u) << paper;
-            // Paper that holds the margins, the title and a cell of the least size keeps everything on it.
-            const bool roomy = page.width() >= 300 + TPrint::kMinCell &&
-                               page.height() >= 300 + 200 + TPrint::kCaptionHeight + TPrint::kMinCell;
             for (size_t p = 0; p < 2; ++p) {
                 std::vector<QRect> cells, captions;
                 for (const PrintItem& item : job.document().pages[p].items) {
@@ -103,11 +102,11 @@ TEST(PrintGrid, EveryCaptionStaysClearOnEveryPaper) {
                                 << paper << ", page " << p << ", captions " << c << " and " << other;
                         }
                     }
-                    if (roomy) {
-                        ASSERT_TRUE(QRect(0, 0, page.width(), page.height()).contains(captions[c].united(cells[c])))
-                            << paper << ", page " << p << ", cell " << c;
-                    }
                 }
+                // Everything stays on the paper, small paper (A8, A10) included.
+                for (const PrintItem& item : job.document().pages[p].items)
+                    ASSERT_TRUE(QRect(0, 0, page.width(), page.height()).contains(item.rect))
+                        << paper << ", page " << p << ", item of kind " << item.kind;
             }
         }
     }
@@ -197,6 +196,70 @@ TEST(PrintToPdf, ASheetOfThirtyOnePicturesPrintsTwoPages) {
     EXPECT_EQ(Pictures(stopped.document.pages[0]).size(), 1u);
 }
 
+// A8 turned sideways leaves a printable area of 67 x 45 mm: less than the designed margins and title.
+TEST(PrintToPdf, AnA8LandscapeSheetKeepsEverythingOnThePrintableArea) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("print-a8"));
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        QImage image(i % 2 ? 90 : 160, 120, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 60, 220, 220));
+        paths << folder + QStringLiteral("/a-rather-long-picture-name-%1.jpg").arg(i);
+        kv::test::WriteFile(paths.back(), kv::TJPEGImage::Encode(image, 85));
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder + QStringLiteral("/a8.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A8));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const QSize printable = PrintableArea(printer);
+    ASSERT_GT(printable.width(), printable.height());
+    const QString title = folder + QStringLiteral("/and/a/title/longer/than/the/paper/is/wide");
+
+    // Laid out for A8 at once, and for A4 first and then again when A8 is picked in the preview.
+    const PrintRun direct = LayOutPrintJob(PrintKind::Thumbnails, paths, title, printable, nullptr);
+    QPrinter a4(QPrinter::HighResolution);
+    a4.setPageSize(QPageSize(QPageSize::A4));
+    const PrintRun fromA4 = LayOutPrintJob(PrintKind::Thumbnails, paths, title, PrintableArea(a4), nullptr);
+    ASSERT_EQ(fromA4.document.pages.size(), 1u);
+    const TSPrint again = LayOutAgain(fromA4, printable);
+    for (const TSPrint* sheet : {&direct.document, &again}) {
+        SCOPED_TRACE(sheet == &again ? "laid out again" : "laid out at once");
+        int captions = 0;
+        for (const PrintPage& page : sheet->pages) {
+            for (const PrintItem& item : page.items) {
+                EXPECT_TRUE(QRect(QPoint(), printable).contains(item.rect))
+                    << "kind " << item.kind << " at " << item.rect.x() << ", " << item.rect.y() << " size "
+                    << item.rect.width() << " x " << item.rect.height();
+                captions += item.kind == PrintItem::Caption;
+            }
+            // Drawn at 254 dpi on a larger sheet, no ink falls outside the printable area.
+            const int border = 100;
+            QImage paper(printable + QSize(2 * border, 2 * border), QImage::Format_RGB32);
+            paper.setDotsPerMeterX(10000);
+            paper.setDotsPerMeterY(10000);
+            paper.fill(Qt::white);
+            {
+                QPainter painter(&paper);
+                painter.translate(border, border);
+                DrawPrintPage(page, painter, paper, 1.0);
+            }
+            const QRect inside(QPoint(border, border), printable);
+            int stray = 0;
+            for (int y = 0; y < paper.height(); ++y)
+                for (int x = 0; x < paper.width(); ++x)
+                    stray += !inside.contains(x, y) && paper.pixel(x, y) != qRgb(255, 255, 255);
+            EXPECT_EQ(stray, 0);
+        }
+        EXPECT_EQ(captions, 5);
+    }
+    EXPECT_EQ(again.pages.size(), direct.document.pages.size());
+    {
+        QPainter painter(&printer);
+        DrawPrintDocument(direct.document, painter, printer, printer.resolution() / 254.0);
+    }
+    EXPECT_GT(QFileInfo(folder + QStringLiteral("/a8.pdf")).size(), 0);
+}
+
 TEST(PrintCommand, CancelWorksWhileTheMainWindowIsDisabledAndOpensNoPreview) {
     const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("print-cancel"));
     QStringList paths;
@@ -241,6 +304,39 @@ TEST(PrintCommand, CancelWorksWhileTheMainWindowIsDisabledAndOpensNoPreview) {
     RunPrintCommand(&owner, PrintKind::Thumbnails, paths, folder);
     watch.stop();
     EXPECT_TRUE(previewOpened);
+}
+
+TEST(PrintCommand, ThePreviewLaysTheSheetOutAgainForThePaperPickedInIt) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("print-repaper"));
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        QImage image(80, 60, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 50, 200, 200));
+        paths << folder + QStringLiteral("/picture%1.jpg").arg(i);
+        kv::test::WriteFile(paths.back(), kv::TJPEGImage::Encode(image, 85));
+    }
+    // In the preview the paper becomes A8 turned sideways, which holds two or three cells a page
+    // (as the printer's margins allow).
+    int pagesBefore = 0, pagesAfter = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(window);
+            if (!preview || !preview->isVisible()) continue;
+            auto* pages = preview->findChild<QPrintPreviewWidget*>();
+            pagesBefore = pages->pageCount();
+            preview->printer()->setPageSize(QPageSize(QPageSize::A8));
+            preview->printer()->setPageOrientation(QPageLayout::Landscape);
+            pages->updatePreview();
+            pagesAfter = pages->pageCount();
+            preview->reject();
+        }
+    });
+    watch.start(0);
+    RunPrintCommand(nullptr, PrintKind::Thumbnails, paths, folder);
+    watch.stop();
+    EXPECT_EQ(pagesBefore, 1);
+    EXPECT_GE(pagesAfter, 2);
 }
 
 TEST(PrintPictures, PhotosArePrintedTurnedAsTheirOrientationTagSays) {
