@@ -83,11 +83,19 @@ TEST_F(Look2xTest, RerozedDecodesForTheScreensDevicePixels) {
     quick.close();
 }
 
+TEST_F(Look2xTest, TheSlideshowWizardAndTheInfoTabFitTheirTextAtSmallAndLargeFonts) {
+    kv::look::ExpectWizardAndInfoTabFit();
+}
+
 // Written when KV_LOOK_GRAB_DIR names a folder, for a person to look at; nothing is compared.
 TEST(Look2xGrab, WindowsAtTwiceTheDevicePixels) {
     const QString out = qEnvironmentVariable("KV_LOOK_GRAB_DIR");
     if (out.isEmpty()) GTEST_SKIP() << "set KV_LOOK_GRAB_DIR to write the pictures";
     kv::look::GrabWindows(out, QStringLiteral("2x"));
+    QFont large = QApplication::font();
+    large.setPointSize(14);
+    kv::look::ScopedLook look(std::nullopt, large);
+    kv::look::GrabWindows(out, QStringLiteral("2x-font14"));
 }
 
 }  // namespace

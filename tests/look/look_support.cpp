@@ -1,11 +1,20 @@
 #include "tests/look/look_support.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTextStream>
 
@@ -18,6 +27,8 @@
 #include "platform/com/com_runtime.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"
+#include "platform/routines/orvanta_routines.h"
+#include "platform/routines/short_date.h"
 #include "platform/win/program_start.h"
 #include "rerozed/forms/fm_slideshow.h"
 #include "rerozed/forms/frm_viewer.h"
@@ -25,6 +36,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "viewer/convert/fm_conversion_wizard.h"
+#include "viewer/forms/file_details_panel.h"
 #include "viewer/forms/fm_folder_structure.h"
 #include "viewer/forms/fm_viewer.h"
 #include "viewer/forms/frm_preferences.h"
@@ -71,6 +83,63 @@ ScopedLook::ScopedLook(std::optional<QPalette> palette, std::optional<QFont> fon
 ScopedLook::~ScopedLook() {
     QApplication::setPalette(m_palette);
     QApplication::setFont(m_font);
+}
+
+namespace {
+
+// The controls whose text is laid out for them: what a person reads.
+bool IsTextControl(const QWidget* widget) {
+    return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+           qobject_cast<const QGroupBox*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QSlider*>(widget) ||
+           qobject_cast<const QProgressBar*>(widget);
+}
+
+QString NameOf(const QWidget* widget) {
+    QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                  : widget->objectName();
+    if (auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(label->text().left(30));
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(button->text().left(30));
+    return name;
+}
+
+QString SizeText(QSize size) { return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()); }
+
+bool InsideItemView(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(w)) return true;
+    return false;
+}
+
+}  // namespace
+
+QStringList LayoutFaults(QWidget& window) {
+    QApplication::processEvents();
+    QStringList faults;
+    QList<QWidget*> controls;
+    for (QWidget* widget : window.findChildren<QWidget*>())
+        if (widget->isVisibleTo(&window) && IsTextControl(widget) && !InsideItemView(widget, &window))
+            controls << widget;
+    for (QWidget* widget : controls) {
+        const QSize size = widget->size();
+        QSize needed = widget->minimumSizeHint();
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label && label->wordWrap()) needed = QSize(0, label->heightForWidth(size.width()));
+        if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)) needed.setWidth(0);  // they scroll
+        if (size.width() < needed.width() || size.height() < needed.height())
+            faults << QStringLiteral("%1 is %2, needs %3").arg(NameOf(widget), SizeText(size), SizeText(needed));
+        const QWidget* parent = widget->parentWidget();
+        if (parent && parent != &window && !parent->rect().contains(widget->geometry()))
+            faults << QStringLiteral("%1 reaches past the edge of %2").arg(NameOf(widget), NameOf(parent));
+    }
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+            if (controls[i]->parentWidget() == controls[j]->parentWidget() &&
+                controls[i]->geometry().intersects(controls[j]->geometry()))
+                faults << QStringLiteral("%1 overlaps %2").arg(NameOf(controls[i]), NameOf(controls[j]));
+    return faults;
 }
 
 QString PictureFolder(const QString& name) {
@@ -126,6 +195,58 @@ int RowOf(kv::explorer::TGXExplorerListView* list, const QString& path) {
 
 }  // namespace
 
+namespace {
+
+// The main window at 1024 x 768 with `picture` selected in its folder, its thumbnails made.
+void ShowPicture(kv::viewer::TfmViewer& window, const QString& picture) {
+    const QString folder = QFileInfo(picture).path();
+    window.resize(1024, 768);
+    window.show();
+    window.ExplorerTreeView->SelectPath(folder);
+    auto* list = window.ExplorerListView;
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return list->Directory() == folder; }));
+    list->SetSelectedRows({RowOf(list, picture)});
+    window.grab();  // the first paint queues the thumbnails
+    EXPECT_TRUE(kv::test::WaitUntil([&] {
+        window.grab();
+        for (int row = 0; row < list->ItemList().Count(); ++row)
+            if (list->GetItemPath(row).endsWith(QLatin1String(".jpg")) && list->ItemList().Items(row)->ThumbIndex == 0)
+                return false;
+        return !window.ltPreview->pixmap().isNull();
+    }));
+}
+
+}  // namespace
+
+void ExpectWizardAndInfoTabFit() {
+    using namespace kv::viewer;
+    RecordingMessageDialogService messages;
+    ScopedMessageDialogService messageScope(messages);
+    const QString pictures = PictureFolder(QStringLiteral("fit"));
+    const QString picture = pictures + QStringLiteral("/IMG_1001.jpg");
+    for (const int points : {7, 14}) {
+        SCOPED_TRACE(std::to_string(points) + " pt");
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        ScopedLook look(std::nullopt, font);
+        {
+            TfmSlideshowWizard wizard;
+            wizard.Files = {picture};
+            wizard.show();
+            EXPECT_EQ(LayoutFaults(wizard).join(QLatin1Char('\n')).toStdString(), "") << "slideshow wizard";
+            wizard.rbDownscale->setChecked(true);  // the size choices in the palette's own text colour
+            EXPECT_EQ(LayoutFaults(wizard).join(QLatin1Char('\n')).toStdString(), "") << "slideshow wizard, downscaling";
+        }
+        TfmViewer window;
+        ShowPicture(window, picture);
+        window.pgTagMenu->setCurrentIndex(2);
+        EXPECT_EQ(LayoutFaults(*window.tsSettings).join(QLatin1Char('\n')).toStdString(), "") << "Info tab";
+        const QLabel* date = window.FileDetails()->lbDate;
+        EXPECT_EQ(date->text(), kv::ShortDateText(kv::OrvantaRoutines::GetFileDate(picture).date()));
+        EXPECT_GE(date->width(), date->fontMetrics().horizontalAdvance(date->text()));
+    }
+}
+
 void GrabWindows(const QString& folder, const QString& prefix) {
     using namespace kv::viewer;
     UseProgramIconTheme();
@@ -139,20 +260,7 @@ void GrabWindows(const QString& folder, const QString& prefix) {
     const QString picture = pictures + QStringLiteral("/IMG_1001.jpg");
     {
         TfmViewer window;
-        window.resize(1024, 768);
-        window.show();
-        window.ExplorerTreeView->SelectPath(pictures);
-        auto* list = window.ExplorerListView;
-        EXPECT_TRUE(kv::test::WaitUntil([&] { return list->Directory() == pictures; }));
-        list->SetSelectedRows({RowOf(list, picture)});
-        window.grab();  // the first paint queues the thumbnails
-        kv::test::WaitUntil([&] {
-            window.grab();
-            for (int row = 0; row < list->ItemList().Count(); ++row)
-                if (list->GetItemPath(row).endsWith(QLatin1String(".jpg")) && list->ItemList().Items(row)->ThumbIndex == 0)
-                    return false;
-            return !window.ltPreview->pixmap().isNull();
-        });
+        ShowPicture(window, picture);
         grab(window, QStringLiteral("main"));
         window.pgTagMenu->setCurrentIndex(2);
         grab(window, QStringLiteral("main-info"));

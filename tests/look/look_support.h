@@ -4,8 +4,11 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+class QWidget;
 
 namespace kv::look {
 
@@ -24,6 +27,17 @@ private:
     QPalette m_palette;
     QFont m_font;
 };
+
+// What looks broken in `window` as laid out now: a label, button, box or group smaller than its
+// text needs (a non-wrapping label narrower than its text, a word-wrapped one lower than its
+// lines), one that reaches past its parent's edge, and two of them that overlap. Each fault
+// names the controls; none is looked for inside item views.
+QStringList LayoutFaults(QWidget& window);
+
+// At a 7 and a 14 pt desktop font, at the scale the program runs at: the slideshow wizard and the
+// main window (1024 x 768) showing a picture's Info tab have no layout faults, and the Info tab
+// shows the picture's whole date.
+void ExpectWizardAndInfoTabFit();
 
 // A sandbox folder `name` with a dozen photographs (1600 x 1200 and 1200 x 1600) and a subfolder.
 QString PictureFolder(const QString& name);

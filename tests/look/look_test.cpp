@@ -72,6 +72,10 @@ TEST_F(LookTest, TheDesktopFontReachesEveryWindowAndTheWindowsMakeRoomForIt) {
     EXPECT_GE(main.btOptions->height(), 32 + main.btOptions->fontMetrics().height());
 }
 
+TEST_F(LookTest, TheSlideshowWizardAndTheInfoTabFitTheirTextAtSmallAndLargeFonts) {
+    kv::look::ExpectWizardAndInfoTabFit();
+}
+
 // The colour a glyph is drawn in: its most opaque pixel.
 QColor InkOf(const QIcon& icon) {
     const QImage image = icon.pixmap(QSize(14, 14)).toImage().convertToFormat(QImage::Format_ARGB32);

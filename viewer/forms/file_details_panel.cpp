@@ -47,6 +47,9 @@ FileDetailsPanel::FileDetailsPanel(std::unique_ptr<media::MediaPlayer> player, s
     column->setContentsMargins(0, 8, 0, 0);
     auto* facts = new QFormLayout;
     facts->setContentsMargins(0, 0, 0, 0);
+    // A value too wide to stand beside its caption in a narrow pane (a date in a large font)
+    // goes under it, whole.
+    facts->setRowWrapPolicy(QFormLayout::WrapLongRows);
     lbFilename = new ElidedLabel(this);  // a long name elides rather than widen the folder pane
     lbFilename->setObjectName(QStringLiteral("lbFilename"));
     lbSize = Value(this, "lbSize");

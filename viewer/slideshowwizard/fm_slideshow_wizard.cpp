@@ -22,6 +22,7 @@
 #include "platform/winwidgets/widget_handles.h"
 #include "viewer/widgets/max_size_controls.h"
 #include "viewer/widgets/named.h"
+#include "viewer/widgets/wrapped_label.h"
 
 namespace kv::viewer {
 namespace {
@@ -61,9 +62,8 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     layout->addLayout(steps);
 
     auto description = [&](const QString& text, const char* name) {
-        auto* label = Named(new QLabel(text, this), name);
-        label->setWordWrap(true);
-        label->setFixedWidth(170);
+        // As tall as its text needs; wider with a larger font, so it does not grow too tall.
+        QLabel* label = Named(new WrappedLabel(text, 170, 24, this), name);
         label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         label->setAutoFillBackground(true);
         QPalette palette = label->palette();

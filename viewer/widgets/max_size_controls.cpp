@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include <algorithm>
+
 #include "viewer/widgets/named.h"
 
 namespace kv::viewer {
@@ -37,7 +39,8 @@ MaxSizeControls AddMaxSizeControls(QGridLayout* grid, int column) {
     controls.edCustomWidth = Named(new QLineEdit(QStringLiteral("640")), "edCustomWidth");
     controls.edCustomHeight = Named(new QLineEdit(QStringLiteral("400")), "edCustomHeight");
     for (QLineEdit* box : {controls.edCustomWidth, controls.edCustomHeight}) {
-        box->setMaximumWidth(50);
+        // Five digits and the frame, in the font of the time.
+        box->setMaximumWidth(std::max(50, box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 14));
         box->setEnabled(false);
     }
     auto* pixels = new QLabel(QStringLiteral("Pixels"));
