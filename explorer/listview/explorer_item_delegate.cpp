@@ -45,15 +45,11 @@ void ExplorerItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 QSize ExplorerItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     // Uniform rows: the size never depends on a row's text, so nothing is fetched to measure it.
-    if (option.widget == m_view->ReportView()) return QSize(option.rect.width(), 22);
-    switch (m_view->ViewStyleEx()) {
-    case gvsThumb: return QSize(m_view->ThumbWidth() + m_view->ThumbSpaceWidth(), m_view->ThumbHeight() + m_view->ThumbSpaceHeight());
-    case gvsIcon: return QSize(84, 72);
-    case gvsSmallIcon: return QSize(180, 22);
-    case gvsList: return QSize(220, 22);
-    case gvsReport: return QSize(option.rect.width(), 22);
-    }
-    return QStyledItemDelegate::sizeHint(option, index);
+    Q_UNUSED(index);
+    const QSize cell = m_view->CellSize();
+    if (option.widget == m_view->ReportView() || m_view->ViewStyleEx() == gvsReport)
+        return QSize(option.rect.width(), cell.height());
+    return cell;
 }
 
 }  // namespace kv::explorer

@@ -10,6 +10,8 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include "explorer/listview/explorer_item_delegate.h"
 #include "explorer/listview/explorer_list_model.h"
@@ -23,6 +25,7 @@
 #include "platform/shell/shell_error.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/shell_new.h"
+#include "platform/shell/system_image_list.h"
 #include "platform/winwidgets/widget_handles.h"
 
 namespace kv::explorer {
@@ -583,32 +586,51 @@ void TGXExplorerListView::KeyboardSearch(const QString& text, bool fromNext) {
 
 // ---- look ------------------------------------------------------------------------------------
 
-void TGXExplorerListView::ApplyViewStyle() {
-    ShowReport(m_viewStyle == gvsReport);
-    if (m_viewStyle == gvsReport) return;
-    ExplorerIconView* view = IconView();
-    view->setFlow(m_viewStyle == gvsList ? QListView::TopToBottom : QListView::LeftToRight);
-    view->setWrapping(true);
-    QSize cell;
+QSize TGXExplorerListView::CellSize() const {
+    QSize cell(220, 22), icon(16, 16);
+    int lines = 1;
     switch (m_viewStyle) {
     case gvsThumb:
         cell = QSize(m_thumbWidth + m_thumbSpaceWidth, m_thumbHeight + m_thumbSpaceHeight);
-        view->setIconSize(QSize(m_thumbWidth, m_thumbHeight));
+        icon = QSize(m_thumbWidth, m_thumbHeight);
         break;
     case gvsIcon:
         cell = QSize(84, 72);
-        view->setIconSize(QSize(32, 32));
+        icon = QSize(SystemImageList::kLarge, SystemImageList::kLarge);
+        lines = 2;  // a caption with spaces wraps once
         break;
-    case gvsSmallIcon:
-        cell = QSize(180, 22);
-        view->setIconSize(QSize(16, 16));
-        break;
-    default:
-        cell = QSize(220, 22);
-        view->setIconSize(QSize(16, 16));
-        break;
+    case gvsSmallIcon: cell = QSize(180, 22); break;
+    case gvsList: break;
+    case gvsReport: cell = QSize(0, 22); break;
     }
-    view->setGridSize(cell);
+    // What the style needs for the picture and one line of caption in the view's font.
+    const QAbstractItemView* view = CurrentView();
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = icon;
+    option.decorationPosition = lines == 2 || m_viewStyle == gvsThumb ? QStyleOptionViewItem::Top : QStyleOptionViewItem::Left;
+    option.text = QStringLiteral("Xg");
+    const QSize needed = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view);
+    const int height = needed.height() + (lines - 1) * option.fontMetrics.lineSpacing();
+    return QSize(cell.width(), std::max(cell.height(), height));
+}
+
+void TGXExplorerListView::ApplyViewStyle() {
+    ShowReport(m_viewStyle == gvsReport);
+    if (m_viewStyle == gvsReport) {
+        ReportView()->doItemsLayout();  // its rows follow the font
+        return;
+    }
+    ExplorerIconView* view = IconView();
+    view->setFlow(m_viewStyle == gvsList ? QListView::TopToBottom : QListView::LeftToRight);
+    view->setWrapping(true);
+    switch (m_viewStyle) {
+    case gvsThumb: view->setIconSize(QSize(m_thumbWidth, m_thumbHeight)); break;
+    case gvsIcon: view->setIconSize(QSize(SystemImageList::kLarge, SystemImageList::kLarge)); break;
+    default: view->setIconSize(QSize(SystemImageList::kSmall, SystemImageList::kSmall)); break;
+    }
+    view->setGridSize(CellSize());
     view->setSpacing(0);
     view->doItemsLayout();
 }

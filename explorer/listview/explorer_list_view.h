@@ -111,6 +111,10 @@ public:
     int ThumbSpaceWidth() const { return m_thumbSpaceWidth; }
     int ThumbSpaceHeight() const { return m_thumbSpaceHeight; }
     void SetThumbSize(int width, int height, int spaceWidth, int spaceHeight);
+    // The cell of a row in the current style (the row's height in the report): its designed size,
+    // made taller where the view's font needs more room for the caption, so a large desktop font
+    // never cuts a caption off.
+    QSize CellSize() const;
     bool ShowImages() const override { return m_showImages; }
     void SetShowImages(bool show);
     bool AlwaysShowExtension() const { return m_alwaysShowExtension; }

@@ -451,7 +451,7 @@ int TGXExplorerListView::ThumbsPerRow() const {
 
 int TGXExplorerListView::ThumbIndexAt(int x, int y) const {
     const int cellWidth = m_thumbWidth + m_thumbSpaceWidth;
-    const int cellHeight = m_thumbHeight + m_thumbSpaceHeight;
+    const int cellHeight = CellSize().height();  // taller than the spacing asks when the font needs it
     if (x < 0 || y < 0 || cellWidth <= 0 || cellHeight <= 0 || m_model->ItemCount() == 0) return -1;
     const QRect first = IconView()->visualRect(m_model->index(0, 0));  // scrolled with the view
     const int perRow = ThumbsPerRow();
@@ -515,6 +515,7 @@ QString TGXExplorerListView::GetItemInfoTip(int row) const {
 // ---- messages, keys and mouse ----------------------------------------------------------------
 
 bool TGXExplorerListView::event(QEvent* event) {
+    if (event->type() == QEvent::FontChange) ApplyViewStyle();  // the cells follow the captions' font
     if (event->type() == kv::WindowMessageEvent::eventType()) {
         auto* message = static_cast<kv::WindowMessageEvent*>(event);
         switch (message->msg) {

@@ -24,6 +24,9 @@
 #include "tests/support/test_files.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
+#include <QStyle>
+#include "explorer/listview/explorer_item_delegate.h"
 #include <unistd.h>
 
 using namespace kv::explorer;
@@ -515,6 +518,56 @@ TEST_F(ListCommands, ThumbIndexAtAgreesWithTheViewAtEveryWidth) {
                 }
             }
         }
+    }
+}
+
+// Opens the delegate's style option, to find where it lays a caption out.
+class CaptionProbe : public ExplorerItemDelegate {
+public:
+    using ExplorerItemDelegate::ExplorerItemDelegate;
+    QRect CaptionRect(QAbstractItemView* view, const QModelIndex& index) const {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.widget = view;
+        option.rect = view->visualRect(index);
+        initStyleOption(&option, index);
+        return view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+    }
+};
+
+TEST_F(ListCommands, ALargeDesktopFontMakesCellsTallerInsteadOfCuttingTheirCaptions) {
+    QStringList names;
+    for (int i = 0; i < 7; ++i) names << QStringLiteral("holiday picture %1.jpg").arg(i);
+    view.SetThumbSize(80, 80, 20, 20);  // the spacing a new options dialog gives
+    view.SetDirectory(folder("captions", names));
+    view.resize(600, 400);
+    view.show();
+    CaptionProbe probe(&view);
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    for (const int points : {7, 14}) {
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);  // as the desktop changes it, under a list already shown
+        for (const TGXViewStyle style : {gvsThumb, gvsIcon, gvsSmallIcon, gvsList, gvsReport}) {
+            view.SetViewStyleEx(style);
+            QCoreApplication::processEvents();
+            QAbstractItemView* shown = view.CurrentView();
+            for (int row : {0, 6}) {
+                const QModelIndex index = view.Model()->index(row, 0);
+                const QRect cell = shown->visualRect(index), caption = probe.CaptionRect(shown, index);
+                EXPECT_TRUE(cell.contains(caption) && caption.height() >= shown->fontMetrics().height())
+                    << points << " pt, style " << style << ", row " << row << ": caption at " << caption.y()
+                    << " of height " << caption.height() << " in a cell from " << cell.y() << " of height "
+                    << cell.height();
+            }
+        }
+        // Clicks on the taller cells still find their rows.
+        view.SetViewStyleEx(gvsThumb);
+        QCoreApplication::processEvents();
+        const QRect second = view.IconView()->visualRect(view.Model()->index(6, 0));
+        for (const int y : {second.top() + 2, second.bottom() - 2})
+            EXPECT_EQ(view.ThumbIndexAt(second.left() + 2, y), 6) << points << " pt at " << y;
     }
 }
 
