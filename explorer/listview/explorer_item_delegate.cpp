@@ -1,6 +1,7 @@
 #include "explorer/listview/explorer_item_delegate.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPainter>
 
 #include "explorer/listview/explorer_list_model.h"
@@ -21,6 +22,13 @@ void ExplorerItemDelegate::initStyleOption(QStyleOptionViewItem* option, const Q
         else option->decorationSize = QSize(32, 32);
     } else if (index.column() == 0) {
         option->decorationSize = QSize(16, 16);
+    }
+    // Icons are drawn from the theme's picture for the screen's device pixels: a large icon on a
+    // 2x screen from its 64-pixel file, not its 32-pixel one enlarged.
+    const qreal ratio = option->widget ? option->widget->devicePixelRatioF() : 1.0;
+    if (index.column() == 0 && style != gvsThumb && ratio != 1.0 && (option->features & QStyleOptionViewItem::HasDecoration)) {
+        const int size = option->decorationSize.width();
+        option->icon = QIcon(m_view->Model()->IconPixmap(index.data(ExplorerListModel::IconIndexRole).toInt(), size, ratio));
     }
     if (index.data(ExplorerListModel::DropHighlightRole).toBool()) option->state |= QStyle::State_Selected;
     if (index.data(ExplorerListModel::CompressedRole).toBool() && !(option->state & QStyle::State_Selected))

@@ -32,11 +32,11 @@ int ExplorerListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max<int>(1, int(m_columns.size()));
 }
 
-QPixmap ExplorerListModel::IconPixmap(int index, int size) const {
-    const qint64 key = (qint64(index) << 16) | size;
+QPixmap ExplorerListModel::IconPixmap(int index, int size, qreal ratio) const {
+    const qint64 key = (qint64(index) << 32) | (qint64(qRound(ratio * 100)) << 16) | size;
     auto it = m_iconCache.constFind(key);
     if (it != m_iconCache.constEnd()) return *it;
-    const QPixmap pixmap = QPixmap::fromImage(shell::SystemImageList::instance().image(index, size));
+    const QPixmap pixmap = QPixmap::fromImage(shell::SystemImageList::instance().image(index, size, ratio));
     m_iconCache.insert(key, pixmap);
     return pixmap;
 }
@@ -70,6 +70,7 @@ QVariant ExplorerListModel::data(const QModelIndex& index, int role) const {
     case DropHighlightRole: return entry->DropHighlighted;
     case CompressedRole: return entry->Compressed;
     case OverlayRole: return entry->OverlayIndex;
+    case IconIndexRole: return entry->IconIndex;
     default: return {};
     }
 }

@@ -21,7 +21,7 @@ namespace kv::explorer {
 class ExplorerListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Role { CutRole = Qt::UserRole + 1, DropHighlightRole, CompressedRole, OverlayRole };
+    enum Role { CutRole = Qt::UserRole + 1, DropHighlightRole, CompressedRole, OverlayRole, IconIndexRole };
 
     // What the rows look like; set by the view whenever one of these changes.
     struct Look {
@@ -49,6 +49,10 @@ public:
     const Look& CurrentLook() const { return m_look; }
     void SetColumns(const QList<ReportColumn>& columns);
     const QList<ReportColumn>& Columns() const { return m_columns; }
+
+    // The system image list's picture `index` in `size` pixels for a screen of `ratio` device
+    // pixels per pixel (kept once made).
+    QPixmap IconPixmap(int index, int size, qreal ratio = 1.0) const;
 
     // Thumbnail cells: image 0 is the blank frame.
     const QImage& ThumbImage(int index) const;
@@ -81,7 +85,6 @@ signals:
     void nameEdited(int row, const QString& text);
 
 private:
-    QPixmap IconPixmap(int index, int size) const;
     std::unique_ptr<TGXItemDataList> m_list;
     int m_itemCount = 0;
     Look m_look;

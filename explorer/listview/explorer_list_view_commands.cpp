@@ -492,7 +492,9 @@ void TGXExplorerListView::DrawItemOverlay(QPainter& painter, int row, const QRec
                                      iconRect.top() + (iconRect.height() - size) / 2)
                             : iconRect.topLeft();
     const QRect icon(at, QSize(size, size));
-    painter.drawImage(icon.topLeft(), SystemImageList::instance().image(entry->IconIndex, size));
+    // In the device pixels of the screen, as the icon under it.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawImage(icon.topLeft(), SystemImageList::instance().image(entry->IconIndex, size, ratio));
     DrawOverlayMark(painter, icon, entry->OverlayIndex);
 }
 

@@ -3,10 +3,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMimeType>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace kv::shell {
 
@@ -48,10 +52,10 @@ SystemImageList::SystemImageList() : m_basePaths(DefaultBasePaths()) {
 void SystemImageList::setIconSearchPaths(const QStringList& basePaths) {
     QMutexLocker lock(&m_mutex);
     m_basePaths = basePaths;
+    m_themeSizes.clear();
     // Indexes stay; only where their pictures come from is looked up again.
     for (Entry& entry : m_entries) {
-        entry.small = QImage();
-        entry.large = QImage();
+        entry.images.clear();
         resolveLocked(entry);
     }
     m_byExtension.clear();
@@ -64,12 +68,12 @@ void SystemImageList::setIconSearchPaths(const QStringList& basePaths) {
 }
 
 void SystemImageList::resolveLocked(Entry& entry) const {
-    entry.file16.clear();
-    entry.file32.clear();
+    entry.name.clear();
     for (const QString& name : entry.names) {
-        entry.file16 = findIconFile(name, kSmall);
-        entry.file32 = findIconFile(name, kLarge);
-        if (!entry.file16.isEmpty() || !entry.file32.isEmpty()) break;
+        if (!findIconFile(name, kSmall).isEmpty() || !findIconFile(name, kLarge).isEmpty()) {
+            entry.name = name;
+            return;
+        }
     }
 }
 
@@ -95,6 +99,60 @@ QString SystemImageList::findIconFile(const QString& name, int size) const {
     return {};
 }
 
+QList<int> SystemImageList::themeSizesLocked(const char* theme) const {
+    const QString key = QLatin1String(theme);
+    if (auto it = m_themeSizes.constFind(key); it != m_themeSizes.constEnd()) return *it;
+    QList<int> sizes;
+    for (const QString& base : m_basePaths) {
+        for (const QString& folder : QDir(base + QLatin1Char('/') + key).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            // Folders named "NxN"; others ("scalable", "NxN@2") hold no fixed size.
+            const QStringList sides = folder.split(QLatin1Char('x'));
+            bool ok = false;
+            const int size = sides.size() == 2 && sides[0] == sides[1] ? sides[0].toInt(&ok) : 0;
+            if (ok && size > 0 && !sizes.contains(size)) sizes << size;
+        }
+    }
+    std::sort(sizes.begin(), sizes.end());
+    m_themeSizes.insert(key, sizes);
+    return sizes;
+}
+
+QString SystemImageList::bestIconFile(const QString& name, int pixels) const {
+    auto fixed = [&](const char* theme, int size) -> QString {
+        const QString sizeDir = QStringLiteral("%1x%1").arg(size);
+        for (const QString& base : m_basePaths)
+            for (const char* context : kContexts) {
+                const QString file = base + QLatin1Char('/') + QLatin1String(theme) + QLatin1Char('/') + sizeDir +
+                                     QLatin1Char('/') + QLatin1String(context) + QLatin1Char('/') + name +
+                                     QStringLiteral(".png");
+                if (QFileInfo::exists(file)) return file;
+            }
+        return {};
+    };
+    auto scalable = [&](const char* theme) -> QString {
+        for (const QString& base : m_basePaths)
+            for (const char* context : kContexts) {
+                const QString file = base + QLatin1Char('/') + QLatin1String(theme) + QStringLiteral("/scalable/") +
+                                     QLatin1String(context) + QLatin1Char('/') + name + QStringLiteral(".svg");
+                if (QFileInfo::exists(file)) return file;
+            }
+        return {};
+    };
+    // Within the first theme that has the name: its own size, a larger one shrunk, its scalable
+    // picture, and only then a smaller one enlarged (soft).
+    for (const char* theme : kThemes) {
+        const QList<int> sizes = themeSizesLocked(theme);
+        for (const int size : sizes)
+            if (size >= pixels)
+                if (QString file = fixed(theme, size); !file.isEmpty()) return file;
+        if (QString file = scalable(theme); !file.isEmpty()) return file;
+        for (auto size = sizes.rbegin(); size != sizes.rend(); ++size)
+            if (*size < pixels)
+                if (QString file = fixed(theme, *size); !file.isEmpty()) return file;
+    }
+    return {};
+}
+
 int SystemImageList::addLocked(const QString& key, const QStringList& names, int fallbackIndex) {
     if (auto it = m_byKey.constFind(key); it != m_byKey.constEnd()) return *it;
     Entry entry;
@@ -103,7 +161,7 @@ int SystemImageList::addLocked(const QString& key, const QStringList& names, int
     entry.names = names;
     resolveLocked(entry);
     const bool fixed = key.startsWith(QLatin1Char('#'));
-    if (!fixed && entry.file16.isEmpty() && entry.file32.isEmpty()) {
+    if (!fixed && entry.name.isEmpty()) {
         m_byKey.insert(key, fallbackIndex);
         return fallbackIndex;
     }
@@ -145,28 +203,30 @@ int SystemImageList::count() const {
     return int(m_entries.size());
 }
 
-QImage SystemImageList::loadLocked(Entry& entry, int size) {
-    QImage& slot = size == kSmall ? entry.small : entry.large;
-    if (!slot.isNull()) return slot;
-    const QString& preferred = size == kSmall ? entry.file16 : entry.file32;
-    const QString& other = size == kSmall ? entry.file32 : entry.file16;
+QImage SystemImageList::loadLocked(Entry& entry, int pixels) {
+    auto cached = entry.images.constFind(pixels);
+    if (cached != entry.images.constEnd()) return *cached;
     QImage image;
-    if (!preferred.isEmpty()) image.load(preferred);
-    if (image.isNull() && !other.isEmpty()) image.load(other);
-    if (!image.isNull() && (image.width() != size || image.height() != size))
-        image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (image.isNull()) image = drawFallback(entry.fallback, size);
-    slot = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return slot;
+    if (!entry.name.isEmpty()) {
+        QImageReader reader(bestIconFile(entry.name, pixels));
+        // A scalable picture is drawn at the size itself; a fixed one is read whole and resized.
+        if (reader.fileName().endsWith(QLatin1String(".svg"))) reader.setScaledSize(QSize(pixels, pixels));
+        image = reader.read();
+    }
+    if (!image.isNull() && (image.width() != pixels || image.height() != pixels))
+        image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull()) image = drawFallback(entry.fallback, pixels);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    entry.images.insert(pixels, image);
+    return image;
 }
 
-QImage SystemImageList::image(int index, int size) {
+QImage SystemImageList::image(int index, int size, qreal devicePixelRatio) {
     QMutexLocker lock(&m_mutex);
     if (index < 0 || index >= int(m_entries.size())) index = kDocument;
-    Entry& entry = m_entries[size_t(index)];
-    const int base = size <= kSmall ? kSmall : kLarge;
-    QImage image = loadLocked(entry, base);
-    if (size != base) image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QImage image = loadLocked(m_entries[size_t(index)], std::max(1, qCeil(size * ratio)));
+    image.setDevicePixelRatio(ratio);
     return image;
 }
 

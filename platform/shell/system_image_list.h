@@ -39,9 +39,12 @@ public:
     int indexForFileName(const QString& fileName);
     int folderIndex(bool open) const { return open ? kFolderOpen : kFolder; }
 
-    // The picture of an index in the given edge length (16 and 32 are kept; others are scaled
-    // from the nearest). An unknown index gives the document icon.
-    QImage image(int index, int size);
+    // The picture of an index in the given edge length, for a screen of `devicePixelRatio` device
+    // pixels per pixel: size x ratio pixels, with that ratio set, from the theme's file of that
+    // size, else the nearest larger one, its scalable picture, or the nearest smaller one (so a
+    // large icon on a 2x screen is drawn from the theme's 64-pixel file where it has one). An
+    // unknown index gives the document icon.
+    QImage image(int index, int size, qreal devicePixelRatio = 1.0);
     int count() const;
 
     // Where theme icons are looked up; tests point this at an empty folder to see the fallbacks.
@@ -52,14 +55,18 @@ private:
     struct Entry {
         QString key;
         QStringList names;
-        QString file16, file32;  // theme files; empty means the drawn fallback
+        QString name;  // the first of names the theme has (at 16 or 32 pixels, or scalable); empty: drawn
         int fallback = kDocument;
-        QImage small, large;
+        QHash<int, QImage> images;  // by edge length in device pixels
     };
+    // A theme file of `name` in a folder of exactly `size` pixels, or its scalable picture.
     QString findIconFile(const QString& name, int size) const;
+    // The theme file that draws `name` best at `pixels` (see image()); empty when there is none.
+    QString bestIconFile(const QString& name, int pixels) const;
+    QList<int> themeSizesLocked(const char* theme) const;
     void resolveLocked(Entry& entry) const;
     int addLocked(const QString& key, const QStringList& names, int fallbackIndex);
-    QImage loadLocked(Entry& entry, int size);
+    QImage loadLocked(Entry& entry, int pixels);
     static QImage drawFallback(int fixedIndex, int size);
 
     mutable QMutex m_mutex;
@@ -67,6 +74,7 @@ private:
     QHash<QString, int> m_byKey;
     QStringList m_basePaths;
     QHash<QString, int> m_byExtension;  // cache of indexForFileName by lower-case suffix
+    mutable QHash<QString, QList<int>> m_themeSizes;  // a theme's fixed sizes, ascending, over all base paths
 };
 
 }  // namespace kv::shell

@@ -1,14 +1,19 @@
 // The windows on a screen of two device pixels per pixel.
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
+#include "platform/shell/system_image_list.h"
 #include "platform/win/message_dialog.h"
 #include "rerozed/forms/frm_viewer.h"
 #include "tests/look/look_support.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "viewer/forms/fm_viewer.h"
 
@@ -69,6 +74,43 @@ TEST_F(Look2xTest, ThePreviewAndTheThumbnailsAreDrawnWithTheScreensDevicePixels)
     const QImage cell = list->ThumbImage(list->ItemList().Items(row)->ThumbIndex);
     EXPECT_EQ(cell.devicePixelRatio(), 2.0);
     EXPECT_EQ(cell.size(), 2 * QSize(list->ThumbWidth(), list->ThumbHeight()));
+}
+
+TEST_F(Look2xTest, LargeIconsAreDrawnTwiceTheSizeOfSmallIconsFromTheThemesLargerPictures) {
+    // A theme whose picture for JPEG files is a solid square: red at 16, green at 32, blue at 64
+    // pixels, so the colour drawn tells which file was used and its count how large.
+    const QString theme = kv::test::Sandbox::instance().makeFolder(QStringLiteral("theme-2x"));
+    const std::pair<int, QColor> sizes[] = {{16, Qt::red}, {32, Qt::green}, {64, Qt::blue}};
+    for (const auto& [size, colour] : sizes) {
+        const QString folder = theme + QStringLiteral("/hicolor/%1x%1/mimetypes").arg(size);
+        QDir().mkpath(folder);
+        QImage square(size, size, QImage::Format_ARGB32);
+        square.fill(colour);
+        ASSERT_TRUE(square.save(folder + QStringLiteral("/image-x-generic.png")));
+    }
+    kv::shell::SystemImageList& icons = kv::shell::SystemImageList::instance();
+    icons.setIconSearchPaths({theme});
+    const auto restore = qScopeGuard([&] { icons.setIconSearchPaths({QStringLiteral("/usr/share/icons")}); });
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("icons-2x"));
+    kv::test::WriteFile(folder + QStringLiteral("/photo.jpg"), QByteArray("not decoded for an icon"));
+
+    kv::explorer::TGXExplorerListView list;
+    list.SetDirectory(folder);
+    list.resize(400, 300);
+    list.show();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return list.ItemList().Count() == 1; }));
+    auto drawn = [&](kv::explorer::TGXViewStyle style, QRgb colour) {
+        list.SetViewStyleEx(style);
+        QCoreApplication::processEvents();
+        const QImage picture = list.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) count += picture.pixel(x, y) == colour;
+        return count;
+    };
+    // Device pixels: a 16-pixel icon from the 32-pixel file, a 32-pixel one from the 64-pixel file.
+    EXPECT_EQ(drawn(kv::explorer::gvsSmallIcon, qRgb(0, 255, 0)), 32 * 32);
+    EXPECT_EQ(drawn(kv::explorer::gvsIcon, qRgb(0, 0, 255)), 64 * 64);
 }
 
 TEST_F(Look2xTest, RerozedDecodesForTheScreensDevicePixels) {

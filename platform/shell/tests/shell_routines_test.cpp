@@ -3,6 +3,9 @@
 #include "platform/shell/tests/qstring_printer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QtMath>
 #include <QLocale>
 #include <QScopeGuard>
 
@@ -118,6 +121,54 @@ TEST(SystemImageList, FallsBackToDrawnIconsWithoutATheme) {
     EXPECT_NE(folder, list.image(SystemImageList::kDocument, 16));
     EXPECT_FALSE(list.image(999999, 16).isNull());  // unknown index: the document icon
     list.setIconSearchPaths({QStringLiteral("/usr/share/icons")});
+}
+
+// A theme with "image-x-generic" as solid squares of one colour per size, and "x-only-scalable"
+// as a picture without fixed sizes.
+QString MakeTheme(const QString& name) {
+    const QString base = kv::test::Sandbox::instance().makeFolder(name);
+    const std::pair<int, QColor> sizes[] = {{16, Qt::red}, {32, Qt::green}, {64, Qt::blue}};
+    for (const auto& [size, colour] : sizes) {
+        const QString folder = base + QStringLiteral("/hicolor/%1x%1/mimetypes").arg(size);
+        QDir().mkpath(folder);
+        QImage square(size, size, QImage::Format_ARGB32);
+        square.fill(colour);
+        square.save(folder + QStringLiteral("/image-x-generic.png"));
+    }
+    QDir().mkpath(base + QStringLiteral("/hicolor/scalable/mimetypes"));
+    QFile svg(base + QStringLiteral("/hicolor/scalable/mimetypes/x-only-scalable.svg"));
+    if (svg.open(QIODevice::WriteOnly))
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                  "<rect width='16' height='16' fill='#ff00ff'/></svg>");
+    return base;
+}
+
+TEST(SystemImageList, EachSizeAndScreenGetsTheThemesPictureForItsDevicePixels) {
+    SystemImageList& list = SystemImageList::instance();
+    list.setIconSearchPaths({MakeTheme(QStringLiteral("sized-theme"))});
+    const auto restore = qScopeGuard([&] { list.setIconSearchPaths({QStringLiteral("/usr/share/icons")}); });
+    const int sized = list.indexForIconNames({QStringLiteral("image-x-generic")}, SystemImageList::kDocument);
+    const int scalable = list.indexForIconNames({QStringLiteral("x-only-scalable")}, SystemImageList::kDocument);
+    ASSERT_NE(sized, SystemImageList::kDocument);
+    ASSERT_NE(scalable, SystemImageList::kDocument);
+    const struct {
+        int index, size;
+        qreal ratio;
+        QColor colour;  // which file it was drawn from
+    } cases[] = {
+        {sized, 16, 1.0, Qt::red},     {sized, 32, 1.0, Qt::green},
+        {sized, 16, 2.0, Qt::green},   {sized, 32, 2.0, Qt::blue},      // a 2x screen: twice the pixels
+        {sized, 32, 1.5, Qt::blue},    {sized, 24, 1.0, Qt::green},     // no file of that size: a larger one shrunk
+        {sized, 48, 2.0, Qt::blue},                                     // none larger: the largest enlarged
+        {scalable, 32, 2.0, QColor(0xff, 0x00, 0xff)},                  // drawn at the size itself
+    };
+    for (const auto& c : cases) {
+        const QImage image = list.image(c.index, c.size, c.ratio);
+        const int pixels = qCeil(c.size * c.ratio);
+        EXPECT_EQ(image.size(), QSize(pixels, pixels)) << c.size << " at " << c.ratio;
+        EXPECT_EQ(image.devicePixelRatio(), c.ratio) << c.size << " at " << c.ratio;
+        EXPECT_EQ(image.pixelColor(pixels / 2, pixels / 2), c.colour) << c.size << " at " << c.ratio;
+    }
 }
 
 TEST(MimeTypeNames, NamesByExtensionWithoutReadingFiles) {
