@@ -16,6 +16,7 @@
 #include "flyer/player/flyer_file.h"
 #include "flyer/player/player_window.h"
 #include "platform/win/message_dialog.h"
+#include "platform/winwidgets/widget_message_dialog_service.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<QCoreApplication> app =
         console ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Rivuz"));
+    kv::InstallMessageBoxes();  // what it says of a flyer it cannot play
     parser.process(*app);
     const bool listOnly = parser.isSet(listOption);
 
