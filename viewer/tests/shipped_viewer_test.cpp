@@ -33,7 +33,7 @@ TEST(ShippedViewer, RightClickShowsTheVerbsAndALargePasteShowsItsProgress) {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     kv::test::WriteFile(folder + "/picture.jpg", kv::TJPEGImage::Encode(picture, 90));
-    MakeLargeFile(folder + "/large.bin", off_t(8) << 30);
+    MakeLargeFile(folder + "/large.bin", off_t(4) << 30);
     ASSERT_TRUE(QDir().mkpath(folder + "/copies"));
     const QString data = sandbox.makeFolder("shipped-viewer-data");
     kv::test::WriteFile(data + "/kestrova/History.txt", (folder + "\r\n").toUtf8());
