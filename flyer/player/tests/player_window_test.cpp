@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QTest>
 #include <QWidget>
 #include <QtEndian>
 
@@ -21,6 +23,7 @@
 #include "flyer/player/flyer_file.h"
 #include "flyer/player/player_window.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wait_until.h"
 
 using namespace kv::flyer;
 
@@ -113,6 +116,27 @@ TEST(PlayerWindowTest, KeysStepThroughThePicturesInALoopAndEscQuits) {
     }
     PressKey(window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+// A person ends a full-screen show with Esc. Started from another window (a file manager, a
+// terminal), the show takes the keyboard when it appears, so the key reaches it rather than the
+// window hidden behind it.
+TEST(PlayerWindowTest, EscEndsTheFullScreenShowStartedFromAnotherWindow) {
+    FlyerFile flyer;
+    QString error;
+    ASSERT_TRUE(flyer.Open(WriteFlyer(), &error)) << error.toStdString();
+    QWidget starter;
+    starter.show();
+    starter.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&starter));
+
+    PlayerWindow window(flyer);
+    window.showFullScreen();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    EXPECT_EQ(QApplication::focusWidget(), &window);
+    // As the system delivers a key: to the window that has the keyboard.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return !window.isVisible(); }));
 }
 
 // Listing and help only print, so they work where no display can be reached.
