@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
         const char* name;
         QByteArray bytes;
     } scanFloods[] = {
-        {"JPEG class: 2,000 DC scans of 2000 x 2000", RepeatedDcScans(2000, 2000, 2000)},
-        {"JPEG class: 44,000 DC scans of 15000 x 15000", RepeatedDcScans(15000, 15000, 44'000)},
-        {"JPEG class: 32 arithmetic DC scans, 13500 sq.", RepeatedDcScans(13500, 13500, 32, true)},
+        {"JPEG class: 2,000 scans of 2000 sq.", RepeatedDcScans(2000, 2000, 2000)},
+        {"JPEG class: 44,000 scans of 15000 sq.", RepeatedDcScans(15000, 15000, 44'000)},
+        {"JPEG class: arithmetic, 13500 sq.", RepeatedDcScans(13500, 13500, 32, true)},
     };
     for (const auto& flood : scanFloods) {
         for (int scale : {1, 8}) {
