@@ -52,11 +52,15 @@ public:
 
 // The work of one decode of a JPEG stream: its scans, and the 8 x 8 blocks they read (a block
 // read by three scans counts three times). A scan may read every block of the picture from a
-// few bytes, or none (past the end of its data, decoders read zeros), so a small file of many
-// scans, or one claiming a huge picture, would keep a core busy for minutes. Every stream may
-// cost kFreeBlocks, and each of its bytes buys kBlocksPerByte more: far more than encoders use
-// (about six block reads a block and a byte for every few blocks even in a flat picture), and
-// whatever the coding, since arithmetic coding can put thousands of blocks in a byte.
+// few bytes, or from none (past the end of its data, decoders read zeros), so a small file of
+// many scans, or one claiming a huge picture, would keep a core busy for minutes. Every stream
+// may cost kFreeBlocks (16 million grey pixels read once; a few tens of MB of coefficients
+// where libjpeg keeps them all), and each of its bytes buys kBlocksPerByte more, whatever the
+// coding. Huffman-coded pictures stay far below that: even a flat one, in libjpeg's
+// progression, reads a block about five times and takes a byte for every four blocks.
+// Arithmetic coding can put thousands of blocks in a byte, so there a flat picture of more
+// than some ten million pixels is refused: that is the price of a bound that holds for a file
+// of a few hundred bytes whatever it claims.
 class DecodeWork {
 public:
     static constexpr int kMaxScans = 1000;
