@@ -5,15 +5,19 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
+SHIPPED_TEST_BUILD_DIR ?= build-shipped
 BENCH_BUILD_DIR ?= build-bench
+# The configuration users run: `make build` and `make run`, and the tests of what ships. The test
+# switch adds test programs only; it changes no flag or link of the programs.
+SHIPPED_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: install build run test bench clean
+.PHONY: install build run test test-sanitized test-shipped bench clean
 
 install:
 	@bash scripts/install-deps.sh
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=OFF
+	cmake -S . -B $(BUILD_DIR) $(SHIPPED_CONFIG) -DKV_BUILD_TESTS=OFF
 
 build: install $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -24,9 +28,22 @@ run: build
 $(TEST_BUILD_DIR)/build.ninja:
 	cmake -S . -B $(TEST_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON
 
-test: install $(TEST_BUILD_DIR)/build.ninja
+$(SHIPPED_TEST_BUILD_DIR)/build.ninja:
+	cmake -S . -B $(SHIPPED_TEST_BUILD_DIR) $(SHIPPED_CONFIG) -DKV_BUILD_TESTS=ON
+
+# Every test twice: with the sanitizers, and against the programs as users run them (a link
+# that drops a library, say, shows only there).
+test: install
+	$(MAKE) test-sanitized
+	$(MAKE) test-shipped
+
+test-sanitized: $(TEST_BUILD_DIR)/build.ninja
 	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
 	cd $(TEST_BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+test-shipped: $(SHIPPED_TEST_BUILD_DIR)/build.ninja
+	cmake --build $(SHIPPED_TEST_BUILD_DIR) -j $(JOBS)
+	cd $(SHIPPED_TEST_BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 $(BENCH_BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=ON
@@ -38,4 +55,4 @@ bench:
 	@bash scripts/bench.sh $(BENCH_BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(BENCH_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(SHIPPED_TEST_BUILD_DIR) $(BENCH_BUILD_DIR)

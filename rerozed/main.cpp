@@ -3,12 +3,14 @@
 
 #include "platform/shell/native_path.h"
 #include "platform/win/process_memory.h"
+#include "platform/winwidgets/widget_message_dialog_service.h"
 #include "rerozed/forms/frm_viewer.h"
 #include "rerozed/forms/first_frame_probe.h"
 
 int main(int argc, char** argv) {
     kv::PrepareProcessMemory();
     QApplication app(argc, argv);
+    kv::InstallMessageBoxes();  // the only windows it shows beside its own
     QApplication::setApplicationName(QStringLiteral("Tavolin Vistrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavolin Vistrel"));
     QApplication::setQuitOnLastWindowClosed(true);

@@ -1,8 +1,10 @@
 // Time and peak memory of the decoders on small files that claim huge pictures: a 35-byte GIF
 // of 15800 x 15800, GIFs of 10,000 and 100,000 one-pixel frames (the class, and the imaging
-// layer's file information and load), and a progressive JPEG of a few hundred bytes claiming
-// 15000 x 15000 (full size and 1/8). Each case runs in a child process so that its peak
-// resident size is its own.
+// layer's file information and load), a progressive JPEG of a few hundred bytes claiming
+// 15000 x 15000 (full size and 1/8), and progressive JPEGs made of DC scans that carry no data:
+// 2,000 of them over 2000 x 2000 grey (20 KB), 44,000 over 15000 x 15000 (440 KB), and 32
+// arithmetic-coded ones over 13500 x 13500 (406 bytes). Each case runs in a child process so that
+// its peak resident size is its own.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +28,7 @@ namespace {
 
 using kv::test::OnePixelFrames;
 using kv::test::ProgressiveClaiming;
+using kv::test::RepeatedDcScans;
 
 void RunInChild(const char* name, qint64 inputBytes, const std::function<QString()>& work) {
     std::fflush(stdout);
@@ -100,6 +103,26 @@ int main(int argc, char** argv) {
                        jpeg.SetScale(scale);
                        return Outcome(!jpeg.ToImage(&error).isNull(), error);
                    });
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } scanFloods[] = {
+        {"JPEG class: 2,000 scans of 2000 sq.", RepeatedDcScans(2000, 2000, 2000)},
+        {"JPEG class: 44,000 scans of 15000 sq.", RepeatedDcScans(15000, 15000, 44'000)},
+        {"JPEG class: arithmetic, 13500 sq.", RepeatedDcScans(13500, 13500, 32, true)},
+    };
+    for (const auto& flood : scanFloods) {
+        for (int scale : {1, 8}) {
+            const QByteArray name = QByteArray(flood.name) + (scale == 1 ? ", 1/8" : ", full");
+            RunInChild(name.constData(), flood.bytes.size(), [&] {
+                kv::TJPEGImage jpeg;
+                QString error;
+                if (!jpeg.LoadFromBytes(flood.bytes, &error)) return error;
+                jpeg.SetScale(scale);
+                return Outcome(!jpeg.ToImage(&error).isNull(), error);
+            });
+        }
     }
     return 0;
 }

@@ -82,9 +82,11 @@ void TGXExplorerListView::BeginOLEDrag(bool right) {
     const DWORD effect = Dragger().run(request);
     if (alive && OnEndOLEDrag) OnEndOLEDrag(this);
     // Other moves leave the list through change notification; the trash's entries are settled
-    // here, also when the list has gone meanwhile (nothing below touches it).
+    // here, also when the list has gone meanwhile.
     if (effect != DROPEFFECT_MOVE || trashed.isEmpty()) return;
     const QStringList problems = FinishTrashMove(trashed);
+    // The trash is not watched (it is no folder of the disk): what left it leaves the list now.
+    if (alive && isRecycleBin(m_folderPidl)) RefreshView();
     if (!problems.isEmpty()) kv::MessageDlg(problems.join(QLatin1Char('\r')), kv::MsgDlgType::Error, kv::mbOK, 0);
 }
 

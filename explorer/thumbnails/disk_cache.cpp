@@ -86,6 +86,15 @@ private:
     int m_fd;
 };
 
+// tv_nsec is never negative, also before 1970, so this rounds towards the past.
+qint64 MSecsOf(const struct timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; }
+
+// The inverse, with the milliseconds kept non-negative as the kernel wants them.
+timespec TimespecOf(qint64 msecs) {
+    const qint64 seconds = msecs / 1000 - (msecs % 1000 < 0 ? 1 : 0);
+    return {time_t(seconds), long(msecs - seconds * 1000) * 1000000L};
+}
+
 QString ErrnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Reads an entry opened without following a link or waiting on a pipe, as what it should be: a
@@ -115,13 +124,15 @@ bool ReadOpenEntry(int fd, const struct stat& st, QByteArray* bytes, QString* er
     return true;
 }
 
-bool ReadEntry(const QString& path, QByteArray* bytes, QString* error) {
+// Reads an entry; `modified` (when given) gets its last-write time in ms since the epoch.
+bool ReadEntry(const QString& path, QByteArray* bytes, QString* error, qint64* modified = nullptr) {
     const Descriptor entry(path);
     struct stat st {};
     if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) {
         *error = ErrnoText();
         return false;
     }
+    if (modified) *modified = MSecsOf(st.st_mtim);
     return ReadOpenEntry(entry.get(), st, bytes, error);
 }
 
@@ -136,7 +147,6 @@ std::optional<bool> SameFileDate(qint64 aMSecs, qint64 bMSecs) {
     return aMSecs / 2000 == bMSecs / 2000;
 }
 
-qint64 MSecsOf(const struct timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; }
 
 }  // namespace
 
@@ -193,7 +203,8 @@ HRESULT TDiskCache::Load(const QString& FileName, QVariant& Data, const QDateTim
         if (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink()) continue;
         QByteArray bytes;
         QString error;
-        if (!ReadEntry(entry, &bytes, &error)) {
+        qint64 modified = 0;
+        if (!ReadEntry(entry, &bytes, &error, &modified)) {
             LastError = QStringLiteral("Cannot read the thumbnail \"%1\": %2").arg(entry, error);
             return E_FAIL;
         }
@@ -204,7 +215,8 @@ HRESULT TDiskCache::Load(const QString& FileName, QVariant& Data, const QDateTim
         }
         if (*owner != name) continue;  // another picture's, which stays cached
         QByteArray jpeg;
-        if (OrvantaRoutines::GetFileDate(entry) != Stamp || !TakeNameRecord(bytes, name, &jpeg)) {
+        // To the millisecond, as Store dated the entry: any stamp finds its entry, before 1970 too.
+        if (modified != Stamp.toMSecsSinceEpoch() || !TakeNameRecord(bytes, name, &jpeg)) {
             QFile::remove(entry);
             return S_OK;
         }
@@ -261,8 +273,8 @@ HRESULT TDiskCache::Store(const QString& FileName, const QVariant& Data, const Q
     // more than a decode). One cut short by a power loss is refused when read (see the renderer).
     writer.setDurable(false);
     if (!writer.open() || !files::MakeOpenFilePrivate(writer.handle(), FileName) || !writer.write(bytes)) return E_FAIL;
-    const qint64 msecs = Stamp.toMSecsSinceEpoch();
-    const timespec times[2] = {{msecs / 1000, long(msecs % 1000) * 1000000L}, {msecs / 1000, long(msecs % 1000) * 1000000L}};
+    const timespec stamp = TimespecOf(Stamp.toMSecsSinceEpoch());
+    const timespec times[2] = {stamp, stamp};
     if (::futimens(writer.handle(), times) != 0)
         return E_FAIL;
     return writer.commit() ? S_OK : E_FAIL;

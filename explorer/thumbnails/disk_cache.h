@@ -50,8 +50,9 @@ public:
     // is at hand: the same answers, with the entry opened once and the two dates compared
     // without converting them to local time, which takes a process-wide lock.
     HRESULT LoadCurrent(const QString& FileName, QVariant& Data, qint64 PictureMSecs);
-    // Writes the JPEG stream with the picture's name through the safe writer, dated Stamp before
-    // it replaces the entry, so no reader ever sees a half-written or undated entry. E_FAIL when
+    // Writes the JPEG stream with the picture's name through the safe writer, dated Stamp (to the
+    // millisecond, any date the file system holds) before it replaces the entry, so no reader
+    // ever sees a half-written or undated entry. E_FAIL when
     // Data is not a byte array starting with the JPEG start marker.
     HRESULT Store(const QString& FileName, const QVariant& Data, const QDateTime& Stamp);
     // Removes the entry of a picture (one that turned out not to decode).

@@ -12,6 +12,7 @@ bool FlyerFile::Open(const QString& path, QString* error, const QString& shownNa
     const QString& name = shownName.isEmpty() ? path : shownName;
     m_file.close();
     m_hasTrailer = false;
+    m_size = 0;
     m_file.setFileName(path);
     files::RegularFileReader reader;
     // Offsets in a flyer are 32-bit, so no flyer is larger than this.
@@ -25,6 +26,7 @@ bool FlyerFile::Open(const QString& path, QString* error, const QString& shownNa
         *error = QStringLiteral("Cannot open %1: %2").arg(name, m_file.errorString());
         return false;
     }
+    m_size = m_file.size();
     m_hasTrailer = HasFlyerTrailer(m_file);
     QString reason;
     if (!ReadFlyerContents(m_file, &m_contents, &reason)) {

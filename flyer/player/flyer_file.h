@@ -21,6 +21,8 @@ public:
     bool HasTrailer() const { return m_hasTrailer; }
 
     QString Path() const { return m_file.fileName(); }
+    // After Open: the file's length, also when it is no flyer.
+    qint64 Size() const { return m_size; }
     int Count() const { return int(m_contents.index.entries.size()); }
     FlyerIndexEntry Entry(int i) const { return m_contents.index.entries.at(size_t(i)); }
     QColor BackColor() const;  // from the trailer's 0x00BBGGRR
@@ -31,6 +33,7 @@ private:
     QFile m_file;
     FlyerContents m_contents;
     bool m_hasTrailer = false;
+    qint64 m_size = 0;
 };
 
 }  // namespace kv::flyer

@@ -1,14 +1,16 @@
 /* The head of every flyer. A flyer is passed on to machines that never built this project, so
- * this part needs nothing but the C library: it checks that the system libraries the player needs
- * are present (and says in plain words which one is missing, rather than the loader's message),
- * then runs the player, which it carries inside, from memory. The player reads the flyer through
- * the descriptor handed over in RIVUZ_FLYER_FD, since its own executable is then the copy in
- * memory. */
+ * this part needs nothing but the C library. It reads the player that follows it in its own file
+ * (see stub_layout.h) and checks it whole, so that a flyer cut short or damaged says so rather
+ * than faulting; checks that the system libraries the player needs are present (and says in plain
+ * words which one is missing, rather than the loader's message); then runs the player from
+ * memory. The player reads the flyer through the descriptor handed over in RIVUZ_FLYER_FD, since
+ * its own executable is then the copy in memory. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <link.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,18 +18,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern char** environ;
-extern const unsigned char kv_player_program[] __attribute__((visibility("hidden")));
-extern const unsigned char kv_player_program_end[] __attribute__((visibility("hidden")));
+#include "stub_layout.h"
 
-__asm__(".section .rodata\n"
-        ".balign 64\n"
-        ".hidden kv_player_program\n"
-        ".hidden kv_player_program_end\n"
-        "kv_player_program:\n"
-        ".incbin \"" KV_PLAYER_PROGRAM "\"\n"
-        "kv_player_program_end:\n"
-        ".previous\n");
+extern char** environ;
+/* The launcher's own ELF header, as the loader mapped it. */
+extern const ElfW(Ehdr) __ehdr_start __attribute__((visibility("hidden")));
+
+/* The player is a few MB at most; a header that claims more is damaged. */
+enum { kv_max_player_size = 256 << 20 };
 
 /* Debian's package for each library a desktop may lack. */
 static const char* PackageOf(const char* soname) {
@@ -150,13 +148,88 @@ static int RunFromFile(char** argv, const unsigned char* program, size_t size) {
     return -1;
 }
 
+static int ReadAt(int fd, unsigned char* bytes, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t got = pread(fd, bytes, size, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return -1;
+        bytes += got;
+        size -= (size_t)got;
+        at += got;
+    }
+    return 0;
+}
+
+/* The flyer's name for messages: where its file lies. */
+static void FlyerName(char* name, size_t size) {
+    const ssize_t length = readlink("/proc/self/exe", name, size - 1);
+    if (length <= 0) snprintf(name, size, "this flyer");
+    else name[length] = '\0';
+}
+
+static int ReportIncomplete(long long have, long long need) {
+    char name[4096];
+    FlyerName(name, sizeof name);
+    fprintf(stderr,
+            "%s: this flyer is incomplete (%lld of at least %lld bytes); ask its maker for a new copy.\n",
+            name, have, need);
+    return 2;
+}
+
+static int ReportDamaged(const char* what) {
+    char name[4096];
+    FlyerName(name, sizeof name);
+    fprintf(stderr, "%s: this flyer is damaged (%s); ask its maker for a new copy.\n", name, what);
+    return 2;
+}
+
+/* Reads the player that follows the launcher in the flyer's file and checks it whole. Answers
+ * the player in *program (the caller frees it), or the exit code after saying what is wrong. */
+static int ReadPlayer(int self, unsigned char** program, size_t* size) {
+    struct stat file;
+    if (fstat(self, &file) != 0) {
+        fprintf(stderr, "This flyer cannot start: it cannot read its own file (/proc/self/exe): %s\n",
+                strerror(errno));
+        return 126;
+    }
+    const uint64_t launcherSize = KvElfFileSize(&__ehdr_start);
+    const uint64_t playerAt = launcherSize + kv_stub_header_size;
+    if ((uint64_t)file.st_size < playerAt) return ReportIncomplete((long long)file.st_size, (long long)playerAt);
+
+    unsigned char header[kv_stub_header_size];
+    if (ReadAt(self, header, sizeof header, (off_t)launcherSize) != 0)
+        return ReportDamaged("its player's header cannot be read");
+    if (memcmp(header, KV_STUB_MAGIC, kv_stub_magic_size) != 0)
+        return ReportDamaged("no player follows its launcher");
+    const uint64_t playerSize = KvStubReadU64(header + kv_stub_magic_size);
+    const uint64_t playerHash = KvStubReadU64(header + kv_stub_magic_size + 8);
+    if (playerSize == 0 || playerSize > kv_max_player_size) return ReportDamaged("its player's header is wrong");
+    if ((uint64_t)file.st_size < playerAt + playerSize)
+        return ReportIncomplete((long long)file.st_size, (long long)(playerAt + playerSize));
+
+    unsigned char* bytes = malloc(playerSize);
+    if (!bytes) {
+        fprintf(stderr, "This flyer cannot start: no memory for its player (%llu bytes)\n",
+                (unsigned long long)playerSize);
+        return 126;
+    }
+    if (ReadAt(self, bytes, playerSize, (off_t)playerAt) != 0) {
+        free(bytes);
+        return ReportIncomplete((long long)file.st_size, (long long)(playerAt + playerSize));
+    }
+    if (KvStubHash(bytes, playerSize) != playerHash) {
+        free(bytes);
+        return ReportDamaged("its player does not match its checksum");
+    }
+    *program = bytes;
+    *size = playerSize;
+    return 0;
+}
+
 int main(int argc, char** argv) {
     (void)argc;
-    const unsigned char* program = kv_player_program;
-    const size_t size = (size_t)(kv_player_program_end - kv_player_program);
-
-    const int checked = CheckNeededLibraries(program, size);
-    if (checked != 0) return checked;
+    /* The player removes the launch copy named here; only this launch may name one. */
+    unsetenv("RIVUZ_PLAYER_FILE");
 
     /* The flyer is this file; handed over open, so a name in any bytes, a move or a rename while
      * starting cannot lose it. */
@@ -166,9 +239,21 @@ int main(int argc, char** argv) {
                 strerror(errno));
         return 126;
     }
+    unsigned char* program = NULL;
+    size_t size = 0;
+    const int read = ReadPlayer(self, &program, &size);
+    if (read != 0) return read;
+
+    const int checked = CheckNeededLibraries(program, size);
+    if (checked != 0) return checked;
+
     char number[32];
     snprintf(number, sizeof number, "%d", self);
     setenv("RIVUZ_FLYER_FD", number, 1);
+    /* Where the player's part ends: a file no longer than this is the stub alone, not a flyer. */
+    snprintf(number, sizeof number, "%llu",
+             (unsigned long long)(KvElfFileSize(&__ehdr_start) + kv_stub_header_size + size));
+    setenv("RIVUZ_STUB_SIZE", number, 1);
 
     const int memory = memfd_create("Rivuz", MFD_CLOEXEC);
     if (memory >= 0 && WriteAll(memory, program, size) == 0) fexecve(memory, argv, environ);

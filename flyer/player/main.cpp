@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "flyer/player/flyer_file.h"
 #include "flyer/player/player_window.h"
 #include "platform/win/message_dialog.h"
+#include "platform/winwidgets/widget_message_dialog_service.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ struct OwnFile {
     QString openPath;
     QString shownName;
     int handedOver = -1;
+    qint64 stubSize = -1;  // the launcher and this player: a file no longer is no flyer
 };
 
 OwnFile FindOwnFile() {
@@ -34,6 +37,9 @@ OwnFile FindOwnFile() {
     own.handedOver = qEnvironmentVariableIntValue("RIVUZ_FLYER_FD", &isNumber);
     qunsetenv("RIVUZ_FLYER_FD");
     if (!isNumber || own.handedOver < 0) own.handedOver = -1;
+    own.stubSize = qgetenv("RIVUZ_STUB_SIZE").toLongLong(&isNumber);
+    qunsetenv("RIVUZ_STUB_SIZE");
+    if (!isNumber || own.handedOver < 0) own.stubSize = -1;
     own.openPath = own.handedOver >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(own.handedOver)
                                        : QStringLiteral("/proc/self/exe");
     char target[4096];
@@ -43,11 +49,16 @@ OwnFile FindOwnFile() {
 }
 
 // Where the system keeps programs out of memory, the launcher ran this player from a private
-// file: it is needed no longer.
+// file: it is needed no longer. Only that file goes, the program running now, whatever else the
+// variable may name.
 void RemoveLaunchCopy() {
     const QByteArray copy = qgetenv("RIVUZ_PLAYER_FILE");
     qunsetenv("RIVUZ_PLAYER_FILE");
-    if (!copy.isEmpty()) ::unlink(copy.constData());
+    struct stat named {};
+    struct stat running {};
+    if (!copy.isEmpty() && ::lstat(copy.constData(), &named) == 0 && ::stat("/proc/self/exe", &running) == 0 &&
+        S_ISREG(named.st_mode) && named.st_dev == running.st_dev && named.st_ino == running.st_ino)
+        ::unlink(copy.constData());
 }
 
 QString StartedOnItsOwnText() {
@@ -117,6 +128,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<QCoreApplication> app =
         console ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Rivuz"));
+    kv::InstallMessageBoxes();  // what it says of a flyer it cannot play
     parser.process(*app);
     const bool listOnly = parser.isSet(listOption);
 
@@ -128,9 +140,12 @@ int main(int argc, char** argv) {
                                 : flyer.Open(parser.value(flyerOption), &error);
     if (own.handedOver >= 0) ::close(own.handedOver);
     if (!opened) {
-        // Started by itself rather than as the head of a flyer: say what this program is.
-        const bool startedOnItsOwn = ownFile && !flyer.HasTrailer();
+        // Started by itself rather than as the head of a flyer: say what this program is. Longer
+        // than the stub, it is a flyer whose end is cut or damaged.
+        const bool startedOnItsOwn =
+            ownFile && !flyer.HasTrailer() && (own.stubSize < 0 || flyer.Size() <= own.stubSize);
         if (startedOnItsOwn) error = StartedOnItsOwnText();
+        else if (ownFile) error += QStringLiteral(" Ask its maker for a new copy.");
         if (listOnly) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
         } else {

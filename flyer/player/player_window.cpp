@@ -9,6 +9,7 @@ PlayerWindow::PlayerWindow(FlyerFile& flyer, QWidget* parent) : QWidget(parent),
     setObjectName(QStringLiteral("PlayerWindow"));
     setWindowTitle(QStringLiteral("Rivuz"));
     setCursor(Qt::BlankCursor);
+    setFocusPolicy(Qt::StrongFocus);
     m_timer.setInterval(kStepMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, [this] { Step(1); });
     ShowPicture(0);
@@ -27,6 +28,15 @@ void PlayerWindow::ShowPicture(int index) {
 void PlayerWindow::Step(int delta) {
     ShowPicture(m_current + delta);
     m_timer.start();  // a key press gives the new picture its full time
+}
+
+void PlayerWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The show covers the screen: the keys a person presses, Esc above all, must reach it and not
+    // the window it was started from, now hidden behind it, which a window manager may leave
+    // with the keyboard.
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void PlayerWindow::paintEvent(QPaintEvent*) {

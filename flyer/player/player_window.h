@@ -10,7 +10,7 @@ namespace kv::flyer {
 
 // Shows a flyer's pictures one at a time over its background colour, full screen. A timer
 // steps forward; Right, Down, Space and Page Down step forward, Left, Up, Backspace and
-// Page Up back; Esc quits. The show loops.
+// Page Up back; Esc quits. The show loops. Shown, it takes the keyboard.
 class PlayerWindow : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +21,7 @@ public:
     void ShowPicture(int index);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -53,7 +53,7 @@ QImage Decode(TJPEGImage& picture, const QString& path) {
     return image;
 }
 
-void Resize(TJPEGImage& picture, const QString& path, const FlyerPictureSettings& settings) {
+void ResizeImage(TJPEGImage& picture, const QString& path, const FlyerPictureSettings& settings) {
     const QRect fit = FitRect(settings, picture.Width(), picture.Height());
     // Decode at the smallest eighth that still covers the target, then resample to it.
     const int quality = picture.CompressionQuality();
@@ -67,7 +67,8 @@ void Resize(TJPEGImage& picture, const QString& path, const FlyerPictureSettings
     picture.SetCompressionQuality(quality);
 }
 
-void Compress(TJPEGImage& picture, const QString& path, int quality) {
+// Re-encodes the picture at the flyer's chosen quality: decoded and taken back at its own size.
+void CompressImage(TJPEGImage& picture, const QString& path, int quality) {
     picture.Assign(Decode(picture, path));
     picture.SetCompressionQuality(quality);
 }
@@ -130,8 +131,8 @@ PreparedFlyerPicture PrepareFlyerPicture(const QString& path, int position, cons
             return prepared;
         }
         if (settings.heightLimit != 0 && NeedsResize(settings, picture.Width(), picture.Height()))
-            Resize(picture, path, settings);
-        if (settings.quality != 0) Compress(picture, path, settings.quality);
+            ResizeImage(picture, path, settings);
+        if (settings.quality != 0) CompressImage(picture, path, settings.quality);
         if (settings.showFilenames) DrawCaptionBand(picture, path, position);
         // A photo tagged to be turned goes on the flyer turned, so the player shows it as it is
         // seen here whatever it makes of the tag. The steps above decode it turned and at its

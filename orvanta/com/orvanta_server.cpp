@@ -1,6 +1,7 @@
 // Entry points of Orvanta.so, the in-process server of CoOrvanta.
 #include "orvanta/com/co_orvanta.h"
 #include "platform/com/inproc_server.h"
+#include "platform/winwidgets/widget_message_dialog_service.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ kv::ServerRegistration OrvantaServer() {
     return server;
 }
 
+// The search dialogs say what went wrong in message boxes.
+void InstallOrvantaWindows() { kv::InstallMessageBoxes(); }
+
 }  // namespace
 
-KV_COM_INPROC_SERVER(kv::orvanta::TCoOrvanta, CLSID_CoOrvanta, OrvantaServer)
+KV_COM_INPROC_SERVER(kv::orvanta::TCoOrvanta, CLSID_CoOrvanta, OrvantaServer, InstallOrvantaWindows)

@@ -3,8 +3,12 @@
 // file of the library, at file scope:
 //
 //   kv::ServerRegistration FlyerServer() { ... names, type library, interfaces ... }
-//   KV_COM_INPROC_SERVER(kv::flyer::TcoFlyer, CLSID_coFlyer, FlyerServer)
+//   void InstallFlyerWindows() { kv::InstallMessageBoxes(); }
+//   KV_COM_INPROC_SERVER(kv::flyer::TcoFlyer, CLSID_coFlyer, FlyerServer, InstallFlyerWindows)
 //
+// The start-up function installs the window services the server's objects use (message boxes,
+// menus); it runs once, on the first DllGetClassObject, in whatever thread asks first. A server
+// that shows no windows passes kv::NoWindowServices.
 // DllGetClassObject hands out a class factory of ObjectClass for classId,
 // DllCanUnloadNow answers S_OK only while no object, class factory or server lock is alive, and
 // DllRegisterServer / DllUnregisterServer write and remove the registration with this library's
@@ -13,7 +17,13 @@
 #include "platform/com/server_module.h"
 #include "platform/com/server_registration.h"
 
-#define KV_COM_INPROC_SERVER(ObjectClass, classId, describe)                                              \
+#include <mutex>
+
+namespace kv {
+inline void NoWindowServices() {}
+}  // namespace kv
+
+#define KV_COM_INPROC_SERVER(ObjectClass, classId, describe, startUp)                                     \
     namespace {                                                                                     \
     kv::ServerModule g_kvServerModule;                                                              \
     /* The address of this function lies in the library itself, whoever else exports the names. */ \
@@ -25,6 +35,8 @@
     }                                                                                               \
     }                                                                                               \
     KV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {            \
+        static std::once_flag started;                                                              \
+        std::call_once(started, startUp);                                                           \
         return kv::GetClassObject<ObjectClass>(g_kvServerModule, clsid, classId, iid, object); \
     }                                                                                               \
     KV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_kvServerModule.canUnload() ? S_OK : S_FALSE; } \

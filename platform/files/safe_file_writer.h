@@ -2,7 +2,8 @@
 // Writing over a file whole-or-nothing: the new content goes to a temporary file in the target's
 // folder, which replaces the target by rename only once it is complete and on disk. Where the
 // file system allows, the temporary file has no name until it is complete, so a killed writer
-// leaves nothing behind; elsewhere it has a short name, and leftovers are swept on a later write.
+// leaves nothing behind; elsewhere it has a short name marked as the writer's own, and such
+// leftovers are swept on a later write (temporary_files.h).
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

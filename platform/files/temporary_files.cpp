@@ -1,9 +1,11 @@
 #include "platform/files/temporary_files.h"
 
+#include "platform/files/temporary_name_key.h"
+
 #include <QGlobalStatic>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -37,6 +39,17 @@ struct SweptFolders {
 // Gone only after main() returns; a writer still running then skips the sweep.
 Q_GLOBAL_STATIC(SweptFolders, g_swept)
 
+constexpr qsizetype kPrefixLength = sizeof kTemporaryPrefix - 1;
+constexpr qsizetype kRandomLength = 12;
+constexpr qsizetype kMarkBytes = 10;  // 80 bits: no name is ever marked by chance
+constexpr qsizetype kNameLength = kPrefixLength + kRandomLength + 1 + 2 * kMarkBytes;
+
+QByteArray Mark(QByteArrayView letters) {
+    return QMessageAuthenticationCode::hash(letters.toByteArray(), TemporaryNameKey(), QCryptographicHash::Sha256)
+        .left(kMarkBytes)
+        .toHex();
+}
+
 void RemoveIfStale(int folder, const char* name) {
     const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
@@ -57,8 +70,19 @@ void RemoveIfStale(int folder, const char* name) {
 QByteArray NewTemporaryName() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name(kTemporaryPrefix);
-    for (int i = 0; i < 12; ++i) name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
-    return name;
+    for (int i = 0; i < kRandomLength; ++i)
+        name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+    return name + '-' + Mark(QByteArrayView(name).sliced(kPrefixLength));
+}
+
+bool IsOurTemporaryName(const char* name) {
+    const QByteArrayView whole(name);
+    if (whole.size() != kNameLength || !whole.startsWith(kTemporaryPrefix) || whole[kNameLength - 2 * kMarkBytes - 1] != '-')
+        return false;
+    const QByteArrayView letters = whole.sliced(kPrefixLength, kRandomLength);
+    for (const char c : letters)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return whole.sliced(kNameLength - 2 * kMarkBytes) == Mark(letters);
 }
 
 bool HoldTemporary(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
@@ -80,10 +104,8 @@ void SweepStaleTemporaries(int folder) {
         ::close(listing);
         return;
     }
-    const size_t prefixLength = sizeof kTemporaryPrefix - 1;
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, kTemporaryPrefix, prefixLength) == 0)
-            RemoveIfStale(folder, entry->d_name);
+        if (IsOurTemporaryName(entry->d_name)) RemoveIfStale(folder, entry->d_name);
     }
     ::closedir(dir);
 }

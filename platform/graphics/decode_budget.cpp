@@ -80,6 +80,27 @@ bool DecodeBudget::Reserve(qint64 bytes, Reservation* reservation, QString* reas
     return true;
 }
 
+qint64 DecodeWork::Limit(qint64 streamBytes) {
+    return kFreeBlocks + kBlocksPerByte * std::max<qint64>(streamBytes, 0);
+}
+
+bool DecodeWork::AddScan(qint64 blocks, QString* reason) {
+    ++m_scans;
+    m_blocks += std::max<qint64>(blocks, 0);
+    if (m_scans > kMaxScans) {
+        if (reason) *reason = QStringLiteral("the stream has more than %1 scans").arg(kMaxScans);
+        return false;
+    }
+    if (m_blocks > m_limit) {
+        if (reason)
+            *reason = QStringLiteral("the stream's scans would decode more than %1 blocks, too many for %2 bytes")
+                          .arg(m_limit)
+                          .arg(m_streamBytes);
+        return false;
+    }
+    return true;
+}
+
 DecodeBudget::Reservation::Reservation(Reservation&& other) noexcept
     : m_bytes(std::exchange(other.m_bytes, 0)) {}
 

@@ -16,16 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
 
 namespace kv {
 namespace {
-
-// A progressive stream needs one pass over the coefficients per scan; a crafted file with
-// thousands of tiny scans would take minutes, so it is cut off well above what encoders write.
-constexpr int kMaxScans = 1000;
 
 // libjpeg reports fatal errors by calling error_exit; the default exits the process. Ours keeps
 // the message and jumps back to the call that started the work.
@@ -52,21 +49,36 @@ void installErrorManager(j_common_ptr cinfo, ErrorManager* manager) {
 }
 
 // Called by libjpeg once per row of blocks while it reads a multi-scan stream into memory, so a
-// caller that gave up on the picture does not wait for the rest of it.
+// caller that gave up on the picture does not wait for the rest of it, and once a scan's header
+// is read, before its data, so that its work is counted first.
 struct ProgressManager {
     jpeg_progress_mgr pub;
     std::stop_token stop;
+    std::optional<DecodeWork> work;
+    int scansCounted = 0;
+    QString refusal;
 };
+
+// The blocks the current scan reads: one component's own, or whole MCUs of several.
+qint64 scanBlocks(j_decompress_ptr cinfo) {
+    if (cinfo->comps_in_scan == 1)
+        return qint64(cinfo->cur_comp_info[0]->width_in_blocks) * cinfo->cur_comp_info[0]->height_in_blocks;
+    return qint64(cinfo->MCUs_per_row) * cinfo->MCU_rows_in_scan * cinfo->blocks_in_MCU;
+}
 
 void onProgress(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor) return;
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
-    if (d->input_scan_number > kMaxScans) {
-        std::snprintf(manager->message, sizeof manager->message, "the stream has more than %d scans", kMaxScans);
-        std::longjmp(manager->jump, 1);
+    auto* progress = reinterpret_cast<ProgressManager*>(cinfo->progress);
+    while (progress->scansCounted < d->input_scan_number) {
+        ++progress->scansCounted;
+        if (!progress->work->AddScan(scanBlocks(d), &progress->refusal)) {
+            std::snprintf(manager->message, sizeof manager->message, "%s", qPrintable(progress->refusal));
+            std::longjmp(manager->jump, 1);
+        }
     }
-    if (reinterpret_cast<ProgressManager*>(cinfo->progress)->stop.stop_requested()) {
+    if (progress->stop.stop_requested()) {
         std::snprintf(manager->message, sizeof manager->message, "%s", qPrintable(DecodeBudget::StoppedReason()));
         std::longjmp(manager->jump, 1);
     }
@@ -174,12 +186,12 @@ bool DcComplete(j_decompress_ptr cinfo) {
 }
 
 // Reads a progressive stream (in buffered-image mode) scan by scan until the DC coefficients of
-// every component are complete, or the stream ends. The progress monitor (scan limit, stop
-// request) is asked after each row of blocks, as a full decode asks it.
+// every component are complete, or the stream ends. The progress monitor (scan work, stop
+// request) is asked before each row of blocks, as a full decode asks it.
 void ConsumeUntilDcComplete(j_decompress_ptr cinfo) {
     while (true) {
-        const int status = jpeg_consume_input(cinfo);
         (*cinfo->progress->progress_monitor)(reinterpret_cast<j_common_ptr>(cinfo));
+        const int status = jpeg_consume_input(cinfo);
         if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED) return;
         if (status == JPEG_SCAN_COMPLETED && DcComplete(cinfo)) return;
     }
@@ -234,7 +246,7 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
     j_decompress_ptr cinfo = &job->cinfo;
     installErrorManager(reinterpret_cast<j_common_ptr>(cinfo), &job->manager);
     if (setjmp(job->manager.jump)) {
-        job->message = QStringLiteral("Cannot decode %1: %2")
+        job->message = QStringLiteral("Cannot decode %1: %2.")
                            .arg(nameOrDefault(name), QString::fromLocal8Bit(job->manager.message));
         jpeg_destroy_decompress(cinfo);
         return false;
@@ -242,6 +254,7 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
     jpeg_create_decompress(cinfo);
     job->progress.pub.progress_monitor = onProgress;
     job->progress.stop = stop;
+    job->progress.work.emplace(bytes.size());
     cinfo->progress = &job->progress.pub;
     jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
@@ -252,6 +265,24 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
         job->message = QStringLiteral("Cannot decode %1: %2.")
                            .arg(nameOrDefault(name),
                                 TooManyPixelsReason(cinfo->image_width, cinfo->image_height, pixelLimit));
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+
+    // Every block's DC coefficient takes at least one bit of Huffman code, so a stream shorter
+    // than that is cut off; decoding the missing part would only paint grey over a picture that
+    // may need minutes and gigabytes. Arithmetic coding can go far below a bit a block, but even
+    // there every block is read at least once, and that work the stream must pay for.
+    qint64 blocks = 0;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        blocks += qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
+    if (cinfo->arith_code ? blocks > DecodeWork::Limit(bytes.size()) : bytes.size() < blocks / 8) {
+        job->message = QStringLiteral("Cannot decode %1: the stream is cut off (%2 bytes cannot hold a %3 x %4 "
+                                      "picture).")
+                           .arg(nameOrDefault(name))
+                           .arg(bytes.size())
+                           .arg(cinfo->image_width)
+                           .arg(cinfo->image_height);
         jpeg_destroy_decompress(cinfo);
         return false;
     }
@@ -267,13 +298,6 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
     const qint64 work = decoderWorkMemory(cinfo) + (cmyk ? qint64(width) * 4 : 0);
     // Turning the decoded picture as its tag says takes a second copy for a moment.
     const qint64 copies = orientation != kOrientationAsStored ? 2 : 1;
-    // Every block's DC coefficient takes at least one bit of Huffman code, so a stream shorter
-    // than that is cut off; decoding the missing part would only paint grey over a picture that
-    // may need minutes and gigabytes. (Arithmetic coding can go below a bit a block.)
-    qint64 blocks = 0;
-    for (int c = 0; c < cinfo->num_components; ++c)
-        blocks += qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
-    const bool cutOff = !cinfo->arith_code && bytes.size() < blocks / 8;
     // An eighth of a progressive picture is read from its DC scans alone where that shows all
     // the caller shows, without libjpeg's whole-picture coefficient store (libjpeg below remains
     // for the streams that reader leaves).
@@ -282,12 +306,20 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
     const bool dcReadable = !cinfo->arith_code && cinfo->data_precision == 8 &&
                             ((cinfo->jpeg_color_space == JCS_YCbCr && cinfo->num_components == 3) ||
                              (cinfo->jpeg_color_space == JCS_GRAYSCALE && cinfo->num_components == 1));
-    if (dcOnly && !cutOff && dcReadable && DcReaderSuffices(cinfo, shownAsStored)) {
+    if (dcOnly && dcReadable && DcReaderSuffices(cinfo, shownAsStored)) {
         const qint64 need = ProgressiveDcDecoder::MemoryNeeded(int(cinfo->image_width), int(cinfo->image_height));
-        if (DecodeBudget::Reserve(need + qint64(width) * height * 4 * copies, &job->memory, nullptr, stop) &&
-            ProgressiveDcDecoder::Decode(bytes, &job->image, stop)) {
-            jpeg_destroy_decompress(cinfo);
-            return true;
+        if (DecodeBudget::Reserve(need + qint64(width) * height * 4 * copies, &job->memory, nullptr, stop)) {
+            const ProgressiveDcDecoder::Result dc = ProgressiveDcDecoder::Decode(bytes, &job->image, stop);
+            if (dc.outcome == ProgressiveDcDecoder::Outcome::Decoded) {
+                jpeg_destroy_decompress(cinfo);
+                return true;
+            }
+            if (dc.outcome == ProgressiveDcDecoder::Outcome::Refused) {
+                // Read scan by scan as libjpeg reads it, the stream would be refused there too.
+                job->message = QStringLiteral("Cannot decode %1: %2.").arg(nameOrDefault(name), dc.reason);
+                jpeg_destroy_decompress(cinfo);
+                return false;
+            }
         }
         job->memory.Release();
         if (stop.stop_requested()) {
@@ -298,16 +330,6 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
     }
     if (!DecodeBudget::Reserve(qint64(width) * height * 4 * copies + work, &job->memory, &job->message, stop)) {
         job->message = QStringLiteral("Cannot decode %1: %2.").arg(nameOrDefault(name), job->message);
-        jpeg_destroy_decompress(cinfo);
-        return false;
-    }
-    if (cutOff) {
-        job->message = QStringLiteral("Cannot decode %1: the stream is cut off (%2 bytes cannot hold a %3 x %4 "
-                                      "picture).")
-                           .arg(nameOrDefault(name))
-                           .arg(bytes.size())
-                           .arg(cinfo->image_width)
-                           .arg(cinfo->image_height);
         jpeg_destroy_decompress(cinfo);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/graphics/progressive_dc_decoder.h"
 
+#include "platform/graphics/decode_budget.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -136,9 +138,27 @@ class Decoder {
 public:
     Decoder(const QByteArray& stream, std::stop_token stop)
         : m_data(reinterpret_cast<const uint8_t*>(stream.constData())), m_size(size_t(stream.size())),
-          m_stop(std::move(stop)) {}
+          m_stop(std::move(stop)), m_work(stream.size()) {}
 
-    bool Run(QImage* picture) {
+    ProgressiveDcDecoder::Result Run(QImage* picture) {
+        using Outcome = ProgressiveDcDecoder::Outcome;
+        ProgressiveDcDecoder::Result result;
+        if (Read(picture)) {
+            result.outcome = Outcome::Decoded;
+        } else if (m_stop.stop_requested()) {
+            result.outcome = Outcome::Refused;
+            result.reason = DecodeBudget::StoppedReason();
+        } else if (!m_refusal.isEmpty()) {
+            result.outcome = Outcome::Refused;
+            result.reason = m_refusal;
+        }
+        result.scans = m_work.Scans();
+        result.blocks = m_work.Blocks();
+        return result;
+    }
+
+private:
+    bool Read(QImage* picture) {
         if (m_size < 4 || m_data[0] != 0xFF || m_data[1] != 0xD8) return false;
         size_t at = 2;
         while (true) {
@@ -182,7 +202,6 @@ public:
         return Paint(picture);
     }
 
-private:
     bool ReadFrame(const uint8_t* s, size_t n) {
         if (n < 6 || s[0] != 8) return false;
         m_height = (s[1] << 8) | s[2];
@@ -298,6 +317,12 @@ private:
         const int se = s[2 + 2 * count];
         const int ah = s[3 + 2 * count] >> 4;
         const int al = s[3 + 2 * count] & 0x0F;
+        const bool interleaved = scan.size() > 1;
+        const int mcusWide = interleaved ? m_mcusWide : scan[0]->blocksWide;
+        const int mcusHigh = interleaved ? m_mcusHigh : scan[0]->blocksHigh;
+        int blocksPerMcu = 0;
+        for (const Component* c : scan) blocksPerMcu += interleaved ? c->h * c->v : 1;
+        if (!m_work.AddScan(qint64(mcusWide) * mcusHigh * blocksPerMcu, &m_refusal)) return false;
         if (ss != 0) {  // AC coefficients: not needed for one pixel a block
             *at = BitReader::NextMarker(m_data, m_size, *at, true);
             return true;
@@ -313,9 +338,6 @@ private:
             c.predictor = 0;
         }
         BitReader bits(m_data, m_size, *at);
-        const bool interleaved = scan.size() > 1;
-        const int mcusWide = interleaved ? m_mcusWide : scan[0]->blocksWide;
-        const int mcusHigh = interleaved ? m_mcusHigh : scan[0]->blocksHigh;
         int untilRestart = m_restartInterval;
         for (int my = 0; my < mcusHigh; ++my) {
             if (m_stop.stop_requested()) return false;
@@ -390,6 +412,8 @@ private:
     const uint8_t* m_data;
     size_t m_size;
     std::stop_token m_stop;
+    DecodeWork m_work;
+    QString m_refusal;  // set when the scans are more than m_work allows
     std::vector<Component> m_components;
     std::array<HuffmanTable, 4> m_dcTables{};
     std::array<int, 4> m_dcQuant{1, 1, 1, 1};
@@ -408,7 +432,8 @@ qint64 ProgressiveDcDecoder::MemoryNeeded(int width, int height) {
     return blocks * 3 * 4 + blocks * 4;
 }
 
-bool ProgressiveDcDecoder::Decode(const QByteArray& stream, QImage* picture, std::stop_token stop) {
+ProgressiveDcDecoder::Result ProgressiveDcDecoder::Decode(const QByteArray& stream, QImage* picture,
+                                                          std::stop_token stop) {
     Decoder decoder(stream, std::move(stop));
     return decoder.Run(picture);
 }

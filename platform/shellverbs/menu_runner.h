@@ -39,7 +39,8 @@ public:
 MenuRunner& MenuRunners();
 
 namespace detail {
-// Set by the library that shows menus when it is loaded, cleared when it is unloaded.
+// Set when a program installs the popup menus (InstallPopupMenus), cleared when the library that
+// shows them is unloaded.
 void SetDefaultMenuRunner(MenuRunner* runner);
 MenuRunner* DefaultMenuRunner();
 }  // namespace detail

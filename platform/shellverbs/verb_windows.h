@@ -1,8 +1,8 @@
 #pragma once
 // The windows a verb opens: the progress of a paste that takes a while and the properties of
-// items. They are widgets (platform/shellverbswidgets), which become the default here when that
-// library is loaded; a process without it pastes with no progress window and has no properties
-// window to open.
+// items. They are widgets (platform/shellverbswidgets), which become the default here when a
+// program installs them; a process without them pastes with no progress window and has no
+// properties window to open.
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -36,7 +36,8 @@ public:
 VerbWindows& VerbWindowsInUse();
 
 namespace detail {
-// Set by the library that shows the windows when it is loaded, cleared when it is unloaded.
+// Set when a program installs the verbs' windows (InstallVerbWindows), cleared when the library
+// that shows them is unloaded.
 void SetDefaultVerbWindows(VerbWindows* windows);
 VerbWindows* DefaultVerbWindows();
 }  // namespace detail

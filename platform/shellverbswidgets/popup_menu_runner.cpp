@@ -34,7 +34,23 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items) {
         }
     }
 }
+
+// The installed menus live as long as this library: a server that brought the library in takes
+// them out again when it is unloaded.
+class InstalledMenus {
+public:
+    ~InstalledMenus() {
+        if (detail::DefaultMenuRunner() == &menus) detail::SetDefaultMenuRunner(nullptr);
+    }
+    PopupMenuRunner menus;
+};
+
 }  // namespace
+
+void InstallPopupMenus() {
+    static InstalledMenus installed;
+    detail::SetDefaultMenuRunner(&installed.menus);
+}
 
 int PopupMenuRunner::run(const ShellMenu& model, const QPoint& screenPos, QWidget* owner,
                          const MenuHighlight& highlight) {

@@ -1,32 +1,27 @@
 #include "platform/shellverbswidgets/widget_verb_windows.h"
 
 #include "platform/shellverbswidgets/paste_progress_dialog.h"
-#include "platform/shellverbswidgets/popup_menu_runner.h"
 #include "platform/shellverbswidgets/properties_dialog.h"
 
 namespace kv::shellverbs {
 namespace {
 
-// Every process that loads this library shows real menus and verb windows; the library's
-// unloading (a server that brought it in) takes them out again.
-class DefaultsRegistration {
+// The installed windows live as long as this library: a server that brought the
+// library in takes them out again when it is unloaded.
+class InstalledVerbWindows {
 public:
-    DefaultsRegistration() {
-        detail::SetDefaultVerbWindows(&windows_);
-        detail::SetDefaultMenuRunner(&menus_);
+    ~InstalledVerbWindows() {
+        if (detail::DefaultVerbWindows() == &windows) detail::SetDefaultVerbWindows(nullptr);
     }
-    ~DefaultsRegistration() {
-        if (detail::DefaultVerbWindows() == &windows_) detail::SetDefaultVerbWindows(nullptr);
-        if (detail::DefaultMenuRunner() == &menus_) detail::SetDefaultMenuRunner(nullptr);
-    }
-
-private:
-    WidgetVerbWindows windows_;
-    PopupMenuRunner menus_;
+    WidgetVerbWindows windows;
 };
-const DefaultsRegistration g_registration;
 
 }  // namespace
+
+void InstallVerbWindows() {
+    static InstalledVerbWindows installed;
+    detail::SetDefaultVerbWindows(&installed.windows);
+}
 
 std::unique_ptr<TransferProgressWindow> WidgetVerbWindows::transferProgress(QWidget* owner) {
     return std::make_unique<PasteProgressDialog>(owner);

@@ -58,8 +58,9 @@ MessageDialogService& Messages();
 int UnshownMessageResult(unsigned buttons);
 
 namespace detail {
-// The service Messages() answers when none is installed for a scope; nullptr for none. Set by
-// the library that shows message boxes when it is loaded, and cleared when it is unloaded.
+// The service Messages() answers when none is installed for a scope; nullptr for none. Set when
+// a program or server installs the message boxes (InstallMessageBoxes), and cleared when the
+// library that shows them is unloaded.
 void SetDefaultMessageDialogService(MessageDialogService* service);
 MessageDialogService* DefaultMessageDialogService();
 }  // namespace detail

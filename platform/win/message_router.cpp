@@ -36,20 +36,35 @@ public:
     LPARAM lParam;
 };
 
+// The router belongs to the application's thread and is owned by the application object,
+// whichever thread first posts: a server that brings this library in on a worker thread must
+// not leave the router on that thread.
+MessageRouter* MakeRouter(QCoreApplication& app) {
+    auto* router = new MessageRouter;
+    if (router->thread() == app.thread()) {
+        router->setParent(&app);
+    } else {
+        router->moveToThread(app.thread());
+        // A parent is set on the thread both live in.
+        QMetaObject::invokeMethod(&app, [router, &app] { router->setParent(&app); }, Qt::QueuedConnection);
+    }
+    return router;
+}
+
 bool PostToRouter(std::unique_ptr<QEvent> event) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
     std::lock_guard lock(g_routerMutex);
     if (!g_router)
-        return false;
+        g_router = MakeRouter(*app);
     QCoreApplication::postEvent(g_router, event.release());  // the event queue owns it now
     return true;
 }
 
 }  // namespace
 
-MessageRouter::MessageRouter(QObject* parent) : QObject(parent) {
-    std::lock_guard lock(g_routerMutex);
-    g_router = this;
-}
+MessageRouter::MessageRouter() = default;
 
 MessageRouter::~MessageRouter() {
     std::lock_guard lock(g_routerMutex);
@@ -88,12 +103,3 @@ LRESULT DeliverMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace kv::detail
-
-namespace {
-// Made on the GUI thread while the application object is being built, and owned by it.
-void CreateMessageRouter() {
-    new kv::detail::MessageRouter(QCoreApplication::instance());
-}
-}  // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(CreateMessageRouter)

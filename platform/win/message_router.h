@@ -1,7 +1,8 @@
 #pragma once
 // The one object on the GUI thread that window messages and Synchronize calls from other threads
 // go through: it resolves window handles there, so no thread but the GUI thread ever touches a
-// widget. Internal to the window layer.
+// widget. Made when the first message is posted, owned by the application object. Internal to
+// the window layer.
 #include <QObject>
 
 #include "platform/win/wintypes.h"
@@ -10,7 +11,7 @@ namespace kv::detail {
 
 class MessageRouter : public QObject {
 public:
-    explicit MessageRouter(QObject* parent);
+    MessageRouter();
     ~MessageRouter() override;
 
 protected:

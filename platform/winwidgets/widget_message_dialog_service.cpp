@@ -20,22 +20,22 @@ const ButtonInfo kButtons[] = {
     {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
 };
 
-// Every process that loads this library shows real message boxes unless a scope installs
-// another service; the library's unloading (a server that brought it in) takes it out again.
-class DefaultServiceRegistration {
+// The installed boxes live as long as this library: a server that brought the library in takes
+// them out again when it is unloaded.
+class InstalledService {
 public:
-    DefaultServiceRegistration() { detail::SetDefaultMessageDialogService(&service_); }
-    ~DefaultServiceRegistration() {
-        if (detail::DefaultMessageDialogService() == &service_)
-            detail::SetDefaultMessageDialogService(nullptr);
+    ~InstalledService() {
+        if (detail::DefaultMessageDialogService() == &service) detail::SetDefaultMessageDialogService(nullptr);
     }
-
-private:
-    WidgetMessageDialogService service_;
+    WidgetMessageDialogService service;
 };
-const DefaultServiceRegistration g_registration;
 
 }  // namespace
+
+void InstallMessageBoxes() {
+    static InstalledService installed;
+    detail::SetDefaultMessageDialogService(&installed.service);
+}
 
 int WidgetMessageDialogService::show(const MessageRequest& request) {
     // A server loaded into a program without widgets has nowhere to show its message.

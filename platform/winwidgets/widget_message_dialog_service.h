@@ -4,11 +4,16 @@
 
 namespace kv {
 
-// The QMessageBox implementation of the message dialogs. Loading this library makes it the
-// service Messages() answers when no other is installed for a scope.
+// The QMessageBox implementation of the message dialogs.
 class WidgetMessageDialogService : public MessageDialogService {
 public:
     int show(const MessageRequest& request) override;
 };
+
+// Makes the message boxes what Messages() answers when no scope installs another service. Every
+// program that shows messages calls it at start, and every server that does when it is first
+// used: loading this library alone installs nothing, as a link may drop a library nothing calls.
+// Safe from any thread; the boxes stay until this library is unloaded.
+void InstallMessageBoxes();
 
 }  // namespace kv

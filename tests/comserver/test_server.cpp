@@ -19,4 +19,4 @@ kv::ServerRegistration TestServer() {
 // Holds no Qt objects past its own objects' lives, so the tests can watch it being unloaded.
 KV_COM_SERVER_MAY_UNLOAD();
 
-KV_COM_INPROC_SERVER(TestObject, CLSID_KvTestObject, TestServer)
+KV_COM_INPROC_SERVER(TestObject, CLSID_KvTestObject, TestServer, kv::NoWindowServices)

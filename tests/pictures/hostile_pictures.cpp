@@ -8,6 +8,7 @@ namespace kv::test {
 
 namespace {
 QByteArray Le16(int value) { return QByteArray(1, char(value & 0xFF)) + QByteArray(1, char(value >> 8)); }
+QByteArray Be16(int value) { return QByteArray(1, char(value >> 8)) + QByteArray(1, char(value & 0xFF)); }
 }  // namespace
 
 QByteArray OnePixelFrames(int width, int height, int frames) {
@@ -31,6 +32,19 @@ QByteArray ProgressiveClaiming(int width, int height) {
     bytes[sof + 7] = char(width >> 8);
     bytes[sof + 8] = char(width & 0xFF);
     return bytes;
+}
+
+QByteArray RepeatedDcScans(int width, int height, int scans, bool arithmetic) {
+    QByteArray bytes("\xFF\xD8", 2);
+    bytes += QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, 1);  // quantisation table 0: all ones
+    // Progressive frame (Huffman or arithmetic), 8-bit, one component sampled 1 x 1 with table 0.
+    bytes += QByteArray("\xFF", 1) + QByteArray(1, char(arithmetic ? 0xCA : 0xC2)) + Be16(11) +
+             QByteArray(1, 8) + Be16(height) + Be16(width) + QByteArray("\x01\x01\x11\x00", 4);
+    // DC table 0 with one code, "0", for a difference of nothing.
+    if (!arithmetic) bytes += QByteArray("\xFF\xC4\x00\x14\x00\x01", 6) + QByteArray(15, 0) + QByteArray(1, 0);
+    // Component 1 with table 0; spectral selection 0 to 0; Ah 0, Al 1.
+    for (int i = 0; i < scans; ++i) bytes += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x01", 10);
+    return bytes + QByteArray("\xFF\xD9", 2);
 }
 
 }  // namespace kv::test

@@ -11,5 +11,10 @@ QByteArray OnePixelFrames(int width, int height, int frames);
 // scans stay those of the small picture, so the stream is a few hundred bytes. Empty when the
 // encoder made no progressive frame header.
 QByteArray ProgressiveClaiming(int width, int height);
+// A progressive grey JPEG of width x height whose `scans` scans each bring the first DC bits of
+// every block and no entropy-coded data, so that each decodes every block from nothing, and none
+// completes the DC (its lowest bit never comes). Ten bytes a scan: 2,000 scans make 20 KB.
+// Huffman-coded with a one-code table, or arithmetic-coded, which needs no table.
+QByteArray RepeatedDcScans(int width, int height, int scans, bool arithmetic = false);
 
 }  // namespace kv::test

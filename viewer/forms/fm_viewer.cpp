@@ -577,7 +577,7 @@ void TfmViewer::BuildMenus() {
     Action(QStringLiteral("mmiShrinktoFit"))->setChecked(true);
     view->addSeparator();
     AddAction(view, "mmiRefresh", QStringLiteral("&Refresh"), QStringLiteral("Reload the contents of the folder"),
-              QKeySequence(Qt::Key_F5), [list] { list->RefreshList(); });
+              QKeySequence(Qt::Key_F5), [this] { Guarded([this] { mmiRefreshClick(); }); });
 
     QMenu* tools = top("mmiTools", QStringLiteral("&Tools"), QStringLiteral("Corvane tools"));
     AddAction(tools, "mmiScanWizard", QStringLiteral("&Corvane Wizard..."), QStringLiteral("Scan your drives for files"),
@@ -754,6 +754,7 @@ void TfmViewer::ReportOpenFailure(int shellResult) {
 }
 
 bool TfmViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sbPreviewSplitter && event->type() == QEvent::Resize) KeepPreviewShare();
     if (event->type() == QEvent::MouseButtonRelease && (watched == lbFileFormats || watched == lbThumbnailSize)) {
         auto* label = static_cast<QLabel*>(watched);
         Guarded([this, label] { lbFileFormatsClick(label); });

@@ -127,6 +127,8 @@ public:
     void mmiSelectAllClick();
     // Lays out the selected files as singles or a thumbnail sheet and opens the print preview.
     void PrintSelected(PrintKind kind);
+    // The folder the list's caption names, and the title of a sheet printed from the list.
+    QString ListedFolder() const;
     void btPrintClick();
     // Opens the rotate dialog on the selected picture.
     void btRotateClick();
@@ -149,6 +151,8 @@ public:
     // of its own (the scan-starting commands are off meanwhile), then lists them all in the file
     // list, which reports to ScanProgress.
     void sbScanSubFoldersClick();
+    // Refresh (F5): the list read again; after a scan, the same scan again, criteria included.
+    void mmiRefreshClick();
     void ScanProgress(QString folder);
     void ScanFolderTree(const QString& root);
     void ProcessPendingMessages();
@@ -189,6 +193,9 @@ private:
     void Guarded(const std::function<void()>& handler);
     static void FitPanel(QFrame* panel, QLabel* label);
     void BuildPreview();
+    // Sizes the file list and the preview for the room they share, until the user moves the
+    // splitter between them.
+    void KeepPreviewShare();
 
     QMenu* m_historyPopup = nullptr;
     QList<QAction*> m_viewStyleActions;
@@ -200,10 +207,14 @@ private:
     bool m_shown = false;
     QString m_helpFile;
     PreviewPane* m_preview = nullptr;          // owned as a child
+    bool m_previewSplitChosen = false;         // the user moved the splitter above the preview
     TfrmScanWizard* m_scanWizard = nullptr;    // made at first use, owned as a child
     FileDetailsPanel* m_fileDetails = nullptr;  // owned by pnSettings
     bool m_walking = false;    // a folder walk runs (on this thread, serving events)
     bool m_stopWalk = false;   // "Stop Scanning" was clicked during the walk
+    // The scan whose results the list holds (its root and criteria); empty root: a folder's listing.
+    QString m_scannedFolder;
+    QStringList m_scanCriteria;
 };
 
 }  // namespace kv::viewer

@@ -30,6 +30,7 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
         sbScanSubFolders->setToolTip(scanHint);
         sbScanSubFolders->setStatusTip(scanHint);
         ClearPreview();
+        m_scannedFolder.clear();
         if (FiltersDisabled) {
             ExplorerListView->Filters().Clear();
             Filters.FiltersCleared();

@@ -56,6 +56,9 @@ void TfmViewer::ScanFolderTree(const QString& root) {
     if (m_walking) return;  // one walk at a time
     QScopedValueRollback<bool> walking(m_walking, true);
     m_stopWalk = false;
+    // The list holds this scan's results from now on, however the walk ends.
+    m_scannedFolder = root;
+    m_scanCriteria = ExplorerListView->WizardFilters();
     QList<QAction*> disabled;
     for (const char* name : kScanCommands)
         if (QAction* action = Action(QString::fromLatin1(name)); action && action->isEnabled()) {
@@ -104,6 +107,16 @@ void TfmViewer::ScanFolderTree(const QString& root) {
     fmFolderStructure->setMax(int(scanner.Folders().size()));
     handedOver = true;
     ExplorerListView->IterateFolders(scanner.Folders());
+}
+
+void TfmViewer::mmiRefreshClick() {
+    if (m_scannedFolder.isEmpty()) {
+        ExplorerListView->RefreshList();
+        return;
+    }
+    if (m_walking) return;
+    ExplorerListView->SetWizardFilters(m_scanCriteria);  // the listing cleared them when it ended
+    ScanFolderTree(m_scannedFolder);
 }
 
 void TfmViewer::ScanProgress(QString folder) {

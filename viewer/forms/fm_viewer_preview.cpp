@@ -12,6 +12,7 @@
 #include "viewer/forms/file_details_panel.h"
 #include "viewer/forms/fm_viewer.h"
 #include "viewer/forms/preview_pane.h"
+#include "viewer/preview/preview_layout.h"
 
 namespace kv::viewer {
 
@@ -56,6 +57,8 @@ void TfmViewer::BuildPreview() {
     grid->addWidget(m_fileDetails, row, 0, 1, 2);
     grid->setRowStretch(row, 1);
 
+    sbPreviewSplitter->installEventFilter(this);
+    connect(sbPreviewSplitter, &QSplitter::splitterMoved, this, [this] { m_previewSplitChosen = true; });
     // Either splitter moved: the picture and the video follow, the kind labels are fitted again.
     for (QSplitter* splitter : {splVertical, sbPreviewSplitter}) {
         connect(splitter, &QSplitter::splitterMoved, this, [this] {
@@ -66,6 +69,15 @@ void TfmViewer::BuildPreview() {
             if (view && view->currentIndex().isValid()) view->scrollTo(view->currentIndex());
         });
     }
+}
+
+void TfmViewer::KeepPreviewShare() {
+    if (m_previewSplitChosen || !Action(QStringLiteral("PreviewPaneMnu"))->isChecked()) return;
+    // The list's designed 300 pixels, less on a short window. Called on the splitter's resize,
+    // before it lays out its children for its new height.
+    const int room = sbPreviewSplitter->height() - sbPreviewSplitter->handleWidth();
+    const int files = FileListHeight(room, 300);
+    sbPreviewSplitter->setSizes({files, room - files});
 }
 
 void TfmViewer::OpenPreview(const QString& path) { m_preview->OpenPreview(path); }

@@ -8,7 +8,12 @@ namespace kv::viewer {
 void TfmViewer::PrintSelected(PrintKind kind) {
     QStringList paths;
     for (int row : ExplorerListView->SelectedRows()) paths << ExplorerListView->GetItemPath(row);
-    RunPrintCommand(this, kind, paths, ExplorerListView->Directory());
+    RunPrintCommand(this, kind, paths, ListedFolder());
+}
+
+QString TfmViewer::ListedFolder() const {
+    // After a scan the list is bound to the last folder it listed, not the one scanned.
+    return m_scannedFolder.isEmpty() ? ExplorerListView->Directory() : m_scannedFolder;
 }
 
 void TfmViewer::btPrintClick() {

@@ -35,6 +35,7 @@ void TfmViewer::btCorvaneClick() {
     }
     // Without subfolders the name, date and size criteria apply to the one folder, until the
     // next folder change clears them.
+    m_scannedFolder.clear();
     ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
     ExplorerListView->SetDirectory(m_scanWizard->CurrentDirectory);
     updatePanelInfo();

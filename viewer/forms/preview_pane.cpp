@@ -1,5 +1,6 @@
 #include "viewer/forms/preview_pane.h"
 #include "platform/shell/native_path.h"
+#include "platform/shell/thread_file_notifier.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QPainter>
 
@@ -26,11 +28,26 @@ namespace kv::viewer {
 
 namespace {
 
-// What tells a file rewritten under the same name (a rotated picture) from the one loaded.
+// What tells a file rewritten under the same name (a rotated picture, or one written aside and
+// renamed over it) from the one loaded.
 QString FileStamp(const QString& path) {
     struct stat st{};
     if (!shell::StatPath(path, st)) return {};
-    return QStringLiteral("%1/%2.%3").arg(qint64(st.st_size)).arg(qint64(st.st_mtim.tv_sec)).arg(qint64(st.st_mtim.tv_nsec));
+    return QStringLiteral("%1/%2/%3.%4")
+        .arg(qulonglong(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec));
+}
+
+QString FolderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+bool SameLayout(const PreviewRequest& a, const PreviewRequest& b) {
+    return a.path == b.path && a.fit == b.fit && a.paneWidth == b.paneWidth && a.paneHeight == b.paneHeight &&
+           a.deviceRatio == b.deviceRatio;
 }
 
 // The caption buttons' small pictures, drawn here in the button's text colour so that they read
@@ -112,7 +129,13 @@ PreviewPane::PreviewPane(const PreviewPaneParts& parts, QObject* parent)
     : QObject(parent), m_parts(parts), m_fitGroup(new QButtonGroup(this)),
       m_loader(this, [this](PreviewResult result) { loadDone(std::move(result)); },
                [this](int percent) { loadProgress(percent); }),
+      m_redecodeTimer(new QTimer(this)), m_fileWatch(new shell::TGXThreadFileNotifier(this)),
       m_copyLoader(this, [this](PreviewResult result) { copyDecoded(std::move(result)); }, [](int) {}) {
+    m_redecodeTimer->setSingleShot(true);
+    m_redecodeTimer->setInterval(100);
+    connect(m_redecodeTimer, &QTimer::timeout, this, [this] { RedecodeIfTooSmall(); });
+    m_fileWatch->OnFolderChange = [this](QObject*, shell::TGXFolderChanges, const QString&) { FileChanged(); };
+    m_fileWatch->OnFolderGone = [this](QObject*, shell::TGXFolderChanges, const QString&) { FileChanged(); };
     QLabel* caption = m_parts.caption;
     caption->setText(QString());
     auto* row = new QHBoxLayout(caption);
@@ -171,6 +194,7 @@ PreviewPane::PreviewPane(const PreviewPaneParts& parts, QObject* parent)
 PreviewPane::~PreviewPane() { Stop(); }
 
 void PreviewPane::Stop() {
+    m_redecodeTimer->stop();
     m_loader.Stop();
     m_copyLoader.Stop();
 }
@@ -189,15 +213,8 @@ void PreviewPane::SetFit(PreviewFit fit) {
     QToolButton* button = fit == PreviewFit::ActualSize ? btNormal : fit == PreviewFit::ScaleToFit ? btScaled : btShrinked;
     action->setChecked(true);
     button->setChecked(true);
-    // A picture decoded smaller than this fit now paints it is decoded again.
-    const PreviewPlacement placement =
-        kv::viewer::LayoutPreview(fit, m_fullWidth, m_fullHeight, m_parts.details->width(), m_parts.details->height());
-    const QSize needed = placement.fillPane ? DevicePixels(QSize(placement.width, placement.height))
-                                                  .boundedTo(QSize(m_fullWidth, m_fullHeight))
-                                            : QSize(m_fullWidth, m_fullHeight);
-    if (!m_picture.isNull() && (m_picture.width() < needed.width() || m_picture.height() < needed.height()))
-        startLoad(m_lastStarted);
     LayoutPreview(0, 0);
+    RedecodeIfTooSmall();
 }
 
 void PreviewPane::OpenPreview(const QString& path) {
@@ -217,15 +234,66 @@ void PreviewPane::startLoad(const QString& path) {
     m_lastStarted = path;
     m_lastStamp = FileStamp(path);
     m_parts.picture->setToolTip(path);
-    m_loader.Open({path, Fit(), m_parts.details->width(), m_parts.details->height(), m_parts.picture->devicePixelRatioF()});
+    WatchFileOf(path);
+    m_requested = RequestFor(path);
+    m_loader.Open(m_requested);
+}
+
+PreviewRequest PreviewPane::RequestFor(const QString& path) const {
+    return {path, Fit(), m_parts.details->width(), m_parts.details->height(), m_parts.picture->devicePixelRatioF()};
 }
 
 void PreviewPane::ClearPreview() {
+    m_redecodeTimer->stop();
     m_loader.Stop();
     m_picture = QImage();
     m_fullWidth = m_fullHeight = 0;
     m_parts.picture->clear();
     m_lastStarted.clear();
+    m_requested = {};
+    WatchFileOf({});
+}
+
+void PreviewPane::WatchFileOf(const QString& path) {
+    const QString folder = path.isEmpty() ? QString() : FolderOf(path);
+    if (folder == m_watchedFolder) return;
+    m_fileWatch->UnwatchAll();
+    m_watchedFolder = folder;
+    if (!folder.isEmpty()) m_fileWatch->WatchFolder(folder);  // a folder that cannot be watched is not followed
+}
+
+void PreviewPane::FileChanged() {
+    if (m_lastStarted.isEmpty()) return;
+    if (!shell::IsRegularFilePath(m_lastStarted)) {
+        // Deleted, or moved away: nothing of it stays on show.
+        ClearPreview();
+        if (m_parts.updatePanelInfo) m_parts.updatePanelInfo();
+        return;
+    }
+    const QString stamp = FileStamp(m_lastStarted);
+    if (stamp == m_lastStamp) return;
+    // Rewritten: the new picture replaces the one shown when it has been decoded.
+    m_lastStamp = stamp;
+    m_copyLoader.Stop();
+    m_clipboardPath.clear();
+    m_clipboardPicture = QImage();
+    m_redecodeTimer->stop();
+    m_requested = RequestFor(m_lastStarted);
+    m_loader.Open(m_requested);
+}
+
+void PreviewPane::RedecodeIfTooSmall() {
+    if (m_picture.isNull() || m_lastStarted.isEmpty()) return;
+    const PreviewRequest wanted = RequestFor(m_lastStarted);
+    if (SameLayout(wanted, m_requested)) return;  // the picture is what this pane asked for already
+    const PreviewPlacement placement =
+        kv::viewer::LayoutPreview(Fit(), m_fullWidth, m_fullHeight, wanted.paneWidth, wanted.paneHeight);
+    const QSize full(m_fullWidth, m_fullHeight);
+    const QSize needed =
+        placement.fillPane ? DevicePixels(QSize(placement.width, placement.height)).boundedTo(full) : full;
+    if (m_picture.width() >= needed.width() && m_picture.height() >= needed.height()) return;
+    m_requested = wanted;
+    m_loader.Open(m_requested);
 }
 
 void PreviewPane::loadProgress(int percent) {
@@ -251,6 +319,7 @@ void PreviewPane::loadDone(PreviewResult result) {
         m_parts.picture->setText(result.error);
     } else {
         LayoutPreview(m_fullWidth, m_fullHeight);
+        RedecodeIfTooSmall();  // the pane may have grown while this was decoded
     }
     emit loaded(result.path);
 }
@@ -348,7 +417,12 @@ bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
         m_parts.paneAction->trigger();
         return true;
     }
-    if (watched == m_parts.details && event->type() == QEvent::Resize) LayoutPreview(0, 0);
+    if (watched == m_parts.details && event->type() == QEvent::Resize) {
+        // The picture follows at once, stretched if it must, and is drawn afresh for the new size
+        // once the resize has settled.
+        LayoutPreview(0, 0);
+        if (!m_picture.isNull()) m_redecodeTimer->start();
+    }
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) {
         if (auto* button = qobject_cast<QToolButton*>(watched)) ShowGlyph(button);
     }

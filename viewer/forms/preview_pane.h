@@ -19,7 +19,12 @@ class QLabel;
 class QMimeData;
 class QProgressBar;
 class QScrollArea;
+class QTimer;
 class QToolButton;
+
+namespace kv::shell {
+class TGXThreadFileNotifier;
+}
 
 namespace kv::viewer {
 
@@ -78,8 +83,16 @@ protected:
 
 private:
     void startLoad(const QString& path);
+    // The request for the file at hand with the pane as it is now.
+    PreviewRequest RequestFor(const QString& path) const;
     // `logical` pixels of the pane in the device pixels of its screen.
     QSize DevicePixels(QSize logical) const;
+    // Decodes the picture again, keeping what is shown until it comes, when the pane now paints
+    // it with more pixels than it was decoded with.
+    void RedecodeIfTooSmall();
+    // The folder of the shown file changed: the preview follows its file.
+    void FileChanged();
+    void WatchFileOf(const QString& path);
     void loadDone(PreviewResult result);
     void loadProgress(int percent);
     void copyDecoded(PreviewResult result);
@@ -91,6 +104,10 @@ private:
     QString m_lastStarted;
     QString m_lastStamp;  // size and last write of that file when it was started
     QString m_lastError;
+    PreviewRequest m_requested;  // what the last load of m_lastStarted asked for
+    QTimer* m_redecodeTimer;     // a resize settles before the larger decode starts
+    shell::TGXThreadFileNotifier* m_fileWatch;  // the folder of m_lastStarted
+    QString m_watchedFolder;
     QImage m_picture;  // as decoded, perhaps smaller than the picture's own size
     int m_fullWidth = 0;
     int m_fullHeight = 0;

@@ -61,4 +61,6 @@ PreviewPlacement LayoutPreview(PreviewFit fit, int width, int height, int paneWi
     return {};
 }
 
+int FileListHeight(int room, int designed) { return std::max(0, std::min(designed, room * 3 / 5)); }
+
 }  // namespace kv::viewer

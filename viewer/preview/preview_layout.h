@@ -23,4 +23,9 @@ double PreviewFitFactor(int width, int height, int paneWidth, int paneHeight);
 
 PreviewPlacement LayoutPreview(PreviewFit fit, int width, int height, int paneWidth, int paneHeight);
 
+// The file list's height above the preview when the two share `room` pixels: its designed height
+// while that leaves the preview two fifths of the room, else three fifths of the room, so a short
+// window (a high-density screen) still has a preview worth looking at.
+int FileListHeight(int room, int designed);
+
 }  // namespace kv::viewer

@@ -66,4 +66,4 @@ public:
 // Nothing of it outlives its objects, so a test can unload it and start the next one afresh.
 KV_COM_SERVER_MAY_UNLOAD();
 
-KV_COM_INPROC_SERVER(ProbeFlyer, CLSID_coFlyer, kv::flyer::RivuzRegistration)
+KV_COM_INPROC_SERVER(ProbeFlyer, CLSID_coFlyer, kv::flyer::RivuzRegistration, kv::NoWindowServices)

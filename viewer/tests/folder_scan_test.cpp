@@ -98,6 +98,40 @@ TEST_F(FolderScanTest, ScanSubfoldersListsTheWholeTreeAndEndsTidy) {
     }
 }
 
+// After a scan the caption names the scanned folder; Refresh scans that tree again (new files in
+// any of its folders show, with no question asked), the sheet is titled with it, and once
+// another folder is chosen Refresh lists that folder alone.
+TEST_F(FolderScanTest, RefreshAfterAScanScansTheCaptionsFolderAgain) {
+    const QString root = MakeScanTree("scan-refresh");
+    TfmViewer window;
+    Open(window, root);
+    const QString caption = window.lFolder->text();
+    messages.answers = {kv::mrYes};
+    window.sbScanSubFolders->click();
+    ASSERT_TRUE(ListingEnded(window));
+    ASSERT_EQ(ListedPaths(window).size(), 4);
+    EXPECT_EQ(window.ListedFolder(), root);
+
+    kv::test::WriteFile(root + "/A/new.jpg", "x");
+    QDir().mkpath(root + "/E");
+    kv::test::WriteFile(root + "/E/e.jpg", "x");
+    const size_t questions = messages.shown.size();
+    window.Action("mmiRefresh")->trigger();
+    ASSERT_TRUE(ListingEnded(window));
+    EXPECT_EQ(ListedPaths(window), (QStringList{root + "/A/B/c.jpg", root + "/A/b.jpg", root + "/A/new.jpg",
+                                                root + "/D/d.jpg", root + "/E/e.jpg", root + "/a.jpg"}));
+    EXPECT_EQ(messages.shown.size(), questions);
+    EXPECT_EQ(window.lFolder->text(), caption);
+    EXPECT_EQ(window.ListedFolder(), root);
+    EXPECT_EQ(window.lCount->text(), "Files: 6");
+
+    Open(window, root + "/D");
+    window.Action("mmiRefresh")->trigger();
+    ASSERT_TRUE(ListingEnded(window));
+    EXPECT_EQ(ListedPaths(window), QStringList{root + "/D/d.jpg"});
+    EXPECT_EQ(window.ListedFolder(), root + "/D");
+}
+
 TEST_F(FolderScanTest, CancelOrStopDuringTheWalkLeavesAnEmptyList) {
     const QString root = MakeScanTree("scan-cancel");
     TfmViewer window;

@@ -21,6 +21,7 @@
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
+#include "platform/files/safe_file_writer.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/media/media_backend.h"
 #include "tests/support/media_files.h"
@@ -134,6 +135,48 @@ TEST_F(PreviewPaneTest, ASelectedPictureIsShrunkIntoThePaneAndLoadedOnce) {
     EXPECT_FALSE(pane().HasPicture());
     window->OpenPreview(Path("big.jpg"));
     EXPECT_TRUE(Shown("big.jpg"));
+}
+
+// The preview follows its file: another program's save (written aside and renamed over it)
+// shows the new picture and the status line its new size; a file deleted or moved away leaves
+// the pane empty.
+TEST_F(PreviewPaneTest, ThePreviewFollowsItsFile) {
+    QImage turned(1200, 1600, QImage::Format_RGB32);
+    turned.fill(Qt::darkGreen);
+    const QByteArray newPicture = kv::TJPEGImage::Encode(turned, 85);
+    const QString elsewhere = kv::test::Sandbox::instance().makeFolder(QStringLiteral("elsewhere-%1").arg(s_count));
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> change;
+        bool stays;
+    } cases[] = {
+        {"saved by another program",
+         [&](const QString& path) { return kv::files::WriteFileSafely(path, newPicture); }, true},
+        {"deleted", [](const QString& path) { return QFile::remove(path); }, false},
+        {"moved to another folder",
+         [&](const QString& path) { return QFile::rename(path, elsewhere + "/moved.jpg"); }, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("follow%1.jpg").arg(++n);
+        ASSERT_TRUE(QFile::copy(Path("big.jpg"), Path(name)));
+        ASSERT_TRUE(WaitUntil([&] { return RowOf(window->ExplorerListView, Path(name)) >= 0; }));
+        Select(name);
+        ASSERT_TRUE(Shown(name));
+        ASSERT_TRUE(window->lFileInfo->text().startsWith("1600 x 1200")) << window->lFileInfo->text().toStdString();
+        ASSERT_TRUE(c.change(Path(name)));
+        if (c.stays) {
+            EXPECT_TRUE(WaitUntil([&] { return pane().PictureSize() == QSize(1200, 1600) && !pane().Loading(); }));
+            EXPECT_TRUE(pane().HasPicture());
+            EXPECT_TRUE(WaitUntil([&] { return window->lFileInfo->text().startsWith("1200 x 1600"); }))
+                << window->lFileInfo->text().toStdString();
+            EXPECT_GT(window->ltPreview->pixmap().height(), window->ltPreview->pixmap().width());  // upright now
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return !pane().HasPicture() && window->ltPreview->pixmap().isNull(); }));
+            EXPECT_TRUE(WaitUntil([&] { return !window->lFileInfo->text().startsWith("1600 x 1200"); }));
+        }
+    }
 }
 
 TEST_F(PreviewPaneTest, QuickReselectionShowsOnlyTheLastPicture) {

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -130,4 +131,18 @@ TEST_F(ScanWizardWindowTest, WithSubfoldersEveryFolderBelowIsListedWithTheCriter
     EXPECT_EQ(window.lFolder->text(), "Corvane Wizard");
     EXPECT_EQ(window.Filters.ListViewTag(), KindFilters::WizardLoaded);
     EXPECT_TRUE(window.ExplorerListView->WizardFilters().isEmpty());
+    EXPECT_EQ(window.ListedFolder(), scanned);
+
+    // Refresh runs the same scan again, criteria included.
+    kv::test::WriteFile(scanned + "/sub/cat 2.jpg", QByteArray(1024, 'j'));
+    kv::test::WriteFile(scanned + "/sub/dog 2.jpg", QByteArray(1024, 'j'));
+    window.Action("mmiRefresh")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !window.ExplorerListView->IterationRunning() && !window.Walking(); }));
+    paths.clear();
+    for (int row = 0; row < window.ExplorerListView->ItemList().Count(); ++row)
+        paths << window.ExplorerListView->GetItemPath(row);
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{scanned + "/cat.jpg", scanned + "/cat.txt", scanned + "/sub/cat 2.jpg",
+                                  scanned + "/sub/cat.jpg"}));
+    EXPECT_EQ(window.lFolder->text(), "Corvane Wizard");
 }

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <utility>
 
+#include "explorer/dragdrop/drag_service.h"
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
@@ -431,6 +432,38 @@ TEST_F(ViewerWindowTest, TheRecycleBinListsTheTrashAndIsRememberedByItsName) {
     EXPECT_TRUE(WaitUntil(listsTheTrash));
     EXPECT_EQ(window.ExplorerTreeView->Selected(), bin);
     EXPECT_EQ(history.Entries()[0].path(), "Recycle Bin");  // going back and forth adds nothing
+}
+
+// A file dragged out of the Recycle Bin (a move: it goes home) leaves the list at once, and the
+// status bar and the preview no longer name its place in the trash.
+TEST_F(ViewerWindowTest, AFileDraggedOutOfTheRecycleBinLeavesIt) {
+    const QString folder = MakeMixedFolder("trash-restore");
+    kv::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", kv::test::Sandbox::instance().makeFolder("trash-restore-data"));
+    const auto trashed = kv::shellverbs::Trash::moveToTrash(QStringList{folder + "/a.jpg", folder + "/c.txt"});
+    for (const auto& result : trashed) ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    TfmViewer window;
+    Open(window, folder);
+    kv::explorer::TGXTreeNode* root = window.ExplorerTreeView->RootNode();
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->Item(i)->Text == "Recycle Bin") window.ExplorerTreeView->SetSelected(root->Item(i));
+    auto* list = window.ExplorerListView;
+    ASSERT_TRUE(WaitUntil([&] { return list->ItemList().Count() == 2; }));
+    list->SetSelectedRows({RowOf(list, trashed[0].trashedPath)});
+    ASSERT_EQ(window.lFileName->text(), trashed[0].trashedPath);
+    ASSERT_TRUE(WaitUntil([&] { return window.Preview()->HasPicture(); }));
+
+    kv::explorer::RecordingDragService drags;
+    kv::explorer::ScopedDragService useDrags(drags);
+    drags.effect = kv::shelldrop::DROPEFFECT_MOVE;
+    list->BeginOLEDrag(false);
+    ASSERT_TRUE(QFileInfo::exists(folder + "/a.jpg"));  // restored
+    EXPECT_TRUE(WaitUntil([&] { return list->ItemList().Count() == 1; }));
+    EXPECT_EQ(RowOf(list, trashed[0].trashedPath), -1);
+    EXPECT_EQ(list->GetItemPath(0), trashed[1].trashedPath);
+    EXPECT_NE(window.lFileName->text(), trashed[0].trashedPath);
+    EXPECT_TRUE(WaitUntil([&] { return !window.Preview()->HasPicture(); }));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(ViewerWindowTest, TheHistoryLoadsAndIsKeptWhateverTheStoredTypeListsSay) {

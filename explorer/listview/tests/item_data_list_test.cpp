@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QThreadPool>
 #include <QHeaderView>
 #include <QPainter>
@@ -146,11 +147,14 @@ TEST(ListSort, TypeComparesExtensionsOnlyWithSortByExtension) {
 
 TEST(ListSort, TypeAndAttributeSortTextsAreTheTextsTheRowShows) {
     // Suffixes looked up once and shared (including two-suffix names and case), names without
-    // one, a hidden file, a read-only one, a folder, names not in UTF-8.
+    // one, a hidden file, a read-only one, one both, a folder, names not in UTF-8.
     const QStringList files{"a.jpg",    "b.JPG", "c.tar.gz", "d.gz",  "e.xyz",       "README", ".hidden.jpg",
-                            "ro.txt",   "x.C",   "y.c",      "f.\u00e9", "g.h\u00e9.jpg", "Makefile"};
+                            "ro.txt",   "x.C",   "y.c",      "f.\u00e9", "g.h\u00e9.jpg", "Makefile", ".ro"};
     const QString dir = MakeFolder("sort-texts", files, {"sub.d"});
     QFile::setPermissions(dir + "/ro.txt", QFile::ReadOwner);
+    QFile::setPermissions(dir + "/.ro", QFile::ReadOwner);
+    // The letters each row should show: read-only (R), hidden (H), in that order; none for the rest.
+    const QHash<QString, QString> letters{{".hidden.jpg", "H"}, {"ro.txt", "R"}, {".ro", "RH"}};
     const QByteArray raw = QFile::encodeName(dir) + "/raw\xff.jpg";
     ::close(::open(raw.constData(), O_WRONLY | O_CREAT, 0644));
     for (int round = 0; round < 2; ++round) {  // the second round answers from what the first looked up
@@ -171,6 +175,7 @@ TEST(ListSort, TypeAndAttributeSortTextsAreTheTextsTheRowShows) {
             ASSERT_EQ(shown.Details.size(), 4);
             EXPECT_EQ(type, shown.Details[1]) << entry.RelativePIDL.name().toStdString();
             EXPECT_EQ(attributes, shown.Details[3]) << entry.RelativePIDL.name().toStdString();
+            EXPECT_EQ(attributes, letters.value(entry.RelativePIDL.name())) << entry.RelativePIDL.name().toStdString();
         }
     }
     ::unlink(raw.constData());  // a name the sandbox's own clean-up cannot decode

@@ -284,6 +284,7 @@ TEST_F(ListDrag, ItemsMovedOutOfTheTrashAreRestored) {
         EXPECT_FALSE(QFileInfo::exists(trashed[i].infoPath));
     }
     EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(RowNames(view), QStringList({"kept.gif"}));  // what left the trash left the list
 
     // A restore that would replace a newcomer says so and keeps the entry in the trash.
     drags.during = nullptr;
@@ -294,6 +295,7 @@ TEST_F(ListDrag, ItemsMovedOutOfTheTrashAreRestored) {
     EXPECT_TRUE(messages.shown.front().text.contains(root + "/pics/kept.gif"));
     EXPECT_EQ(ReadText(trashed[2].trashedPath), "third");
     EXPECT_EQ(ReadText(root + "/pics/kept.gif"), "newcomer");
+    EXPECT_EQ(RowNames(view), QStringList({"kept.gif"}));
 }
 
 }  // namespace

@@ -76,6 +76,37 @@ TEST(DiskCache, StoreThenLoadAndStaleEntriesAreDeleted) {
     EXPECT_EQ(cache.Store(picture, QVariant(QByteArray("GIF89a")), stamp), E_FAIL);  // not a JPEG stream
 }
 
+// Whatever the stamp, an entry stored with it is found with it, and with no other.
+TEST(DiskCache, AnEntryIsFoundByItsStampBefore1970AndToTheMillisecond) {
+    TDiskCache cache;
+    cache.SetCacheFolder(test::Sandbox::instance().makeFolder("cache-stamps"));
+    const QString folder = test::Sandbox::instance().makeFolder("cache-stamps-pictures");
+    const QByteArray bytes("\xFF\xD8 thumbnail", 12);
+    const struct Case {
+        const char* name;
+        QDateTime stamp;
+    } cases[] = {
+        {"1969-whole.jpg", QDateTime(QDate(1969, 7, 20), QTime(20, 17, 40), Qt::UTC)},
+        {"1969-fraction.jpg", QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 250), Qt::UTC)},
+        {"2020-ms.jpg", QDateTime(QDate(2020, 2, 29), QTime(12, 0, 3, 7), Qt::UTC)},
+    };
+    for (const Case& c : cases) {
+        const QString picture = folder + "/" + c.name;
+        if (cache.Store(picture, QVariant(bytes), c.stamp) != S_OK) {
+            ADD_FAILURE() << c.name << ": not stored";
+            continue;
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(cache.EntryPath(picture)).constData(), &st), 0) << c.name;
+        EXPECT_EQ(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, c.stamp.toMSecsSinceEpoch()) << c.name;
+        QVariant data;
+        ASSERT_EQ(cache.Load(picture, data, c.stamp), S_OK) << c.name;
+        EXPECT_EQ(data.toByteArray(), bytes) << c.name;
+        ASSERT_EQ(cache.Load(picture, data, c.stamp.addMSecs(1)), S_OK) << c.name;
+        EXPECT_TRUE(data.isNull()) << c.name;
+    }
+}
+
 // The lookup by the picture's own modification time answers as the lookup by its file date:
 // the date in two-second steps, today's for a time a file date cannot hold.
 TEST(DiskCache, LoadCurrentAnswersAsLoadDoes) {

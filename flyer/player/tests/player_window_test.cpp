@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -6,16 +7,23 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QTest>
 #include <QWidget>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "flyer/player/flyer_file.h"
 #include "flyer/player/player_window.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wait_until.h"
 
 using namespace kv::flyer;
 
@@ -35,9 +43,26 @@ QByteArray Jpeg(int width, int height) {
     return buffer.data();
 }
 
-// A flyer of three pictures behind a stand-in stub, written the way the writer lays it out.
-QString WriteFlyer() {
-    QByteArray bytes(64, 'S');
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+QString WriteProgram(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+QString BuiltStub() { return QDir(qEnvironmentVariable("KV_BUILD_BIN")).filePath(QStringLiteral("Rivuz.dat")); }
+
+// A flyer of three pictures behind a stub (a stand-in unless given), written the way the writer
+// lays it out.
+QString WriteFlyer(const QByteArray& stub = QByteArray(64, 'S')) {
+    QByteArray bytes = stub;
     FlyerIndex index;
     for (int width : {40, 50, 60}) {
         const QByteArray picture = Jpeg(width, 30);
@@ -46,11 +71,28 @@ QString WriteFlyer() {
     }
     bytes += index.ToBytes();
     bytes += FlyerTrailer{0x000000FF, 3, kTrailerMarker}.ToBytes();
-    const QString path = QDir(kv::test::Sandbox::instance().makeFolder("player")).filePath("show.exe");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
+    return WriteProgram(QDir(kv::test::Sandbox::instance().makeFolder("player")).filePath("show.exe"), bytes);
+}
+
+struct ProgramRun {
+    int exitCode;  // -1 when it did not end normally (a crash)
+    QString out;
+    QString err;
+};
+
+// Runs a program as a script would, where no display can be reached.
+ProgramRun RunProgram(const QString& program, const QStringList& arguments,
+                      const QProcessEnvironment& extra = QProcessEnvironment()) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(extra);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 TEST(PlayerWindowTest, KeysStepThroughThePicturesInALoopAndEscQuits) {
@@ -74,6 +116,27 @@ TEST(PlayerWindowTest, KeysStepThroughThePicturesInALoopAndEscQuits) {
     }
     PressKey(window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+// A person ends a full-screen show with Esc. Started from another window (a file manager, a
+// terminal), the show takes the keyboard when it appears, so the key reaches it rather than the
+// window hidden behind it.
+TEST(PlayerWindowTest, EscEndsTheFullScreenShowStartedFromAnotherWindow) {
+    FlyerFile flyer;
+    QString error;
+    ASSERT_TRUE(flyer.Open(WriteFlyer(), &error)) << error.toStdString();
+    QWidget starter;
+    starter.show();
+    starter.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&starter));
+
+    PlayerWindow window(flyer);
+    window.showFullScreen();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    EXPECT_EQ(QApplication::focusWidget(), &window);
+    // As the system delivers a key: to the window that has the keyboard.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return !window.isVisible(); }));
 }
 
 // Listing and help only print, so they work where no display can be reached.
@@ -142,6 +205,95 @@ TEST(PlayerProgramTest, MissingSystemLibraryIsNamedInPlainWords) {
     EXPECT_EQ(process.exitCode(), 127) << output.toStdString();
     EXPECT_TRUE(output.contains("this computer lacks the system library libQt6Widgets.so.6")) << output.toStdString();
     EXPECT_TRUE(output.contains("install the package libqt6widgets6")) << output.toStdString();
+}
+
+// An inherited RIVUZ_PLAYER_FILE names no file of the player's: whether the flyer starts through
+// its launcher or the player runs by itself, nothing is removed. Only the launch copy itself, the
+// program running, goes.
+TEST(PlayerProgramTest, OnlyItsOwnLaunchCopyIsRemoved) {
+    const QDir folder(kv::test::Sandbox::instance().makeFolder("launch-copy"));
+    const QString keep = folder.filePath("keep.txt");
+    WriteProgram(keep, "the user's own file");
+    QProcessEnvironment inherited;
+    inherited.insert(QStringLiteral("RIVUZ_PLAYER_FILE"), keep);
+    const ProgramRun flyer = RunProgram(WriteFlyer(ReadAll(BuiltStub())), {"--list"}, inherited);
+    EXPECT_EQ(flyer.exitCode, 0) << flyer.err.toStdString();
+    EXPECT_TRUE(QFile::exists(keep));
+    const ProgramRun player = RunProgram(QStringLiteral(KV_PLAYER_PROGRAM), {"--list"}, inherited);
+    EXPECT_EQ(player.exitCode, 2) << player.err.toStdString();
+    EXPECT_TRUE(QFile::exists(keep));
+
+    const QString copy = WriteProgram(folder.filePath("rivuz-player-copy"), ReadAll(KV_PLAYER_PROGRAM));
+    QProcessEnvironment launch;
+    launch.insert(QStringLiteral("RIVUZ_PLAYER_FILE"), copy);
+    const ProgramRun fromCopy = RunProgram(copy, {"--list"}, launch);
+    EXPECT_TRUE(fromCopy.err.contains("This is the flyer player")) << fromCopy.err.toStdString();
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
+template <typename T>
+T FromBytes(const QByteArray& bytes, qsizetype at) {
+    T value;
+    EXPECT_LE(at + qsizetype(sizeof value), bytes.size());
+    std::memcpy(&value, bytes.constData() + at, sizeof value);
+    return value;
+}
+
+// A flyer cut short anywhere past the launcher's loaded segments, or damaged, says so in plain
+// words and ends with an error rather than faulting in the loader. The loader maps only the small
+// launcher at the head.
+TEST(PlayerProgramTest, CutOrDamagedFlyerSaysSoInPlainWords) {
+    const QByteArray stub = ReadAll(BuiltStub());
+    const auto elf = FromBytes<Elf64_Ehdr>(stub, 0);
+    const qsizetype launcherEnd = qsizetype(elf.e_shoff + elf.e_shnum * elf.e_shentsize);
+    qsizetype loadedEnd = 0;
+    for (int i = 0; i < elf.e_phnum; ++i) {
+        const auto segment = FromBytes<Elf64_Phdr>(stub, qsizetype(elf.e_phoff + i * elf.e_phentsize));
+        if (segment.p_type == PT_LOAD) loadedEnd = std::max(loadedEnd, qsizetype(segment.p_offset + segment.p_filesz));
+    }
+    EXPECT_LT(loadedEnd, 32 * 1024);
+    ASSERT_LE(loadedEnd, launcherEnd);
+    const qsizetype playerAt = launcherEnd + 32;
+    ASSERT_LT(playerAt, stub.size());
+
+    const QByteArray flyer = ReadAll(WriteFlyer(stub));
+    auto incomplete = [](qsizetype have, qsizetype need) {
+        return QStringLiteral("this flyer is incomplete (%1 of at least %2 bytes); ask its maker for a new copy.")
+            .arg(have).arg(need);
+    };
+    auto flipped = [&flyer](qsizetype at) {
+        QByteArray bytes = flyer;
+        bytes[at] = char(bytes[at] ^ 0x20);
+        return bytes;
+    };
+    const QString cutEnd = QStringLiteral("is not a complete flyer: no flyer trailer");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    };
+    const qsizetype inPlayer = (playerAt + stub.size()) / 2;
+    const Case cases[] = {
+        {"cut after the loaded segments", flyer.left(loadedEnd), incomplete(loadedEnd, playerAt)},
+        {"cut in the player's header", flyer.left(launcherEnd + 10), incomplete(launcherEnd + 10, playerAt)},
+        {"cut in the player", flyer.left(inPlayer), incomplete(inPlayer, stub.size())},
+        {"cut before the player's last byte", flyer.left(stub.size() - 1), incomplete(stub.size() - 1, stub.size())},
+        {"cut in the first picture", flyer.left(stub.size() + 100), cutEnd},
+        {"cut in the trailer", flyer.left(flyer.size() - 5), cutEnd},
+        {"player's header damaged", flipped(launcherEnd), "this flyer is damaged (no player follows its launcher)"},
+        {"player damaged", flipped(inPlayer), "this flyer is damaged (its player does not match its checksum)"},
+    };
+    const QDir folder(kv::test::Sandbox::instance().makeFolder("cut"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteProgram(folder.filePath(QString::fromLatin1(c.what) + ".exe"), c.bytes);
+        const ProgramRun run = RunProgram(path, {"--list"});
+        EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(QFileInfo(path).canonicalFilePath())) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.text)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("ask its maker for a new copy", Qt::CaseInsensitive)) << run.err.toStdString();
+    }
 }
 
 }  // namespace

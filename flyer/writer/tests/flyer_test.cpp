@@ -686,6 +686,17 @@ TEST_F(PlayerTest, DamagedFlyerIsRefusedWithAMessage) {
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.contains(damaged + " is not a complete flyer")) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+        // Started itself, the damaged flyer says the same of its own file, never that it is the
+        // bare player.
+        if (c.bytes.size() <= QFileInfo(player).size()) continue;
+        QFile(damaged).setPermissions(QFile(damaged).permissions() | QFileDevice::ExeOwner);
+        const StubRun own = RunProgram(damaged, {"--list"});
+        EXPECT_EQ(own.exitCode, 2);
+        EXPECT_TRUE(own.out.isEmpty());
+        EXPECT_TRUE(own.err.contains(QFileInfo(damaged).canonicalFilePath() + " is not a complete flyer"))
+            << own.err.toStdString();
+        EXPECT_TRUE(own.err.contains(c.reason)) << own.err.toStdString();
+        EXPECT_TRUE(own.err.contains("Ask its maker for a new copy.")) << own.err.toStdString();
     }
     // A stream that is not a picture is listed as unreadable rather than shown.
     QByteArray junk = good;

@@ -395,9 +395,14 @@ TEST_F(ComServer, AnIdleServerStaysForTheUnloadDelay) {
     kv::SetServerUnloadDelay(std::chrono::hours(1));
     FreeUnusedLibrariesNow();
     EXPECT_TRUE(ServerLoaded());
-    // Used again between the idle answers: the delay starts afresh.
     kv::SetServerUnloadDelay(std::chrono::milliseconds(0));
+    FreeUnusedLibrariesNow();
+    ASSERT_FALSE(ServerLoaded());
+    // Used again between the idle answers: the delay starts afresh. Loaded anew, so the first
+    // idle answer below is its first, and only a use in between keeps the second from ending it.
+    EXPECT_TRUE(create());
     CoFreeUnusedLibraries();
+    EXPECT_TRUE(ServerLoaded());
     EXPECT_TRUE(create());
     CoFreeUnusedLibraries();
     EXPECT_TRUE(ServerLoaded());

@@ -1,4 +1,6 @@
 #include <QColor>
+#include <QPalette>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "platform/desktop/readable_colors.h"
@@ -32,6 +34,26 @@ TEST(ReadableColors, AFixedTextColourKeepsItsHueAndReadsOnItsGround) {
     }
     // Red on white reads well enough to stay red.
     EXPECT_EQ(kv::ReadableTextColor(Qt::red, Qt::white), QColor(Qt::red));
+}
+
+// A ground's text in every state: enabled text reads on it; disabled text recedes towards the
+// ground yet stays legible and plainly apart from the enabled text, on light and dark grounds.
+TEST(ReadableColors, DisabledTextOnAFixedGroundRecedesButStaysApartAndLegible) {
+    for (const QColor& ground : {QColor(Qt::white), QColor(0xC0, 0xC0, 0xC0), QColor(0x35, 0x35, 0x35), QColor(Qt::black)}) {
+        QWidget widget;
+        kv::PairTextWithBackground(&widget, ground);
+        const QPalette palette = widget.palette();
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+            const std::string where = ground.name().toStdString() + " role " + std::to_string(int(role));
+            const QColor enabled = palette.color(QPalette::Active, role);
+            const QColor disabled = palette.color(QPalette::Disabled, role);
+            EXPECT_EQ(palette.color(QPalette::Inactive, role), enabled) << where;
+            EXPECT_GE(kv::ContrastRatio(enabled, ground), 4.5) << where;
+            EXPECT_LT(kv::ContrastRatio(disabled, ground), kv::ContrastRatio(enabled, ground)) << where;
+            EXPECT_GE(kv::ContrastRatio(disabled, ground), 2.5) << where;
+            EXPECT_GE(kv::ContrastRatio(disabled, enabled), 2.0) << where;
+        }
+    }
 }
 
 }  // namespace

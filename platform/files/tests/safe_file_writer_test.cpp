@@ -18,6 +18,7 @@
 #include "platform/files/file_system_calls.h"
 #include "platform/files/safe_file_writer.h"
 #include "platform/files/temporary_files.h"
+#include "platform/files/temporary_name_key.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unprivileged_access.h"
@@ -276,15 +277,25 @@ TEST(SafeFileWriter, ATargetNameAsLongAsTheFileSystemAllowsIsWritten) {
     }
 }
 
+// Only a leftover that a writer of this user provably made is swept: its exact name shape with
+// the user's mark, old and held by no one. Files that merely look like one stay.
 TEST(SafeFileWriter, SweepsOnlyItsOwnTemporaryFilesThatNoWriterHolds) {
     const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("sweep"));
-    const QString prefix = QString::fromLatin1(kv::files::kTemporaryPrefix);
-    const QString left = folder + QLatin1Char('/') + prefix + QStringLiteral("leftover0001");
-    const QString held = folder + QLatin1Char('/') + prefix + QStringLiteral("inuse0000001");
-    const QString fresh = folder + QLatin1Char('/') + prefix + QStringLiteral("fresh0000001");
-    const QString users = folder + QStringLiteral("/.picture.jpg.a1b2c3");
+    auto at = [&](const QByteArray& name) { return folder + QLatin1Char('/') + QString::fromLatin1(name); };
+    const QString left = at(kv::files::NewTemporaryName());
+    const QString held = at(kv::files::NewTemporaryName());
+    const QString fresh = at(kv::files::NewTemporaryName());
+    QByteArray forged = kv::files::NewTemporaryName();
+    forged.back() = forged.back() == '0' ? '1' : '0';  // the right shape with a wrong mark
+    QByteArray misshapen = kv::files::NewTemporaryName();
+    misshapen[misshapen.size() - 21] = '_';  // the true mark behind another separator
+    QStringList users;
+    for (const QByteArray& name : {QByteArray(".kvtmp-notes.txt"), QByteArray(".kvtmp-x.jpg"), QByteArray(".kvtmp-"),
+                                   QByteArray(".kvtmp-new"), QByteArray(".kvtmp-abcdefghijkl"), forged, misshapen,
+                                   QByteArray(".picture.jpg.a1b2c3")})
+        users << at(name);
     const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
-    for (const QString& path : {left, held, users}) {
+    for (const QString& path : QStringList{left, held} + users) {
         kv::test::WriteFile(path, "partial");
         ASSERT_EQ(::utimensat(AT_FDCWD, Native(path).constData(), longAgo, 0), 0);
     }
@@ -298,7 +309,12 @@ TEST(SafeFileWriter, SweepsOnlyItsOwnTemporaryFilesThatNoWriterHolds) {
     EXPECT_FALSE(QFile::exists(left));
     EXPECT_TRUE(QFile::exists(held));
     EXPECT_TRUE(QFile::exists(fresh));
-    EXPECT_TRUE(QFile::exists(users));
+    for (const QString& path : users) EXPECT_EQ(ReadAll(path), QByteArray("partial")) << path.toStdString();
+    // The mark's key is the user's alone, in the user's data folder.
+    const QFileInfo key(kv::test::Sandbox::instance().dataHome() + QStringLiteral("/kestrova/") +
+                        QLatin1String(kv::files::kTemporaryNameKeyFile));
+    EXPECT_EQ(key.size(), 32);
+    EXPECT_EQ(key.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser), 0);
 }
 
 // A child writes the target again and again; it is killed in the middle of a write, between

@@ -17,6 +17,7 @@ namespace {
 
 using test::OnePixelFrames;
 using test::ProgressiveClaiming;
+using test::RepeatedDcScans;
 
 // Restores the budget's limit after a test that changes it.
 class BudgetLimit {
@@ -82,18 +83,25 @@ TEST(DecodeBudget, TinyFilesClaimingHugePicturesAreRefusedBeforeAnythingIsAlloca
         EXPECT_TRUE(gif.Empty());
     }
 
-    const QByteArray progressive = ProgressiveClaiming(15000, 15000);
-    ASSERT_FALSE(progressive.isEmpty());
-    EXPECT_LT(progressive.size(), 1000);
-    TJPEGImage jpeg;
-    QString error;
-    ASSERT_TRUE(jpeg.LoadFromBytes(progressive, &error)) << error.toStdString();
-    EXPECT_TRUE(jpeg.ToImage(&error).isNull());
-    EXPECT_TRUE(error.contains("of memory to decode")) << error.toStdString();
-    // Scaled, it fits the budget, but a few hundred bytes cannot hold that many blocks.
-    jpeg.SetScale(1);
-    EXPECT_TRUE(jpeg.ToImage(&error).isNull());
-    EXPECT_TRUE(error.contains("cut off")) << error.toStdString();
+    // A few hundred bytes cannot hold that many blocks, whatever the coding: arithmetic coding
+    // needs less than a bit a block, but decoding each block once is work the bytes must pay
+    // for. Both are refused before any memory is asked for, at full size and at an eighth.
+    const QByteArray huffman = ProgressiveClaiming(15000, 15000);
+    const QByteArray arithmetic = RepeatedDcScans(13500, 13500, 32, true);
+    ASSERT_FALSE(huffman.isEmpty());
+    EXPECT_LT(huffman.size(), 1000);
+    EXPECT_LT(arithmetic.size(), 1000);
+    BudgetLimit limit(qint64(64) << 20);
+    for (const QByteArray& bytes : {huffman, arithmetic}) {
+        TJPEGImage jpeg;
+        QString error;
+        ASSERT_TRUE(jpeg.LoadFromBytes(bytes, &error)) << error.toStdString();
+        for (int scale : {8, 1}) {
+            jpeg.SetScale(scale);
+            EXPECT_TRUE(jpeg.ToImage(&error).isNull());
+            EXPECT_TRUE(error.contains("cut off")) << error.toStdString();
+        }
+    }
     EXPECT_EQ(DecodeBudget::InUse(), 0);
 }
 

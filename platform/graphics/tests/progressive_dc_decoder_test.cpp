@@ -4,17 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "platform/graphics/decode_budget.h"
 #include "platform/graphics/jpeg_image.h"
+#include "tests/pictures/hostile_pictures.h"
 #include "tests/pictures/jpeg_fixture.h"
 
 namespace kv {
+
+void PrintTo(ProgressiveDcDecoder::Outcome outcome, std::ostream* out) {
+    static const char* const names[] = {"Decoded", "NotHandled", "Refused"};
+    *out << names[int(outcome)];
+}
+
 namespace {
+
+using Outcome = ProgressiveDcDecoder::Outcome;
 
 // Smooth colour with grain and a few hard edges: enough detail that every scan carries data.
 QImage Photo(int width, int height) {
@@ -109,7 +121,7 @@ TEST(ProgressiveDcDecoder, AgreesWithLibjpegsEighthSizeDecode) {
         const QByteArray bytes = Encode(picture, e);
         const QImage expected = LibjpegEighth(bytes);
         QImage decoded;
-        ASSERT_TRUE(ProgressiveDcDecoder::Decode(bytes, &decoded));
+        ASSERT_EQ(ProgressiveDcDecoder::Decode(bytes, &decoded).outcome, Outcome::Decoded);
         ASSERT_EQ(decoded.size(), expected.size());
         const Difference d = Compare(decoded, expected);
         if (e.lumaH == 2 && e.lumaV == 2) {
@@ -138,6 +150,10 @@ TEST(ProgressiveDcDecoder, LeavesOtherStreamsAndDamageToLibjpeg) {
         noHuffmanTables[at + 1] = char(0xEF);  // every table becomes an unknown segment
     QByteArray noFrame = progressive;
     noFrame[noFrame.indexOf(QByteArray("\xFF\xC2", 2)) + 1] = char(0xEF);
+    // The first scan claims the AC coefficients beside the DC: its data is not DC alone.
+    QByteArray mixedFirstScan = progressive;
+    const qsizetype sos = mixedFirstScan.indexOf(QByteArray("\xFF\xDA", 2));
+    mixedFirstScan[sos + 6 + 2 * mixedFirstScan[sos + 4]] = char(63);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -145,6 +161,7 @@ TEST(ProgressiveDcDecoder, LeavesOtherStreamsAndDamageToLibjpeg) {
         {"baseline", Encode(picture, {"4:2:0", 3, 2, 2, 0, false})},
         {"no Huffman tables", noHuffmanTables},
         {"no frame header", noFrame},
+        {"first scan of DC and AC", mixedFirstScan},
         {"header only", progressive.left(progressive.indexOf(QByteArray("\xFF\xDA", 2)))},
         {"empty", QByteArray()},
         {"not a JPEG stream", QByteArray("GIF89a and more bytes")},
@@ -153,14 +170,22 @@ TEST(ProgressiveDcDecoder, LeavesOtherStreamsAndDamageToLibjpeg) {
         SCOPED_TRACE(c.name);
         QImage decoded(1, 1, QImage::Format_RGB32);
         decoded.fill(Qt::red);
-        EXPECT_FALSE(ProgressiveDcDecoder::Decode(c.bytes, &decoded));
+        EXPECT_EQ(ProgressiveDcDecoder::Decode(c.bytes, &decoded).outcome, Outcome::NotHandled);
         EXPECT_EQ(decoded.size(), QSize(1, 1));  // untouched
     }
+    // The eighth-size decode then has libjpeg's answer, which refuses such a scan.
+    TJPEGImage jpeg;
+    ASSERT_TRUE(jpeg.LoadFromBytes(mixedFirstScan));
+    jpeg.SetScale(1);
+    jpeg.SetShownSize(QSize(4, 3));
+    QString error;
+    EXPECT_TRUE(jpeg.ToImage(&error).isNull());
+    EXPECT_TRUE(error.contains("Se=63")) << error.toStdString();
     // Cut off in its AC scans, the DC scans are still whole: the picture is there.
     QImage decoded;
     const qsizetype secondScan = progressive.indexOf(QByteArray("\xFF\xDA", 2), progressive.indexOf("\xFF\xDA") + 2);
     ASSERT_GT(secondScan, 0);
-    EXPECT_TRUE(ProgressiveDcDecoder::Decode(progressive.left(secondScan + 20), &decoded));
+    EXPECT_EQ(ProgressiveDcDecoder::Decode(progressive.left(secondScan + 20), &decoded).outcome, Outcome::Decoded);
     EXPECT_EQ(decoded.size(), QSize(8, 6));
 }
 
@@ -171,7 +196,9 @@ TEST(ProgressiveDcDecoder, DamagedStreamsNeverReadOutsideTheirBytes) {
     const QSize size(12, 10);
     for (qsizetype cut = 0; cut < bytes.size(); cut += 7) {
         QImage decoded;
-        if (ProgressiveDcDecoder::Decode(bytes.left(cut), &decoded)) EXPECT_EQ(decoded.size(), size) << cut;
+        if (ProgressiveDcDecoder::Decode(bytes.left(cut), &decoded).outcome == Outcome::Decoded) {
+            EXPECT_EQ(decoded.size(), size) << cut;
+        }
     }
     quint32 state = 99;
     for (int i = 0; i < 400; ++i) {
@@ -182,7 +209,46 @@ TEST(ProgressiveDcDecoder, DamagedStreamsNeverReadOutsideTheirBytes) {
         }
         QImage decoded;
         // A changed frame header may claim another size: any picture will do.
-        if (ProgressiveDcDecoder::Decode(damaged, &decoded)) EXPECT_FALSE(decoded.isNull()) << i;
+        if (ProgressiveDcDecoder::Decode(damaged, &decoded).outcome == Outcome::Decoded) {
+            EXPECT_FALSE(decoded.isNull()) << i;
+        }
+    }
+}
+
+TEST(ProgressiveDcDecoder, ScansPastTheLimitsAreRefusedAsLibjpegRefusesThem) {
+    // Scans without data, each decoding every block from nothing: 1,001 of one block stay within
+    // the work their bytes pay for but not within the scan limit; 2,000 of 2000 x 2000 (20 KB)
+    // pass the work limit long before the thousandth scan.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 blocksPerScan;
+        const char* reason;
+    } cases[] = {
+        {"1,001 scans of one block", test::RepeatedDcScans(8, 8, 1001), 1, "the stream has more than 1000 scans"},
+        {"2,000 scans of 2000 x 2000", test::RepeatedDcScans(2000, 2000, 2000), 250 * 250,
+         "scans would decode more than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage decoded;
+        const ProgressiveDcDecoder::Result result = ProgressiveDcDecoder::Decode(c.bytes, &decoded);
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_TRUE(result.reason.contains(c.reason)) << result.reason.toStdString();
+        // Counted before it is decoded, the scan past a limit is the last one read.
+        const qint64 scansPaidFor = DecodeWork::Limit(c.bytes.size()) / c.blocksPerScan;
+        EXPECT_EQ(result.scans, std::min<qint64>(scansPaidFor, DecodeWork::kMaxScans) + 1);
+        EXPECT_TRUE(decoded.isNull());
+        // An eighth through the DC reader, the whole picture through libjpeg: the same refusal.
+        TJPEGImage jpeg;
+        ASSERT_TRUE(jpeg.LoadFromBytes(c.bytes));
+        QString eighthError, fullError;
+        jpeg.SetScale(1);
+        EXPECT_TRUE(jpeg.ToImage(&eighthError).isNull());
+        jpeg.SetScale(8);
+        EXPECT_TRUE(jpeg.ToImage(&fullError).isNull());
+        EXPECT_TRUE(eighthError.contains(result.reason)) << eighthError.toStdString();
+        EXPECT_EQ(eighthError, fullError);
     }
 }
 
@@ -198,7 +264,7 @@ TEST(ProgressiveDcDecoder, EighthSizeDecodeOfAProgressivePictureGoesThroughIt) {
     const QImage eighth = jpeg.ToImage(&error);
     ASSERT_EQ(eighth.size(), QSize(50, 38)) << error.toStdString();
     QImage dcOnly;
-    ASSERT_TRUE(ProgressiveDcDecoder::Decode(bytes, &dcOnly));
+    ASSERT_EQ(ProgressiveDcDecoder::Decode(bytes, &dcOnly).outcome, Outcome::Decoded);
     EXPECT_EQ(eighth, dcOnly);
     // Shown larger than its chroma blocks, the picture is libjpeg's own.
     jpeg.SetShownSize(QSize(50, 38));

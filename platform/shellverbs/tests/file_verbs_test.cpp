@@ -48,9 +48,10 @@ protected:
     VerbContext context;
 };
 
-// A program that links the widget library shows real menus and verb windows unless a scope says
-// otherwise.
-TEST(VerbWidgets, MenusAndWindowsAreTheDefaultWhereTheWidgetLibraryIsLoaded) {
+// A program that installs the menus and verb windows shows them unless a scope says otherwise.
+TEST(VerbWidgets, InstalledMenusAndWindowsAreTheDefault) {
+    InstallPopupMenus();
+    InstallVerbWindows();
     EXPECT_NE(dynamic_cast<WidgetVerbWindows*>(&VerbWindowsInUse()), nullptr);
     EXPECT_NE(dynamic_cast<PopupMenuRunner*>(&MenuRunners()), nullptr);
     ScriptedMenuRunner scripted;

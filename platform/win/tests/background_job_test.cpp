@@ -67,7 +67,13 @@ TEST(BackgroundJob, StopsWithoutJoiningAndDropsLateResults) {
             [&](int) { delivered = true; }, [&](const int&) { delivered = true; });
         job->start();
         switch (end) {
-        case End::Cancel: job->cancel(); break;
+        case End::Cancel:
+            EXPECT_TRUE(job->isRunning());
+            job->cancel();
+            // At once, while its work still runs: a cancelled job is over for its owner.
+            EXPECT_FALSE(job->isRunning());
+            EXPECT_TRUE(job->isCancelled());
+            break;
         case End::DestroyJob: job.reset(); break;
         case End::DestroyContext: context.reset(); break;
         }
@@ -76,6 +82,9 @@ TEST(BackgroundJob, StopsWithoutJoiningAndDropsLateResults) {
         QCoreApplication::processEvents();
         EXPECT_EQ(sawStop->load(), end != End::DestroyContext) << int(end);
         EXPECT_FALSE(delivered) << int(end);
+        if (end == End::Cancel) {
+            EXPECT_FALSE(job->isRunning());
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -77,8 +78,9 @@ TEST(WindowHandles, AnObjectThatIsNoWidgetTakesMessagesButIsNoWidget) {
     EXPECT_EQ(SendMessage(handle, WM_USER, 0, 0), 9);
 }
 
-// A program that links the widget library shows real message boxes unless a scope says otherwise.
-TEST(Services, MessageBoxesAreTheDefaultWhereTheWidgetLibraryIsLoaded) {
+// A program that installs the message boxes shows them unless a scope says otherwise.
+TEST(Services, InstalledMessageBoxesAreTheDefault) {
+    kv::InstallMessageBoxes();
     EXPECT_NE(dynamic_cast<kv::WidgetMessageDialogService*>(&kv::Messages()), nullptr);
     kv::RecordingMessageDialogService recorder;
     {
@@ -216,3 +218,14 @@ TEST(Services, ADocumentWhoseNameIsNotUtf8ReachesTheOpener) {
 }
 
 }  // namespace
+
+// A server that brings the window layer into a process on a worker thread leaves the layer's
+// router on the GUI thread: no warning, and calls handed over still run there.
+TEST(Services, WindowLayerLoadedOnAWorkerThreadServesTheGuiThread) {
+    QProcess probe;
+    probe.start(QStringLiteral(KV_LATE_WINDOW_PROBE), {QStringLiteral(KV_LATE_WINDOW_LIBRARY)});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput());
+    EXPECT_EQ(output, QStringLiteral("ran on the GUI thread\n"));
+    EXPECT_EQ(probe.exitCode(), 0);
+}

@@ -45,5 +45,13 @@ TEST(PreviewLayout, FitFactorIsTheSmallerRatioAndOneForAnEmptyPicture) {
     EXPECT_DOUBLE_EQ(PreviewFitFactor(50, 0, 400, 300), 1.0);
 }
 
+TEST(PreviewLayout, TheFileListGivesWayWhereThePreviewWouldBeTooShort) {
+    EXPECT_EQ(FileListHeight(900, 300), 300);  // a tall window: the designed height
+    EXPECT_EQ(FileListHeight(500, 300), 300);  // exactly two fifths left
+    EXPECT_EQ(FileListHeight(405, 300), 243);  // 1920 x 1080 at 2x: three fifths
+    EXPECT_EQ(FileListHeight(0, 300), 0);
+    EXPECT_EQ(FileListHeight(-7, 300), 0);
+}
+
 }  // namespace
 }  // namespace kv::viewer
