@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoopLocker>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -80,7 +82,7 @@ QToolButton* FlatButton(const QString& text, const QString& hint, const QString&
 // The brand's web site.
 constexpr char kHomepage[] = "https://www.tavolin.example/";
 
-// How long the window waits for the web site's opener to answer before it closes anyway.
+// How long the window stays for the web site's opener to answer before it closes anyway.
 constexpr int kOpenerPatienceMs = 3000;
 
 // How long after our own message box closes an activation still counts as its echo.
@@ -115,6 +117,9 @@ TfrmViewer::TfrmViewer(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHin
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(250);
+    m_openerPatience = new QTimer(this);
+    m_openerPatience->setSingleShot(true);
+    connect(m_openerPatience, &QTimer::timeout, this, &QWidget::close);
 
     fmSlideshow = new TfmSlideshow(this);
     m_dialogs = std::make_unique<WidgetEditDialogs>();
@@ -773,26 +778,27 @@ void TfrmViewer::SaveImagetoMnuClick() {
 }
 
 void TfrmViewer::VisitTavolinsHomepageMnuClick() {
-    if (m_openingHomepage) return;
-    m_openingHomepage = true;
+    if (m_homepageOpener) return;
+    // Rerozed lives on until the opener answers, after its window has closed too, so that a
+    // failure is told whenever it comes.
+    m_homepageOpener = std::make_unique<QEventLoopLocker>();
     ProgramStartRequest request;
     request.file = QString::fromLatin1(kHomepage);
     request.openDocument = true;
-    // The window waits for the opener's answer, so that a failure can still be told. An opener
-    // still running after a while waits on the browser it started: the site is open.
-    QTimer::singleShot(kOpenerPatienceMs, this, [this] {
-        if (!std::exchange(m_openingHomepage, false)) return;
-        close();
-    });
+    // An opener still running after a while waits on the browser it started: the site is on its
+    // way and the window closes, without waiting for the browser to end.
+    m_openerPatience->start(kOpenerPatienceMs);
     ProgramStarter().startAndReport(request, this, [this](int result) {
-        if (!std::exchange(m_openingHomepage, false)) return;
+        m_openerPatience->stop();
+        const auto release = qScopeGuard([this] { m_homepageOpener.reset(); });
         if (result <= 32) {
             const bool noProgram = result == SE_ERR_NOASSOC || result == ERROR_NO_ASSOCIATION;
-            MessageDlg(OpenErrorText(QString::fromLatin1(kHomepage),
+            MessageDlg(isVisible() ? this : nullptr,
+                       OpenErrorText(QString::fromLatin1(kHomepage),
                                      noProgram ? QStringLiteral("No program associated.") : QStringLiteral("Unknow error.")),
                        MsgDlgType::Error, mbOK);
         }
-        close();
+        if (isVisible()) close();
     });
 }
 

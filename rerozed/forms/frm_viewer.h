@@ -17,6 +17,7 @@
 #include "rerozed/core/quick_viewer_session.h"
 
 class QAction;
+class QEventLoopLocker;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -168,7 +169,9 @@ private:
     bool m_showingLanguageMessage = false;
     QElapsedTimer m_sinceLanguageMessage;
     bool m_closing = false;
-    bool m_openingHomepage = false;  // waiting for the opener's answer before closing
+    // Held while the web site's opener has not answered: the process waits for it.
+    std::unique_ptr<QEventLoopLocker> m_homepageOpener;
+    QTimer* m_openerPatience = nullptr;
     PictureEditor m_editor;
     std::unique_ptr<EditDialogs> m_dialogs;
 };
