@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFileDialog>
+#include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -32,6 +35,7 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/when_modal.h"
 
 namespace {
 
@@ -101,6 +105,74 @@ TEST_F(QuickViewerWindowTest, TheHomePageOpensOrSaysWhyNotThenTheWindowCloses) {
                 << allTexts().toStdString();
         }
     }
+}
+
+// An opener that answers only when the test says so, as the desktop's opener does when it looks
+// for a browser that is not there and gives up after some seconds.
+class LateOpener : public kv::ProgramStartService {
+public:
+    int start(const kv::ProgramStartRequest&) override { return kv::kShellExecuteOk; }
+    void startAndReport(const kv::ProgramStartRequest& request, QObject*, kv::StartOutcome outcome) override {
+        requests.push_back(request);
+        answer = std::move(outcome);
+    }
+    std::vector<kv::ProgramStartRequest> requests;
+    kv::StartOutcome answer;
+};
+
+// The window closes while the opener is still looking; its failure, when it comes, is told all
+// the same.
+TEST_F(QuickViewerWindowTest, AHomePageFailureThatComesAfterTheWindowClosedIsStillTold) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-homepage-late"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {300, 200});
+    LateOpener opener;
+    kv::ScopedProgramStartService useOpener(opener);
+    TfrmViewer window;
+    window.show();
+    window.start({a});
+    messages.shown.clear();
+    window.VisitTavolinsHomepageMnuClick();
+    window.VisitTavolinsHomepageMnuClick();  // a second click while the first is on its way
+    ASSERT_EQ(opener.requests.size(), 1u);
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(openErrors(), 0u) << allTexts().toStdString();
+
+    ASSERT_TRUE(opener.answer);
+    opener.answer(kv::SE_ERR_NOASSOC);
+    ASSERT_EQ(openErrors(), 1u) << allTexts().toStdString();
+    EXPECT_EQ(messages.shown.back().text,
+              QStringLiteral("Error opening file: %1.\rReason: No program associated.").arg(opener.requests[0].file));
+    EXPECT_EQ(messages.shown.back().type, kv::MsgDlgType::Error);
+}
+
+// The window manager may hand the activation to the window the Save dialog blocks (a message box
+// or a menu closed just before it mapped): the dialog takes it back, with the focus in its name
+// box, so the first Return saves.
+TEST_F(QuickViewerWindowTest, TheSaveDialogTakesTheKeysWithTheFocusInItsNameBox) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-save-focus"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {300, 200});
+    TfrmViewer window;
+    window.setScreenSizeForTesting({1024, 768});
+    window.show();
+    window.start({a});
+    window.RotateMnuClick();
+    ASSERT_TRUE(window.sbSave->isVisible());
+
+    bool keysInNameBox = false;
+    kv::test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameBox, nullptr);
+        dialog->selectFile(QStringLiteral("turned.jpg"));
+        window.activateWindow();  // as the window manager does
+        keysInNameBox = kv::test::WaitUntil(
+            [&] { return QApplication::activeWindow() == dialog && QApplication::focusWidget() == nameBox; }, 3000);
+        // Through the window system, as a key press comes: a window the dialog blocks drops it.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    window.sbSave->click();
+    EXPECT_TRUE(keysInNameBox);
+    EXPECT_EQ(QImage(folder + QStringLiteral("/turned.jpg")).size(), QSize(200, 300));
 }
 
 // Shown for real: the start-up errors open above the stay-on-top window, owned by it, whether or
