@@ -15,6 +15,7 @@
 #include "rerozed/core/picture_editor.h"
 #include "rerozed/core/quick_viewer_layout.h"
 #include "rerozed/core/quick_viewer_session.h"
+#include "rerozed/forms/info_line.h"
 
 class QAction;
 class QEventLoopLocker;
@@ -90,7 +91,7 @@ public:
 
     QFrame* pnBanner = nullptr;
     QLabel* imBanner = nullptr;
-    QLabel* lbSlogan = nullptr;
+    InfoLine* lbSlogan = nullptr;
     QToolButton* sbClose = nullptr;
     QToolButton* sbTasks = nullptr;
     QToolButton* sbSave = nullptr;
@@ -133,6 +134,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -142,6 +144,8 @@ protected:
 
 private:
     void buildBanner();
+    // The logo at the screen's device pixels, so its title is sharp at any scale.
+    void drawBannerLogo();
     void buildMenu();
     bool handleKey(QKeyEvent* event);
     // Runs the menu command whose shortcut was pressed, when the menu would offer it now.
@@ -172,6 +176,7 @@ private:
     // Held while the web site's opener has not answered: the process waits for it.
     std::unique_ptr<QEventLoopLocker> m_homepageOpener;
     QTimer* m_openerPatience = nullptr;
+    bool m_followsScreen = false;
     PictureEditor m_editor;
     std::unique_ptr<EditDialogs> m_dialogs;
 };

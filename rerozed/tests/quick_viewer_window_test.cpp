@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QFileDialog>
 #include <QTest>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 
+#include "platform/desktop/readable_colors.h"
 #include "platform/routines/orvanta_routines.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
@@ -213,6 +215,43 @@ TEST_F(QuickViewerWindowTest, StartUpErrorBoxesOpenAboveTheStayOnTopWindow) {
         EXPECT_EQ(error->owner, &window);
         EXPECT_TRUE(error->onTop);
     }
+}
+
+// With a small desktop font a long info line ends on the light end of the banner's logo; it
+// still reads there: somewhere under the text over the light ground, ink and what rims it differ
+// as much as readable text does.
+TEST_F(QuickViewerWindowTest, TheInfoLineReadsOnTheLightEndOfTheLogoAtSevenPoints) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-info-7pt"));
+    const QString picture =
+        WriteJpeg(folder + QStringLiteral("/Holiday at the seaside with the whole family, summer 2019.jpg"), {1600, 1200});
+    const QFont before = QApplication::font();
+    QFont small = before;
+    small.setPointSize(7);
+    QApplication::setFont(small);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+
+    TfrmViewer window;
+    window.setScreenSizeForTesting({1024, 768});
+    window.show();
+    window.start({picture});
+    const QImage banner = window.pnBanner->grab().toImage().scaled(window.pnBanner->size());
+    const QRect line = window.lbSlogan->geometry();
+    const int textEnd = line.left() + window.lbSlogan->fontMetrics().horizontalAdvance(window.lbSlogan->shownText());
+    // Where white alone no longer reads: past 60 % of the logo's navy-to-silver run.
+    const int lightFrom = TfrmViewer::kBannerLogoWidth * 6 / 10;
+    ASSERT_GT(textEnd, lightFrom + 20) << "the line must reach the light ground";
+    double best = 1.0;
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+        QColor darkest = Qt::white, lightest = Qt::black;
+        for (int x = lightFrom; x < textEnd; ++x) {
+            const QColor pixel = banner.pixelColor(x, y);
+            if (pixel.lightness() < darkest.lightness()) darkest = pixel;
+            if (pixel.lightness() > lightest.lightness()) lightest = pixel;
+        }
+        best = std::max(best, kv::ContrastRatio(lightest, darkest));
+    }
+    EXPECT_GE(best, 4.5);
+    kv::test::Grab(window.pnBanner, QStringLiteral("rerozed-banner-7pt"));
 }
 
 TEST_F(QuickViewerWindowTest, ShowsAListedPictureDecodedForTheScreenAndDeletesOnlyViewersListFile) {
