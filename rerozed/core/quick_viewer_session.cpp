@@ -81,10 +81,20 @@ void QuickViewerSession::ScanFolder(const QString& folder, const std::function<v
     }
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return shell::NameSortKey::Compare(a.key, b.key) < 0; });
+    // The current picture may have been named in another case than the folder lists it (a
+    // case-blind volume, a list written by hand): the exact name wins, else the first that is
+    // equal in upper case.
+    const QString currentUpper = CurrentFile.toUpper();
+    int exact = -1;
+    int caseBlind = -1;
     for (const Found& picture : found) {
-        if (picture.path == CurrentFile) CurrentIndex = int(Pictures.size());
+        const int index = int(Pictures.size());
+        if (exact < 0 && picture.path == CurrentFile) exact = index;
+        if (caseBlind < 0 && picture.path.toUpper() == currentUpper) caseBlind = index;
         Pictures.append(picture.path);
     }
+    if (exact >= 0) CurrentIndex = exact;
+    else if (caseBlind >= 0) CurrentIndex = caseBlind;
     ListReady = true;
 }
 

@@ -5,9 +5,13 @@
 
 namespace kv::rerozed {
 
-QString InfoLineText(const QString& fileName, int width, int height, int bitsPerPixel, qint64 fileSize) {
+QString InfoLineDetails(int width, int height, int bitsPerPixel, qint64 fileSize) {
     const qint64 kb = fileSize / 1024 + 1;
-    return QStringLiteral("%1 / %2 x %3 x %4 (%5 Kb)").arg(fileName).arg(width).arg(height).arg(bitsPerPixel).arg(kb);
+    return QStringLiteral(" / %1 x %2 x %3 (%4 Kb)").arg(width).arg(height).arg(bitsPerPixel).arg(kb);
+}
+
+QString InfoLineText(const QString& fileName, int width, int height, int bitsPerPixel, qint64 fileSize) {
+    return fileName + InfoLineDetails(width, height, bitsPerPixel, fileSize);
 }
 
 QString OpenErrorText(const QString& path, const QString& reason) {

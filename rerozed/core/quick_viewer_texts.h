@@ -7,6 +7,8 @@ namespace kv::rerozed {
 
 // "name / W x H x bits (N Kb)" with N = size div 1024 + 1 (a missing file, size -1, gives 1).
 QString InfoLineText(const QString& fileName, int width, int height, int bitsPerPixel, qint64 fileSize);
+// The part after the name: " / W x H x bits (N Kb)".
+QString InfoLineDetails(int width, int height, int bitsPerPixel, qint64 fileSize);
 
 // "Error opening file: %s.\rReason: %s"
 QString OpenErrorText(const QString& path, const QString& reason);

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoopLocker>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -36,6 +38,7 @@
 #include "rerozed/core/quick_viewer_texts.h"
 #include "rerozed/forms/picture_view.h"
 #include "rerozed/forms/fm_slideshow.h"
+#include "rerozed/forms/info_line.h"
 #include "rerozed/forms/widget_edit_dialogs.h"
 #include "rerozed/core/drop_files_block.h"
 #include "rerozed/core/picture_effects.h"
@@ -51,19 +54,21 @@ namespace kv::rerozed {
 namespace {
 
 // The banner's logo, drawn here rather than shipped as a file.
-QPixmap BannerLogo() {
-    QPixmap logo(TfrmViewer::kBannerLogoWidth, TfrmViewer::kBannerLogoHeight);
+QPixmap BannerLogo(qreal devicePixelRatio) {
+    const QSize size(TfrmViewer::kBannerLogoWidth, TfrmViewer::kBannerLogoHeight);
+    QPixmap logo(size * devicePixelRatio);
+    logo.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&logo);
-    QLinearGradient gradient(0, 0, logo.width(), 0);
+    QLinearGradient gradient(0, 0, size.width(), 0);
     gradient.setColorAt(0, QColor(0x1F, 0x3A, 0x5F));
     gradient.setColorAt(1, QColor(0xC0, 0xC0, 0xC0));
-    painter.fillRect(logo.rect(), gradient);
+    painter.fillRect(QRect(QPoint(0, 0), size), gradient);
     QFont font = painter.font();
     font.setBold(true);
     font.setPixelSize(26);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(14, 0, logo.width() - 14, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tavolin Vistrel"));
+    painter.drawText(QRect(14, 0, size.width() - 14, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tavolin Vistrel"));
     return logo;
 }
 
@@ -80,7 +85,7 @@ QToolButton* FlatButton(const QString& text, const QString& hint, const QString&
 // The brand's web site.
 constexpr char kHomepage[] = "https://www.tavolin.example/";
 
-// How long the window waits for the web site's opener to answer before it closes anyway.
+// How long the window stays for the web site's opener to answer before it closes anyway.
 constexpr int kOpenerPatienceMs = 3000;
 
 // How long after our own message box closes an activation still counts as its echo.
@@ -115,6 +120,9 @@ TfrmViewer::TfrmViewer(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHin
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(250);
+    m_openerPatience = new QTimer(this);
+    m_openerPatience->setSingleShot(true);
+    connect(m_openerPatience, &QTimer::timeout, this, &QWidget::close);
 
     fmSlideshow = new TfmSlideshow(this);
     m_dialogs = std::make_unique<WidgetEditDialogs>();
@@ -134,12 +142,13 @@ void TfrmViewer::buildBanner() {
 
     imBanner = new QLabel(pnBanner);
     imBanner->setObjectName(QStringLiteral("imBanner"));
-    imBanner->setPixmap(BannerLogo());
     imBanner->setFixedSize(kBannerLogoWidth, kBannerLogoHeight);
     imBanner->setMinimumWidth(0);
     imBanner->installEventFilter(this);
 
-    lbSlogan = new QLabel(QStringLiteral("....."), pnBanner);
+    drawBannerLogo();
+
+    lbSlogan = new InfoLine(QStringLiteral("....."), pnBanner);
     lbSlogan->setObjectName(QStringLiteral("lbSlogan"));
     lbSlogan->setToolTip(QStringLiteral("Visit Tavolin's Homepage"));
 
@@ -171,6 +180,16 @@ void TfrmViewer::buildBanner() {
     QPalette onLogo = lbSlogan->palette();
     onLogo.setColor(QPalette::WindowText, Qt::white);
     lbSlogan->setPalette(onLogo);
+}
+
+void TfrmViewer::drawBannerLogo() { imBanner->setPixmap(BannerLogo(std::max<qreal>(1.0, devicePixelRatioF()))); }
+
+void TfrmViewer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    drawBannerLogo();
+    // Moved to a screen of another scale, the logo is drawn again for it.
+    if (QWindow* handle = windowHandle(); handle && !std::exchange(m_followsScreen, true))
+        connect(handle, &QWindow::screenChanged, this, &TfrmViewer::drawBannerLogo);
 }
 
 void TfrmViewer::buildMenu() {
@@ -354,8 +373,8 @@ void TfrmViewer::display(const QString& path) {
         }
         AdjustLayout(picture.width, picture.height);
         m_session.CurrentFile = path;
-        lbSlogan->setText(InfoLineText(kv::shell::DisplayTextOfPath(QFileInfo(path).fileName()), picture.width, picture.height, picture.bitsPerPixel,
-                                       OrvantaRoutines::FileSizeOf(path)));
+        lbSlogan->setInfo(kv::shell::DisplayTextOfPath(QFileInfo(path).fileName()),
+                          InfoLineDetails(picture.width, picture.height, picture.bitsPerPixel, OrvantaRoutines::FileSizeOf(path)));
     } else {
         MessageDlg(this, OpenErrorText(path, error), MsgDlgType::Error, mbOK);
     }
@@ -737,8 +756,8 @@ void TfrmViewer::showSavedInfo(const QString& path) {
     TImagingFileInfo info;
     QString error;
     if (!TImagingImage::GetFileInfo(path, &info, 0, &error)) return;
-    lbSlogan->setText(InfoLineText(QFileInfo(path).fileName(), info.Width, info.Height, info.BitsPerPixel,
-                                   OrvantaRoutines::FileSizeOf(path)));
+    lbSlogan->setInfo(kv::shell::DisplayTextOfPath(QFileInfo(path).fileName()),
+                      InfoLineDetails(info.Width, info.Height, info.BitsPerPixel, OrvantaRoutines::FileSizeOf(path)));
 }
 
 void TfrmViewer::sbUndoClick() {
@@ -773,26 +792,27 @@ void TfrmViewer::SaveImagetoMnuClick() {
 }
 
 void TfrmViewer::VisitTavolinsHomepageMnuClick() {
-    if (m_openingHomepage) return;
-    m_openingHomepage = true;
+    if (m_homepageOpener) return;
+    // Rerozed lives on until the opener answers, after its window has closed too, so that a
+    // failure is told whenever it comes.
+    m_homepageOpener = std::make_unique<QEventLoopLocker>();
     ProgramStartRequest request;
     request.file = QString::fromLatin1(kHomepage);
     request.openDocument = true;
-    // The window waits for the opener's answer, so that a failure can still be told. An opener
-    // still running after a while waits on the browser it started: the site is open.
-    QTimer::singleShot(kOpenerPatienceMs, this, [this] {
-        if (!std::exchange(m_openingHomepage, false)) return;
-        close();
-    });
+    // An opener still running after a while waits on the browser it started: the site is on its
+    // way and the window closes, without waiting for the browser to end.
+    m_openerPatience->start(kOpenerPatienceMs);
     ProgramStarter().startAndReport(request, this, [this](int result) {
-        if (!std::exchange(m_openingHomepage, false)) return;
+        m_openerPatience->stop();
+        const auto release = qScopeGuard([this] { m_homepageOpener.reset(); });
         if (result <= 32) {
             const bool noProgram = result == SE_ERR_NOASSOC || result == ERROR_NO_ASSOCIATION;
-            MessageDlg(OpenErrorText(QString::fromLatin1(kHomepage),
+            MessageDlg(isVisible() ? this : nullptr,
+                       OpenErrorText(QString::fromLatin1(kHomepage),
                                      noProgram ? QStringLiteral("No program associated.") : QStringLiteral("Unknow error.")),
                        MsgDlgType::Error, mbOK);
         }
-        close();
+        if (isVisible()) close();
     });
 }
 

@@ -15,8 +15,10 @@
 #include "rerozed/core/picture_editor.h"
 #include "rerozed/core/quick_viewer_layout.h"
 #include "rerozed/core/quick_viewer_session.h"
+#include "rerozed/forms/info_line.h"
 
 class QAction;
+class QEventLoopLocker;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -89,7 +91,7 @@ public:
 
     QFrame* pnBanner = nullptr;
     QLabel* imBanner = nullptr;
-    QLabel* lbSlogan = nullptr;
+    InfoLine* lbSlogan = nullptr;
     QToolButton* sbClose = nullptr;
     QToolButton* sbTasks = nullptr;
     QToolButton* sbSave = nullptr;
@@ -132,6 +134,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -141,6 +144,8 @@ protected:
 
 private:
     void buildBanner();
+    // The logo at the screen's device pixels, so its title is sharp at any scale.
+    void drawBannerLogo();
     void buildMenu();
     bool handleKey(QKeyEvent* event);
     // Runs the menu command whose shortcut was pressed, when the menu would offer it now.
@@ -168,7 +173,10 @@ private:
     bool m_showingLanguageMessage = false;
     QElapsedTimer m_sinceLanguageMessage;
     bool m_closing = false;
-    bool m_openingHomepage = false;  // waiting for the opener's answer before closing
+    // Held while the web site's opener has not answered: the process waits for it.
+    std::unique_ptr<QEventLoopLocker> m_homepageOpener;
+    QTimer* m_openerPatience = nullptr;
+    bool m_followsScreen = false;
     PictureEditor m_editor;
     std::unique_ptr<EditDialogs> m_dialogs;
 };

@@ -2,11 +2,13 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include "platform/routines/orvanta_routines.h"
 #include "platform/winwidgets/widget_handles.h"
 #include "rerozed/forms/lead_dialog.h"
+#include "rerozed/forms/modal_focus.h"
 #include "rerozed/forms/size_dialog.h"
 
 namespace kv::rerozed {
@@ -20,6 +22,7 @@ const char* const kSaveSuffixes[] = {"tif", "png", "jpg", "bmp"};
 
 int WidgetEditDialogs::runEffect(QWidget* owner, Effect effect, const QImage& picture, int* strength) {
     TLeadDialog dialog(effect, picture, *strength, owner);
+    new ModalFocus(&dialog, nullptr);
     if (dialog.exec() != QDialog::Accepted) return kDialogCancelled;
     *strength = dialog.strength();
     return kDialogConfirmed;
@@ -27,6 +30,7 @@ int WidgetEditDialogs::runEffect(QWidget* owner, Effect effect, const QImage& pi
 
 int WidgetEditDialogs::runSize(QWidget* owner, bool resample, int* width, int* height) {
     SizeDialog dialog(resample, *width, *height, owner);
+    new ModalFocus(&dialog, nullptr);
     if (dialog.exec() != QDialog::Accepted) return kDialogCancelled;
     *width = dialog.edWidth->value();
     *height = dialog.edHeight->value();
@@ -48,6 +52,8 @@ SaveChoice WidgetEditDialogs::runSave(QWidget* owner, const QString& folder, con
             type = i;
     dialog.selectNameFilter(filters.at(type));
     dialog.selectFile(fileName);
+    // The first Return saves: the dialog opens with the keys, in its name box.
+    new ModalFocus(&dialog, dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")));
     dialog.setDefaultSuffix(QString::fromLatin1(kSaveSuffixes[type]));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
         dialog.setDefaultSuffix(QString::fromLatin1(kSaveSuffixes[std::max<qsizetype>(0, filters.indexOf(filter))]));

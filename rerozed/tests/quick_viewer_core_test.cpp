@@ -2,6 +2,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "rerozed/core/quick_viewer_layout.h"
@@ -174,6 +175,37 @@ TEST(QuickViewerNavigation, ScansTheFolderOnceAndStepsWithinTheList) {
     QuickViewerSession empty;
     EXPECT_FALSE(empty.next().moved);
     EXPECT_FALSE(empty.previous().moved);
+}
+
+// The picture Rerozed was given may be named in another case than the folder lists it (a
+// case-blind volume): an exact name wins, else the first name equal without regard to case.
+TEST(QuickViewerNavigation, TheCurrentPictureIsFoundWhateverTheCaseOfItsName) {
+    const QString folder = Folder("scan-case") + QLatin1Char('/');
+    for (const char* name : {"a.jpg", "Photo.JPG", "photo.jpg", "z.jpg"}) kv::test::WriteFile(folder + QLatin1String(name), "x");
+    const struct {
+        const char* given;
+        const char* found;
+    } cases[] = {
+        {"Photo.JPG", "Photo.JPG"},  // both variants land on themselves, whichever is listed first
+        {"photo.jpg", "photo.jpg"},
+        {"Z.JPG", "z.jpg"},
+        {"a.JPG", "a.jpg"},
+    };
+    for (const auto& c : cases) {
+        QuickViewerSession session;
+        session.CurrentFile = folder + QLatin1String(c.given);
+        session.CurrentIndex = 1;
+        session.ensureListReady();
+        ASSERT_EQ(session.Pictures.size(), 4);
+        EXPECT_EQ(session.Pictures.value(session.CurrentIndex), folder + QLatin1String(c.found)) << c.given;
+    }
+    // Two case variants and a third spelling: the first of the two in the list's order.
+    QuickViewerSession session;
+    session.CurrentFile = folder + QStringLiteral("PHOTO.jpg");
+    session.ensureListReady();
+    const qsizetype first = std::min(session.Pictures.indexOf(folder + QStringLiteral("Photo.JPG")),
+                                     session.Pictures.indexOf(folder + QStringLiteral("photo.jpg")));
+    EXPECT_EQ(session.CurrentIndex, first);
 }
 
 }  // namespace

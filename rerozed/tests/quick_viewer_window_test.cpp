@@ -7,11 +7,16 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QFileDialog>
+#include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "platform/desktop/readable_colors.h"
 #include "platform/routines/orvanta_routines.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
@@ -32,6 +37,7 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/when_modal.h"
 
 namespace {
 
@@ -103,6 +109,74 @@ TEST_F(QuickViewerWindowTest, TheHomePageOpensOrSaysWhyNotThenTheWindowCloses) {
     }
 }
 
+// An opener that answers only when the test says so, as the desktop's opener does when it looks
+// for a browser that is not there and gives up after some seconds.
+class LateOpener : public kv::ProgramStartService {
+public:
+    int start(const kv::ProgramStartRequest&) override { return kv::kShellExecuteOk; }
+    void startAndReport(const kv::ProgramStartRequest& request, QObject*, kv::StartOutcome outcome) override {
+        requests.push_back(request);
+        answer = std::move(outcome);
+    }
+    std::vector<kv::ProgramStartRequest> requests;
+    kv::StartOutcome answer;
+};
+
+// The window closes while the opener is still looking; its failure, when it comes, is told all
+// the same.
+TEST_F(QuickViewerWindowTest, AHomePageFailureThatComesAfterTheWindowClosedIsStillTold) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-homepage-late"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {300, 200});
+    LateOpener opener;
+    kv::ScopedProgramStartService useOpener(opener);
+    TfrmViewer window;
+    window.show();
+    window.start({a});
+    messages.shown.clear();
+    window.VisitTavolinsHomepageMnuClick();
+    window.VisitTavolinsHomepageMnuClick();  // a second click while the first is on its way
+    ASSERT_EQ(opener.requests.size(), 1u);
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(openErrors(), 0u) << allTexts().toStdString();
+
+    ASSERT_TRUE(opener.answer);
+    opener.answer(kv::SE_ERR_NOASSOC);
+    ASSERT_EQ(openErrors(), 1u) << allTexts().toStdString();
+    EXPECT_EQ(messages.shown.back().text,
+              QStringLiteral("Error opening file: %1.\rReason: No program associated.").arg(opener.requests[0].file));
+    EXPECT_EQ(messages.shown.back().type, kv::MsgDlgType::Error);
+}
+
+// The window manager may hand the activation to the window the Save dialog blocks (a message box
+// or a menu closed just before it mapped): the dialog takes it back, with the focus in its name
+// box, so the first Return saves.
+TEST_F(QuickViewerWindowTest, TheSaveDialogTakesTheKeysWithTheFocusInItsNameBox) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-save-focus"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {300, 200});
+    TfrmViewer window;
+    window.setScreenSizeForTesting({1024, 768});
+    window.show();
+    window.start({a});
+    window.RotateMnuClick();
+    ASSERT_TRUE(window.sbSave->isVisible());
+
+    bool keysInNameBox = false;
+    kv::test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameBox, nullptr);
+        dialog->selectFile(QStringLiteral("turned.jpg"));
+        window.activateWindow();  // as the window manager does
+        keysInNameBox = kv::test::WaitUntil(
+            [&] { return QApplication::activeWindow() == dialog && QApplication::focusWidget() == nameBox; }, 3000);
+        // Through the window system, as a key press comes: a window the dialog blocks drops it.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    window.sbSave->click();
+    EXPECT_TRUE(keysInNameBox);
+    EXPECT_EQ(QImage(folder + QStringLiteral("/turned.jpg")).size(), QSize(200, 300));
+}
+
 // Shown for real: the start-up errors open above the stay-on-top window, owned by it, whether or
 // not the window is active yet.
 TEST_F(QuickViewerWindowTest, StartUpErrorBoxesOpenAboveTheStayOnTopWindow) {
@@ -141,6 +215,43 @@ TEST_F(QuickViewerWindowTest, StartUpErrorBoxesOpenAboveTheStayOnTopWindow) {
         EXPECT_EQ(error->owner, &window);
         EXPECT_TRUE(error->onTop);
     }
+}
+
+// With a small desktop font a long info line ends on the light end of the banner's logo; it
+// still reads there: somewhere under the text over the light ground, ink and what rims it differ
+// as much as readable text does.
+TEST_F(QuickViewerWindowTest, TheInfoLineReadsOnTheLightEndOfTheLogoAtSevenPoints) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-info-7pt"));
+    const QString picture =
+        WriteJpeg(folder + QStringLiteral("/Holiday at the seaside with the whole family, summer 2019.jpg"), {1600, 1200});
+    const QFont before = QApplication::font();
+    QFont small = before;
+    small.setPointSize(7);
+    QApplication::setFont(small);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+
+    TfrmViewer window;
+    window.setScreenSizeForTesting({1024, 768});
+    window.show();
+    window.start({picture});
+    const QImage banner = window.pnBanner->grab().toImage().scaled(window.pnBanner->size());
+    const QRect line = window.lbSlogan->geometry();
+    const int textEnd = line.left() + window.lbSlogan->fontMetrics().horizontalAdvance(window.lbSlogan->shownText());
+    // Where white alone no longer reads: past 60 % of the logo's navy-to-silver run.
+    const int lightFrom = TfrmViewer::kBannerLogoWidth * 6 / 10;
+    ASSERT_GT(textEnd, lightFrom + 20) << "the line must reach the light ground";
+    double best = 1.0;
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+        QColor darkest = Qt::white, lightest = Qt::black;
+        for (int x = lightFrom; x < textEnd; ++x) {
+            const QColor pixel = banner.pixelColor(x, y);
+            if (pixel.lightness() < darkest.lightness()) darkest = pixel;
+            if (pixel.lightness() > lightest.lightness()) lightest = pixel;
+        }
+        best = std::max(best, kv::ContrastRatio(lightest, darkest));
+    }
+    EXPECT_GE(best, 4.5);
+    kv::test::Grab(window.pnBanner, QStringLiteral("rerozed-banner-7pt"));
 }
 
 TEST_F(QuickViewerWindowTest, ShowsAListedPictureDecodedForTheScreenAndDeletesOnlyViewersListFile) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/routines/orvanta_routines.h"
+#include "platform/files/private_files.h"
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
@@ -42,13 +43,18 @@ QString TSlideshow::SetWorkspace(const QString& programFolder) {
     QString workspace = programFolder;
     if (!workspace.endsWith(QLatin1Char('/'))) workspace += QLatin1Char('/');
     workspace += QLatin1String(kWorkspaceName) + QLatin1Char('/');
-    if (!kv::shell::IsDirectoryPath(workspace) && !QDir().mkdir(workspace))
+    // The user's slideshows are theirs alone: made 0700, and an older workspace made with wider
+    // rights is tightened (its slideshows are then out of others' reach with it).
+    const bool made = kv::shell::IsDirectoryPath(workspace) || ::mkdir(kv::shell::PathToBytes(workspace).constData(), S_IRWXU) == 0;
+    if (!made || !files::MakePrivate(workspace))
         throw ViewerError(QStringLiteral("Unable to create working space for slideshows (%1)").arg(workspace));
     m_workspace = workspace;
     return workspace;
 }
 
-bool TSlideshow::CreateSlideshowFolder(const QString& path) { return QDir().mkdir(path); }
+bool TSlideshow::CreateSlideshowFolder(const QString& path) {
+    return ::mkdir(kv::shell::PathToBytes(path).constData(), S_IRWXU) == 0;
+}
 
 ScaledSize FitWithin(int width, int height, int maxWidth, int maxHeight) {
     if (width <= 0 || height <= 0) return {qMax(1, width), qMax(1, height)};
@@ -85,7 +91,7 @@ bool TSlideshow::CopyImage(const QString& source, const QString& folder) {
         }
         const QString target = QDir(folder).filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".jpg"));
         // Whole or nothing: a failed write leaves no partial copy and any old copy as it was.
-        if (!files::WriteFileSafely(target, jpeg, &error)) {
+        if (!files::WritePrivateFileSafely(target, jpeg, &error)) {
             m_error = error;
             return false;
         }
@@ -111,7 +117,13 @@ bool TSlideshow::CopyFile(const QString& source, const QString& folder) {
                                                               : shellverbs::ConflictAnswer::Cancel;
         });
         const shellverbs::TransferReport report = transfer.run({source});
-        if (report.ok()) return true;
+        if (report.ok()) {
+            // A copy keeps its source's rights; the user's copy is private.
+            QString error;
+            if (files::MakePrivate(QDir(folder).filePath(QFileInfo(source).fileName()), &error)) return true;
+            m_error = error;
+            return false;
+        }
         m_error = report.cancelled ? QStringLiteral("%1: not copied to %2").arg(source, folder)
                                    : report.errors.join(QLatin1Char('\n'));
         return false;

@@ -15,17 +15,18 @@ public:
     // The prefix the quick viewer checks before it deletes a list file on close.
     static constexpr const char* kListFilePrefix = "Temp";
 
-    // Makes the workspace below the program folder when it is missing (one level) and answers
-    // its path, ending with "/". Throws ViewerError "Unable to create working space for
-    // slideshows (%s)" when it cannot.
+    // Makes the workspace below the given folder when it is missing (one level), private to the
+    // user (0700, tightened when found wider), and answers its path, ending with "/". Throws
+    // ViewerError "Unable to create working space for slideshows (%s)" when it cannot.
     QString SetWorkspace(const QString& programFolder);
     const QString& Workspace() const { return m_workspace; }
 
+    // A new folder, 0700; false when it cannot be made or is there already.
     static bool CreateSlideshowFolder(const QString& path);
 
     // Copies a picture into the folder: a picture larger than MaxWidth x MaxHeight becomes a
     // JPEG of quality Quality, scaled to fit and named like the source with ".jpg"; any other
-    // file is copied as it is. Never throws; false (error() names the file) on failure, leaving
+    // file is copied as it is. The copies are the user's alone (0600). Never throws; false (error() names the file) on failure, leaving
     // no partial file.
     bool CopyImage(const QString& source, const QString& folder);
     bool CopyFile(const QString& source, const QString& folder);

@@ -6,6 +6,7 @@
 #include "platform/win/message_dialog.h"
 #include "viewer/convert/fm_conversion_wizard.h"
 #include "viewer/forms/fm_viewer.h"
+#include "viewer/widgets/focus_return.h"
 
 namespace kv::viewer {
 
@@ -17,6 +18,7 @@ void TfmViewer::ConversionWizardMnuClick() {
         MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
         return;
     }
+    const FocusReturn focusReturn;
     TfmConversionWizard wizard(this);
     for (int row : rows) {
         const QString path = ExplorerListView->GetItemPath(row);

@@ -6,6 +6,7 @@
 #include "platform/win/message_dialog.h"
 #include "platform/winwidgets/widget_handles.h"
 #include "viewer/forms/fm_viewer.h"
+#include "viewer/widgets/focus_return.h"
 
 namespace kv::viewer {
 
@@ -17,6 +18,7 @@ void TfmViewer::pmiFlyerClick() {
     }
     QStringList paths;
     for (int row : rows) paths.append(ExplorerListView->GetItemPath(row));
+    const FocusReturn focusReturn;
     Rivuz.MakeFlyer(paths, HandleOf(this), [this] {
         if (FlyerPauseMs <= 0) return;
         QEventLoop pause;

@@ -4,6 +4,7 @@
 #include "viewer/core/viewer_texts.h"
 #include "viewer/forms/fm_viewer.h"
 #include "viewer/forms/splash.h"
+#include "viewer/widgets/focus_return.h"
 
 namespace kv::viewer {
 
@@ -24,6 +25,7 @@ void TfmViewer::mmiHelpVisitOurWebsiteClick() {
 }
 
 void TfmViewer::mmiHelpAboutPlayerClick() {
+    const FocusReturn focusReturn;
     TSplash about;
     ShowSplash(about, true);
 }

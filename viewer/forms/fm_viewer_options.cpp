@@ -9,12 +9,14 @@
 #include "explorer/listview/explorer_list_view.h"
 #include "viewer/forms/fm_viewer.h"
 #include "viewer/forms/frm_preferences.h"
+#include "viewer/widgets/focus_return.h"
 
 namespace kv::viewer {
 
 void TfmViewer::lbFileFormatsClick(QLabel* label) { btOptionsClick(label); }
 
 void TfmViewer::btOptionsClick(QObject* sender) {
+    const FocusReturn focusReturn;
     TfrmPreferences dialog(Filters, this);
     dialog.PresetSizes(ExplorerListView->ThumbWidth(), ExplorerListView->ThumbHeight(),
                        ExplorerListView->ThumbSpaceWidth(), ExplorerListView->ThumbSpaceHeight());

@@ -6,12 +6,14 @@
 #include "viewer/forms/fm_viewer.h"
 #include "viewer/forms/preview_pane.h"
 #include "viewer/rotate/frm_rotate.h"
+#include "viewer/widgets/focus_return.h"
 
 namespace kv::viewer {
 
 using namespace kv::explorer;
 
 void TfmViewer::btRotateClick() {
+    const FocusReturn focusReturn;
     QString written;
     if (RunRotateCommand(this, ExplorerListView->GetSelectedPath(), &written) < 0) return;
     // The written picture shows everywhere at once: the folder is listed again with the file's

@@ -7,6 +7,7 @@
 #include "explorer/treeview/explorer_tree_view.h"
 #include "viewer/forms/fm_viewer.h"
 #include "viewer/forms/frm_scan_wizard.h"
+#include "viewer/widgets/focus_return.h"
 
 namespace kv::viewer {
 
@@ -15,6 +16,7 @@ using namespace kv::explorer;
 void TfmViewer::btCorvaneClick() {
     // The walk serves events while it runs; a wizard run now would rebind the list under it.
     if (Walking()) return;
+    const FocusReturn focusReturn;
     if (!m_scanWizard) m_scanWizard = new TfrmScanWizard(Filters, this);
     ExplorerTreeView->GetSelectedPath(m_scanWizard->CurrentDirectory);
     m_scanWizard->exec();

@@ -7,6 +7,7 @@
 #include "platform/win/message_dialog.h"
 #include "viewer/forms/fm_viewer.h"
 #include "viewer/slideshowwizard/fm_slideshow_wizard.h"
+#include "viewer/widgets/focus_return.h"
 
 namespace kv::viewer {
 
@@ -18,6 +19,7 @@ void TfmViewer::btSlideshowWizardMnuClick() {
         MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
         return;
     }
+    const FocusReturn focusReturn;
     TfmSlideshowWizard wizard(this);
     for (int row : rows) wizard.Files << ExplorerListView->GetItemPath(row);
     wizard.SlideshowRoot = SlideshowTreeView->CustomRootDirectory();

@@ -17,6 +17,7 @@
 #include "platform/win/message_dialog.h"
 #include "viewer/print/print_job.h"
 #include "viewer/print/print_pictures.h"
+#include "viewer/widgets/focus_return.h"
 
 namespace kv::viewer {
 
@@ -142,6 +143,8 @@ void RunPrintCommand(QWidget* owner, PrintKind kind, const QStringList& selected
         MessageDlg(QStringLiteral("Select files before you execute this command"), MsgDlgType::Information, mbOK);
         return;
     }
+    // Disabling the owner while the job is laid out takes the focus from it.
+    const FocusReturn focusReturn;
     QPrinter printer(QPrinter::HighResolution);
     const QSize printable = PrintableArea(printer);
 

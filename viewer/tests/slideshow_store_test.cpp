@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 
@@ -83,6 +84,38 @@ TEST_F(SlideshowStoreTest, TheWorkspaceIsMadeOnceAndAFolderInTheWayIsReported) {
     }
     EXPECT_EQ(ReadAll(blocked + "/My Slideshows"), "a file");
     EXPECT_FALSE(QFileInfo::exists(folder + "/missing"));
+}
+
+// What the user keeps in My Slideshows is theirs alone, whatever the umask and the source's rights.
+TEST_F(SlideshowStoreTest, SlideshowFoldersAndTheirPicturesArePrivate) {
+    const mode_t previous = ::umask(022);
+    const auto restore = qScopeGuard([previous] { ::umask(previous); });
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+    };
+    TSlideshow store;
+    const QString workspace = store.SetWorkspace(folder);
+    EXPECT_EQ(mode(workspace), 0700u);
+    ::chmod(QFile::encodeName(workspace).constData(), 0755);  // made by an older version
+    EXPECT_EQ(store.SetWorkspace(folder), workspace);
+    EXPECT_EQ(mode(workspace), 0700u);
+
+    const QString show = workspace + "trip";
+    ASSERT_TRUE(TSlideshow::CreateSlideshowFolder(show));
+    EXPECT_EQ(mode(show), 0700u);
+    EXPECT_FALSE(TSlideshow::CreateSlideshowFolder(show));  // there already
+
+    store.MaxWidth = 50;
+    store.MaxHeight = 40;
+    const QString small = MakePicture(folder + "/small.png", 20, 20, "PNG");
+    const QString text = folder + "/notes.txt";
+    WriteAll(text, "notes");
+    for (const QString& source : {small, text}) ::chmod(QFile::encodeName(source).constData(), 0644);
+    ASSERT_TRUE(store.CopyImage(MakePicture(folder + "/large.png", 200, 100, "PNG"), show)) << store.error().toStdString();
+    ASSERT_TRUE(store.CopyImage(small, show)) << store.error().toStdString();
+    ASSERT_TRUE(store.CopyFile(text, show)) << store.error().toStdString();
+    for (const char* name : {"large.jpg", "small.png", "notes.txt"}) EXPECT_EQ(mode(show + "/" + name), 0600u) << name;
 }
 
 TEST_F(SlideshowStoreTest, TheListFileHoldsTheHeaderAndPicturesWithCrLfInANewPrivateTempFile) {

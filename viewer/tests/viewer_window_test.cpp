@@ -614,6 +614,50 @@ TEST_F(ViewerWindowTest, TheKeyboardStartsInTheFileListAndThePreviewShowsWhenItH
     EXPECT_EQ(QApplication::focusWidget(), window.ExplorerListView->CurrentView());
 }
 
+// The keys go back to the file list once a dialog or the print preview is closed: Right steps to
+// the next file at once, with no click first.
+TEST_F(ViewerWindowTest, TheFileListHasTheKeysAgainAfterEachDialogAndThePrintPreview) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder("dialog-focus");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const char* name : {"a.jpg", "b.jpg"}) kv::test::WriteFile(folder + "/" + name, kv::TJPEGImage::Encode(picture, 90));
+    TfmViewer window;
+    Open(window, folder);
+    auto* list = window.ExplorerListView;
+    const int a = RowOf(list, folder + "/a.jpg");
+    const int b = RowOf(list, folder + "/b.jpg");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const auto listHasTheKeys = [&] {
+        return QGuiApplication::focusWindow() == window.windowHandle() && QApplication::focusWidget() == list->CurrentView();
+    };
+    for (const char* command : {"mmiFileSingles", "mmiFilePrintThumbnails", "mmiToolsOptions", "mmiEditRotate",
+                                "SlideshowWizardMnu", "ConversionWizardMnu", "mmiScanWizard", "mmiHelpAboutPlayer"}) {
+        SCOPED_TRACE(command);
+        list->SetSelectedRows({a});
+        window.activateWindow();
+        list->CurrentView()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitUntil(listHasTheKeys));
+        auto* action = window.findChild<QAction*>(command);
+        ASSERT_NE(action, nullptr);
+
+        QString shown;
+        kv::test::WhenModalWindow([](QWidget*) { return true; },
+                                  [&](QWidget* dialog) {
+                                      shown = QString::fromLatin1(dialog->metaObject()->className());
+                                      QTest::keyClick(dialog, Qt::Key_Escape);
+                                  },
+                                  command);
+        action->trigger();
+        ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(WaitUntil(listHasTheKeys, 3000))
+            << shown.toStdString() << " left the focus in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+        EXPECT_TRUE(WaitUntil([&] { return list->SelectedRows() == QList<int>({b}); }, 3000)) << shown.toStdString();
+    }
+}
+
 TEST_F(ViewerWindowTest, TheStatusLineGivesTheDepthTheFileStores) {
     const QString folder = kv::test::Sandbox::instance().makeFolder("depths");
     QImage colour(64, 48, QImage::Format_RGB32);
