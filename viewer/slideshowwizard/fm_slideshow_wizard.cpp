@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -52,8 +56,15 @@ private:
 TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfmSlideshowWizard"));
     setWindowTitle(QStringLiteral("Slideshow Wizard"));
-    resize(606, 404);
-    auto* layout = new QVBoxLayout(this);
+    // The steps scroll when the screen is lower than they are (a laptop screen, a large font).
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
     auto* heading = new QLabel(QStringLiteral("Making a slideshow is easy - just follow step 1 to 3 and you're done!"), this);
     const QFont bold = BoldFont(heading->font());
     heading->setFont(bold);
@@ -157,6 +168,16 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     connect(tbImgSize, &QSlider::valueChanged, this, [this] { tbImgSizeChange(); });
     connect(btGo, &QPushButton::clicked, this, [this] { btGoClick(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+    scroll->setWidget(content);
+    // Its designed size or what the steps need, but never more than the screen holds (a window
+    // frame's height kept free).
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize screenRoom = screen ? screen->availableGeometry().size() - QSize(0, 40) : QSize(1024, 728);
+    const QSize wanted = QSize(606, 404).expandedTo(content->sizeHint());
+    // A scroll bar takes room only across the direction in which the screen is too small.
+    const int barWidth = wanted.height() > screenRoom.height() ? scroll->verticalScrollBar()->sizeHint().width() : 0;
+    const int barHeight = wanted.width() > screenRoom.width() ? scroll->horizontalScrollBar()->sizeHint().height() : 0;
+    resize((wanted + QSize(barWidth, barHeight)).boundedTo(screenRoom));
     edName->setFocus();
 }
 
