@@ -1,6 +1,5 @@
 // The windows on a screen of two device pixels per pixel.
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "platform/win/message_dialog.h"
 #include "rerozed/forms/frm_viewer.h"
 #include "tests/look/look_support.h"
+#include "tests/support/icon_theme.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -77,17 +77,9 @@ TEST_F(Look2xTest, ThePreviewAndTheThumbnailsAreDrawnWithTheScreensDevicePixels)
 }
 
 TEST_F(Look2xTest, LargeIconsAreDrawnTwiceTheSizeOfSmallIconsFromTheThemesLargerPictures) {
-    // A theme whose picture for JPEG files is a solid square: red at 16, green at 32, blue at 64
-    // pixels, so the colour drawn tells which file was used and its count how large.
-    const QString theme = kv::test::Sandbox::instance().makeFolder(QStringLiteral("theme-2x"));
-    const std::pair<int, QColor> sizes[] = {{16, Qt::red}, {32, Qt::green}, {64, Qt::blue}};
-    for (const auto& [size, colour] : sizes) {
-        const QString folder = theme + QStringLiteral("/hicolor/%1x%1/mimetypes").arg(size);
-        QDir().mkpath(folder);
-        QImage square(size, size, QImage::Format_ARGB32);
-        square.fill(colour);
-        ASSERT_TRUE(square.save(folder + QStringLiteral("/image-x-generic.png")));
-    }
+    // The theme's picture for JPEG files is a solid square of one colour per size, so the colour
+    // drawn tells which file was used and its count how large.
+    const QString theme = kv::test::MakeSizedIconTheme(QStringLiteral("theme-2x"));
     kv::shell::SystemImageList& icons = kv::shell::SystemImageList::instance();
     icons.setIconSearchPaths({theme});
     const auto restore = qScopeGuard([&] { icons.setIconSearchPaths({QStringLiteral("/usr/share/icons")}); });

@@ -15,6 +15,7 @@
 #include "platform/shell/shell_malloc.h"
 #include "platform/shell/shell_new.h"
 #include "platform/shell/system_image_list.h"
+#include "tests/support/icon_theme.h"
 #include "tests/support/sandbox.h"
 
 using namespace kv::shell;
@@ -123,29 +124,9 @@ TEST(SystemImageList, FallsBackToDrawnIconsWithoutATheme) {
     list.setIconSearchPaths({QStringLiteral("/usr/share/icons")});
 }
 
-// A theme with "image-x-generic" as solid squares of one colour per size, and "x-only-scalable"
-// as a picture without fixed sizes.
-QString MakeTheme(const QString& name) {
-    const QString base = kv::test::Sandbox::instance().makeFolder(name);
-    const std::pair<int, QColor> sizes[] = {{16, Qt::red}, {32, Qt::green}, {64, Qt::blue}};
-    for (const auto& [size, colour] : sizes) {
-        const QString folder = base + QStringLiteral("/hicolor/%1x%1/mimetypes").arg(size);
-        QDir().mkpath(folder);
-        QImage square(size, size, QImage::Format_ARGB32);
-        square.fill(colour);
-        square.save(folder + QStringLiteral("/image-x-generic.png"));
-    }
-    QDir().mkpath(base + QStringLiteral("/hicolor/scalable/mimetypes"));
-    QFile svg(base + QStringLiteral("/hicolor/scalable/mimetypes/x-only-scalable.svg"));
-    if (svg.open(QIODevice::WriteOnly))
-        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
-                  "<rect width='16' height='16' fill='#ff00ff'/></svg>");
-    return base;
-}
-
 TEST(SystemImageList, EachSizeAndScreenGetsTheThemesPictureForItsDevicePixels) {
     SystemImageList& list = SystemImageList::instance();
-    list.setIconSearchPaths({MakeTheme(QStringLiteral("sized-theme"))});
+    list.setIconSearchPaths({kv::test::MakeSizedIconTheme(QStringLiteral("sized-theme"))});
     const auto restore = qScopeGuard([&] { list.setIconSearchPaths({QStringLiteral("/usr/share/icons")}); });
     const int sized = list.indexForIconNames({QStringLiteral("image-x-generic")}, SystemImageList::kDocument);
     const int scalable = list.indexForIconNames({QStringLiteral("x-only-scalable")}, SystemImageList::kDocument);
