@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,36 @@ void RunInChild(const char* name, qint64 inputBytes, const std::function<QString
 }
 
 QString Outcome(bool ok, const QString& error) { return ok ? QStringLiteral("decoded") : error; }
+
+// The outside tool on the same file as a whole process: djpeg, told to stop at the 1,000 scans
+// our decoders stop at (without it, it reads every scan). Skipped where djpeg is not installed.
+void RunAnchor(const char* name, qint64 inputBytes, const QStringList& arguments) {
+    QStringList command{QStringLiteral("djpeg"), QStringLiteral("-maxscans"), QStringLiteral("1000")};
+    command += arguments;
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : command) bytes.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : bytes) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return;  // no djpeg here
+    std::printf("%-44s %8.1f ms  peak %7.1f MB  file %8lld bytes  %s\n", name, timer.nsecsElapsed() / 1e6,
+                usage.ru_maxrss / 1024.0, static_cast<long long>(inputBytes),
+                WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "decoded" : "refused");
+}
 
 }  // namespace
 
@@ -113,6 +145,11 @@ int main(int argc, char** argv) {
         {"JPEG class: arithmetic, 13500 sq.", RepeatedDcScans(13500, 13500, 32, true)},
     };
     for (const auto& flood : scanFloods) {
+        const QString path = save("flood.jpg", flood.bytes);
+        for (const char* scale : {"1/8", "1/1"}) {
+            const QByteArray name = "  djpeg -maxscans 1000 -scale " + QByteArray(scale);
+            RunAnchor(name.constData(), flood.bytes.size(), {QStringLiteral("-scale"), QString::fromLatin1(scale), path});
+        }
         for (int scale : {1, 8}) {
             const QByteArray name = QByteArray(flood.name) + (scale == 1 ? ", 1/8" : ", full");
             RunInChild(name.constData(), flood.bytes.size(), [&] {
