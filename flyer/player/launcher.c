@@ -43,8 +43,8 @@ static int Fail(int status, const char* format, ...) {
     return status;
 }
 
-/* Debian's package for each library a desktop may lack. Arrays rather than pointers: a table of
- * pointers would need relocations, which the loader maps too. */
+/* Debian's package for each library a desktop may lack. The names stand in the table rather than
+ * pointers to them: fewer bytes in the part of the flyer the loader maps. */
 static const char* PackageOf(const char* soname) {
     static const struct {
         char soname[20];

@@ -340,7 +340,7 @@ TEST(PlayerProgramTest, CutOrDamagedFlyerSaysSoInPlainWords) {
     const QByteArray stub = ReadAll(BuiltStub());
     const LauncherExtent launcher = ExtentOf(stub);
     ASSERT_GT(launcher.dynamicEnd, 0);
-    EXPECT_LE(launcher.loadedEnd, 10 * 1024);  // README: a cut in the first 10 KB cannot be told
+    EXPECT_LE(launcher.dynamicEnd, 9 * 1024);  // README: only a cut in the first 9 KB cannot be told
     ASSERT_LE(launcher.dynamicEnd, launcher.loadedEnd);
     ASSERT_LE(launcher.loadedEnd, launcher.launcherEnd);
     const qsizetype playerAt = launcher.launcherEnd + 32;
