@@ -106,13 +106,13 @@ TEST(GifImage, InterlacedRowsLandInPlace) {
 }
 
 TEST(GifImage, FramesWithOffsetsAndDisposalAreComposedOnTheWholeScreen) {
-    // On a 10 x 10 screen the frames paint only its upper left 8 x 8: a red square left in
+    // On a 10 x 10 screen the frames paint only the 7 x 7 from (1, 1): a red square left in
     // place, a blue one cleared after it is shown, a green pixel that puts back what was under
     // it, and a black pixel.
     using test::GifFixtureFrame;
     const QByteArray bytes = test::GifWithFrames(QSize(10, 10), {GifFixtureFrame{QRect(1, 1, 4, 4), test::kGifRed, DISPOSE_DO_NOT},
                                                                  GifFixtureFrame{QRect(6, 6, 2, 2), test::kGifBlue, DISPOSE_BACKGROUND},
-                                                                 GifFixtureFrame{QRect(0, 0, 1, 1), test::kGifGreen, DISPOSE_PREVIOUS},
+                                                                 GifFixtureFrame{QRect(6, 1, 1, 1), test::kGifGreen, DISPOSE_PREVIOUS},
                                                                  GifFixtureFrame{QRect(2, 2, 1, 1), test::kGifBlack, DISPOSE_DO_NOT}});
     ASSERT_FALSE(bytes.isEmpty());
     const QRgb none = qRgba(0, 0, 0, 0), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
@@ -120,7 +120,7 @@ TEST(GifImage, FramesWithOffsetsAndDisposalAreComposedOnTheWholeScreen) {
         QPoint at;
         QRgb expected[4];  // in frames 1 to 4
     } pixels[] = {
-        {{0, 0}, {none, none, green, none}}, {{1, 1}, {red, red, red, red}},
+        {{0, 0}, {none, none, none, none}}, {{6, 1}, {none, none, green, none}}, {{1, 1}, {red, red, red, red}},
         {{2, 2}, {red, red, red, qRgb(0, 0, 0)}}, {{4, 4}, {red, red, red, red}},
         {{5, 5}, {none, none, none, none}}, {{6, 6}, {none, blue, none, none}},
         {{7, 7}, {none, blue, none, none}}, {{9, 9}, {none, none, none, none}},
