@@ -36,7 +36,6 @@ public:
     // What the decoder holds while decoding beside the frames it hands over: the canvas, the
     // copy that restoring frames need, the canvas shrunk for a frame smaller than the screen, a row.
     qint64 workingBytes() const;
-    QSize frameSize() const { return m_frameSize; }
     // Why the stream holds no frame to show: giflib's reason when it cannot reach one, else
     // `walkDamage` (what the layout walk found wrong with the first frame).
     QString noFrameReason(const QString& walkDamage);
