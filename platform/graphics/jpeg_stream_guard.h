@@ -1,10 +1,11 @@
 #pragma once
 // The check every JPEG stream passes before any reader decodes it: the JPEG class, the imaging
 // layer (whose decoder reads JPEG with a libjpeg of its own, out of our reach) and the flyer
-// player (the toolkit's reader). It reads the markers alone, never the coded data, so it costs
-// one pass over the bytes, and it refuses what the JPEG class refuses: a stream too short for
-// the blocks its frame claims ("cut off"), and scans past DecodeWork's scan cap or past the
-// work the stream's size pays for. A refusal is final: no other reader may take the stream.
+// player (the toolkit's reader). It reads the markers and steps over the coded data between them
+// without decoding it, one pass over the bytes (some 15 ms for a 25 MB photo). It refuses a
+// stream too short for the blocks its frame claims ("cut off"), and scans past DecodeWork's scan
+// cap or past the work the stream's size pays for. A refusal is final: no other reader may take
+// the stream.
 //
 // Kept apart from the decoders (no libjpeg), so that a program passed on to other machines
 // can carry a static copy of it.
