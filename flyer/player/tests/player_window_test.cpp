@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 #include <QtEndian>
@@ -28,6 +29,7 @@
 
 #include "flyer/player/flyer_file.h"
 #include "flyer/player/player_window.h"
+#include "tests/pictures/hostile_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
 
@@ -65,19 +67,31 @@ QString WriteProgram(const QString& path, const QByteArray& bytes) {
 
 QString BuiltStub() { return QDir(qEnvironmentVariable("KV_BUILD_BIN")).filePath(QStringLiteral("Rivuz.dat")); }
 
-// A flyer of three pictures behind a stub (a stand-in unless given), written the way the writer
-// lays it out.
-QString WriteFlyer(const QByteArray& stub = QByteArray(64, 'S')) {
+// Rewrites the frame header's size so the stream claims to be width x height pixels.
+QByteArray WithClaimedSize(QByteArray bytes, int width, int height) {
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(sof, 0);
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+// A flyer of the pictures (three small ones unless given) behind a stub (a stand-in unless
+// given), written the way the writer lays it out.
+QString WriteFlyer(const QByteArray& stub = QByteArray(64, 'S'),
+                   const QList<QByteArray>& pictures = {Jpeg(40, 30), Jpeg(50, 30), Jpeg(60, 30)},
+                   const QString& name = QStringLiteral("show.exe")) {
     QByteArray bytes = stub;
     FlyerIndex index;
-    for (int width : {40, 50, 60}) {
-        const QByteArray picture = Jpeg(width, 30);
+    for (const QByteArray& picture : pictures) {
         index.entries.push_back({int32_t(bytes.size()), int32_t(picture.size())});
         bytes += picture;
     }
     bytes += index.ToBytes();
-    bytes += FlyerTrailer{0x000000FF, 3, kTrailerMarker}.ToBytes();
-    return WriteProgram(QDir(kv::test::Sandbox::instance().makeFolder("player")).filePath("show.exe"), bytes);
+    bytes += FlyerTrailer{0x000000FF, int32_t(pictures.size()), kTrailerMarker}.ToBytes();
+    return WriteProgram(QDir(kv::test::Sandbox::instance().makeFolder("player")).filePath(name), bytes);
 }
 
 struct ProgramRun {
@@ -311,6 +325,33 @@ T FromBytes(const QByteArray& bytes, qsizetype at) {
     EXPECT_LE(at + qsizetype(sizeof value), bytes.size());
     std::memcpy(&value, bytes.constData() + at, sizeof value);
     return value;
+}
+
+// Pictures of a few hundred bytes that claim to be tens of thousands of rows tall go to no
+// decoder: every picture passes the decode guard first, in the program as it ships too.
+TEST(PlayerProgramTest, PicturesTheDecodeGuardRefusesAreNotDecoded) {
+    const QByteArray tall = WithClaimedSize(Jpeg(16, 16), 226, 65495);
+    const QByteArray narrow = kv::test::ProgressiveClaiming(30, 64808);
+    ASSERT_LT(tall.size(), 1000);
+    ASSERT_FALSE(narrow.isEmpty());
+    const QString path = WriteFlyer(ReadAll(BuiltStub()), {Jpeg(40, 30), tall, narrow}, QStringLiteral("tall.exe"));
+    FlyerFile flyer;
+    QString error;
+    ASSERT_TRUE(flyer.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(flyer.Picture(0, &error).size(), QSize(40, 30)) << error.toStdString();
+    for (int i : {1, 2}) {
+        error.clear();
+        EXPECT_TRUE(flyer.Picture(i, &error).isNull());
+        EXPECT_TRUE(error.startsWith(QStringLiteral("picture %1 cannot be shown: the stream is cut off").arg(i + 1)))
+            << error.toStdString();
+    }
+    const ProgramRun run = RunProgram(path, {"--list"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QRegularExpression("\\n0 \\d+ \\d+ 40x30\\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("unreadable: picture 2 cannot be shown: the stream is cut off (%1 bytes "
+                                                "cannot hold a 226 x 65495 picture)").arg(tall.size())))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("unreadable: picture 3 cannot be shown: the stream is cut off")) << run.out.toStdString();
 }
 
 // Where the parts of the launcher at a stub's head end in its file.
