@@ -27,11 +27,13 @@ TEST_F(Look15xTest, TheSlideshowWizardAndTheInfoTabFitTheirTextAtSmallAndLargeFo
 }
 
 TEST_F(Look15xTest, EveryWindowFitsALowScreenWithALargeFont) {
-    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(683, 512));
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    if (qEnvironmentVariableIsEmpty("KV_LOOK_SCREEN")) ASSERT_EQ(screen, QSize(683, 512));
     QFont large = QApplication::font();
     large.setPointSize(14);
     kv::look::ScopedLook look(std::nullopt, large);
-    kv::look::ExpectEveryWindowFitsTheScreen(QStringLiteral("1.5x-1024x768-font14"));
+    const QString device = qEnvironmentVariable("KV_LOOK_SCREEN", QStringLiteral("1024x768"));
+    kv::look::ExpectEveryWindowFitsTheScreen(QStringLiteral("1.5x-%1-font14").arg(device));
 }
 
 // Written when KV_LOOK_GRAB_DIR names a folder, for a person to look at; nothing is compared.

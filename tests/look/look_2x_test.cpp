@@ -124,11 +124,13 @@ TEST_F(Look2xTest, TheSlideshowWizardAndTheInfoTabFitTheirTextAtSmallAndLargeFon
 }
 
 TEST_F(Look2xTest, EveryWindowFitsTheScreenWithALargeFont) {
-    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(960, 540));
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    if (qEnvironmentVariableIsEmpty("KV_LOOK_SCREEN")) ASSERT_EQ(screen, QSize(960, 540));
     QFont large = QApplication::font();
     large.setPointSize(14);
     kv::look::ScopedLook look(std::nullopt, large);
-    kv::look::ExpectEveryWindowFitsTheScreen(QStringLiteral("2x-1920x1080-font14"));
+    const QString device = qEnvironmentVariable("KV_LOOK_SCREEN", QStringLiteral("1920x1080"));
+    kv::look::ExpectEveryWindowFitsTheScreen(QStringLiteral("2x-%1-font14").arg(device));
 }
 
 // Written when KV_LOOK_GRAB_DIR names a folder, for a person to look at; nothing is compared.
