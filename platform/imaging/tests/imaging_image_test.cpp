@@ -11,6 +11,8 @@
 #include <list>
 
 #include "platform/graphics/decode_budget.h"
+#include "platform/graphics/gif_stream_guard.h"
+#include "tests/pictures/gif_fixture.h"
 #include "tests/pictures/hostile_pictures.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
@@ -314,6 +316,82 @@ TEST(ImagingImage, OnlyThePageAskedForIsReadAndItsDecodeIsBudgetedAndStoppable) 
     EXPECT_TRUE(error.contains("of memory to decode") && error.contains(path)) << error.toStdString();
     EXPECT_TRUE(tight.Empty());
     EXPECT_EQ(DecodeBudget::InUse(), 0);
+}
+
+TEST(ImagingImage, AGifWithoutAWholeFrameOrWithAScreenItsFramesDoNotPaintIsRefusedBeforeAnyCanvas) {
+    const QString folder = Folder("imaging-gif-guard");
+    // Header, a 9000 x 9000 logical screen and the trailer; and the same screen with one 1 x 1 frame.
+    const QByteArray frameless = "GIF89a" + QByteArray("\x28\x23\x28\x23\x00\x00\x00;", 8);
+    const QByteArray dot = OnePixelFrames(9000, 9000, 1);
+    ASSERT_EQ(frameless.size(), 14);
+    ASSERT_EQ(dot.size(), 35);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"frameless.gif", frameless, "it holds no whole GIF frame."},
+        // Named as something else: the guard goes by the content.
+        {"dot.png", dot, "its frames paint 1 of the 9000 x 9000 pixels of its logical screen."},
+    };
+    // A decode that got past the guard would reserve the screen, and be refused for it here.
+    const qint64 limit = DecodeBudget::Limit();
+    DecodeBudget::SetLimit(qint64(64) << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteBytes(folder, c.name, c.bytes);
+        const QString expected = QStringLiteral("Cannot load \"%1\": %2").arg(path, QLatin1String(c.reason));
+        QString error;
+        TImagingFileInfo info;
+        EXPECT_FALSE(TImagingImage::GetFileInfo(path, &info, 0, &error));
+        EXPECT_TRUE(info.Refused);
+        EXPECT_EQ(error, expected);
+        TImagingImage image;
+        EXPECT_FALSE(image.Load(path, 0, 0, -1, &error));
+        EXPECT_EQ(error, expected);
+        EXPECT_TRUE(image.Empty());
+        TImagingShownPicture shown;
+        EXPECT_FALSE(TImagingImage::LoadShown(path, [](QSize) { return QSize(100, 100); }, &shown, &error));
+        EXPECT_EQ(error, expected);
+        EXPECT_TRUE(shown.Image.isNull());
+    }
+    DecodeBudget::SetLimit(limit);
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
+}
+
+TEST(ImagingImage, GifScreensBeyondTheFreeSizeAreAllowedUpToFourTimesWhatTheirFramesPaint) {
+    // 2100 x 2100 is past the free 2048 x 2048; a quarter of it painted is allowed, a row less is not.
+    const struct {
+        QRect frame;
+        bool refused;
+    } cases[] = {{{0, 0, 1050, 1050}, false}, {{0, 0, 1050, 1049}, true}, {{1050, 1050, 1050, 1050}, false}};
+    for (const auto& c : cases) {
+        const GifStreamGuard::Verdict verdict =
+            GifStreamGuard::Check(test::GifWithFrames(QSize(2100, 2100), {{c.frame, test::kGifRed}}));
+        EXPECT_EQ(verdict.refused, c.refused) << c.frame.height() << " " << verdict.reason.toStdString();
+        EXPECT_EQ(verdict.frames, 1);
+    }
+    // Within the free size, any screen is allowed.
+    EXPECT_FALSE(GifStreamGuard::Check(OnePixelFrames(2048, 2048, 1)).refused);
+}
+
+TEST(ImagingImage, AnAnimatedGifStillLoadsEveryWay) {
+    const QString folder = Folder("imaging-gif-normal");
+    const QString path = WriteBytes(folder, "moving.gif",
+                                    test::GifWithFrames(QSize(64, 48), {{{0, 0, 64, 48}, test::kGifRed},
+                                                                        {{8, 8, 16, 16}, test::kGifBlue}}));
+    QString error;
+    TImagingFileInfo info;
+    ASSERT_TRUE(TImagingImage::GetFileInfo(path, &info, 0, &error)) << error.toStdString();
+    EXPECT_EQ(QSize(info.Width, info.Height), QSize(64, 48));
+    EXPECT_EQ(info.TotalPages, 2);
+    TImagingImage second;
+    ASSERT_TRUE(second.Load(path, 0, 1, -1, &error)) << error.toStdString();
+    EXPECT_FALSE(second.Empty());
+    TImagingShownPicture shown;
+    ASSERT_TRUE(TImagingImage::LoadShown(path, {}, &shown, &error)) << error.toStdString();
+    EXPECT_EQ(shown.Image.size(), QSize(64, 48));
+    EXPECT_TRUE(Near(shown.Image.pixel(40, 30), qRgb(255, 0, 0)));
 }
 
 // A JPEG with an EXIF block holding one date-and-time entry, and a comment marker.
