@@ -11,7 +11,6 @@
 #include <list>
 
 #include "platform/graphics/decode_budget.h"
-#include "platform/graphics/gif_stream_guard.h"
 #include "tests/pictures/gif_fixture.h"
 #include "tests/pictures/hostile_pictures.h"
 #include "tests/pictures/oriented_pictures.h"
@@ -318,61 +317,54 @@ TEST(ImagingImage, OnlyThePageAskedForIsReadAndItsDecodeIsBudgetedAndStoppable) 
     EXPECT_EQ(DecodeBudget::InUse(), 0);
 }
 
-TEST(ImagingImage, AGifWithoutAWholeFrameOrWithAScreenItsFramesDoNotPaintIsRefusedBeforeAnyCanvas) {
+TEST(ImagingImage, AGifWithoutAWholeFrameIsRefusedBeforeAnyCanvasAndAHugeScreenCostsOnlyItsFrames) {
     const QString folder = Folder("imaging-gif-guard");
-    // Header, a 9000 x 9000 logical screen and the trailer; and the same screen with one 1 x 1 frame.
+    // A 9000 x 9000 logical screen: with no frame at all (header, screen, trailer); with one
+    // frame claiming the whole screen from one byte of data; with one 1 x 1 frame.
     const QByteArray frameless = "GIF89a" + QByteArray("\x28\x23\x28\x23\x00\x00\x00;", 8);
+    QByteArray unpaid = OnePixelFrames(9000, 9000, 1);
+    unpaid.replace(24, 4, QByteArray("\x28\x23\x28\x23", 4));  // the frame's width and height
     const QByteArray dot = OnePixelFrames(9000, 9000, 1);
     ASSERT_EQ(frameless.size(), 14);
     ASSERT_EQ(dot.size(), 35);
     const struct {
         const char* name;
         QByteArray bytes;
-        const char* reason;
+        const char* reason;  // null: read, at the frame's size
     } cases[] = {
         {"frameless.gif", frameless, "it holds no whole GIF frame."},
         // Named as something else: the guard goes by the content.
-        {"dot.png", dot, "its frames paint 1 of the 9000 x 9000 pixels of its logical screen."},
+        {"unpaid.png", unpaid, "it holds no whole GIF frame (frame 1 holds 2 bytes, too few for its 9000 x 9000 pixels)."},
+        {"dot.gif", dot, nullptr},
     };
-    // A decode that got past the guard would reserve the screen, and be refused for it here.
+    // A decode that reserved the screen (or a frame claiming it) would be refused for it here.
     const qint64 limit = DecodeBudget::Limit();
     DecodeBudget::SetLimit(qint64(64) << 20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = WriteBytes(folder, c.name, c.bytes);
-        const QString expected = QStringLiteral("Cannot load \"%1\": %2").arg(path, QLatin1String(c.reason));
+        const std::string expected =
+            c.reason ? QStringLiteral("Cannot load \"%1\": %2").arg(path, QLatin1String(c.reason)).toStdString() : "";
+        const QSize size = c.reason ? QSize(0, 0) : QSize(1, 1);
         QString error;
         TImagingFileInfo info;
-        EXPECT_FALSE(TImagingImage::GetFileInfo(path, &info, 0, &error));
-        EXPECT_TRUE(info.Refused);
-        EXPECT_EQ(error, expected);
+        EXPECT_EQ(TImagingImage::GetFileInfo(path, &info, 0, &error), !c.reason);
+        EXPECT_EQ(info.Refused, bool(c.reason));
+        EXPECT_EQ(error.toStdString(), expected);
+        EXPECT_EQ(QSize(info.Width, info.Height), size);
+        error.clear();
         TImagingImage image;
-        EXPECT_FALSE(image.Load(path, 0, 0, -1, &error));
-        EXPECT_EQ(error, expected);
-        EXPECT_TRUE(image.Empty());
+        EXPECT_EQ(image.Load(path, 0, 0, -1, &error), !c.reason);
+        EXPECT_EQ(error.toStdString(), expected);
+        EXPECT_EQ(QSize(image.Width(), image.Height()), size);
+        error.clear();
         TImagingShownPicture shown;
-        EXPECT_FALSE(TImagingImage::LoadShown(path, [](QSize) { return QSize(100, 100); }, &shown, &error));
-        EXPECT_EQ(error, expected);
-        EXPECT_TRUE(shown.Image.isNull());
+        EXPECT_EQ(TImagingImage::LoadShown(path, [](QSize) { return QSize(100, 100); }, &shown, &error), !c.reason);
+        EXPECT_EQ(error.toStdString(), expected);
+        EXPECT_EQ(shown.Image.isNull() ? QSize(0, 0) : shown.Image.size(), size);
     }
     DecodeBudget::SetLimit(limit);
     EXPECT_EQ(DecodeBudget::InUse(), 0);
-}
-
-TEST(ImagingImage, GifScreensBeyondTheFreeSizeAreAllowedUpToFourTimesWhatTheirFramesPaint) {
-    // 2100 x 2100 is past the free 2048 x 2048; a quarter of it painted is allowed, a row less is not.
-    const struct {
-        QRect frame;
-        bool refused;
-    } cases[] = {{{0, 0, 1050, 1050}, false}, {{0, 0, 1050, 1049}, true}, {{1050, 1050, 1050, 1050}, false}};
-    for (const auto& c : cases) {
-        const GifStreamGuard::Verdict verdict =
-            GifStreamGuard::Check(test::GifWithFrames(QSize(2100, 2100), {{c.frame, test::kGifRed}}));
-        EXPECT_EQ(verdict.refused, c.refused) << c.frame.height() << " " << verdict.reason.toStdString();
-        EXPECT_EQ(verdict.frames, 1);
-    }
-    // Within the free size, any screen is allowed.
-    EXPECT_FALSE(GifStreamGuard::Check(OnePixelFrames(2048, 2048, 1)).refused);
 }
 
 TEST(ImagingImage, AnAnimatedGifStillLoadsEveryWay) {
