@@ -2,8 +2,8 @@
 // The check every GIF stream passes before the imaging layer's general decoder takes it. It
 // walks the records as the GIF class does (ReadGifLayout), decompressing nothing, and refuses a
 // stream without a whole frame: none at all, or a first frame whose data is too short for the
-// rectangle it claims, which the general decoder would make in full before finding so. A refusal
-// is final: no other reader may take the stream.
+// rectangle it claims, whose whole rectangle the imaging layer would otherwise reserve before
+// its decoder found the data short. A refusal is final: no other reader may take the stream.
 //
 // The general decoder hands each frame over at the frame's own size, never the logical
 // screen's, so a huge screen with small frames costs no more than its frames; the GIF class,

@@ -65,8 +65,8 @@ QString magickMessage(const std::exception& e) {
 // The file's bytes and its format, or an error naming the file. A JPEG stream (by its content,
 // whatever the file is called) passes the guard the JPEG class passes first: the decoder below
 // reads JPEG with a libjpeg of its own that counts nothing. A GIF stream passes the GIF guard:
-// for a frame whose data is too short, the decoder below would make (and this layer reserve)
-// the frame's whole rectangle first. `refused` says a guard refused it.
+// for a first frame whose data is too short, this layer would reserve the frame's whole
+// rectangle before the decoder below found the data short. `refused` says a guard refused it.
 bool readPictureFile(const QString& path, QByteArray* bytes, int* format, QString* error, bool* refused = nullptr) {
     if (!ReadPictureFile(path, bytes, error)) return false;
     const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(*bytes);
