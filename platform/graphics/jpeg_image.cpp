@@ -238,6 +238,7 @@ struct DecodeJob {
     QImage image;
     std::vector<unsigned char> cmykRow;
     QString message;
+    TJPEGImage::CountedWork counted;  // by whichever reader decoded the stream
 };
 
 // Decodes the whole stream at scale/8 straight into the scanlines of a Format_RGB32 image
@@ -293,6 +294,7 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
         const qint64 need = ProgressiveDcDecoder::MemoryNeeded(int(cinfo->image_width), int(cinfo->image_height));
         if (DecodeBudget::Reserve(need + qint64(width) * height * 4 * copies, &job->memory, nullptr, stop)) {
             const ProgressiveDcDecoder::Result dc = ProgressiveDcDecoder::Decode(bytes, &job->image, stop);
+            job->counted = {dc.scans, dc.blocks};
             if (dc.outcome == ProgressiveDcDecoder::Outcome::Decoded) {
                 jpeg_destroy_decompress(cinfo);
                 return true;
@@ -362,6 +364,7 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
             jpeg_read_scanlines(cinfo, &row, 1);
         }
     }
+    job->counted = {job->progress.work->Scans(), job->progress.work->Blocks()};
     // A DC-only decode leaves the rest of the stream unread on purpose.
     if (dcComplete) jpeg_abort_decompress(cinfo);
     else jpeg_finish_decompress(cinfo);
@@ -371,9 +374,12 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
 
 // Decodes and turns the picture as `orientation` says, within the decode's memory reservation.
 bool decode(const QByteArray& bytes, int scale, QSize shownSize, int orientation, qint64 pixelLimit,
-            const QString& name, QImage* result, QString* message, std::stop_token stop = {}) {
+            const QString& name, QImage* result, QString* message, std::stop_token stop = {},
+            TJPEGImage::CountedWork* counted = nullptr) {
     auto job = std::make_unique<DecodeJob>();
-    if (!runDecode(job.get(), bytes, scale, shownSize, orientation, pixelLimit, name, stop)) {
+    const bool decoded = runDecode(job.get(), bytes, scale, shownSize, orientation, pixelLimit, name, stop);
+    if (counted) *counted = job->counted;
+    if (!decoded) {
         *message = job->message;
         return false;
     }
@@ -503,7 +509,8 @@ int TJPEGImage::ScaleToCover(int width, int height, int minWidth, int minHeight)
     return 8;
 }
 
-QImage TJPEGImage::ToImage(QString* error, std::stop_token stop) const {
+QImage TJPEGImage::ToImage(QString* error, std::stop_token stop, CountedWork* counted) const {
+    if (counted) *counted = {};
     if (Empty()) {
         setError(error, QStringLiteral("Cannot decode %1: the picture is empty.").arg(describe()));
         return {};
@@ -520,7 +527,8 @@ QImage TJPEGImage::ToImage(QString* error, std::stop_token stop) const {
     }
     QImage picture;
     QString message;
-    if (!decode(m_bytes, m_scale, m_shownSize, m_orientation, m_pixelLimit, m_sourceName, &picture, &message, stop)) {
+    if (!decode(m_bytes, m_scale, m_shownSize, m_orientation, m_pixelLimit, m_sourceName, &picture, &message, stop,
+                counted)) {
         setError(error, message);
         return {};
     }

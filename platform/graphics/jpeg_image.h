@@ -58,11 +58,18 @@ public:
     // The size of an M/8 decode of width x height (rounded up, as the decoder does).
     static QSize ScaledSize(int width, int height, int eighths);
 
+    // The scans and blocks a decode that gave a picture counted against the stream's size
+    // (DecodeWork); zero for one that failed.
+    struct CountedWork {
+        int scans = 0;
+        qint64 blocks = 0;
+    };
+
     // Decodes at the current scale into a QImage::Format_RGB32 picture turned as shown; a null
     // image on failure.
     // The memory the decode needs is reserved from the process's decode budget first; a stop
-    // request ends the decode between rows.
-    QImage ToImage(QString* error = nullptr, std::stop_token stop = {}) const;
+    // request ends the decode between rows. `counted`, when given, receives the decode's count.
+    QImage ToImage(QString* error = nullptr, std::stop_token stop = {}, CountedWork* counted = nullptr) const;
 
     // The picture becomes this bitmap; the original bytes are dropped.
     void Assign(const QImage& picture);

@@ -10,6 +10,7 @@
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
+#include "platform/graphics/gif_stream_guard.h"
 #include "platform/graphics/jpeg_stream_guard.h"
 #include "platform/graphics/picture_file.h"
 #include "platform/imaging/png_row_decoder.h"
@@ -63,12 +64,15 @@ QString magickMessage(const std::exception& e) {
 
 // The file's bytes and its format, or an error naming the file. A JPEG stream (by its content,
 // whatever the file is called) passes the guard the JPEG class passes first: the decoder below
-// reads JPEG with a libjpeg of its own that counts nothing. `refused` says the guard refused it.
+// reads JPEG with a libjpeg of its own that counts nothing. A GIF stream passes the GIF guard:
+// for a first frame whose data is too short, this layer would reserve the frame's whole
+// rectangle before the decoder below found the data short. `refused` says a guard refused it.
 bool readPictureFile(const QString& path, QByteArray* bytes, int* format, QString* error, bool* refused = nullptr) {
     if (!ReadPictureFile(path, bytes, error)) return false;
     const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(*bytes);
-    if (verdict.refused) {
-        setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), verdict.reason));
+    const GifStreamGuard::Verdict gif = GifStreamGuard::Check(*bytes);
+    if (verdict.refused || gif.refused) {
+        setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), verdict.refused ? verdict.reason : gif.reason));
         if (refused) *refused = true;
         return false;
     }

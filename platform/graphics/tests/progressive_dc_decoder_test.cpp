@@ -265,6 +265,32 @@ TEST(ProgressiveDcDecoder, CountsEveryBlockOfEveryScanUpToTheDcDecodedOrSteppedO
     EXPECT_EQ(result.blocks, 469);
 }
 
+TEST(ProgressiveDcDecoder, LibjpegsDecodeCountsEveryBlockOfEveryScanAsTheDcReaderDoes) {
+    // The same 70 x 50 4:2:0 picture read whole by libjpeg: the seven scans above, then Cr AC
+    // refined (20), Cb AC refined (20) and luma AC refined (63). Both interleaved DC scans read
+    // 20 MCUs of six blocks.
+    const QByteArray bytes = Encode(Photo(70, 50), {"4:2:0", 3, 2, 2, 0, true});
+    const struct {
+        const char* name;
+        int eighths;
+        QSize shown;
+        int scans;
+        qint64 blocks;
+    } decodes[] = {{"full size by libjpeg", 8, {}, 10, 572}, {"eighth by the DC reader", 1, {5, 4}, 7, 469}};
+    for (const auto& d : decodes) {
+        SCOPED_TRACE(d.name);
+        TJPEGImage jpeg;
+        ASSERT_TRUE(jpeg.LoadFromBytes(bytes));
+        jpeg.SetScale(d.eighths);
+        jpeg.SetShownSize(d.shown);
+        QString error;
+        TJPEGImage::CountedWork counted;
+        ASSERT_FALSE(jpeg.ToImage(&error, {}, &counted).isNull()) << error.toStdString();
+        EXPECT_EQ(counted.scans, d.scans);
+        EXPECT_EQ(counted.blocks, d.blocks);
+    }
+}
+
 TEST(ProgressiveDcDecoder, ColourScansAreRefusedAtTheFirstScanTheirBytesCannotPayFor) {
     // 512 x 512 in 4:2:0: every interleaved DC scan reads 32 x 32 MCUs of six blocks, 6,144
     // blocks, and brings 14 bytes. 113 scans (1,696 bytes, 694,272 blocks) stay within the

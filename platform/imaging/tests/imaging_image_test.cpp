@@ -11,6 +11,7 @@
 #include <list>
 
 #include "platform/graphics/decode_budget.h"
+#include "tests/pictures/gif_fixture.h"
 #include "tests/pictures/hostile_pictures.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
@@ -314,6 +315,75 @@ TEST(ImagingImage, OnlyThePageAskedForIsReadAndItsDecodeIsBudgetedAndStoppable) 
     EXPECT_TRUE(error.contains("of memory to decode") && error.contains(path)) << error.toStdString();
     EXPECT_TRUE(tight.Empty());
     EXPECT_EQ(DecodeBudget::InUse(), 0);
+}
+
+TEST(ImagingImage, AGifWithoutAWholeFrameIsRefusedBeforeAnyCanvasAndAHugeScreenCostsOnlyItsFrames) {
+    const QString folder = Folder("imaging-gif-guard");
+    // A 9000 x 9000 logical screen: with no frame at all (header, screen, trailer); with one
+    // frame claiming the whole screen from one byte of data; with one 1 x 1 frame.
+    const QByteArray frameless = "GIF89a" + QByteArray("\x28\x23\x28\x23\x00\x00\x00;", 8);
+    QByteArray unpaid = OnePixelFrames(9000, 9000, 1);
+    unpaid.replace(24, 4, QByteArray("\x28\x23\x28\x23", 4));  // the frame's width and height
+    const QByteArray dot = OnePixelFrames(9000, 9000, 1);
+    ASSERT_EQ(frameless.size(), 14);
+    ASSERT_EQ(dot.size(), 35);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;  // null: read, at the frame's size
+    } cases[] = {
+        {"frameless.gif", frameless, "it holds no whole GIF frame."},
+        // Named as something else: the guard goes by the content.
+        {"unpaid.png", unpaid, "it holds no whole GIF frame (frame 1 holds 2 bytes, too few for its 9000 x 9000 pixels)."},
+        {"dot.gif", dot, nullptr},
+    };
+    // A decode that reserved the screen (or a frame claiming it) would be refused for it here.
+    const qint64 limit = DecodeBudget::Limit();
+    DecodeBudget::SetLimit(qint64(64) << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteBytes(folder, c.name, c.bytes);
+        const std::string expected =
+            c.reason ? QStringLiteral("Cannot load \"%1\": %2").arg(path, QLatin1String(c.reason)).toStdString() : "";
+        const QSize size = c.reason ? QSize(0, 0) : QSize(1, 1);
+        QString error;
+        TImagingFileInfo info;
+        EXPECT_EQ(TImagingImage::GetFileInfo(path, &info, 0, &error), !c.reason);
+        EXPECT_EQ(info.Refused, bool(c.reason));
+        EXPECT_EQ(error.toStdString(), expected);
+        EXPECT_EQ(QSize(info.Width, info.Height), size);
+        error.clear();
+        TImagingImage image;
+        EXPECT_EQ(image.Load(path, 0, 0, -1, &error), !c.reason);
+        EXPECT_EQ(error.toStdString(), expected);
+        EXPECT_EQ(QSize(image.Width(), image.Height()), size);
+        error.clear();
+        TImagingShownPicture shown;
+        EXPECT_EQ(TImagingImage::LoadShown(path, [](QSize) { return QSize(100, 100); }, &shown, &error), !c.reason);
+        EXPECT_EQ(error.toStdString(), expected);
+        EXPECT_EQ(shown.Image.isNull() ? QSize(0, 0) : shown.Image.size(), size);
+    }
+    DecodeBudget::SetLimit(limit);
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
+}
+
+TEST(ImagingImage, AnAnimatedGifStillLoadsEveryWay) {
+    const QString folder = Folder("imaging-gif-normal");
+    const QString path = WriteBytes(folder, "moving.gif",
+                                    test::GifWithFrames(QSize(64, 48), {{{0, 0, 64, 48}, test::kGifRed},
+                                                                        {{8, 8, 16, 16}, test::kGifBlue}}));
+    QString error;
+    TImagingFileInfo info;
+    ASSERT_TRUE(TImagingImage::GetFileInfo(path, &info, 0, &error)) << error.toStdString();
+    EXPECT_EQ(QSize(info.Width, info.Height), QSize(64, 48));
+    EXPECT_EQ(info.TotalPages, 2);
+    TImagingImage second;
+    ASSERT_TRUE(second.Load(path, 0, 1, -1, &error)) << error.toStdString();
+    EXPECT_FALSE(second.Empty());
+    TImagingShownPicture shown;
+    ASSERT_TRUE(TImagingImage::LoadShown(path, {}, &shown, &error)) << error.toStdString();
+    EXPECT_EQ(shown.Image.size(), QSize(64, 48));
+    EXPECT_TRUE(Near(shown.Image.pixel(40, 30), qRgb(255, 0, 0)));
 }
 
 // A JPEG with an EXIF block holding one date-and-time entry, and a comment marker.
