@@ -198,7 +198,7 @@ TEST_F(QuickViewerEditTest, SaveAsWritesTheTypeTheNameSays) {
         dialogs->save = {kDialogConfirmed, folder + QLatin1Char('/') + QLatin1String(c.typed), c.chosen};
         window.SaveAs1Click();
         EXPECT_TRUE(texts().empty()) << texts().front().toStdString();
-        EXPECT_EQ(TypeOfBytes(Bytes(written)), QLatin1String(c.type));
+        EXPECT_EQ(TypeOfBytes(Bytes(written)).toStdString(), c.type);
         EXPECT_EQ(QDir(folder).entryList({QLatin1String(c.typed) + QLatin1Char('*')}, QDir::Files),
                   QStringList{QLatin1String(c.written)});
         EXPECT_EQ(window.session().Pictures.value(window.session().CurrentIndex), written);

@@ -233,6 +233,9 @@ TEST_F(QuickViewerWindowTest, AfterItsErrorBoxTheSlideshowHasTheKeysAgain) {
     });
     answer.start(10);
     window.show();
+    // The language message comes on the first activation (no settings server here).
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return !told.isEmpty(); }));
+    window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTimer::singleShot(0, window.fmSlideshow, [&] { window.fmSlideshow->btPlay->click(); });
     window.start({QStringLiteral("/RUN"), list, a});
