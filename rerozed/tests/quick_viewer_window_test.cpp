@@ -197,6 +197,10 @@ TEST_F(QuickViewerWindowTest, OnlyADragOnThePictureOrTheBannersBackgroundMovesTh
         QApplication::processEvents();
         EXPECT_EQ(moves, c.moves);
         EXPECT_EQ(window.pmAction->isVisible(), c.opensMenu);
+        if (c.at == onActions && c.drag == 0) {
+            kv::test::Grab(&window, QStringLiteral("rerozed-actions-clicked"));
+            kv::test::Grab(window.pmAction, QStringLiteral("rerozed-actions-menu"));
+        }
         window.pmAction->hide();
         ASSERT_TRUE(window.isVisible());
     }
@@ -245,6 +249,7 @@ TEST_F(QuickViewerWindowTest, AfterItsErrorBoxTheSlideshowHasTheKeysAgain) {
     ASSERT_TRUE(told.filter(QStringLiteral("Error opening file")).size() == 1) << told.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(kv::test::WaitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 3000))
         << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title().toStdString() : "none");
+    kv::test::Grab(&window, QStringLiteral("rerozed-slideshow-after-error"));
     // Through the window system, as a key press comes.
     if (QWindow* focus = QGuiApplication::focusWindow()) QTest::keyClick(focus, Qt::Key_Escape);
     EXPECT_FALSE(window.Slideshow->isActive());
