@@ -59,6 +59,14 @@ QString TemporaryFolder() {
     return folder;
 }
 
+// The name a user types into a save dialog, whether or not its name box has the focus yet:
+// selectFile() leaves a focused name box as it is, and a file still selected in the list
+// (the proposed name's) would be saved instead of the text.
+void TypeFileName(QFileDialog* dialog, const QString& name) {
+    dialog->selectFile(name);  // clears the list's selection
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+}
+
 class QuickViewerWindowTest : public ::testing::Test {
 protected:
     // Failures to open a picture; the language message (no settings server here) is not one.
@@ -306,7 +314,7 @@ TEST_F(QuickViewerWindowTest, TheSaveDialogTakesTheKeysWithTheFocusInItsNameBox)
     kv::test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
         auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(nameBox, nullptr);
-        dialog->selectFile(QStringLiteral("turned.jpg"));
+        TypeFileName(dialog, QStringLiteral("turned.jpg"));
         window.activateWindow();  // as the window manager does
         keysInNameBox = kv::test::WaitUntil(
             [&] { return QApplication::activeWindow() == dialog && QApplication::focusWidget() == nameBox; }, 3000);
@@ -340,7 +348,7 @@ TEST_F(QuickViewerWindowTest, AnExtensionAddedAfterTheSaveDialogAsksBeforeReplac
         QString offeredAgain;
         kv::test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
             dialog->selectNameFilter(QStringLiteral("JPEG (*.jpg *.jpeg)"));
-            dialog->selectFile(QStringLiteral("x.foo"));
+            TypeFileName(dialog, QStringLiteral("x.foo"));
             static_cast<QDialog*>(dialog)->accept();  // as its Save button does
             if (answer == kv::mrNo)
                 kv::test::WhenModal<QFileDialog>([&](QFileDialog* again) {
