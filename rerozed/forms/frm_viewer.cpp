@@ -42,6 +42,7 @@
 #include "rerozed/forms/widget_edit_dialogs.h"
 #include "rerozed/core/drop_files_block.h"
 #include "rerozed/core/picture_effects.h"
+#include "rerozed/core/save_target.h"
 #include "platform/com/com_runtime.h"
 #include "platform/com/error_info.h"
 #include "platform/imaging/imaging_image.h"
@@ -88,6 +89,10 @@ constexpr char kHomepage[] = "https://www.tavolin.example/";
 // How long the window stays for the web site's opener to answer before it closes anyway.
 constexpr int kOpenerPatienceMs = 3000;
 
+// How long Rerozed waits on for the web site's opener once its window has closed: a failure
+// that comes later is no longer told.
+constexpr int kOpenerWaitAfterCloseMs = 60000;
+
 // How long after our own message box closes an activation still counts as its echo.
 constexpr int kMessageEchoMs = 500;
 
@@ -123,6 +128,10 @@ TfrmViewer::TfrmViewer(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHin
     m_openerPatience = new QTimer(this);
     m_openerPatience->setSingleShot(true);
     connect(m_openerPatience, &QTimer::timeout, this, &QWidget::close);
+    m_openerWaitAfterClose = new QTimer(this);
+    m_openerWaitAfterClose->setSingleShot(true);
+    m_openerWaitAfterClose->setInterval(kOpenerWaitAfterCloseMs);
+    connect(m_openerWaitAfterClose, &QTimer::timeout, this, [this] { m_homepageOpener.reset(); });
 
     fmSlideshow = new TfmSlideshow(this);
     m_dialogs = std::make_unique<WidgetEditDialogs>();
@@ -539,6 +548,8 @@ void TfrmViewer::closeEvent(QCloseEvent* event) {
     if (!m_session.ListFile.isEmpty() && kv::shell::IsRegularFilePath(m_session.ListFile) &&
         IsViewerListFile(m_session.ListFile, temporaryFolder))
         kv::shell::RemoveFilePath(m_session.ListFile);
+    // An opener that waits for the browser it started keeps Rerozed no longer than this.
+    if (m_homepageOpener) m_openerWaitAfterClose->start();
     event->accept();
 }
 
@@ -551,13 +562,50 @@ void TfrmViewer::hideEvent(QHideEvent* event) {
 }
 
 void TfrmViewer::beginMove() {
-    if (QWindow* handle = windowHandle()) handle->startSystemMove();
+    if (m_systemMove) {
+        m_systemMove();
+    } else if (QWindow* handle = windowHandle()) {
+        handle->startSystemMove();
+    }
 }
 
-void TfrmViewer::mousePressEvent(QMouseEvent* event) {
-    // Any bare part of the window drags it, as a caption would.
-    if (event->button() == Qt::LeftButton) beginMove();
-    QWidget::mousePressEvent(event);
+bool TfrmViewer::isPicture(const QWidget* widget) const {
+    // Not the picture's scroll bars: they take their own clicks.
+    for (const PictureView* view : {ltPreview, imgAnimatedPreview})
+        if (widget == view->viewport() || view->viewport()->isAncestorOf(widget)) return true;
+    return false;
+}
+
+bool TfrmViewer::dragsWindow(const QWidget* widget) const {
+    // Never a control, which takes its own clicks.
+    return widget == this || widget == pnBanner || widget == imBanner || isPicture(widget);
+}
+
+void TfrmViewer::followMouseForMove(QObject* watched, QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->globalPosition().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        // Seen again by each parent the press travels up to: only the widget under the mouse counts.
+        QWidget* under = childAt(mapFromGlobal(at));
+        if (watched != (under ? under : this)) return;
+        m_movePress = mouse->button() == Qt::LeftButton && dragsWindow(under ? under : this) ? std::optional(at) : std::nullopt;
+        return;
+    }
+    case QEvent::MouseMove:
+        // A press that turns into a drag moves the window; one released where it was is a click.
+        if (m_movePress && (mouse->buttons() & Qt::LeftButton) &&
+            (at - *m_movePress).manhattanLength() >= QApplication::startDragDistance()) {
+            m_movePress.reset();
+            beginMove();
+        }
+        return;
+    case QEvent::MouseButtonRelease:
+        m_movePress.reset();
+        return;
+    default:
+        return;
+    }
 }
 
 void TfrmViewer::contextMenuEvent(QContextMenuEvent* event) { pmAction->popup(event->globalPos()); }
@@ -618,28 +666,43 @@ bool TfrmViewer::triggerMenuShortcut(QKeyEvent* event) {
 }
 
 bool TfrmViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) {
+        // A box or dialog of ours closed: the window manager may hand the activation to another
+        // window, and a slideshow's Esc would go there.
+        auto* box = qobject_cast<QWidget*>(watched);
+        if (box && box != this && box->isWindow() && box->windowType() == Qt::Dialog && box->parentWidget() &&
+            box->parentWidget()->window() == this)
+            QTimer::singleShot(0, this, &TfrmViewer::takeKeysBack);
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         // Keys reach this window first, before any of its controls (not its dialogs).
         auto* target = qobject_cast<QWidget*>(watched);
         if (target && target->window() == this) return handleKey(static_cast<QKeyEvent*>(event));
         return false;
     }
-    if (watched == this || !qobject_cast<QWidget*>(watched) || static_cast<QWidget*>(watched)->window() != this)
-        return false;
+    if (!qobject_cast<QWidget*>(watched) || static_cast<QWidget*>(watched)->window() != this) return false;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+        event->type() == QEvent::MouseButtonRelease)
+        followMouseForMove(watched, event);
     if (watched == lbSlogan) {
         if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             VisitTavolinsHomepageMnuClick();
         return false;
     }
-    if (event->type() == QEvent::MouseButtonDblClick && watched != imBanner) {
+    if (event->type() == QEvent::MouseButtonDblClick && isPicture(static_cast<QWidget*>(watched))) {
         close();
         return true;
     }
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) {
-        beginMove();
-        return false;
-    }
     return false;
+}
+
+void TfrmViewer::takeKeysBack() {
+    // Not while a box is still open, and not on the way out. Asked even when the window seems
+    // active: the window manager's choice made as the box went may not have arrived yet.
+    if (m_closing || !isVisible() || QApplication::activeModalWidget()) return;
+    raise();
+    activateWindow();
 }
 
 void TfrmViewer::setModified(bool modified) {
@@ -724,11 +787,15 @@ bool TfrmViewer::promptForSave(bool ask, bool saveAs) {
         setModified(false);
         return true;
     }
-    const SaveChoice choice = m_dialogs->runSave(this, FolderOf(current), QFileInfo(current).fileName());
+    SaveChoice choice = m_dialogs->runSave(this, FolderOf(current), QFileInfo(current).fileName());
     if (choice.answer == kDialogCancelled) {
         setModified(false);
         return true;
     }
+    // Whatever dialog answered, the bytes written are of the type the file's name says.
+    const SaveTarget target = ResolveSaveTarget(choice.path, choice.format);
+    choice.path = target.path;
+    choice.format = target.format;
     int answer = choice.answer;
     QString error;
     if (answer == kDialogConfirmed) {
@@ -793,8 +860,8 @@ void TfrmViewer::SaveImagetoMnuClick() {
 
 void TfrmViewer::VisitTavolinsHomepageMnuClick() {
     if (m_homepageOpener) return;
-    // Rerozed lives on until the opener answers, after its window has closed too, so that a
-    // failure is told whenever it comes.
+    // Rerozed lives on until the opener answers, for a while after its window has closed too,
+    // so that a late failure is still told.
     m_homepageOpener = std::make_unique<QEventLoopLocker>();
     ProgramStartRequest request;
     request.file = QString::fromLatin1(kHomepage);
@@ -804,6 +871,7 @@ void TfrmViewer::VisitTavolinsHomepageMnuClick() {
     m_openerPatience->start(kOpenerPatienceMs);
     ProgramStarter().startAndReport(request, this, [this](int result) {
         m_openerPatience->stop();
+        m_openerWaitAfterClose->stop();
         const auto release = qScopeGuard([this] { m_homepageOpener.reset(); });
         if (result <= 32) {
             const bool noProgram = result == SE_ERR_NOASSOC || result == ERROR_NO_ASSOCIATION;

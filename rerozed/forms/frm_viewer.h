@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/translation/binary_dictionary.h"
 #include "rerozed/core/edit_dialogs.h"
@@ -83,6 +85,10 @@ public:
     // Tests lay the window out for a screen of their choice.
     void setScreenSizeForTesting(QSize size) { m_screenOverride = size; }
     QSize screenSize() const;
+    // Tests wait less for the web site's opener after the window has closed.
+    void setOpenerWaitAfterCloseForTesting(int ms) { m_openerWaitAfterClose->setInterval(ms); }
+    // Tests see the window's moves instead of the window system.
+    void setSystemMoveForTesting(std::function<void()> move) { m_systemMove = std::move(move); }
     // Where the language dictionary is looked for.
     void setDictionaryPath(const QString& path) { m_dictionaryPath = path; }
 
@@ -138,7 +144,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -152,6 +157,14 @@ private:
     bool triggerMenuShortcut(QKeyEvent* event);
     void placeControls();
     void beginMove();
+    bool isPicture(const QWidget* widget) const;
+    // Where a press may start a move: the picture, the banner's background and logo, and any
+    // bare part of the window.
+    bool dragsWindow(const QWidget* widget) const;
+    // A left press there that turns into a drag moves the window.
+    void followMouseForMove(QObject* watched, QEvent* event);
+    // Activates the window again after a box of its own, so the keys come here.
+    void takeKeysBack();
     void setScanningText(const QString& name);
     void toggleFitToScreen();
     void toggleFullScreen();
@@ -176,7 +189,11 @@ private:
     // Held while the web site's opener has not answered: the process waits for it.
     std::unique_ptr<QEventLoopLocker> m_homepageOpener;
     QTimer* m_openerPatience = nullptr;
+    QTimer* m_openerWaitAfterClose = nullptr;
     bool m_followsScreen = false;
+    // Where a left press that may become a move went down, in screen coordinates.
+    std::optional<QPoint> m_movePress;
+    std::function<void()> m_systemMove;
     PictureEditor m_editor;
     std::unique_ptr<EditDialogs> m_dialogs;
 };

@@ -170,6 +170,41 @@ TEST_F(QuickViewerEditTest, SaveAsWithoutEditsInsertsTheNewFileAtTheCurrentIndex
     EXPECT_EQ(saved.size(), QSize(120, 80));
 }
 
+// The type a file's first bytes say it is.
+QString TypeOfBytes(const QByteArray& bytes) {
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) return QStringLiteral("png");
+    if (bytes.startsWith("\xFF\xD8\xFF")) return QStringLiteral("jpeg");
+    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) return QStringLiteral("tiff");
+    if (bytes.startsWith("BM")) return QStringLiteral("bmp");
+    return QStringLiteral("unknown");
+}
+
+// The name's extension, when it is one of the offered types, decides the type written; any
+// other name gets the chosen type's extension.
+TEST_F(QuickViewerEditTest, SaveAsWritesTheTypeTheNameSays) {
+    const struct {
+        const char* typed;
+        int chosen;
+        const char* written;
+        const char* type;
+    } cases[] = {
+        {"x.png", 73, "x.png", "png"},     {"y.JPG", 75, "y.JPG", "jpeg"},   {"z.tiff", 69, "z.tiff", "tiff"},
+        {"w.bmp", 3, "w.bmp", "bmp"},      {"v.Jpeg", 3, "v.Jpeg", "jpeg"},  {"u", 75, "u.png", "png"},
+        {"t.gif", 73, "t.gif.jpg", "jpeg"}, {"s.", 69, "s.bmp", "bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString written = folder + QLatin1Char('/') + QLatin1String(c.written);
+        dialogs->save = {kDialogConfirmed, folder + QLatin1Char('/') + QLatin1String(c.typed), c.chosen};
+        window.SaveAs1Click();
+        EXPECT_TRUE(texts().empty()) << texts().front().toStdString();
+        EXPECT_EQ(TypeOfBytes(Bytes(written)).toStdString(), c.type);
+        EXPECT_EQ(QDir(folder).entryList({QLatin1String(c.typed) + QLatin1Char('*')}, QDir::Files),
+                  QStringList{QLatin1String(c.written)});
+        EXPECT_EQ(window.session().Pictures.value(window.session().CurrentIndex), written);
+    }
+}
+
 TEST_F(QuickViewerEditTest, AFailedSaveKeepsTheEditAndTheStepWaits) {
     // A folder that does not exist, and the picture itself made read-only: neither is written.
     kv::test::UnprivilegedAccess asOwner;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +57,14 @@ QString TemporaryFolder() {
     QString folder;
     kv::OrvantaRoutines::GetTempDirectory(folder);
     return folder;
+}
+
+// The name a user types into a save dialog, whether or not its name box has the focus yet:
+// selectFile() leaves a focused name box as it is, and a file still selected in the list
+// (the proposed name's) would be saved instead of the text.
+void TypeFileName(QFileDialog* dialog, const QString& name) {
+    dialog->selectFile(name);  // clears the list's selection
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
 }
 
 class QuickViewerWindowTest : public ::testing::Test {
@@ -147,6 +157,146 @@ TEST_F(QuickViewerWindowTest, AHomePageFailureThatComesAfterTheWindowClosedIsSti
     EXPECT_EQ(messages.shown.back().type, kv::MsgDlgType::Error);
 }
 
+// A press that the window system turns into a move takes the release away from the control
+// under it: only a drag, on the picture or the banner's background, moves the window.
+TEST_F(QuickViewerWindowTest, OnlyADragOnThePictureOrTheBannersBackgroundMovesTheWindow) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-move"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {600, 400});
+    TfrmViewer window;
+    int moves = 0;
+    window.setSystemMoveForTesting([&] { ++moves; });
+    window.setScreenSizeForTesting({1024, 768});
+    window.show();
+    window.start({a});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+    const int far = QApplication::startDragDistance() + 1;
+    const int near = std::max(1, QApplication::startDragDistance() - 2);
+    const QPoint onActions = window.sbTasks->mapTo(&window, window.sbTasks->rect().center());
+    const QPoint onPicture = window.ltPreview->mapTo(&window, window.ltPreview->rect().center());
+    const QPoint onLogo = window.imBanner->mapTo(&window, QPoint(250, 8));
+    const QPoint onBanner(window.width() - 3, 3);
+    ASSERT_EQ(window.childAt(onLogo), window.imBanner);
+    ASSERT_EQ(window.childAt(onBanner), window.pnBanner);
+    ASSERT_TRUE(window.ltPreview->isAncestorOf(window.childAt(onPicture)));
+
+    const struct {
+        const char* what;
+        QPoint at;
+        int drag;
+        int moves;
+        bool opensMenu;
+    } cases[] = {
+        {"a quick click on Actions", onActions, 0, 0, true},
+        {"a drag within Actions", onActions, far, 0, true},  // still a click of the button
+        {"a click on the picture", onPicture, 0, 0, false},
+        {"a short drag on the picture", onPicture + QPoint(0, 30), near, 0, false},
+        {"a drag on the picture", onPicture + QPoint(0, 60), far, 1, false},
+        {"a drag on the logo", onLogo, far, 1, false},
+        {"a drag on the banner", onBanner, -far, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        moves = 0;
+        // As a quick tool sends it: press and release with no pause, through the window system.
+        QTest::mousePress(handle, Qt::LeftButton, {}, c.at);
+        if (c.drag != 0) QTest::mouseMove(handle, c.at + QPoint(c.drag, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, c.at + QPoint(c.drag, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(moves, c.moves);
+        EXPECT_EQ(window.pmAction->isVisible(), c.opensMenu);
+        if (c.at == onActions && c.drag == 0) {
+            kv::test::Grab(&window, QStringLiteral("rerozed-actions-clicked"));
+            kv::test::Grab(window.pmAction, QStringLiteral("rerozed-actions-menu"));
+        }
+        window.pmAction->hide();
+        ASSERT_TRUE(window.isVisible());
+    }
+}
+
+// The window manager may hand the activation to another window as a box of the slideshow
+// closes; the show takes the keys back, so Esc still ends it.
+TEST_F(QuickViewerWindowTest, AfterItsErrorBoxTheSlideshowHasTheKeysAgain) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-show-keys"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {64, 48});
+    const QString broken = folder + QStringLiteral("/broken.jpg");
+    kv::test::WriteFile(broken, QByteArray("not a picture at all"));
+    const QString b = WriteJpeg(folder + QStringLiteral("/b.jpg"), {64, 48});
+    const QString list = folder + QStringLiteral("/list.txt");
+    kv::test::WriteFile(list, ("+600\r\n" + a + "\r\n" + broken + "\r\n" + b + "\r\n").toUtf8());
+    kv::WidgetMessageDialogService widgets;
+    kv::ScopedMessageDialogService realBoxes{widgets};
+
+    QWidget elsewhere;  // another program's window
+    elsewhere.setWindowTitle(QStringLiteral("elsewhere"));
+    elsewhere.show();
+    TfrmViewer window;
+    window.setScreenSizeForTesting({1024, 768});
+    // Every box is answered; as the picture's error box goes, the activation goes elsewhere.
+    QStringList told;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        told << box->text();
+        if (box->text().startsWith(QStringLiteral("Error opening file")))
+            QObject::connect(box, &QDialog::finished, &elsewhere, [&] { elsewhere.activateWindow(); });
+        box->accept();
+    });
+    answer.start(10);
+    window.show();
+    // The language message comes on the first activation (no settings server here).
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return !told.isEmpty(); }));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTimer::singleShot(0, window.fmSlideshow, [&] { window.fmSlideshow->btPlay->click(); });
+    window.start({QStringLiteral("/RUN"), list, a});
+    ASSERT_TRUE(window.Slideshow->isActive());
+
+    window.SlideshowTimer();  // the next picture cannot be read
+    ASSERT_TRUE(told.filter(QStringLiteral("Error opening file")).size() == 1) << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(kv::test::WaitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 3000))
+        << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title().toStdString() : "none");
+    kv::test::Grab(&window, QStringLiteral("rerozed-slideshow-after-error"));
+    // Through the window system, as a key press comes.
+    if (QWindow* focus = QGuiApplication::focusWindow()) QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(window.Slideshow->isActive());
+    EXPECT_FALSE(window.isVisible());
+}
+
+// The opener may wait for the browser it started, for as long as the browser runs: once the
+// window has closed, Rerozed waits for a late failure only so long, then ends.
+TEST_F(QuickViewerWindowTest, RerozedEndsAWhileAfterItsWindowClosedThoughTheOpenerStillRuns) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-homepage-stays"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {300, 200});
+    kv::ProcessProgramStartService processes;
+    kv::ScopedProgramStartService useProcesses(processes);
+    constexpr int kStaySeconds = 60;
+    kv::test::FakeOpener opener(0, kStaySeconds);
+    TfrmViewer window;
+    constexpr int kWaitAfterCloseMs = 300;
+    window.setOpenerWaitAfterCloseForTesting(kWaitAfterCloseMs);
+    window.show();
+    window.start({a});
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    window.VisitTavolinsHomepageMnuClick();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return !window.isVisible(); }));
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return opener.opened().size() == 1; }));
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
+
+    // Ended by the event loop's own end, as Rerozed's main ends; the guard only stops a hang.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(20000);
+    const int status = QApplication::exec();
+    EXPECT_EQ(status, 0) << "still running " << sinceClosed.elapsed() << " ms after the window closed";
+    EXPECT_GE(sinceClosed.elapsed(), kWaitAfterCloseMs - 50);  // it did wait for a late failure
+    EXPECT_LT(sinceClick.elapsed(), kStaySeconds * 1000);     // while the opener still ran
+}
+
 // The window manager may hand the activation to the window the Save dialog blocks (a message box
 // or a menu closed just before it mapped): the dialog takes it back, with the focus in its name
 // box, so the first Return saves.
@@ -164,7 +314,7 @@ TEST_F(QuickViewerWindowTest, TheSaveDialogTakesTheKeysWithTheFocusInItsNameBox)
     kv::test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
         auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(nameBox, nullptr);
-        dialog->selectFile(QStringLiteral("turned.jpg"));
+        TypeFileName(dialog, QStringLiteral("turned.jpg"));
         window.activateWindow();  // as the window manager does
         keysInNameBox = kv::test::WaitUntil(
             [&] { return QApplication::activeWindow() == dialog && QApplication::focusWidget() == nameBox; }, 3000);
@@ -175,6 +325,51 @@ TEST_F(QuickViewerWindowTest, TheSaveDialogTakesTheKeysWithTheFocusInItsNameBox)
     window.sbSave->click();
     EXPECT_TRUE(keysInNameBox);
     EXPECT_EQ(QImage(folder + QStringLiteral("/turned.jpg")).size(), QSize(200, 300));
+}
+
+// A name the save dialog took as it was ("x.foo", the dialog asked about that one) gets the
+// type's extension; a file of that new name is not written over unless the user says so, and
+// No brings the dialog back with the new name.
+TEST_F(QuickViewerWindowTest, AnExtensionAddedAfterTheSaveDialogAsksBeforeReplacing) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-save-replace"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {300, 200});
+    const QString taken = folder + QStringLiteral("/x.foo.jpg");
+    for (const int answer : {kv::mrNo, kv::mrYes}) {
+        SCOPED_TRACE(answer);
+        kv::test::WriteFile(taken, "someone else's picture");
+        TfrmViewer window;
+        window.setScreenSizeForTesting({1024, 768});
+        window.show();
+        window.start({a});
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        messages.shown.clear();
+        // The language message on a later activation may take one too.
+        messages.answers = {answer, answer, answer};
+        QString offeredAgain;
+        kv::test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->selectNameFilter(QStringLiteral("JPEG (*.jpg *.jpeg)"));
+            TypeFileName(dialog, QStringLiteral("x.foo"));
+            static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+            if (answer == kv::mrNo)
+                kv::test::WhenModal<QFileDialog>([&](QFileDialog* again) {
+                    offeredAgain = again->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+                    again->reject();
+                });
+        });
+        window.SaveAs1Click();
+        ASSERT_EQ(openErrors(), 0u);
+        EXPECT_TRUE(allTexts().contains(QStringLiteral("x.foo.jpg already exists.\rDo you want to replace it?")))
+            << allTexts().toStdString();
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/x.foo")));
+        if (answer == kv::mrNo) {
+            EXPECT_EQ(offeredAgain, QStringLiteral("x.foo.jpg"));
+            QFile kept(taken);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "someone else's picture");
+        } else {
+            EXPECT_EQ(QImage(taken).size(), QSize(300, 200));
+        }
+    }
 }
 
 // Shown for real: the start-up errors open above the stay-on-top window, owned by it, whether or
