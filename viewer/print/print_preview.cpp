@@ -1,0 +1,171 @@
+#include "viewer/print/print_preview.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPrintPreviewWidget>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace kv::viewer {
+
+namespace {
+
+// Room kept for the window's frame and title, which the window system adds around it.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+
+bool IsReturn(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+}
+
+// The toolbar's own buttons (not its overflow button).
+QList<QToolButton*> ActionButtons(QToolBar* bar) {
+    QList<QToolButton*> buttons;
+    for (QAction* action : bar->actions())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) buttons << button;
+    return buttons;
+}
+
+}  // namespace
+
+PrintPreview::PrintPreview(QPrinter* printer, QWidget* parent) : QPrintPreviewDialog(printer, parent) {
+    setObjectName(QStringLiteral("PrintPreview"));
+    // The dialog's actions carry the texts it gave them, translated as it translated them.
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    const QString pageSetup = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
+    for (QAction* action : findChildren<QAction*>()) {
+        if (!m_print && action->text() == print) m_print = action;
+        else if (!m_pageSetup && action->text() == pageSetup) m_pageSetup = action;
+    }
+    if (m_print) {
+        m_print->setObjectName(QStringLiteral("acPrint"));
+        m_print->setShortcut(QKeySequence::Print);
+        m_print->setToolTip(QStringLiteral("%1 (%2)").arg(print, m_print->shortcut().toString(QKeySequence::NativeText)));
+    }
+    if (m_pageSetup) m_pageSetup->setObjectName(QStringLiteral("acPageSetup"));
+    for (QToolBar* bar : ToolbarRows()) MakeButtonsReachable(bar);
+}
+
+QList<QToolBar*> PrintPreview::ToolbarRows() const { return findChildren<QToolBar*>(); }
+
+QToolButton* PrintPreview::ButtonOf(QAction* action) const {
+    for (QToolBar* bar : ToolbarRows())
+        if (bar->actions().contains(action)) return qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    return nullptr;
+}
+
+void PrintPreview::MakeButtonsReachable(QToolBar* bar) {
+    for (QToolButton* button : ActionButtons(bar)) {
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
+    }
+}
+
+void PrintPreview::setVisible(bool visible) {
+    if (visible && !m_fitted) {
+        m_fitted = true;
+        FitToScreen();
+        // Return prints at once; Tab goes on to the other commands.
+        if (QToolButton* button = ButtonOf(m_print)) button->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    QPrintPreviewDialog::setVisible(visible);
+}
+
+void PrintPreview::FitToScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    ensurePolished();
+    const QSize room = screen->availableGeometry().size() - QSize(kFrameWidth, kFrameHeight);
+    if (sizeHint().width() > room.width()) {
+        SplitToolbar(room.width());
+        layout()->invalidate();
+    }
+    const QSize need = sizeHint();
+    // As wide as the toolbar, and no narrower than two thirds of the screen; tall enough for a
+    // page to be seen whole.
+    const int width = std::min(room.width(), std::max(need.width(), room.width() * 2 / 3));
+    const int height = std::min(room.height(), std::max(need.height(), room.height() * 9 / 10));
+    resize(width, height);
+}
+
+void PrintPreview::SplitToolbar(int room) {
+    const QList<QToolBar*> rows = ToolbarRows();
+    if (rows.size() != 1) return;
+    QToolBar* first = rows.front();
+    auto* frame = qobject_cast<QMainWindow*>(first->parentWidget());
+    if (!frame) return;
+    // What the row takes besides its items, and between them.
+    const int spacing = first->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, first);
+    const int edges = 2 * (first->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, first) +
+                           first->style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, first)) +
+                      first->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, first) +
+                      first->style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, first);
+    const QList<QAction*> actions = first->actions();
+    int used = edges;
+    qsizetype overflow = actions.size();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const QWidget* item = first->widgetForAction(actions[i]);
+        used += (item ? item->sizeHint().width() : 0) + spacing;
+        if (used > room) {
+            overflow = i;
+            break;
+        }
+    }
+    if (overflow == actions.size() || overflow == 0) return;
+    // The second row starts at the group (a separator) the first one could not hold whole.
+    qsizetype split = overflow;
+    for (qsizetype i = overflow; i > 0; --i) {
+        if (actions[i]->isSeparator()) {
+            split = i;
+            break;
+        }
+    }
+    auto* second = new QToolBar(first->windowTitle(), frame);
+    second->setObjectName(QStringLiteral("tbPreviewRow2"));
+    second->setMovable(first->isMovable());
+    second->setFloatable(first->isFloatable());
+    second->setIconSize(first->iconSize());
+    second->setToolButtonStyle(first->toolButtonStyle());
+    frame->addToolBarBreak(Qt::TopToolBarArea);
+    frame->addToolBar(Qt::TopToolBarArea, second);
+    for (qsizetype i = split; i < actions.size(); ++i) {
+        first->removeAction(actions[i]);
+        if (!(i == split && actions[i]->isSeparator())) second->addAction(actions[i]);
+    }
+    MakeButtonsReachable(second);
+}
+
+void PrintPreview::keyPressEvent(QKeyEvent* event) {
+    // Return on the pages prints, as a dialog's default button would; in the zoom and page
+    // boxes it only confirms what was typed.
+    const QWidget* focus = focusWidget();
+    const auto* pages = findChild<QPrintPreviewWidget*>();
+    if (IsReturn(event) && m_print && pages && focus && (focus == pages || pages->isAncestorOf(focus))) {
+        m_print->trigger();
+        return;
+    }
+    QPrintPreviewDialog::keyPressEvent(event);
+}
+
+bool PrintPreview::eventFilter(QObject* watched, QEvent* event) {
+    // A focused toolbar button is pressed by Return as well as by Space.
+    if (event->type() == QEvent::KeyPress) {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (button && IsReturn(key) && !key->isAutoRepeat()) {
+            button->click();
+            return true;
+        }
+    }
+    return QPrintPreviewDialog::eventFilter(watched, event);
+}
+
+}  // namespace kv::viewer
