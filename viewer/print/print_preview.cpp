@@ -99,48 +99,53 @@ void PrintPreview::FitToScreen() {
 void PrintPreview::SplitToolbar(int room) {
     const QList<QToolBar*> rows = ToolbarRows();
     if (rows.size() != 1) return;
-    QToolBar* first = rows.front();
-    auto* frame = qobject_cast<QMainWindow*>(first->parentWidget());
+    QToolBar* row = rows.front();
+    auto* frame = qobject_cast<QMainWindow*>(row->parentWidget());
     if (!frame) return;
-    // What the row takes besides its items, and between them.
-    const int spacing = first->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, first);
-    const int edges = 2 * (first->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, first) +
-                           first->style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, first)) +
-                      first->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, first) +
-                      first->style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, first);
-    const QList<QAction*> actions = first->actions();
-    int used = edges;
-    qsizetype overflow = actions.size();
-    for (qsizetype i = 0; i < actions.size(); ++i) {
-        const QWidget* item = first->widgetForAction(actions[i]);
-        used += (item ? item->sizeHint().width() : 0) + spacing;
-        if (used > room) {
-            overflow = i;
-            break;
+    // What a row takes besides its items, and between them.
+    const QStyle* style = row->style();
+    const int spacing = style->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, row);
+    const int edges = 2 * (style->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, row) +
+                           style->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, row)) +
+                      style->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, row) +
+                      style->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, row);
+    // As many rows as it takes; a row keeps at least one item.
+    for (int made = 1; made < 8; ++made) {
+        const QList<QAction*> actions = row->actions();
+        int used = edges;
+        qsizetype overflow = actions.size();
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const QWidget* item = row->widgetForAction(actions[i]);
+            used += (item ? item->sizeHint().width() : 0) + spacing;
+            if (used > room) {
+                overflow = i;
+                break;
+            }
         }
-    }
-    if (overflow == actions.size() || overflow == 0) return;
-    // The second row starts at the group (a separator) the first one could not hold whole.
-    qsizetype split = overflow;
-    for (qsizetype i = overflow; i > 0; --i) {
-        if (actions[i]->isSeparator()) {
-            split = i;
-            break;
+        if (overflow == actions.size() || overflow == 0) return;
+        // The next row starts at the group (after a separator) this one cannot hold whole.
+        qsizetype split = overflow;
+        for (qsizetype i = overflow; i > 0; --i) {
+            if (actions[i]->isSeparator()) {
+                split = i;
+                break;
+            }
         }
+        auto* next = new QToolBar(row->windowTitle(), frame);
+        next->setObjectName(QStringLiteral("tbPreviewRow%1").arg(made + 1));
+        next->setMovable(row->isMovable());
+        next->setFloatable(row->isFloatable());
+        next->setIconSize(row->iconSize());
+        next->setToolButtonStyle(row->toolButtonStyle());
+        frame->addToolBarBreak(Qt::TopToolBarArea);
+        frame->addToolBar(Qt::TopToolBarArea, next);
+        for (qsizetype i = split; i < actions.size(); ++i) {
+            row->removeAction(actions[i]);
+            if (!(i == split && actions[i]->isSeparator())) next->addAction(actions[i]);
+        }
+        MakeButtonsReachable(next);
+        row = next;
     }
-    auto* second = new QToolBar(first->windowTitle(), frame);
-    second->setObjectName(QStringLiteral("tbPreviewRow2"));
-    second->setMovable(first->isMovable());
-    second->setFloatable(first->isFloatable());
-    second->setIconSize(first->iconSize());
-    second->setToolButtonStyle(first->toolButtonStyle());
-    frame->addToolBarBreak(Qt::TopToolBarArea);
-    frame->addToolBar(Qt::TopToolBarArea, second);
-    for (qsizetype i = split; i < actions.size(); ++i) {
-        first->removeAction(actions[i]);
-        if (!(i == split && actions[i]->isSeparator())) second->addAction(actions[i]);
-    }
-    MakeButtonsReachable(second);
 }
 
 void PrintPreview::keyPressEvent(QKeyEvent* event) {

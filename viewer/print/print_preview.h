@@ -2,7 +2,7 @@
 // The print preview window: the pages of a job under the preview's toolbar. Every command on the
 // toolbar is reached by the keyboard (Tab to a button, Return or Space presses it; Ctrl+P prints,
 // as the button's tip says), and the window opens at a size that shows the whole toolbar within
-// the screen, in two rows where one would be wider than the screen.
+// the screen, in more rows where one would be wider than the screen.
 #include <QPrintPreviewDialog>
 
 class QAction;
@@ -20,7 +20,7 @@ public:
     QAction* PageSetupAction() const { return m_pageSetup; }
     // The button of an action on the toolbar (in whichever row it stands).
     QToolButton* ButtonOf(QAction* action) const;
-    // The toolbar's rows: one, or two on a screen too narrow for one.
+    // The toolbar's rows: one, or more on a screen too narrow for one.
     QList<QToolBar*> ToolbarRows() const;
 
     void setVisible(bool visible) override;

@@ -379,6 +379,10 @@ TEST_F(PreviewPaneTest, TabReachesTheInfoTabsLinksAndPlayAndStopAndTheKeysPressT
         EXPECT_GT(at, previous) << control->objectName().toStdString() << " is not reached by Tab, or out of turn";
         previous = at;
     }
+    if (const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR"); !out.isEmpty()) {
+        QDir().mkpath(out);
+        window->pnSettings->grab().save(out + "/viewer-info-keys.png");  // Stop has the focus
+    }
 
     // No player here for MIDI: Return on Play shows the message, as a click does.
     details->lbPlay->setFocus(Qt::TabFocusReason);

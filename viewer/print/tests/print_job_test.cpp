@@ -344,8 +344,9 @@ TEST(PrintCommand, ThePreviewLaysTheSheetOutAgainForThePaperPickedInIt) {
     EXPECT_GE(pagesAfter, 2);
 }
 
-// From the keyboard alone: Tab reaches Page setup and Print and Return presses Print, or Ctrl+P
-// prints at once; the print dialog's answer then prints the pages (to a PDF file here).
+// From the keyboard alone: Ctrl+P prints at once, or Tab reaches Page setup and Print and Return
+// presses Print; the print dialog's answer then prints the pages (to a PDF file here). Each way
+// runs on a preview of its own.
 TEST(PrintPreviewKeys, TheKeyboardReachesPrintByTabOrCtrlP) {
     const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("print-keys"));
     QImage image(120, 90, QImage::Format_RGB32);
@@ -359,6 +360,12 @@ TEST(PrintPreviewKeys, TheKeyboardReachesPrintByTabOrCtrlP) {
         const char* how;
         std::function<bool(QPrintPreviewDialog*)> press;  // false: the keys did not get there
     } ways[] = {
+        {"Ctrl+P",
+         [](QPrintPreviewDialog* preview) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preview, Qt::Key_P,
+                             Qt::ControlModifier);
+             return true;
+         }},
         {"Tab to Print, then Return",
          [](QPrintPreviewDialog* preview) {
              // From the first control of the toolbar, Tab once at a time.
@@ -375,12 +382,6 @@ TEST(PrintPreviewKeys, TheKeyboardReachesPrintByTabOrCtrlP) {
              EXPECT_TRUE(reached.contains(pageSetup)) << reached.join(", ").toStdString();
              if (!reached.contains(print)) return false;
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-             return true;
-         }},
-        {"Ctrl+P",
-         [](QPrintPreviewDialog* preview) {
-             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preview, Qt::Key_P,
-                             Qt::ControlModifier);
              return true;
          }},
     };
@@ -407,7 +408,10 @@ TEST(PrintPreviewKeys, TheKeyboardReachesPrintByTabOrCtrlP) {
         EXPECT_TRUE(pressed);
         EXPECT_TRUE(printDialogShown);
         QFile written(pdf);
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "nothing was printed";
+        if (!written.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "nothing was printed";
+            continue;
+        }
         const QByteArray bytes = written.readAll();
         EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
         EXPECT_GE(bytes.count("/Subtype /Image"), 1);
