@@ -51,7 +51,7 @@ QStringList ToolbarFaults(QPrintPreviewDialog& preview) {
 
 TEST(PrintPreviewOnTheScreen, ItOpensWithinTheScreenShowingItsWholeToolbarAtSmallAndLargeFonts) {
     ASSERT_TRUE(kScreen);
-    const double scale = std::atof(KV_SCALE);
+    const double scale = QByteArray(KV_SCALE).toDouble();  // whatever the locale says of the point
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_NEAR(screen.width(), KV_SCREEN_WIDTH / scale, 1);
     ASSERT_NEAR(screen.height(), KV_SCREEN_HEIGHT / scale, 1);
