@@ -381,6 +381,8 @@ TEST(PrintPreviewKeys, TheKeyboardReachesPrintByTabOrCtrlP) {
              }
              EXPECT_TRUE(reached.contains(pageSetup)) << reached.join(", ").toStdString();
              if (!reached.contains(print)) return false;
+             if (const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR"); !out.isEmpty())
+                 preview->grab().save(out + QStringLiteral("/print-preview-tab-to-print.png"));
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
              return true;
          }},
