@@ -155,6 +155,8 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, st
     if (OrvantaRoutines::ExtractFileExt(FileName) == QLatin1String(".gif")) {
         TGIFImage gif;
         gif.SetFrameLimit(1);  // a thumbnail shows the first frame only
+        // A screen far larger than its frames is then composed at the cell's size, not its own.
+        gif.SetShownSize(Times(QSize(kFitSize, kFitSize), std::max<qreal>(1.0, Ratio)));
         if (!gif.LoadFromFile(FileName, error, stop)) return false;
         SetFittedPicture(gif.Bitmap(), gif.Width(), gif.Height());
         return !Picture.isNull();

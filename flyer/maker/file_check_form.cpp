@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/desktop/screen_fit.h"
 #include "flyer/maker/maker_rules.h"
 #include "platform/desktop/readable_colors.h"
 
@@ -59,6 +60,7 @@ TFileCheckForm::TFileCheckForm(QWidget* parent) : QDialog(parent) {
     m_redInvFileLinks->hide();
     m_btnContinue->hide();
     resize(kFileLabelWidth + 40, 113);
+    KeepOnScreen(this);
 }
 
 void TFileCheckForm::ShowFile(const QString& path) {

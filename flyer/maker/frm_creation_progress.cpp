@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "platform/desktop/screen_fit.h"
 #include "flyer/maker/frm_maker.h"
 #include "flyer/maker/maker_rules.h"
 #include "flyer/writer/flyer_messages.h"
@@ -44,10 +47,15 @@ TfrmCreationProgress::TfrmCreationProgress(QWidget* parent)
 
     const int average = QFontMetrics(m_labFile->font()).averageCharWidth();
     AverageCharWidth = average > 0 ? average : 7;
+    KeepOnScreen(this);
 }
 
 void TfrmCreationProgress::SetFileName(const QString& path) {
     m_labFile->setText(ShortenedPath(path, kFileLabelWidth, AverageCharWidth));
+    // The shortening counts average characters; wider ones widen the label (and the dialog, as far
+    // as the screen allows) rather than lose the name's end.
+    const int needed = std::min(m_labFile->sizeHint().width(), RoomForWindow(this).width() - 24);
+    if (needed > m_labFile->minimumWidth()) m_labFile->setMinimumWidth(needed);
 }
 
 bool TfrmCreationProgress::event(QEvent* event) {

@@ -18,6 +18,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "platform/desktop/screen_fit.h"
 #include "flyer/maker/frm_creation_progress.h"
 #include "flyer/maker/maker_language.h"
 #include "flyer/maker/maker_rules.h"
@@ -36,11 +39,11 @@ QGroupBox* RadioGroup(const QString& title, const QStringList& items, int checke
     auto* box = new QGroupBox(title, parent);
     box->setObjectName(name);
     *group = new QButtonGroup(box);
-    auto* layout = new QVBoxLayout(box);
+    auto* layout = new QGridLayout(box);
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items.at(i), box);
         (*group)->addButton(button, i);
-        layout->addWidget(button);
+        layout->addWidget(button, i, 0);
         button->setChecked(i == checked);
     }
     return box;
@@ -59,6 +62,7 @@ TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
                                        "Just select the settings you'd like and press the [create] button."),
                         this);
     Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);  // a large font wraps it rather than widen the dialog past the screen
     SetReadableTextColor(Label2, QColor(0x00, 0x00, 0x80));  // navy
 
     rgImgCompression = RadioGroup(QStringLiteral("&Image Compression"),
@@ -136,6 +140,24 @@ TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
 
     showColor();
     ReadLanguageSilently(m_dictionary);
+
+    // As wide as the intro's lines or the screen, whichever is less (the intro wraps to it); on a
+    // screen too low for that, the choices stand in two columns.
+    const QSize room = RoomForWindow(this);
+    const QMargins margins = layout->contentsMargins();
+    const int lines = Label2->fontMetrics().size(0, Label2->text()).width() + margins.left() + margins.right();
+    const int width = std::max(std::min(lines, room.width()), minimumSizeHint().width());
+    if (heightForWidth(width) > room.height()) {
+        for (QButtonGroup* group : {ImgCompression, MaxImgSize}) {
+            auto* grid = static_cast<QGridLayout*>(group->button(0)->parentWidget()->layout());
+            for (int i = 0; i < int(group->buttons().size()); ++i) {
+                grid->removeWidget(group->button(i));
+                grid->addWidget(group->button(i), i / 2, i % 2);
+            }
+        }
+    }
+    resize(width, std::max(heightForWidth(width), minimumSizeHint().height()));
+    KeepOnScreen(this);
 }
 
 TfrmMaker::~TfrmMaker() = default;

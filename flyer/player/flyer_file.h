@@ -26,8 +26,11 @@ public:
     int Count() const { return int(m_contents.index.entries.size()); }
     FlyerIndexEntry Entry(int i) const { return m_contents.index.entries.at(size_t(i)); }
     QColor BackColor() const;  // from the trailer's 0x00BBGGRR
-    // Decodes picture i (0-based); a null image and a reason in *error when it cannot.
+    // Decodes picture i (0-based) once it has passed the decode guard and reserved its memory
+    // from the decode budget; a null image and a reason in *error when it cannot.
     QImage Picture(int i, QString* error);
+    // What Picture does with the bytes of picture `number` (1-based, for the reason).
+    static QImage DecodePicture(const QByteArray& bytes, int number, QString* error);
 
 private:
     QFile m_file;

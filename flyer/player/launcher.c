@@ -4,20 +4,24 @@
  * than faulting; checks that the system libraries the player needs are present (and says in plain
  * words which one is missing, rather than the loader's message); then runs the player from
  * memory. The player reads the flyer through the descriptor handed over in RIVUZ_FLYER_FD, since
- * its own executable is then the copy in memory. */
+ * its own executable is then the copy in memory. What keeps it from starting goes to the terminal
+ * and, where there is none, to the desktop (desktop_notice.h). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <link.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "desktop_notice.h"
 #include "stub_layout.h"
 
 extern char** environ;
@@ -27,15 +31,31 @@ extern const ElfW(Ehdr) __ehdr_start __attribute__((visibility("hidden")));
 /* The player is a few MB at most; a header that claims more is damaged. */
 enum { kv_max_player_size = 256 << 20 };
 
-/* Debian's package for each library a desktop may lack. */
+/* Says what keeps the flyer from starting, on the terminal or the desktop, and answers `status`. */
+static int Fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static int Fail(int status, const char* format, ...) {
+    char text[8192];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    KvReportStartFailure(text);
+    return status;
+}
+
+/* Debian's package for each library a desktop may lack. The names stand in the table rather than
+ * pointers to them: fewer bytes in the part of the flyer the loader maps. */
 static const char* PackageOf(const char* soname) {
-    static const char* const table[][2] = {
+    static const struct {
+        char soname[20];
+        char package[16];
+    } table[] = {
         {"libQt6Widgets.so.6", "libqt6widgets6"}, {"libQt6Gui.so.6", "libqt6gui6"},
         {"libQt6Core.so.6", "libqt6core6"},       {"libQt6DBus.so.6", "libqt6dbus6"},
         {"libstdc++.so.6", "libstdc++6"},         {"libgcc_s.so.1", "libgcc-s1"},
     };
     for (size_t i = 0; i < sizeof table / sizeof table[0]; ++i)
-        if (strcmp(table[i][0], soname) == 0) return table[i][1];
+        if (strcmp(table[i].soname, soname) == 0) return table[i].package;
     return NULL;
 }
 
@@ -58,16 +78,17 @@ static int ReportMissing(const char* needed, const char* loaderMessage) {
     NameInLoaderMessage(loaderMessage, missing, sizeof missing);
     if (missing[0] == '\0') snprintf(missing, sizeof missing, "%s", needed);
     const char* package = PackageOf(missing);
-    fprintf(stderr,
-            "This flyer cannot start: this computer lacks the system library %s, which its player needs.\n",
-            missing);
+    char remedy[512];
     if (package)
-        fprintf(stderr, "On Debian or Ubuntu, install the package %s (sudo apt install %s) and start the flyer again.\n",
-                package, package);
+        snprintf(remedy, sizeof remedy,
+                 "On Debian or Ubuntu, install the package %s (sudo apt install %s) and start the flyer again.",
+                 package, package);
     else
-        fprintf(stderr, "Install the package that provides %s and start the flyer again.\n", missing);
-    fprintf(stderr, "(The loader said: %s)\n", loaderMessage);
-    return 127;
+        snprintf(remedy, sizeof remedy, "Install the package that provides %s and start the flyer again.", missing);
+    return Fail(127,
+                "This flyer cannot start: this computer lacks the system library %s, which its player needs.\n"
+                "%s\n(The loader said: %s)\n",
+                missing, remedy, loaderMessage);
 }
 
 /* The file offset of a virtual address of the carried program, or 0 when no segment holds it. */
@@ -167,34 +188,40 @@ static void FlyerName(char* name, size_t size) {
     else name[length] = '\0';
 }
 
-static int ReportIncomplete(long long have, long long need) {
+static int ReportIncomplete(uint64_t have, uint64_t need) {
     char name[4096];
     FlyerName(name, sizeof name);
-    fprintf(stderr,
-            "%s: this flyer is incomplete (%lld of at least %lld bytes); ask its maker for a new copy.\n",
-            name, have, need);
-    return 2;
+    return Fail(2, "%s: this flyer is incomplete (%llu of at least %llu bytes); ask its maker for a new copy.\n", name,
+                (unsigned long long)have, (unsigned long long)need);
 }
 
 static int ReportDamaged(const char* what) {
     char name[4096];
     FlyerName(name, sizeof name);
-    fprintf(stderr, "%s: this flyer is damaged (%s); ask its maker for a new copy.\n", name, what);
-    return 2;
+    return Fail(2, "%s: this flyer is damaged (%s); ask its maker for a new copy.\n", name, what);
+}
+
+/* Where the launcher's segments end in its file, from the program headers the system loaded it by. */
+static uint64_t LoadedEnd(void) {
+    const ElfW(Phdr)* segments = (const ElfW(Phdr)*)getauxval(AT_PHDR);
+    const size_t count = (size_t)getauxval(AT_PHNUM);
+    uint64_t end = 0;
+    for (size_t i = 0; segments && i < count; ++i)
+        if (segments[i].p_type == PT_LOAD && segments[i].p_offset + segments[i].p_filesz > end)
+            end = segments[i].p_offset + segments[i].p_filesz;
+    return end;
 }
 
 /* Reads the player that follows the launcher in the flyer's file and checks it whole. Answers
  * the player in *program (the caller frees it), or the exit code after saying what is wrong. */
 static int ReadPlayer(int self, unsigned char** program, size_t* size) {
     struct stat file;
-    if (fstat(self, &file) != 0) {
-        fprintf(stderr, "This flyer cannot start: it cannot read its own file (/proc/self/exe): %s\n",
-                strerror(errno));
-        return 126;
-    }
-    const uint64_t launcherSize = KvElfFileSize(&__ehdr_start);
+    if (fstat(self, &file) != 0)
+        return Fail(126, "This flyer cannot start: it cannot read its own file (/proc/self/exe): %s\n", strerror(errno));
+    const uint64_t launcherSize = KvLauncherEnd(&__ehdr_start, LoadedEnd());
+    if (launcherSize == 0) return ReportDamaged("its launcher's header is wrong");
     const uint64_t playerAt = launcherSize + kv_stub_header_size;
-    if ((uint64_t)file.st_size < playerAt) return ReportIncomplete((long long)file.st_size, (long long)playerAt);
+    if ((uint64_t)file.st_size < playerAt) return ReportIncomplete((uint64_t)file.st_size, playerAt);
 
     unsigned char header[kv_stub_header_size];
     if (ReadAt(self, header, sizeof header, (off_t)launcherSize) != 0)
@@ -205,17 +232,15 @@ static int ReadPlayer(int self, unsigned char** program, size_t* size) {
     const uint64_t playerHash = KvStubReadU64(header + kv_stub_magic_size + 8);
     if (playerSize == 0 || playerSize > kv_max_player_size) return ReportDamaged("its player's header is wrong");
     if ((uint64_t)file.st_size < playerAt + playerSize)
-        return ReportIncomplete((long long)file.st_size, (long long)(playerAt + playerSize));
+        return ReportIncomplete((uint64_t)file.st_size, playerAt + playerSize);
 
     unsigned char* bytes = malloc(playerSize);
-    if (!bytes) {
-        fprintf(stderr, "This flyer cannot start: no memory for its player (%llu bytes)\n",
-                (unsigned long long)playerSize);
-        return 126;
-    }
+    if (!bytes)
+        return Fail(126, "This flyer cannot start: no memory for its player (%llu bytes)\n",
+                    (unsigned long long)playerSize);
     if (ReadAt(self, bytes, playerSize, (off_t)playerAt) != 0) {
         free(bytes);
-        return ReportIncomplete((long long)file.st_size, (long long)(playerAt + playerSize));
+        return ReportIncomplete((uint64_t)file.st_size, playerAt + playerSize);
     }
     if (KvStubHash(bytes, playerSize) != playerHash) {
         free(bytes);
@@ -234,11 +259,8 @@ int main(int argc, char** argv) {
     /* The flyer is this file; handed over open, so a name in any bytes, a move or a rename while
      * starting cannot lose it. */
     const int self = open("/proc/self/exe", O_RDONLY);
-    if (self < 0) {
-        fprintf(stderr, "This flyer cannot start: it cannot read its own file (/proc/self/exe): %s\n",
-                strerror(errno));
-        return 126;
-    }
+    if (self < 0)
+        return Fail(126, "This flyer cannot start: it cannot read its own file (/proc/self/exe): %s\n", strerror(errno));
     unsigned char* program = NULL;
     size_t size = 0;
     const int read = ReadPlayer(self, &program, &size);
@@ -252,13 +274,12 @@ int main(int argc, char** argv) {
     setenv("RIVUZ_FLYER_FD", number, 1);
     /* Where the player's part ends: a file no longer than this is the stub alone, not a flyer. */
     snprintf(number, sizeof number, "%llu",
-             (unsigned long long)(KvElfFileSize(&__ehdr_start) + kv_stub_header_size + size));
+             (unsigned long long)(KvLauncherEnd(&__ehdr_start, LoadedEnd()) + kv_stub_header_size + size));
     setenv("RIVUZ_STUB_SIZE", number, 1);
 
     const int memory = memfd_create("Rivuz", MFD_CLOEXEC);
     if (memory >= 0 && WriteAll(memory, program, size) == 0) fexecve(memory, argv, environ);
     if (memory >= 0) close(memory);
     RunFromFile(argv, program, size);
-    fprintf(stderr, "This flyer cannot start its player: %s\n", strerror(errno));
-    return 126;
+    return Fail(126, "This flyer cannot start its player: %s\n", strerror(errno));
 }

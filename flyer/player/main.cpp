@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "flyer/player/desktop_notice.h"
 #include "flyer/player/flyer_file.h"
 #include "flyer/player/player_window.h"
 #include "platform/win/message_dialog.h"
@@ -118,11 +119,13 @@ int main(int argc, char** argv) {
     const bool console = !parser.parse(arguments) || parser.isSet(listOption) || parser.isSet(helpOption) ||
                          parser.isSet(QStringLiteral("help-all"));
     if (!console && !HasPlatformPlugins()) {
-        std::fprintf(stderr,
-                     "This flyer cannot start: Qt 6 finds no platform plugin to open its window with (none in %s).\n"
-                     "On Debian or Ubuntu, install the package qt6-qpa-plugins (sudo apt install qt6-qpa-plugins) "
-                     "and start the flyer again.\n",
-                     qPrintable(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")));
+        // No window of ours can say it: the terminal, or a desktop program, does.
+        const QString text =
+            QStringLiteral("This flyer cannot start: Qt 6 finds no platform plugin to open its window with (none in "
+                           "%1).\nOn Debian or Ubuntu, install the package qt6-qpa-plugins (sudo apt install "
+                           "qt6-qpa-plugins) and start the flyer again.\n")
+                .arg(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+        KvReportStartFailure(text.toLocal8Bit().constData());
         return 127;
     }
     const std::unique_ptr<QCoreApplication> app =

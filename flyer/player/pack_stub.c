@@ -1,6 +1,7 @@
 /* Build step: packs the launcher and the player into the player stub Rivuz.dat (see
  * stub_layout.h). Usage: rivuz_stub_pack LAUNCHER PLAYER OUTPUT */
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,6 +43,18 @@ static unsigned char* ReadWhole(const char* path, size_t* size) {
     return bytes;
 }
 
+/* Where the launcher's loaded segments end in its file (its program headers are checked). */
+static uint64_t LoadedEnd(const unsigned char* launcher, const Elf64_Ehdr* header) {
+    uint64_t end = 0;
+    for (size_t i = 0; i < header->e_phnum; ++i) {
+        Elf64_Phdr segment;
+        memcpy(&segment, launcher + header->e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD && segment.p_offset + segment.p_filesz > end)
+            end = segment.p_offset + segment.p_filesz;
+    }
+    return end;
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         fprintf(stderr, "usage: rivuz_stub_pack LAUNCHER PLAYER OUTPUT\n");
@@ -52,11 +65,16 @@ int main(int argc, char** argv) {
     unsigned char* player = launcher ? ReadWhole(argv[2], &playerSize) : NULL;
     if (!player) return 1;
 
-    /* The launcher finds the header at the end its section headers mark: hold it to that. */
+    /* The launcher finds the header at the end its section headers mark, just past its loaded
+     * segments: hold it to that. */
     const Elf64_Ehdr* header = (const Elf64_Ehdr*)launcher;
     if (launcherSize < sizeof *header || memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
-        header->e_ident[EI_CLASS] != ELFCLASS64 || KvElfFileSize(header) != launcherSize) {
-        fprintf(stderr, "rivuz_stub_pack: %s is not a 64-bit ELF program that ends with its section headers\n",
+        header->e_ident[EI_CLASS] != ELFCLASS64 || header->e_phentsize != sizeof(Elf64_Phdr) ||
+        header->e_phoff > launcherSize || header->e_phnum > (launcherSize - header->e_phoff) / sizeof(Elf64_Phdr) ||
+        KvLauncherEnd(header, LoadedEnd(launcher, header)) != launcherSize) {
+        fprintf(stderr,
+                "rivuz_stub_pack: %s is not a 64-bit ELF program that ends with its section headers just past its "
+                "loaded segments\n",
                 argv[1]);
         return 1;
     }

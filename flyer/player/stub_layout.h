@@ -8,7 +8,9 @@
  * A flyer's pictures, index and trailer follow. The launcher finds the header at its own end,
  * which the section headers mark: the linker writes them last, and the packer refuses a launcher
  * where they are not. Everything past the launcher's mapped segments is read and checked before
- * use, so a flyer cut short there is reported rather than faulting in the loader. C only. */
+ * use, so a flyer cut short there is reported rather than faulting in the loader; a cut inside
+ * them leaves nothing that could run to say so, which is why they are kept as small as the
+ * linker makes them. C only. */
 #ifndef KV_FLYER_STUB_LAYOUT_H
 #define KV_FLYER_STUB_LAYOUT_H
 
@@ -39,9 +41,18 @@ static inline void KvStubWriteU64(unsigned char* bytes, uint64_t value) {
     for (int i = 0; i < 8; ++i) bytes[i] = (unsigned char)(value >> (8 * i));
 }
 
-/* The length of a linked 64-bit ELF file from its header: the end of its section headers. */
-static inline uint64_t KvElfFileSize(const Elf64_Ehdr* header) {
-    return (uint64_t)header->e_shoff + (uint64_t)header->e_shnum * header->e_shentsize;
+/* The most a launcher's file holds past its loaded segments: its section names and headers. */
+enum { kv_launcher_max_tail = 16 << 10 };
+
+/* The length of the launcher's file from its ELF header and the end of its loaded segments: the
+ * end of its section headers, which the linker writes last, just past those segments. 0 when the
+ * header says otherwise, which only a damaged one does. */
+static inline uint64_t KvLauncherEnd(const Elf64_Ehdr* header, uint64_t loadedEnd) {
+    const uint64_t end = header->e_shoff + (uint64_t)header->e_shnum * header->e_shentsize;
+    if (header->e_shentsize != sizeof(Elf64_Shdr) || header->e_shnum == 0 || header->e_shoff < loadedEnd ||
+        end - loadedEnd > kv_launcher_max_tail)
+        return 0;
+    return end;
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/gif_frame_decoder.h"
 #include "platform/graphics/gif_image.h"
+#include "platform/graphics/gif_layout.h"
 #include "platform/graphics/picture_file.h"
 
 namespace kv {
@@ -23,10 +24,15 @@ bool GifAnimation::open(const QString& path, QString* error) {
     if (screen > TGIFImage::kDefaultPixelLimit)
         return fail(TooManyPixelsReason(probe.width(), probe.height(), TGIFImage::kDefaultPixelLimit) +
                     QLatin1Char('.'));
-    // The screen, the copy that "restore to previous" needs, the frame on show and the one the
-    // window still paints.
-    if (!DecodeBudget::Reserve(screen * 4 * 4, &m_memory, &reason)) return fail(reason + QLatin1Char('.'));
-    m_frameCount = TGIFImage::CountFrames(m_bytes);
+    // A stream without a frame is refused before anything is reserved or made; the frames are
+    // composed on the part of the screen they paint.
+    m_layout = ReadGifLayout(m_bytes);
+    if (m_layout.frames == 0) return fail(probe.noFrameReason(m_layout.damage));
+    probe.setCanvas(m_layout.painted, QSize(probe.width(), probe.height()), m_layout.restores, m_layout.widestFrame);
+    // The decoder's canvas (and its copy), the frame on show and the one the window still paints.
+    if (!DecodeBudget::Reserve(probe.workingBytes() + screen * 4 * 2, &m_memory, &reason))
+        return fail(reason + QLatin1Char('.'));
+    m_frameCount = m_layout.frames;
     if (!restart(&reason))
         return fail(reason.isEmpty() ? QStringLiteral("the file holds no picture.")
                                      : QStringLiteral("it is not a valid GIF picture (%1).").arg(reason));
@@ -36,7 +42,10 @@ bool GifAnimation::open(const QString& path, QString* error) {
 bool GifAnimation::restart(QString* reason) {
     m_decoder = std::make_unique<GifFrameDecoder>();
     m_decoder->setPixelLimit(TGIFImage::kDefaultPixelLimit);
-    return m_decoder->open(m_bytes, reason) && m_decoder->next(&m_frame, &m_delay, reason);
+    if (!m_decoder->open(m_bytes, reason)) return false;
+    m_decoder->setCanvas(m_layout.painted, QSize(m_decoder->width(), m_decoder->height()), m_layout.restores,
+                         m_layout.widestFrame);
+    return m_decoder->next(&m_frame, &m_delay, reason);
 }
 
 void GifAnimation::advance() {

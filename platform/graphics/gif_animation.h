@@ -1,7 +1,8 @@
 #pragma once
 // An animated GIF played frame by frame. Each frame is decoded when it comes up, so an
-// animation of any length holds its file, one screen, the copy that some frames restore and the
-// frame on show, and it reserves that much from the decode budget for as long as it lives.
+// animation of any length holds its file, the canvas (the part of the screen its frames paint),
+// the copy that some frames restore and the frame on show, and it reserves that much from the
+// decode budget for as long as it lives.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "platform/graphics/decode_budget.h"
+#include "platform/graphics/gif_layout.h"
 
 namespace kv {
 
@@ -36,6 +38,7 @@ private:
     bool restart(QString* reason);
 
     QByteArray m_bytes;
+    GifLayout m_layout;
     std::unique_ptr<GifFrameDecoder> m_decoder;
     DecodeBudget::Reservation m_memory;
     QImage m_frame;

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -77,7 +78,35 @@ bool GifFrameDecoder::open(const QByteArray& bytes, QString* reason) {
     m_bits = gif->SColorMap ? gif->SColorMap->BitsPerPixel : gif->SColorResolution;
     m_globalPalette = paletteOf(gif->SColorMap);
     m_loopCount = 0;
+    m_painted = QRect(0, 0, gif->SWidth, gif->SHeight);
+    m_frameSize = m_painted.size();
+    m_restores = true;
+    m_widestFrame = gif->SWidth;
     return true;
+}
+
+void GifFrameDecoder::setCanvas(QRect painted, QSize frameSize, bool restores, int widestFrame) {
+    // Frames that paint nothing on the screen still need a canvas to compose on.
+    painted &= QRect(0, 0, width(), height());
+    m_painted = painted.isEmpty() ? QRect(0, 0, 1, 1) : painted;
+    m_frameSize = frameSize.expandedTo(QSize(1, 1));
+    m_restores = restores;
+    m_widestFrame = widestFrame;
+}
+
+qint64 GifFrameDecoder::workingBytes() const {
+    const qint64 canvas = qint64(m_painted.width()) * m_painted.height() * 4;
+    // A frame smaller than the screen is drawn from the canvas shrunk first (at most a frame).
+    const bool shrunk = m_frameSize != QSize(width(), height());
+    const qint64 shrinking = shrunk ? qint64(m_frameSize.width()) * m_frameSize.height() * 4 : 0;
+    return canvas * (m_restores ? 2 : 1) + shrinking + m_widestFrame;
+}
+
+QString GifFrameDecoder::noFrameReason(const QString& walkDamage) {
+    QString reason;
+    if (seekFrame(&reason)) reason = walkDamage;
+    return reason.isEmpty() ? QStringLiteral("the file holds no picture.")
+                            : QStringLiteral("it is not a valid GIF picture (%1).").arg(reason);
 }
 
 bool GifFrameDecoder::seekFrame(QString* reason) {
@@ -85,14 +114,6 @@ bool GifFrameDecoder::seekFrame(QString* reason) {
     if (!m_state) return false;
     State& s = *m_state;
     GifFileType* gif = s.gif.get();
-    if (s.canvas.isNull()) {
-        s.canvas = QImage(gif->SWidth, gif->SHeight, QImage::Format_ARGB32);
-        if (s.canvas.isNull()) {
-            *reason = QStringLiteral("not enough memory for the picture.");
-            return false;
-        }
-        s.canvas.fill(Qt::transparent);
-    }
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
@@ -150,8 +171,18 @@ bool GifFrameDecoder::decodeFrame(QImage* frame, int* delayMs, QString* reason) 
     if (!m_state) return false;
     State& s = *m_state;
     GifFileType* gif = s.gif.get();
-    const int width = gif->SWidth, height = gif->SHeight;
+    if (s.canvas.isNull()) {
+        s.canvas = QImage(m_painted.size(), QImage::Format_ARGB32);
+        if (s.canvas.isNull()) {
+            *reason = QStringLiteral("not enough memory for the picture.");
+            return false;
+        }
+        s.canvas.fill(Qt::transparent);
+    }
+    // Canvas coordinates: the screen's less the painted part's corner.
+    const int width = m_painted.width(), height = m_painted.height();
     const GifImageDesc desc = gif->Image;
+    const int left = desc.Left - m_painted.left(), top = desc.Top - m_painted.top();
     if (desc.ColorMap) m_bits = std::max(m_bits, desc.ColorMap->BitsPerPixel);
     const QList<QRgb> palette = desc.ColorMap ? paletteOf(desc.ColorMap) : m_globalPalette;
 
@@ -169,11 +200,11 @@ bool GifFrameDecoder::decodeFrame(QImage* frame, int* delayMs, QString* reason) 
                 *reason = gifMessage(gif->Error);
                 return false;
             }
-            const int y = desc.Top + row;
+            const int y = top + row;
             if (y < 0 || y >= height) continue;
             auto* out = reinterpret_cast<QRgb*>(s.canvas.scanLine(y));
             for (int col = 0; col < desc.Width; ++col) {
-                const int x = desc.Left + col;
+                const int x = left + col;
                 if (x < 0 || x >= width) continue;
                 const int index = s.line[size_t(col)];
                 if (index == s.control.TransparentColor) continue;
@@ -181,19 +212,48 @@ bool GifFrameDecoder::decodeFrame(QImage* frame, int* delayMs, QString* reason) 
             }
         }
     }
-    *frame = s.canvas.copy();
+    *frame = placed(s.canvas);
+    if (frame->isNull()) {
+        *reason = QStringLiteral("not enough memory for the picture.");
+        return false;
+    }
     *delayMs = s.control.DelayTime * 10;
     ++s.frames;
 
     if (s.control.DisposalMode == DISPOSE_BACKGROUND) {
         QPainter painter(&s.canvas);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(desc.Left, desc.Top, desc.Width, desc.Height, Qt::transparent);
+        painter.fillRect(left, top, desc.Width, desc.Height, Qt::transparent);
     } else if (s.control.DisposalMode == DISPOSE_PREVIOUS) {
         s.canvas = previous;
     }
     s.control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     return true;
+}
+
+QImage GifFrameDecoder::placed(const QImage& canvas) const {
+    const QSize screen(width(), height());
+    if (m_painted == QRect(QPoint(0, 0), screen) && m_frameSize == screen) return canvas.copy();
+    QImage frame(m_frameSize, QImage::Format_ARGB32);
+    if (frame.isNull()) return frame;
+    frame.fill(Qt::transparent);
+    if (m_frameSize == screen) {
+        // Row by row: the canvas lies wholly inside the screen (setCanvas sees to that).
+        for (int y = 0; y < canvas.height(); ++y)
+            std::memcpy(frame.scanLine(m_painted.top() + y) + size_t(m_painted.left()) * 4, canvas.constScanLine(y),
+                        size_t(canvas.width()) * 4);
+        return frame;
+    }
+    QPainter painter(&frame);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The painted part shrunk as the whole screen is: its edges rounded outwards, so even a part
+    // smaller than a pixel of the frame still shows.
+    const qreal sx = qreal(m_frameSize.width()) / screen.width(), sy = qreal(m_frameSize.height()) / screen.height();
+    const QPoint from(int(std::floor(m_painted.left() * sx)), int(std::floor(m_painted.top() * sy)));
+    const QPoint to(int(std::ceil((m_painted.right() + 1) * sx)), int(std::ceil((m_painted.bottom() + 1) * sy)));
+    const QSize size = QSize(to.x() - from.x(), to.y() - from.y()).expandedTo(QSize(1, 1));
+    painter.drawImage(from, canvas.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return frame;
 }
 
 }  // namespace kv

@@ -1,10 +1,13 @@
 #pragma once
 // Reads a GIF stream one frame at a time and composes each frame onto the logical screen as it
-// is meant to be seen (offsets, transparency, disposal). Holds the screen and, for frames that
-// restore what was under them, one copy of it: never more than two screens, however many frames.
+// is meant to be seen (offsets, transparency, disposal). Composes on the part of the screen the
+// frames paint (the whole screen unless told otherwise) and holds that canvas and, for frames
+// that restore what was under them, one copy of it: never more than two, however many frames.
+// The canvas is made with the first frame decoded, so a stream without one costs nothing.
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -25,6 +28,17 @@ public:
     int height() const;
     // Frames larger than this are damage: reading stops before them.
     void setPixelLimit(qint64 pixels) { m_pixelLimit = pixels; }
+    // Composes on `painted` alone (what the frames' rectangles cover, from the stream's layout;
+    // whatever falls outside it is dropped) and hands every frame over at `frameSize`, the
+    // screen scaled (its own size: pixel for pixel). `restores`: whether some frame restores
+    // what was under it; `widestFrame`: its row buffer. Before the first frame only.
+    void setCanvas(QRect painted, QSize frameSize, bool restores, int widestFrame);
+    // What the decoder holds while decoding beside the frames it hands over: the canvas, the
+    // copy that restoring frames need, the canvas shrunk for a frame smaller than the screen, a row.
+    qint64 workingBytes() const;
+    // Why the stream holds no frame to show: giflib's reason when it cannot reach one, else
+    // `walkDamage` (what the layout walk found wrong with the first frame).
+    QString noFrameReason(const QString& walkDamage);
 
     // The next frame composed on the screen (Format_ARGB32) and its delay. False at the end of
     // the stream (reason empty) or at damage (reason says what).
@@ -42,9 +56,16 @@ public:
     const QList<QRgb>& globalPalette() const { return m_globalPalette; }
 
 private:
+    // The composed canvas as the frame handed over: placed on the screen, scaled to the frame size.
+    QImage placed(const QImage& canvas) const;
+
     struct State;
     std::unique_ptr<State> m_state;
     QList<QRgb> m_globalPalette;
+    QRect m_painted;
+    QSize m_frameSize;
+    bool m_restores = true;
+    int m_widestFrame = 0;
     qint64 m_pixelLimit = 0;
     int m_bits = 0;
     int m_loopCount = 0;

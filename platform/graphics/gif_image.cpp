@@ -3,6 +3,7 @@
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_frame_decoder.h"
+#include "platform/graphics/gif_layout.h"
 #include "platform/graphics/picture_file.h"
 
 #include <QBuffer>
@@ -138,45 +139,9 @@ ColorMap makeColorMap(const std::vector<GifColorType>& colors) {
     return ColorMap(GifMakeMapObject(size, padded.data()));
 }
 
-// Counts the frames by walking the stream's blocks without decompressing any, so the memory a
-// load needs is known before any frame is decoded. Stops at the first damage: the frames before
-// it are all a load can show. (giflib's own reader grows a record of every frame as it goes.)
-int countFrames(const QByteArray& bytes, std::stop_token stop) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype size = bytes.size();
-    if (size < 13 || std::memcmp(data, "GIF", 3) != 0) return 0;
-    auto colourTableBytes = [](unsigned char flags) { return flags & 0x80 ? 3 * (2 << (flags & 7)) : 0; };
-    qsizetype at = 13 + colourTableBytes(data[10]);
-    // Skips a chain of sub-blocks; false when the stream ends inside it.
-    auto skipSubBlocks = [&] {
-        while (at < size) {
-            const int length = data[at++];
-            if (length == 0) return true;
-            at += length;
-        }
-        return false;
-    };
-    int frames = 0;
-    while (at < size && !stop.stop_requested()) {
-        const unsigned char introducer = data[at++];
-        if (introducer == 0x21) {
-            ++at;  // the extension's label
-            if (!skipSubBlocks()) return frames;
-        } else if (introducer == 0x2C) {
-            if (at + 10 > size) return frames;
-            at += 9 + colourTableBytes(data[at + 8]) + 1;  // descriptor, local colours, LZW code size
-            if (!skipSubBlocks()) return frames;
-            ++frames;
-        } else {
-            return frames;  // the trailer, or damage
-        }
-    }
-    return frames;
-}
-
 }  // namespace
 
-int TGIFImage::CountFrames(const QByteArray& bytes) { return countFrames(bytes, {}); }
+int TGIFImage::CountFrames(const QByteArray& bytes) { return ReadGifLayout(bytes).frames; }
 
 void TGIFImage::Clear() {
     m_frames.clear();
@@ -212,13 +177,26 @@ bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* erro
     if (screenPixels > m_pixelLimit)
         return fail(TooManyPixelsReason(width, height, m_pixelLimit) + QLatin1Char('.'));
 
-    // The canvas, the copy that "restore to previous" needs, and every frame kept.
-    int framesToKeep = countFrames(bytes, stop);
-    if (m_frameLimit > 0) framesToKeep = std::min(framesToKeep, m_frameLimit);
+    // Nothing is made or reserved for a stream without a frame; and a frame only costs the part
+    // of the screen it paints, which its bytes pay for (the layout walk checks that).
+    const GifLayout layout = ReadGifLayout(bytes, m_frameLimit, stop);
+    if (stop.stop_requested()) return fail(DecodeBudget::StoppedReason() + QLatin1Char('.'));
+    if (layout.frames == 0) return fail(decoder.noFrameReason(layout.damage));
+    const int framesToKeep = m_frameLimit > 0 ? std::min(layout.frames, m_frameLimit) : layout.frames;
+    // Frames come at the screen's size, unless the caller shows them smaller and they paint only
+    // part of the screen: then they come at the shown size, never costing the whole screen.
+    const QRect screen(0, 0, width, height);
+    QSize frameSize = screen.size();
+    if (!m_shownSize.isEmpty() && layout.painted != screen &&
+        (m_shownSize.width() < width || m_shownSize.height() < height))
+        frameSize = screen.size().scaled(m_shownSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    decoder.setCanvas(layout.painted, frameSize, layout.restores, layout.widestFrame);
+
+    // The decoder's canvas (and its copy) and every frame kept.
     DecodeBudget::Reservation memory;
     QString refusal;
-    if (!DecodeBudget::Reserve(screenPixels * 4 * (2 + qint64(std::max(framesToKeep, 1))) + width, &memory,
-                               &refusal, stop))
+    const qint64 frameBytes = qint64(frameSize.width()) * frameSize.height() * 4;
+    if (!DecodeBudget::Reserve(decoder.workingBytes() + frameBytes * framesToKeep, &memory, &refusal, stop))
         return fail(refusal + QLatin1Char('.'));
 
     QList<QImage> frames;
@@ -253,7 +231,7 @@ bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* erro
 
 QImage TGIFImage::Bitmap() const {
     if (Empty()) return {};
-    QImage bitmap(m_width, m_height, QImage::Format_RGB32);
+    QImage bitmap(m_frames.first().size(), QImage::Format_RGB32);
     bitmap.fill(Qt::white);
     QPainter painter(&bitmap);
     painter.drawImage(0, 0, m_frames.first());

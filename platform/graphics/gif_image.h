@@ -16,8 +16,10 @@ namespace kv {
 // A GIF picture over giflib. Loading reads every frame and composes each one onto the logical
 // screen as the frame is meant to be seen (offsets, transparency, disposal), so Frame(i) is a
 // whole picture. Saving writes 8 bits per pixel: frames with more than 256 colours are reduced
-// (median cut) first. A load counts the frames first and reserves the canvas and every frame it
-// keeps from the process's decode budget before decoding any; it stops between frames when asked.
+// (median cut) first. A load walks the stream's records first: a stream without a whole frame
+// is refused before anything is made; else it reserves the canvas (the part of the screen the
+// frames paint) and every frame it keeps from the process's decode budget before decoding any.
+// It stops between frames when asked.
 class TGIFImage {
 public:
     // Pictures with a larger logical screen or frame are refused before any frame is read.
@@ -28,6 +30,11 @@ public:
     // Loads keep at most this many frames (0: all). Whoever shows only the first frame (a
     // thumbnail, a still copy) sets 1 and neither decodes nor holds the rest.
     void SetFrameLimit(int frames) { m_frameLimit = std::max(frames, 0); }
+    // The box the caller fits the picture into when it knows it (a thumbnail's). When the frames
+    // paint only part of a logical screen larger than that, a load hands them over at the
+    // screen's size fitted into the box, aspect kept, and never makes a screen-sized picture;
+    // Width() and Height() stay the screen's. Empty (the default): frames at the screen's size.
+    void SetShownSize(QSize box) { m_shownSize = box; }
     // The frames of a GIF stream, counted from its records without decoding any (0 when it is not one).
     static int CountFrames(const QByteArray& bytes);
     void Clear();
@@ -38,13 +45,15 @@ public:
     // The largest colour depth of the header's and the frames' colour maps (1..8).
     int BitsPerPixel() const { return m_bitsPerPixel; }
     int FrameCount() const { return int(m_frames.size()); }
-    // Frame i composed on the logical screen, Format_ARGB32 (transparent where nothing was drawn).
+    // Frame i composed on the logical screen, Format_ARGB32 (transparent where nothing was drawn);
+    // at the screen's size unless SetShownSize made it smaller.
     const QImage& Frame(int index) const { return m_frames.at(index); }
     int FrameDelay(int index) const { return m_delays.at(index); }  // milliseconds
     int LoopCount() const { return m_loopCount; }                    // 0 = for ever
     // The global colour map (empty when the file has none).
     const QList<QRgb>& Palette() const { return m_palette; }
-    // The first frame over the background colour, Format_RGB32: what a bitmap of the GIF shows.
+    // The first frame over the background colour, Format_RGB32: what a bitmap of the GIF shows
+    // (the first frame's size).
     QImage Bitmap() const;
 
     // The picture becomes this one bitmap (one frame, no delay).
@@ -73,6 +82,7 @@ private:
     int m_loopCount = 0;
     qint64 m_pixelLimit = kDefaultPixelLimit;
     int m_frameLimit = 0;
+    QSize m_shownSize;
 };
 
 }  // namespace kv

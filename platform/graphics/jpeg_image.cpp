@@ -3,6 +3,7 @@
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/exif_orientation.h"
+#include "platform/graphics/jpeg_stream_guard.h"
 #include "platform/graphics/picture_file.h"
 #include "platform/graphics/progressive_dc_decoder.h"
 
@@ -269,24 +270,6 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
         return false;
     }
 
-    // Every block's DC coefficient takes at least one bit of Huffman code, so a stream shorter
-    // than that is cut off; decoding the missing part would only paint grey over a picture that
-    // may need minutes and gigabytes. Arithmetic coding can go far below a bit a block, but even
-    // there every block is read at least once, and that work the stream must pay for.
-    qint64 blocks = 0;
-    for (int c = 0; c < cinfo->num_components; ++c)
-        blocks += qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
-    if (cinfo->arith_code ? blocks > DecodeWork::Limit(bytes.size()) : bytes.size() < blocks / 8) {
-        job->message = QStringLiteral("Cannot decode %1: the stream is cut off (%2 bytes cannot hold a %3 x %4 "
-                                      "picture).")
-                           .arg(nameOrDefault(name))
-                           .arg(bytes.size())
-                           .arg(cinfo->image_width)
-                           .arg(cinfo->image_height);
-        jpeg_destroy_decompress(cinfo);
-        return false;
-    }
-
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     cinfo->scale_num = static_cast<unsigned>(scale);
@@ -488,6 +471,10 @@ bool TJPEGImage::load(const QByteArray& bytes, const QString& name, QString* err
                             .arg(nameOrDefault(name), TooManyPixelsReason(width, height, m_pixelLimit)));
         return false;
     }
+    // The guard every reader of JPEG passes, at load so that a caller can tell a refusal from a
+    // stream that is no JPEG picture; every decode of a refused stream fails with its reason.
+    const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(bytes);
+    m_refusal = verdict.refused ? verdict.reason : QString();
     m_bytes = bytes;
     m_bitmap = QImage();
     m_sourceName = name;
@@ -527,6 +514,10 @@ QImage TJPEGImage::ToImage(QString* error, std::stop_token stop) const {
         return picture.scaled(ScaledSize(m_width, m_height, m_scale), Qt::IgnoreAspectRatio,
                               Qt::SmoothTransformation);
     }
+    if (Refused()) {
+        setError(error, QStringLiteral("Cannot decode %1: %2.").arg(describe(), m_refusal));
+        return {};
+    }
     QImage picture;
     QString message;
     if (!decode(m_bytes, m_scale, m_shownSize, m_orientation, m_pixelLimit, m_sourceName, &picture, &message, stop)) {
@@ -538,6 +529,7 @@ QImage TJPEGImage::ToImage(QString* error, std::stop_token stop) const {
 
 void TJPEGImage::Assign(const QImage& picture) {
     m_bytes.clear();
+    m_refusal.clear();
     m_bitmap = picture;
     m_orientation = kOrientationAsStored;
     m_width = picture.width();
@@ -566,6 +558,10 @@ bool TJPEGImage::encodedBytes(QByteArray* bytes, QString* error) const {
     QImage picture = m_bitmap;
     if (picture.isNull()) {
         // A loaded picture whose quality changed: decode it at full size and encode it again.
+        if (Refused()) {
+            setError(error, QStringLiteral("Cannot decode %1: %2.").arg(describe(), m_refusal));
+            return false;
+        }
         QString message;
         if (!decode(m_bytes, 8, QSize(), m_orientation, m_pixelLimit, m_sourceName, &picture, &message)) {
             setError(error, message);

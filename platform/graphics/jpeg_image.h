@@ -33,6 +33,12 @@ public:
     bool LoadFromFile(const QString& path, QString* error = nullptr);
     bool LoadFromBytes(const QByteArray& bytes, QString* error = nullptr);
 
+    // Whether the decode guard (JpegStreamGuard) refuses the loaded stream: cut off, more scans
+    // than allowed or more work than its size pays for. The load succeeds (the header is a JPEG
+    // picture's), every decode fails with the guard's reason, and no other reader may take the
+    // stream instead.
+    bool Refused() const { return !m_refusal.isEmpty(); }
+
     bool Empty() const;
     int Width() const { return m_width; }    // of the full picture as shown
     int Height() const { return m_height; }  // of the full picture as shown
@@ -90,6 +96,7 @@ private:
     QByteArray m_bytes;   // the original JPEG stream (empty after Assign)
     QImage m_bitmap;      // the assigned bitmap (null while the picture is the original stream)
     QString m_sourceName;
+    QString m_refusal;    // the guard's reason, when it refuses m_bytes
     int m_width = 0;
     int m_height = 0;
     int m_orientation = 1;

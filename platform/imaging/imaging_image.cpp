@@ -10,6 +10,7 @@
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_stream_guard.h"
 #include "platform/graphics/picture_file.h"
 #include "platform/imaging/png_row_decoder.h"
 #include "platform/imaging/tiff_row_decoder.h"
@@ -60,9 +61,17 @@ QString magickMessage(const std::exception& e) {
     return text;
 }
 
-// The file's bytes and its format, or an error naming the file.
-bool readPictureFile(const QString& path, QByteArray* bytes, int* format, QString* error) {
+// The file's bytes and its format, or an error naming the file. A JPEG stream (by its content,
+// whatever the file is called) passes the guard the JPEG class passes first: the decoder below
+// reads JPEG with a libjpeg of its own that counts nothing. `refused` says the guard refused it.
+bool readPictureFile(const QString& path, QByteArray* bytes, int* format, QString* error, bool* refused = nullptr) {
     if (!ReadPictureFile(path, bytes, error)) return false;
+    const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(*bytes);
+    if (verdict.refused) {
+        setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), verdict.reason));
+        if (refused) *refused = true;
+        return false;
+    }
     QString why;
     *format = SniffImagingFormat(bytes->left(4096), path, &why);
     if (*format == kFormatUnknown) {
@@ -387,6 +396,7 @@ TImagingImage& TImagingImage::operator=(const TImagingImage& other) {
 
 bool TImagingImage::GetFileInfo(const QString& path, TImagingFileInfo* info, int page, QString* error,
                                 qint64 pixelLimit) {
+    info->Refused = false;
     if (page == 0) {
         // The header alone, read from the file: a 24 MP PNG or TIFF is 40 to 70 MB that the
         // general decoder's ping would read whole.
@@ -409,7 +419,7 @@ bool TImagingImage::GetFileInfo(const QString& path, TImagingFileInfo* info, int
     ensureMagick();
     QByteArray bytes;
     int format = kFormatUnknown;
-    if (!readPictureFile(path, &bytes, &format, error)) return false;
+    if (!readPictureFile(path, &bytes, &format, error, &info->Refused)) return false;
     return pingFile(path, bytes, format, page, pixelLimit, kDefaultMemoryLimit, true, info, error);
 }
 

@@ -29,6 +29,10 @@ struct TImagingFileInfo {
     int TotalPages = 0;
     qint64 SizeDisk = 0;          // bytes of the file
     qint64 SizeMem = 0;           // bytes of the picture once loaded at BitsPerPixel
+    // Set when GetFileInfo fails because the decode guard refused the file's stream (a JPEG
+    // stream cut off, or with more scans or work than allowed): no reader may take the file,
+    // and it is not to be passed on unread as a file this layer merely cannot read.
+    bool Refused = false;
 };
 
 // A picture decoded to be painted: no larger than it will be shown, and turned as its file says.
@@ -68,7 +72,8 @@ public:
 
     // Reads the header of page `page` (0-based). False with an error naming the file for a file
     // that is missing, not a picture, in a format without a reader here, or over the pixel or
-    // memory limit.
+    // memory limit. A JPEG stream (by content) passes JpegStreamGuard first, here and in every
+    // other call that reads a file; a refusal sets info->Refused.
     static bool GetFileInfo(const QString& path, TImagingFileInfo* info, int page = 0,
                             QString* error = nullptr, qint64 pixelLimit = kDefaultPixelLimit);
 

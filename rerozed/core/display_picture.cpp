@@ -20,10 +20,12 @@ QImage Shrunk(const QImage& image, QSize shown) {
     return image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// `refused`: the decode guard refused the stream, which no other reader may then take.
 bool LoadJpeg(const QString& path, const std::function<QSize(QSize)>& shownSize, DisplayPicture* picture,
-              QString* error) {
+              QString* error, bool* refused) {
     TJPEGImage jpeg;
     if (!jpeg.LoadFromFile(path, error)) return false;
+    *refused = jpeg.Refused();
     picture->width = jpeg.Width();
     picture->height = jpeg.Height();
     picture->bitsPerPixel = 24;
@@ -63,7 +65,12 @@ bool LoadDisplayPicture(const QString& path, const std::function<QSize(QSize)>& 
     }
     if (IsJpegName(path)) {
         QString jpegError;
-        if (LoadJpeg(path, shownSize, picture, &jpegError)) return true;
+        bool refused = false;
+        if (LoadJpeg(path, shownSize, picture, &jpegError, &refused)) return true;
+        if (refused) {
+            if (error) *error = jpegError;
+            return false;
+        }
         // A file named .jpg may hold another format: the imaging layer reads it by content.
     }
     // PNG and TIFF come out shrunk by a whole factor while decoding; the smooth pass finishes.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/desktop/screen_fit.h"
 #include "platform/desktop/desktop_fonts.h"
 #include "platform/desktop/readable_colors.h"
 #include "platform/win/message_dialog.h"
@@ -69,6 +70,7 @@ TfmSlideshow::TfmSlideshow(QWidget* parent) : QDialog(parent) {
 
     connect(btPlay, &QPushButton::clicked, this, &TfmSlideshow::btPlayClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    KeepOnScreen(this);
 }
 
 void TfmSlideshow::showEvent(QShowEvent* event) {

@@ -1,4 +1,5 @@
 #include "rerozed/forms/lead_dialog.h"
+#include "platform/desktop/screen_fit.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -64,6 +65,7 @@ TLeadDialog::TLeadDialog(Effect effect, const QImage& picture, int strength, QWi
 
     slStrength->setValue(std::clamp(strength, range.minimum, range.maximum));
     updatePreview();
+    KeepOnScreen(this);
 }
 
 int TLeadDialog::strength() const { return slStrength->value(); }

@@ -1,4 +1,5 @@
 #include "rerozed/forms/size_dialog.h"
+#include "platform/desktop/screen_fit.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -53,6 +54,7 @@ SizeDialog::SizeDialog(bool resample, int width, int height, QWidget* parent) : 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    KeepOnScreen(this);
 }
 
 }  // namespace kv::rerozed

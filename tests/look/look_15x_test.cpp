@@ -8,8 +8,9 @@
 
 namespace {
 
-// Before the application starts: the scale is read once, when it does.
-const bool kOneAndAHalfDevicePixels = qputenv("QT_SCALE_FACTOR", "1.5");
+// Before the application starts: the scale is read once, when it does. A screen of 1024 x 768
+// device pixels, so 683 x 512 at one and a half device pixels each.
+const bool kOneAndAHalfDevicePixels = kv::look::UseScreen({1024, 768}, 1.5);
 
 class Look15xTest : public ::testing::Test {
 protected:
@@ -23,6 +24,16 @@ protected:
 
 TEST_F(Look15xTest, TheSlideshowWizardAndTheInfoTabFitTheirTextAtSmallAndLargeFonts) {
     kv::look::ExpectWizardAndInfoTabFit();
+}
+
+TEST_F(Look15xTest, EveryWindowFitsALowScreenWithALargeFont) {
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    if (qEnvironmentVariableIsEmpty("KV_LOOK_SCREEN")) ASSERT_EQ(screen, QSize(683, 512));
+    QFont large = QApplication::font();
+    large.setPointSize(14);
+    kv::look::ScopedLook look(std::nullopt, large);
+    const QString device = qEnvironmentVariable("KV_LOOK_SCREEN", QStringLiteral("1024x768"));
+    kv::look::ExpectEveryWindowFitsTheScreen(QStringLiteral("1.5x-%1-font14").arg(device));
 }
 
 // Written when KV_LOOK_GRAB_DIR names a folder, for a person to look at; nothing is compared.

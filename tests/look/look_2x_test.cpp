@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include "explorer/listview/explorer_list_view.h"
@@ -19,8 +20,9 @@
 
 namespace {
 
-// Before the application starts: the scale is read once, when it does.
-const bool kTwiceTheDevicePixels = qputenv("QT_SCALE_FACTOR", "2");
+// Before the application starts: the scale is read once, when it does. A screen of 1920 x 1080
+// device pixels, so 960 x 540 at two device pixels each.
+const bool kTwiceTheDevicePixels = kv::look::UseScreen({1920, 1080}, 2);
 
 using namespace kv::viewer;
 
@@ -119,6 +121,16 @@ TEST_F(Look2xTest, RerozedDecodesForTheScreensDevicePixels) {
 
 TEST_F(Look2xTest, TheSlideshowWizardAndTheInfoTabFitTheirTextAtSmallAndLargeFonts) {
     kv::look::ExpectWizardAndInfoTabFit();
+}
+
+TEST_F(Look2xTest, EveryWindowFitsTheScreenWithALargeFont) {
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    if (qEnvironmentVariableIsEmpty("KV_LOOK_SCREEN")) ASSERT_EQ(screen, QSize(960, 540));
+    QFont large = QApplication::font();
+    large.setPointSize(14);
+    kv::look::ScopedLook look(std::nullopt, large);
+    const QString device = qEnvironmentVariable("KV_LOOK_SCREEN", QStringLiteral("1920x1080"));
+    kv::look::ExpectEveryWindowFitsTheScreen(QStringLiteral("2x-%1-font14").arg(device));
 }
 
 // Written when KV_LOOK_GRAB_DIR names a folder, for a person to look at; nothing is compared.

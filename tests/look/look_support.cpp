@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -10,18 +11,30 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
+#include "flyer/maker/file_check_form.h"
+#include "flyer/maker/frm_creation_progress.h"
 #include "flyer/maker/frm_maker.h"
 #include "flyer/writer/flyer.h"
 #include "platform/com/com_runtime.h"
@@ -32,6 +45,8 @@
 #include "platform/win/program_start.h"
 #include "rerozed/forms/fm_slideshow.h"
 #include "rerozed/forms/frm_viewer.h"
+#include "rerozed/forms/lead_dialog.h"
+#include "rerozed/forms/size_dialog.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -39,13 +54,34 @@
 #include "viewer/forms/file_details_panel.h"
 #include "viewer/forms/fm_folder_structure.h"
 #include "viewer/forms/fm_viewer.h"
+#include "viewer/forms/frm_add_file_type.h"
 #include "viewer/forms/frm_preferences.h"
 #include "viewer/forms/frm_scan_wizard.h"
 #include "viewer/forms/viewer_program.h"
+#include "viewer/print/print_command.h"
 #include "viewer/rotate/frm_rotate.h"
 #include "viewer/slideshowwizard/fm_slideshow_wizard.h"
 
 namespace kv::look {
+
+bool UseScreen(QSize device, double scale) {
+    const QStringList asked = qEnvironmentVariable("KV_LOOK_SCREEN").split(QLatin1Char('x'));
+    if (asked.size() == 2) device = QSize(asked[0].toInt(), asked[1].toInt());
+    // The offscreen platform reads its screens from a file when the application starts.
+    static const std::string path =
+        QStringLiteral("%1/kv-look-screen-%2.json").arg(QDir::tempPath()).arg(::getpid()).toStdString();
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    file.write(QStringLiteral("{\"screens\": [{\"name\": \"look\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                   .arg(device.width())
+                   .arg(device.height())
+                   .toUtf8());
+    file.close();
+    std::atexit([] { ::unlink(path.c_str()); });
+    return qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(path)) &&
+           qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+}
 
 QPalette DarkPalette() {
     QPalette dark;
@@ -89,10 +125,17 @@ namespace {
 
 // The controls whose text is laid out for them: what a person reads.
 bool IsTextControl(const QWidget* widget) {
+    // A picture label has no text to cut; a spin box's or combo box's own line edit is sized by it.
+    if (auto* label = qobject_cast<const QLabel*>(widget); label && label->text().isEmpty() && !label->pixmap().isNull())
+        return false;
+    const QWidget* parent = widget->parentWidget();
+    if (qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent) ||
+        (parent && parent->inherits("QTabBar")))
+        return false;
     return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
            qobject_cast<const QGroupBox*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
            qobject_cast<const QComboBox*>(widget) || qobject_cast<const QSlider*>(widget) ||
-           qobject_cast<const QProgressBar*>(widget);
+           qobject_cast<const QProgressBar*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
 QString NameOf(const QWidget* widget) {
@@ -125,6 +168,10 @@ QStringList LayoutFaults(QWidget& window) {
     for (QWidget* widget : controls) {
         const QSize size = widget->size();
         QSize needed = widget->minimumSizeHint();
+        // A tool button of a fixed size needs room for its caption; its icon and arrow are drawn to fit.
+        if (auto* tool = qobject_cast<QToolButton*>(widget))
+            needed = QSize(tool->fontMetrics().horizontalAdvance(QString(tool->text()).remove(QLatin1Char('&'))),
+                           tool->fontMetrics().height());
         auto* label = qobject_cast<QLabel*>(widget);
         if (label && label->wordWrap()) needed = QSize(0, label->heightForWidth(size.width()));
         if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)) needed.setWidth(0);  // they scroll
@@ -139,6 +186,63 @@ QStringList LayoutFaults(QWidget& window) {
             if (controls[i]->parentWidget() == controls[j]->parentWidget() &&
                 controls[i]->geometry().intersects(controls[j]->geometry()))
                 faults << QStringLiteral("%1 overlaps %2").arg(NameOf(controls[i]), NameOf(controls[j]));
+    return faults;
+}
+
+namespace {
+
+QString RectText(const QRect& rect) {
+    return QStringLiteral("%1 x %2 at (%3, %4)").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+}
+
+// Buttons that belong to another control (a tab bar's arrows, a line edit's clear button) are
+// that control's business.
+bool IsPartOfAControl(const QWidget* button) {
+    const QWidget* parent = button->parentWidget();
+    return qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QLineEdit*>(parent) ||
+           qobject_cast<const QComboBox*>(parent) || (parent && parent->inherits("QTabBar"));
+}
+
+bool IsScrollingViewport(const QWidget* widget) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+    return area && area->viewport() == widget;
+}
+
+}  // namespace
+
+QStringList ScreenFitFaults(QWidget& window) {
+    QApplication::processEvents();
+    QStringList faults;
+    const QRect area = window.screen()->availableGeometry();
+    if (!area.contains(window.frameGeometry()))
+        faults << QStringLiteral("the window's frame, %1, reaches past the screen's available area, %2")
+                      .arg(RectText(window.frameGeometry()), RectText(area));
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window) || InsideItemView(button, &window) || IsPartOfAControl(button)) continue;
+        // Up to the window, each parent holds the button whole; a scrolling part across its width
+        // (it scrolls up and down to the rest), and from there on what it shows counts.
+        QRect rect = button->rect();
+        for (QWidget* widget = button; widget != &window; widget = widget->parentWidget()) {
+            rect.translate(widget->pos());
+            const QWidget* parent = widget->parentWidget();
+            const bool scrolling = IsScrollingViewport(parent);
+            const bool held = scrolling ? rect.left() >= 0 && rect.right() <= parent->rect().right()
+                                        : parent->rect().contains(rect);
+            if (!held) {
+                faults << QStringLiteral("%1 is cut by %2: %3 in %4")
+                              .arg(NameOf(button), NameOf(parent), RectText(rect), RectText(parent->rect()));
+                break;
+            }
+            if (scrolling) rect = QRect(rect.left(), 0, rect.width(), std::min(rect.height(), parent->height()));
+        }
+    }
+    for (QAbstractScrollArea* scrolling : window.findChildren<QAbstractScrollArea*>()) {
+        if (!scrolling->isVisibleTo(&window) || !(qobject_cast<QScrollArea*>(scrolling) || qobject_cast<QListWidget*>(scrolling)))
+            continue;
+        if (scrolling->horizontalScrollBar()->isVisibleTo(&window))
+            faults << QStringLiteral("%1 scrolls sideways").arg(NameOf(scrolling));
+    }
+    faults << LayoutFaults(window);
     return faults;
 }
 
@@ -197,20 +301,23 @@ int RowOf(kv::explorer::TGXExplorerListView* list, const QString& path) {
 
 namespace {
 
-// The main window at 1024 x 768 with `picture` selected in its folder, its thumbnails made.
-void ShowPicture(kv::viewer::TfmViewer& window, const QString& picture) {
+// The main window at `size` with `picture` selected in its folder, its thumbnails made.
+void ShowPicture(kv::viewer::TfmViewer& window, const QString& picture, QSize size = QSize(1024, 768)) {
     const QString folder = QFileInfo(picture).path();
-    window.resize(1024, 768);
+    window.resize(size);
     window.show();
     window.ExplorerTreeView->SelectPath(folder);
     auto* list = window.ExplorerListView;
     EXPECT_TRUE(kv::test::WaitUntil([&] { return list->Directory() == folder; }));
     list->SetSelectedRows({RowOf(list, picture)});
     window.grab();  // the first paint queues the thumbnails
+    // A smaller window shows some of them, its picture's among them.
+    const bool all = size.width() >= 1024;
     EXPECT_TRUE(kv::test::WaitUntil([&] {
         window.grab();
         for (int row = 0; row < list->ItemList().Count(); ++row)
-            if (list->GetItemPath(row).endsWith(QLatin1String(".jpg")) && list->ItemList().Items(row)->ThumbIndex == 0)
+            if (list->GetItemPath(row).endsWith(QLatin1String(".jpg")) && list->ItemList().Items(row)->ThumbIndex == 0 &&
+                (all || list->GetItemPath(row) == picture))
                 return false;
         return !window.ltPreview->pixmap().isNull();
     }));
@@ -324,6 +431,143 @@ void GrabWindows(const QString& folder, const QString& prefix) {
         maker.show();
         grab(maker, QStringLiteral("flyer"));
         maker.hide();
+    }
+    CoUninitialize();
+}
+
+void ExpectEveryWindowFitsTheScreen(const QString& prefix) {
+    using namespace kv::viewer;
+    UseProgramIconTheme();
+    RecordingMessageDialogService messages;
+    ScopedMessageDialogService messageScope(messages);
+    RecordingProgramStartService starter;
+    ScopedProgramStartService startScope(starter);
+    CoInitialize(nullptr);
+    const QString out = qEnvironmentVariable("KV_LOOK_GRAB_DIR");
+    if (!out.isEmpty()) QDir().mkpath(out);
+    const QString pictures = PictureFolder(QStringLiteral("fit-") + prefix);
+    const QString picture = pictures + QStringLiteral("/IMG_1001.jpg");
+    auto expectFits = [&](QWidget& window, const QString& name) {
+        const QStringList faults = ScreenFitFaults(window);
+        EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "")
+            << name.toStdString() << ", " << SizeText(window.size()).toStdString() << " on a screen of "
+            << SizeText(window.screen()->availableGeometry().size()).toStdString();
+        if (!out.isEmpty()) window.grab().save(QStringLiteral("%1/%2-%3.png").arg(out, prefix, name));
+    };
+    {
+        TfmViewer window;
+        ShowPicture(window, picture, window.size());  // as it opens
+        expectFits(window, QStringLiteral("main"));
+        window.pgTagMenu->setCurrentIndex(2);
+        expectFits(window, QStringLiteral("main-info"));
+        window.pgTagMenu->setCurrentIndex(0);
+        {
+            TfrmPreferences options(window.Filters, &window);
+            options.show();
+            expectFits(options, QStringLiteral("options"));
+        }
+        {
+            TfrmAddFileType add(&window);
+            add.show();
+            expectFits(add, QStringLiteral("add-file-type"));
+        }
+        {
+            TfrmScanWizard wizard(window.Filters, &window);
+            wizard.CurrentDirectory = pictures + QStringLiteral("/Beach");  // a long path for its check box
+            wizard.show();
+            const char* const pages[] = {"scan-wizard", "scan-wizard-location", "scan-wizard-types",
+                                         "scan-wizard-date-size", "scan-wizard-summary"};
+            for (int page = 0; page < 5; ++page) {
+                if (page > 0) wizard.NextClick();
+                ASSERT_EQ(wizard.CurrentPage(), page);
+                expectFits(wizard, QString::fromLatin1(pages[page]));
+                if (page != TfrmScanWizard::pgMediaTypes) continue;
+                // Each type list shows several whole rows of its types.
+                for (const QListWidget* list : wizard.clb) {
+                    const int row = list->sizeHintForRow(0);
+                    EXPECT_GE(list->viewport()->height(), std::min(6, list->count()) * row)
+                        << list->objectName().toStdString() << " shows " << list->viewport()->height() / std::max(row, 1)
+                        << " rows";
+                }
+            }
+            wizard.reject();
+        }
+        {
+            TfmConversionWizard conversion(&window);
+            conversion.AddFile(picture);
+            conversion.show();
+            expectFits(conversion, QStringLiteral("conversion-wizard"));
+        }
+        {
+            TfmSlideshowWizard slideshow(&window);
+            slideshow.Files = {picture};
+            slideshow.show();
+            slideshow.rbDownscale->setChecked(true);
+            expectFits(slideshow, QStringLiteral("slideshow-wizard"));
+        }
+        {
+            TfmFolderStructure structure(&window);
+            structure.show();
+            expectFits(structure, QStringLiteral("folder-structure"));
+        }
+        {
+            TfrmRotate rotate(&window);
+            rotate.LoadImage(picture);
+            rotate.show();
+            expectFits(rotate, QStringLiteral("rotate"));
+        }
+        {
+            TfrmPrintProgress printing(&window);
+            printing.lPrint->setText(QStringLiteral("Printing IMG_1001.jpg"));
+            printing.show();
+            expectFits(printing, QStringLiteral("printing"));
+        }
+    }
+    {
+        kv::rerozed::TfrmViewer quick;
+        quick.show();
+        quick.start({picture});
+        expectFits(quick, QStringLiteral("rerozed"));
+        quick.close();
+    }
+    {
+        kv::rerozed::TfmSlideshow slideshow;
+        slideshow.show();
+        expectFits(slideshow, QStringLiteral("rerozed-slideshow"));
+    }
+    {
+        kv::rerozed::SizeDialog size(true, 1600, 1200);
+        size.show();
+        expectFits(size, QStringLiteral("rerozed-resample"));
+    }
+    {
+        QImage sample(1600, 1200, QImage::Format_RGB32);
+        sample.fill(QColor(0x40, 0x80, 0xC0));
+        kv::rerozed::TLeadDialog effect(kv::rerozed::Effect::Brightness, sample, 0);
+        effect.show();
+        expectFits(effect, QStringLiteral("rerozed-effect"));
+    }
+    {
+        kv::flyer::TfrmMaker maker;
+        maker.Nullizer();
+        for (int i = 0; i < 4; ++i) maker.Rivuz->AddFile(QStringLiteral("%1/IMG_%2.jpg").arg(pictures).arg(1000 + i));
+        maker.show();
+        expectFits(maker, QStringLiteral("flyer"));
+        maker.hide();
+    }
+    {
+        kv::flyer::TFileCheckForm check;
+        check.show();
+        check.ShowFile(picture);
+        check.AddMissing(pictures + QStringLiteral("/gone.jpg"));
+        check.ShowMissingList();
+        expectFits(check, QStringLiteral("flyer-file-check"));
+    }
+    {
+        kv::flyer::TfrmCreationProgress progress;
+        progress.SetFileName(picture);
+        progress.show();
+        expectFits(progress, QStringLiteral("flyer-progress"));
     }
     CoUninitialize();
 }

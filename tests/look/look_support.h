@@ -3,6 +3,7 @@
 // of pictures, and grabs of every program's main windows and dialogs.
 #include <QFont>
 #include <QPalette>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,12 @@
 class QWidget;
 
 namespace kv::look {
+
+// Before the application starts: the offscreen screen the program runs on, `device` pixels at
+// `scale` device pixels to each of the windows' pixels (a 1024 x 768 screen at 1.5 holds windows
+// of 683 x 512 in all). KV_LOOK_SCREEN ("1024x768") names another size. Answers true, for a
+// namespace-scope constant.
+bool UseScreen(QSize device, double scale);
 
 // A dark palette of the kind desktops offer.
 QPalette DarkPalette();
@@ -38,6 +45,17 @@ QStringList LayoutFaults(QWidget& window);
 // main window (1024 x 768) showing a picture's Info tab have no layout faults, and the Info tab
 // shows the picture's whole date.
 void ExpectWizardAndInfoTabFit();
+
+// What keeps `window`, as shown now, from fitting its screen: its frame reaching past the
+// screen's available area, a button not whole inside the window (or, in a scrolling part,
+// across that part's width), a part that scrolls sideways, and the layout faults above.
+QStringList ScreenFitFaults(QWidget& window);
+
+// Every window and dialog of Viewer, Rerozed and Rivuz, shown as a user sees it at the present
+// font on the screen the program runs on, has no screen fit faults; the scan wizard's type lists
+// show whole rows of their types. Each is grabbed into KV_LOOK_GRAB_DIR, when set, as
+// `prefix`-window.png.
+void ExpectEveryWindowFitsTheScreen(const QString& prefix);
 
 // A sandbox folder `name` with a dozen photographs (1600 x 1200 and 1200 x 1600) and a subfolder.
 QString PictureFolder(const QString& name);

@@ -47,4 +47,17 @@ QByteArray RepeatedDcScans(int width, int height, int scans, bool arithmetic) {
     return bytes + QByteArray("\xFF\xD9", 2);
 }
 
+QByteArray RepeatedColourDcScans(int width, int height, int scans) {
+    QByteArray bytes("\xFF\xD8", 2);
+    bytes += QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, 1);
+    // Progressive Huffman frame, 8-bit, components 1 (2 x 2), 2 and 3 (1 x 1), all with table 0.
+    bytes += QByteArray("\xFF\xC2", 2) + Be16(17) + QByteArray(1, 8) + Be16(height) + Be16(width) +
+             QByteArray("\x03\x01\x22\x00\x02\x11\x00\x03\x11\x00", 10);
+    bytes += QByteArray("\xFF\xC4\x00\x14\x00\x01", 6) + QByteArray(15, 0) + QByteArray(1, 0);
+    // All three components with DC table 0; spectral selection 0 to 0; Ah 0, Al 1.
+    for (int i = 0; i < scans; ++i)
+        bytes += QByteArray("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x00\x03\x00\x00\x00\x01", 14);
+    return bytes + QByteArray("\xFF\xD9", 2);
+}
+
 }  // namespace kv::test

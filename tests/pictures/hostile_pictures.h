@@ -16,5 +16,9 @@ QByteArray ProgressiveClaiming(int width, int height);
 // completes the DC (its lowest bit never comes). Ten bytes a scan: 2,000 scans make 20 KB.
 // Huffman-coded with a one-code table, or arithmetic-coded, which needs no table.
 QByteArray RepeatedDcScans(int width, int height, int scans, bool arithmetic = false);
+// The same in colour: a progressive YCbCr JPEG of width x height, luma sampled 2 x 2 and each
+// chroma 1 x 1 (six blocks an MCU), whose `scans` scans each bring the first DC bits of all three
+// components, interleaved, and no entropy-coded data. Fourteen bytes a scan after 114 of headers.
+QByteArray RepeatedColourDcScans(int width, int height, int scans);
 
 }  // namespace kv::test

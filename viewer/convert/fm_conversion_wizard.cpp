@@ -12,10 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QGuiApplication>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +20,8 @@
 #include <functional>
 
 #include "platform/desktop/desktop_fonts.h"
+#include "platform/desktop/screen_fit.h"
+#include "platform/desktop/vertical_scroll_area.h"
 #include "platform/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
 #include "platform/winwidgets/widget_handles.h"
@@ -41,7 +40,7 @@ QToolButton* SamplePanel(const QString& text, const QString& hint, QWidget* pare
     panel->setText(text);
     panel->setToolTip(hint);
     panel->setAutoRaise(true);
-    panel->setMinimumSize(48, 36);
+    panel->setMinimumSize(QSize(48, 36).expandedTo(panel->minimumSizeHint()));
     return panel;
 }
 
@@ -62,10 +61,7 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     // The groups scroll when the screen is lower than they are (a laptop screen, a large font).
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = new VerticalScrollArea(this);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
@@ -200,13 +196,9 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     rbDownscaleClick();
 
     scroll->setWidget(content);
-    // Its designed size or what the groups need, but never more than the screen holds (a window
-    // frame's height kept free).
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const QSize room = screen ? screen->availableGeometry().size() - QSize(0, 40) : QSize(1024, 728);
-    const QSize natural = content->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0) +
-                          QSize(0, ready->sizeHint().height() + layout->contentsMargins().bottom());
-    resize(QSize(481, 576).expandedTo(natural).boundedTo(room));
+    // Its designed size or what the groups need, but never more than the screen holds.
+    resize(QSize(481, 576).expandedTo(sizeHint()).boundedTo(RoomForWindow(this)).expandedTo(minimumSizeHint()));
+    KeepOnScreen(this);
 }
 
 TfmConversionWizard::~TfmConversionWizard() = default;

@@ -67,9 +67,14 @@ ScaledSize FitWithin(int width, int height, int maxWidth, int maxHeight) {
 bool TSlideshow::CopyImage(const QString& source, const QString& folder) {
     m_error.clear();
     try {
-        // A file the imaging layer cannot read has no size and is copied unchanged.
+        // A file the imaging layer cannot read has no size and is copied unchanged; one whose
+        // stream the decode guard refuses is not passed on.
         TImagingFileInfo info;
-        TImagingImage::GetFileInfo(source, &info);
+        QString infoError;
+        if (!TImagingImage::GetFileInfo(source, &info, 0, &infoError) && info.Refused) {
+            m_error = infoError;
+            return false;
+        }
         if (info.Width <= MaxWidth && info.Height <= MaxHeight) return CopyFile(source, folder);
 
         TImagingImage picture;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/desktop/screen_fit.h"
 #include "platform/desktop/desktop_fonts.h"
 
 namespace kv::viewer {
@@ -120,6 +121,7 @@ TfmFolderStructure::TfmFolderStructure(QWidget* owner)
     grid->setRowStretch(6, 1);
     // Its designed size, or more when the desktop's font needs more room.
     setFixedSize(QSize(450, 180).expandedTo(outer->minimumSize()));
+    KeepOnScreen(this);
 }
 
 void TfmFolderStructure::SetMsg(const QString& msg) {

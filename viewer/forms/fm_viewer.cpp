@@ -41,6 +41,8 @@
 #include "explorer/thumbnails/thumbnail_source.h"
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/imaging/imaging_image.h"
+#include "platform/desktop/screen_fit.h"
+#include "platform/desktop/vertical_scroll_area.h"
 #include "platform/desktop/desktop_fonts.h"
 #include "platform/desktop/readable_colors.h"
 #include "platform/files/user_folders.h"
@@ -128,7 +130,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {}) {
 TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TfmViewer"));
     setWindowTitle(QStringLiteral("Tavolin Corvane"));
-    resize(899, 594);
+    // Its designed size, or what the screen holds.
+    resize(QSize(899, 594).boundedTo(kv::RoomForWindow(this)));
 
     BuildToolbar();
     auto* central = new QWidget(this);
@@ -197,7 +200,10 @@ void TfmViewer::BuildToolbar() {
     // Buttons of 53 x 52 with a 32-pixel icon, grown for a larger font's captions.
     const QFontMetrics captions(font());
     const int buttonHeight = std::max(52, 32 + captions.height() + 10);
-    tbMainMenu->setFixedHeight(buttonHeight + 2);
+    // The bar's own margins above and below the buttons.
+    const int margin = style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, tbMainMenu) +
+                       style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, tbMainMenu);
+    tbMainMenu->setFixedHeight(buttonHeight + std::max(2, 2 * margin));
     tbMainMenu->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, tbMainMenu);
     auto button = [this, &captions, buttonHeight](const char* name, const QString& caption, const QString& hint, const QIcon& icon,
@@ -296,6 +302,9 @@ QWidget* TfmViewer::BuildFolderPane() {
     tsSlideshow->layout()->addWidget(pnSlideshow);
     tsSlideshow->layout()->addWidget(SlideshowTreeView);
 
+    // The Info page scrolls up and down on a low screen or with a large font.
+    auto* infoScroll = new kv::VerticalScrollArea(tsSettings);
+    infoScroll->setObjectName(QStringLiteral("sbSettings"));
     pnSettings = MakePanel(tsSettings, "pnSettings");
     PairTextWithBackground(pnSettings, Qt::white);
     auto* info = new QGridLayout(pnSettings);
@@ -325,7 +334,8 @@ QWidget* TfmViewer::BuildFolderPane() {
     info->addWidget(lbThumbnailSize, row++, 0, 1, 2);
     info->setColumnStretch(1, 1);
     info->setRowStretch(row, 1);
-    tsSettings->layout()->addWidget(pnSettings);
+    infoScroll->setWidget(pnSettings);
+    tsSettings->layout()->addWidget(infoScroll);
 
     lvHistory = new QTreeWidget(tsHistory);
     lvHistory->setObjectName(QStringLiteral("lvHistory"));

@@ -1,4 +1,5 @@
 #include "viewer/forms/frm_add_file_type.h"
+#include "platform/desktop/screen_fit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,7 @@ TfrmAddFileType::TfrmAddFileType(QWidget* parent)
     layout->addLayout(row);
     layout->addLayout(buttons);
     setFixedWidth(260);
+    KeepOnScreen(this);
 }
 
 void TfrmAddFileType::showEvent(QShowEvent* event) {

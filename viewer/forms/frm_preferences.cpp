@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/desktop/screen_fit.h"
 #include "platform/desktop/readable_colors.h"
 #include "platform/win/message_dialog.h"
 #include "viewer/core/kind_filters.h"
@@ -82,6 +83,7 @@ TfrmPreferences::TfrmPreferences(KindFilters& filters, QWidget* parent)
     layout->addLayout(buttons);
     resize(418, 360);
     ShowPositions();
+    KeepOnScreen(this);
 }
 
 QWidget* TfrmPreferences::BuildGeneralPage() {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +19,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/desktop/desktop_fonts.h"
+#include "platform/desktop/screen_fit.h"
 #include "explorer/listview/gx_types.h"
 #include "platform/routines/short_date.h"
 #include "explorer/treeview/explorer_tree_view.h"
@@ -27,6 +31,7 @@
 #include "platform/win/message_dialog.h"
 #include "viewer/core/kind_filters.h"
 #include "viewer/forms/frm_add_file_type.h"
+#include "viewer/widgets/elided_check_box.h"
 #include "viewer/widgets/media_type_column.h"
 
 static void InitScanWizardResources() { Q_INIT_RESOURCE(viewer); }
@@ -132,10 +137,20 @@ TfrmScanWizard::TfrmScanWizard(KindFilters& filters, QWidget* parent)
     layout->addLayout(top, 1);
     layout->addWidget(line);
     layout->addLayout(buttons);
-    // Its designed size, or more when the desktop's font needs more room.
-    setFixedSize(QSize(537, 343).expandedTo(layout->minimumSize()));
+    SizeToFont();
     ShowBanner(pgWelcome);
     UpdateButtons();
+    KeepOnScreen(this);
+}
+
+void TfrmScanWizard::SizeToFont() {
+    // Its designed size grown with the desktop's font, or more where the pages need it (the type
+    // lists as filled), and no more than the screen holds.
+    const qreal grow = std::max<qreal>(1.0, QFontInfo(font()).pointSizeF() / 9.0);
+    const QSize designed = (QSizeF(537, 343) * grow).toSize();
+    layout()->activate();
+    const QSize least = layout()->minimumSize();
+    setFixedSize(designed.expandedTo(least).boundedTo(RoomForWindow(this)).expandedTo(least));
 }
 
 QWidget* TfrmScanWizard::BuildWelcomePage() {
@@ -162,7 +177,8 @@ QWidget* TfrmScanWizard::BuildLocationPage() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 0, 0, 0);
     layout->addWidget(Heading(QStringLiteral("Select a location where you want to scan for files"), page));
-    cbOpenCurrentDirectory = Named(new QCheckBox(QStringLiteral("Open current directory"), page), "cbOpenCurrentDirectory");
+    // A long folder path is shortened in the middle rather than widening the wizard.
+    cbOpenCurrentDirectory = Named(new ElidedCheckBox(QStringLiteral("Open current directory"), page), "cbOpenCurrentDirectory");
     connect(cbOpenCurrentDirectory, &QCheckBox::clicked, this, &TfrmScanWizard::cbOpenCurrentDirectoryClick);
     layout->addWidget(cbOpenCurrentDirectory);
     ExplorerTreeView = new explorer::TGXExplorerTreeView(page);
@@ -183,7 +199,6 @@ QWidget* TfrmScanWizard::BuildMediaTypesPage() {
     layout->setContentsMargins(4, 0, 0, 0);
     layout->addWidget(Heading(QStringLiteral("Select mediatypes (Right click on list to add filetype)"), page));
     auto* columns = new QGridLayout;
-    columns->setHorizontalSpacing(4);
     columns->setVerticalSpacing(2);
     for (int kind = 0; kind < kMediaKindCount; ++kind) {
         // Several entries can be selected: Delete asks for each.
@@ -219,7 +234,8 @@ QWidget* TfrmScanWizard::BuildDateAndSizePage() {
     DateTimePicker = Named(new QDateEdit(page), "DateTimePicker");
     DateTimePicker->setCalendarPopup(true);
     DateTimePicker->setDisplayFormat(ShortDateFormat());
-    DateTimePicker->setMinimumWidth(110);
+    // The whole date at any font.
+    DateTimePicker->setMinimumWidth(std::max(110, DateTimePicker->minimumSizeHint().width()));
     m_dateGrid->addWidget(rbAllDates, 0, 0);
     m_dateGrid->addWidget(rbDateBefore, 1, 0);
     m_dateGrid->addWidget(rbDateLater, 2, 0);
@@ -308,6 +324,7 @@ void TfrmScanWizard::FormShow() {
     cbScanSubfolders->setChecked(true);
     cbSkipInternetFiles->setChecked(true);
     LoadFileTypes();
+    SizeToFont();
     Initialised = true;
 }
 

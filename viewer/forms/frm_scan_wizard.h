@@ -107,6 +107,7 @@ private:
     QWidget* BuildDateAndSizePage();
     QWidget* BuildSummaryPage();
     void FormShow();
+    void SizeToFont();
     // Before a page change: false keeps the wizard where it is.
     bool LMDAssist1Changing(int from, int to);
     void LMDAssist1Change(int index);

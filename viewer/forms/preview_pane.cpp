@@ -1,6 +1,7 @@
 #include "viewer/forms/preview_pane.h"
 #include "platform/shell/native_path.h"
 #include "platform/shell/thread_file_notifier.h"
+#include "viewer/widgets/elided_label.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,7 +153,9 @@ PreviewPane::PreviewPane(const PreviewPaneParts& parts, QObject* parent)
     }
     m_fitGroup->setExclusive(true);
     btShrinked->setChecked(true);
-    lbPreviewMsg = new QLabel(QStringLiteral("Shrink to Fit (Downsize Only)"), caption);
+    // Shortened rather than cut in a narrow pane.
+    lbPreviewMsg = new ElidedLabel(caption);
+    lbPreviewMsg->setText(QStringLiteral("Shrink to Fit (Downsize Only)"));
     lbPreviewMsg->setObjectName(QStringLiteral("lbPreviewMsg"));
     row->addSpacing(6);
     row->addWidget(lbPreviewMsg, 1);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "platform/desktop/screen_fit.h"
 #include "platform/win/message_dialog.h"
 #include "viewer/print/print_job.h"
 #include "viewer/print/print_pictures.h"
@@ -42,6 +43,7 @@ TfrmPrintProgress::TfrmPrintProgress(QWidget* parent) : QDialog(parent) {
     layout->addWidget(lPrint);
     layout->addLayout(row);
     resize(359, 84);
+    KeepOnScreen(this);
 }
 
 void TfrmPrintProgress::showEvent(QShowEvent* event) {

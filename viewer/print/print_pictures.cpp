@@ -33,7 +33,8 @@ QImage Decode(const QString& path, QSize cover, QSize* full, QString* error) {
             *full = QSize(jpeg.Width(), jpeg.Height());
             if (!cover.isEmpty()) jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), cover.width(), cover.height()));
             const QImage image = jpeg.ToImage(error);
-            if (!image.isNull()) return image;
+            // A stream the decode guard refuses goes to no other reader.
+            if (!image.isNull() || jpeg.Refused()) return image;
         }
     }
     TImagingImage image;
@@ -51,6 +52,13 @@ bool ReadPrintPicture(const QString& path, int thumbSize, PrintPicture* picture,
         if (IsJpegName(path)) {
             TJPEGImage jpeg;
             if (jpeg.LoadFromFile(path, nullptr)) {
+                if (jpeg.Refused()) {
+                    // Said now, rather than by an empty page.
+                    QString reason;
+                    jpeg.ToImage(&reason);
+                    if (error) *error = reason;
+                    return false;
+                }
                 picture->width = jpeg.Width();
                 picture->height = jpeg.Height();
                 return true;
@@ -62,6 +70,7 @@ bool ReadPrintPicture(const QString& path, int thumbSize, PrintPicture* picture,
             picture->height = info.Height;
             return true;
         }
+        if (info.Refused) return false;
     }
     const QImage image = Decode(path, thumbSize > 0 ? QSize(thumbSize, thumbSize) : QSize(), &full, error);
     if (image.isNull()) return false;

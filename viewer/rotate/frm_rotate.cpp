@@ -21,6 +21,7 @@
 #include "platform/routines/orvanta_routines.h"
 #include "platform/files/file_system_calls.h"
 #include "platform/desktop/readable_colors.h"
+#include "platform/desktop/screen_fit.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 #include "platform/shell/native_path.h"
@@ -49,7 +50,7 @@ bool IsWritable(const QString& path) {
 
 }  // namespace
 
-TfrmRotate::TfrmRotate(QWidget* parent) : QDialog(parent) {
+TfrmRotate::TfrmRotate(QWidget* parent) : QDialog(parent), m_previewSize(kPreviewSize) {
     setObjectName(QStringLiteral("TfrmRotate"));
     setWindowTitle(QStringLiteral("Rotate"));
     grbImgRotate = new QGroupBox(QStringLiteral("Image to Rotate : "), this);
@@ -104,6 +105,24 @@ TfrmRotate::TfrmRotate(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grbImgRotate);
     layout->addLayout(bottom);
+
+    // On a screen too low or narrow for the four previews they are made smaller (two rows and two
+    // columns of them share what is missing), so Save and Cancel stay on the screen.
+    const QSize room = RoomForWindow(this);
+    const QSize natural = sizeHint();
+    const int lower = (std::max(0, natural.height() - room.height()) + 1) / 2;
+    const int narrower = (std::max(0, natural.width() - room.width()) + 1) / 2;
+    const int height = std::min(kPreviewSize.height() - lower,
+                                (kPreviewSize.width() - narrower) * kPreviewSize.height() / kPreviewSize.width());
+    if (height < kPreviewSize.height()) {
+        m_previewSize = QSize(kPreviewSize.width() * std::max(height, 40) / kPreviewSize.height(), std::max(height, 40));
+        for (QLabel* image : images) image->setFixedSize(m_previewSize);
+        // The layouts measured the larger previews; they measure again.
+        for (QFrame* panel : panels) panel->updateGeometry();
+        grbImgRotate->updateGeometry();
+        for (QLayout* measured : findChildren<QLayout*>()) measured->invalidate();
+    }
+    KeepOnScreen(this);
 }
 
 bool TfrmRotate::LoadImage(const QString& path) {
@@ -117,7 +136,7 @@ bool TfrmRotate::LoadImage(const QString& path) {
     for (int i = 0; i < 4; ++i) {
         // With the screen's device pixels, so the previews are sharp on a dense screen.
         const qreal ratio = std::max<qreal>(1.0, images[i]->devicePixelRatioF());
-        QPixmap shown = QPixmap::fromImage(m_picture.preview(AngleOf(kTags[i]), (QSizeF(kPreviewSize) * ratio).toSize()));
+        QPixmap shown = QPixmap::fromImage(m_picture.preview(AngleOf(kTags[i]), (QSizeF(m_previewSize) * ratio).toSize()));
         shown.setDevicePixelRatio(ratio);
         images[i]->setPixmap(shown);
     }

@@ -48,6 +48,7 @@ private:
     int SaveAs();
 
     RotatePicture m_picture;
+    QSize m_previewSize;  // smaller on a low screen
 };
 
 // The main window's Rotate command for the selected file: nothing for a file that is missing or

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,14 +12,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "platform/desktop/desktop_fonts.h"
+#include "platform/desktop/screen_fit.h"
+#include "platform/desktop/vertical_scroll_area.h"
 #include "platform/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
 #include "platform/winwidgets/widget_handles.h"
@@ -59,15 +59,14 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     // The steps scroll when the screen is lower than they are (a laptop screen, a large font).
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = new VerticalScrollArea(this);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
     auto* heading = new QLabel(QStringLiteral("Making a slideshow is easy - just follow step 1 to 3 and you're done!"), this);
     const QFont bold = BoldFont(heading->font());
     heading->setFont(bold);
+    heading->setWordWrap(true);  // a large font wraps it rather than widen the wizard
     layout->addWidget(heading);
     auto* steps = new QGridLayout;
     layout->addLayout(steps);
@@ -168,16 +167,19 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     connect(tbImgSize, &QSlider::valueChanged, this, [this] { tbImgSizeChange(); });
     connect(btGo, &QPushButton::clicked, this, [this] { btGoClick(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+    // On a screen too narrow for a step's description beside its group, the description goes above it.
+    if (content->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) > RoomForWindow(this).width()) {
+        for (int i = 0; i < 3; ++i) {
+            steps->removeWidget(descriptions[i]);
+            steps->removeWidget(groups[i]);
+            steps->addWidget(descriptions[i], 2 * i, 0, 1, 2);
+            steps->addWidget(groups[i], 2 * i + 1, 0, 1, 2);
+        }
+    }
     scroll->setWidget(content);
-    // Its designed size or what the steps need, but never more than the screen holds (a window
-    // frame's height kept free).
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const QSize screenRoom = screen ? screen->availableGeometry().size() - QSize(0, 40) : QSize(1024, 728);
-    const QSize wanted = QSize(606, 404).expandedTo(content->sizeHint());
-    // A scroll bar takes room only across the direction in which the screen is too small.
-    const int barWidth = wanted.height() > screenRoom.height() ? scroll->verticalScrollBar()->sizeHint().width() : 0;
-    const int barHeight = wanted.width() > screenRoom.width() ? scroll->horizontalScrollBar()->sizeHint().height() : 0;
-    resize((wanted + QSize(barWidth, barHeight)).boundedTo(screenRoom));
+    // Its designed size or what the steps need, but never more than the screen holds.
+    resize(QSize(606, 404).expandedTo(sizeHint()).boundedTo(RoomForWindow(this)).expandedTo(minimumSizeHint()));
+    KeepOnScreen(this);
     edName->setFocus();
 }
 

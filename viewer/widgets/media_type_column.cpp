@@ -6,13 +6,19 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include "platform/win/message_dialog.h"
 
+#include <algorithm>
+
 namespace kv::viewer {
 
 namespace {
+
+// Rows a type list shows at the least, at any font.
+constexpr int kShownRows = 6;
 
 const char* const kKindNames[kMediaKindCount] = {"Images", "Videos", "Sounds", "Others"};
 const char* const kColumnCaptions[kMediaKindCount] = {"Images", "Videos", "Music/Sound", "Other"};
@@ -75,6 +81,16 @@ void MediaTypeColumn::FillTypeList(const QStringList& types) {
     const QSignalBlocker block(clb);
     clb->clear();
     for (const QString& type : types) AddEntry(type);
+    FitListToTypes();
+}
+
+void MediaTypeColumn::FitListToTypes() {
+    // As wide as its longest type beside the vertical scroll bar, so no type hides under a
+    // sideways one, and high enough for several whole rows at the present font.
+    const int frame = 2 * clb->frameWidth();
+    const int row = clb->count() > 0 ? clb->sizeHintForRow(0) : clb->fontMetrics().height() + 4;
+    clb->setMinimumSize(std::max(clb->sizeHintForColumn(0), 0) + frame + clb->verticalScrollBar()->sizeHint().width(),
+                        kShownRows * row + frame);
 }
 
 void MediaTypeColumn::CheckTypeList(const QStringList& checked) {
@@ -128,6 +144,7 @@ void MediaTypeColumn::AddTypeClick() {
         const QSignalBlocker block(clb);
         AddEntry(type);
     }
+    FitListToTypes();
     SyncAllBox();
     emit changed();
 }

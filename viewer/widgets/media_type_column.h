@@ -63,6 +63,7 @@ private:
     void SetAllChecked(bool checked);
     void AllToggled();
     void AddEntry(const QString& type);
+    void FitListToTypes();
 
     bool m_allGuard = false;  // the box is being brought in line: it must not touch the list
 };

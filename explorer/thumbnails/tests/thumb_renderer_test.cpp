@@ -14,6 +14,7 @@
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/shell_common.h"
 #include "platform/win/program_folder.h"
+#include "tests/pictures/hostile_pictures.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "platform/files/user_folders.h"
 #include "tests/support/sandbox.h"
@@ -186,6 +187,20 @@ TEST(ThumbRenderer, AnAnimatedGifIsDecodedFromItsFirstFrameAlone) {
     DecodeBudget::SetLimit(limit);
     EXPECT_EQ(r.outcome, Outcome::Decoded) << r.error.toStdString();
     EXPECT_EQ(r.picture, QSize(150, 75));
+}
+
+TEST(ThumbRenderer, AFewPixelsOnAHugeGifScreenAreDrawnAtTheCellsSize) {
+    // 35 bytes: one pixel on a 9,000 x 9,000 screen. The screen would take 324 MB; the
+    // thumbnail takes what the cell and the pixel need.
+    const QString path = WriteFile(test::Sandbox::instance().makeFolder("render-gif-screen") + "/corner.gif",
+                                   test::OnePixelFrames(9000, 9000, 1));
+    const qint64 limit = DecodeBudget::Limit();
+    DecodeBudget::SetLimit(1 << 20);
+    TGXThumbRenderer renderer;
+    const Rendered r = Render(renderer, path);
+    DecodeBudget::SetLimit(limit);
+    EXPECT_EQ(r.outcome, Outcome::Decoded) << r.error.toStdString();
+    EXPECT_EQ(r.picture, QSize(150, 150));
 }
 
 TEST(ThumbRenderer, NonPicturesAndBrokenPicturesGetTheirShellIconAndNoEntry) {

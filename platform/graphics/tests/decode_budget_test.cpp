@@ -7,9 +7,13 @@
 
 #include <thread>
 
+#include "platform/graphics/gif_animation.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
+#include "tests/pictures/gif_fixture.h"
 #include "tests/pictures/hostile_pictures.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
 namespace kv {
@@ -70,8 +74,10 @@ TEST(DecodeBudget, OneLimitForAllDecodesWhichWaitForEachOtherAndCanBeStopped) {
 }
 
 TEST(DecodeBudget, TinyFilesClaimingHugePicturesAreRefusedBeforeAnythingIsAllocated) {
-    const QByteArray screenBomb = OnePixelFrames(15800, 15800, 1);
-    ASSERT_EQ(screenBomb.size(), 35);
+    // Frames kept whole cost a screen each: two pixels on a 15,800 x 15,800 screen (2 GB) and
+    // 10,000 frames of 200 x 200 (1.6 GB) are refused before any is decoded.
+    const QByteArray screenBomb = OnePixelFrames(15800, 15800, 2);
+    ASSERT_EQ(screenBomb.size(), 50);
     const QByteArray frameFlood = OnePixelFrames(200, 200, 10'000);
     EXPECT_LT(frameFlood.size(), 160'000);
 
@@ -103,6 +109,97 @@ TEST(DecodeBudget, TinyFilesClaimingHugePicturesAreRefusedBeforeAnythingIsAlloca
         }
     }
     EXPECT_EQ(DecodeBudget::InUse(), 0);
+}
+
+// A GIF header with a logical screen of width x height, no colour map, and `rest` after it.
+QByteArray GifScreen(int width, int height, const QByteArray& rest) {
+    const char size[] = {char(width & 0xFF), char(width >> 8), char(height & 0xFF), char(height >> 8)};
+    return QByteArray("GIF89a") + QByteArray(size, 4) + QByteArray(3, 0) + rest;
+}
+
+TEST(DecodeBudget, AGifWithoutAWholeFrameIsRefusedBeforeAnythingIsReserved) {
+    // A frame on the 9,000 x 9,000 screen that claims all of it with two bytes of LZW data.
+    QByteArray unpaidFrame = OnePixelFrames(9000, 9000, 1);
+    ASSERT_EQ(unpaidFrame.size(), 35);
+    unpaidFrame.replace(24, 4, QByteArray("\x28\x23\x28\x23", 4));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"screen and trailer", GifScreen(9000, 9000, ";"), "the file holds no picture"},
+        {"screen cut in an extension", GifScreen(9000, 9000, "\x21\xF9"), "not a valid GIF picture"},
+        {"frame without the bytes for its pixels", unpaidFrame, "frame 1 holds 2 bytes, too few for its 9000 x 9000 pixels"},
+    };
+    ASSERT_EQ(cases[1].bytes.size(), 15);
+    const QString folder = test::Sandbox::instance().makeFolder(QStringLiteral("gif-no-frame"));
+    BudgetLimit nothing(0);  // any reservation fails, naming the memory
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGIFImage gif;
+        QString error;
+        EXPECT_FALSE(gif.LoadFromBytes(c.bytes, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_TRUE(gif.Empty());
+
+        const QString path = folder + QStringLiteral("/picture.gif");
+        test::WriteFile(path, c.bytes);
+        GifAnimation animation;
+        EXPECT_FALSE(animation.open(path, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+    }
+}
+
+TEST(DecodeBudget, AGifFrameCostsThePartOfTheScreenItPaints) {
+    // 35 bytes: one black pixel in the corner of a 9,000 x 9,000 screen, for a 150 x 150 cell.
+    const QByteArray corner = OnePixelFrames(9000, 9000, 1);
+    {
+        BudgetLimit limit(1 << 20);
+        TGIFImage gif;
+        gif.SetFrameLimit(1);
+        gif.SetShownSize(QSize(150, 150));
+        QString error;
+        ASSERT_TRUE(gif.LoadFromBytes(corner, &error)) << error.toStdString();
+        EXPECT_EQ(QSize(gif.Width(), gif.Height()), QSize(9000, 9000));
+        const QImage bitmap = gif.Bitmap();
+        EXPECT_EQ(bitmap.size(), QSize(150, 150));
+        EXPECT_EQ(bitmap.pixel(0, 0), qRgb(0, 0, 0));  // a pixel of the cell at the least
+        EXPECT_EQ(bitmap.pixel(1, 1), qRgb(255, 255, 255));
+    }
+    // At the screen's size the frame costs its 3,000 x 3,000 pixels, 36,000,000 bytes, and
+    // nothing of the size of the screen beside it.
+    const QByteArray smaller = OnePixelFrames(3000, 3000, 1);
+    for (const qint64 bytes : {35'000'000, 37'000'000}) {
+        BudgetLimit limit(bytes);
+        TGIFImage gif;
+        QString error;
+        const bool loaded = gif.LoadFromBytes(smaller, &error);
+        EXPECT_EQ(loaded, bytes > 36'000'000) << error.toStdString();
+        if (!loaded) {
+            EXPECT_TRUE(error.contains("of memory to decode")) << error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(gif.Frame(0).size(), QSize(3000, 3000));
+        EXPECT_EQ(gif.Frame(0).pixel(0, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(qAlpha(gif.Frame(0).pixel(2999, 2999)), 0);
+    }
+
+    // An 800 x 800 red frame in the lower right quarter of a 1,600 x 1,600 screen: composed on
+    // its own 2.56 MB when shown at 160 x 160; the whole screen (10.24 MB) does not fit 4 MB.
+    const QByteArray quarter = test::GifWithFrames(QSize(1600, 1600), {{QRect(800, 800, 800, 800), test::kGifRed}});
+    ASSERT_FALSE(quarter.isEmpty());
+    BudgetLimit limit(4'000'000);
+    TGIFImage shown;
+    shown.SetShownSize(QSize(160, 160));
+    QString error;
+    ASSERT_TRUE(shown.LoadFromBytes(quarter, &error)) << error.toStdString();
+    const QImage bitmap = shown.Bitmap();
+    ASSERT_EQ(bitmap.size(), QSize(160, 160));
+    for (const QPoint white : {QPoint(0, 0), QPoint(79, 79), QPoint(120, 40)}) EXPECT_EQ(bitmap.pixel(white), qRgb(255, 255, 255));
+    for (const QPoint red : {QPoint(80, 80), QPoint(159, 159)}) EXPECT_EQ(bitmap.pixel(red), qRgb(255, 0, 0));
+    TGIFImage whole;
+    EXPECT_FALSE(whole.LoadFromBytes(quarter, &error));
+    EXPECT_TRUE(error.contains("of memory to decode")) << error.toStdString();
 }
 
 TEST(DecodeBudget, AnimationLoadedForItsFirstFrameDecodesNoOther) {

@@ -1,6 +1,7 @@
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_animation.h"
+#include "tests/pictures/gif_fixture.h"
 #include "tests/pictures/hostile_pictures.h"
 
 #include <QBuffer>
@@ -102,6 +103,56 @@ TEST(GifImage, InterlacedRowsLandInPlace) {
     QString error;
     ASSERT_TRUE(gif.LoadFromBytes(InterlacedColumn(), &error)) << error.toStdString();
     for (int row = 0; row < 8; ++row) EXPECT_EQ(qRed(gif.Frame(0).pixel(0, row)), row * 30) << row;
+}
+
+TEST(GifImage, FramesWithOffsetsAndDisposalAreComposedOnTheWholeScreen) {
+    // On a 10 x 10 screen the frames paint only the 7 x 7 from (1, 1): a red square left in
+    // place, a blue one cleared after it is shown, a green pixel that puts back what was under
+    // it, and a black pixel.
+    using test::GifFixtureFrame;
+    const QByteArray bytes = test::GifWithFrames(QSize(10, 10), {GifFixtureFrame{QRect(1, 1, 4, 4), test::kGifRed, DISPOSE_DO_NOT},
+                                                                 GifFixtureFrame{QRect(6, 6, 2, 2), test::kGifBlue, DISPOSE_BACKGROUND},
+                                                                 GifFixtureFrame{QRect(6, 1, 1, 1), test::kGifGreen, DISPOSE_PREVIOUS},
+                                                                 GifFixtureFrame{QRect(2, 2, 1, 1), test::kGifBlack, DISPOSE_DO_NOT}});
+    ASSERT_FALSE(bytes.isEmpty());
+    const QRgb none = qRgba(0, 0, 0, 0), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
+    const struct {
+        QPoint at;
+        QRgb expected[4];  // in frames 1 to 4
+    } pixels[] = {
+        {{0, 0}, {none, none, none, none}}, {{6, 1}, {none, none, green, none}}, {{1, 1}, {red, red, red, red}},
+        {{2, 2}, {red, red, red, qRgb(0, 0, 0)}}, {{4, 4}, {red, red, red, red}},
+        {{5, 5}, {none, none, none, none}}, {{6, 6}, {none, blue, none, none}},
+        {{7, 7}, {none, blue, none, none}}, {{9, 9}, {none, none, none, none}},
+    };
+    TGIFImage gif;
+    QString error;
+    ASSERT_TRUE(gif.LoadFromBytes(bytes, &error)) << error.toStdString();
+    ASSERT_EQ(gif.FrameCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(gif.Frame(i).size(), QSize(10, 10));
+        for (const auto& p : pixels) EXPECT_EQ(gif.Frame(i).pixel(p.at), p.expected[i]) << p.at.x() << "," << p.at.y();
+    }
+
+    // Played frame by frame, the same frames.
+    const QString path = test::Sandbox::instance().makeFolder("gif-offsets") + QStringLiteral("/frames.gif");
+    test::WriteFile(path, bytes);
+    GifAnimation animation;
+    ASSERT_TRUE(animation.open(path, &error)) << error.toStdString();
+    for (int i = 0; i < 4; ++i, animation.advance()) EXPECT_EQ(animation.frame(), gif.Frame(i)) << i;
+
+    // Shown no smaller than the screen, or with frames that cover it all, frames keep its size.
+    TGIFImage shownLarger;
+    shownLarger.SetShownSize(QSize(20, 20));
+    ASSERT_TRUE(shownLarger.LoadFromBytes(bytes));
+    EXPECT_EQ(shownLarger.Frame(3), gif.Frame(3));
+    TGIFImage whole;
+    whole.AddFrame(Filled(32, 32, Qt::green));
+    TGIFImage shownSmaller;
+    shownSmaller.SetShownSize(QSize(8, 8));
+    ASSERT_TRUE(shownSmaller.LoadFromBytes(Save(whole)));
+    EXPECT_EQ(shownSmaller.Frame(0).size(), QSize(32, 32));
 }
 
 TEST(GifImage, BadInputIsRefusedWithTheFileName) {

@@ -252,6 +252,63 @@ TEST(ProgressiveDcDecoder, ScansPastTheLimitsAreRefusedAsLibjpegRefusesThem) {
     }
 }
 
+TEST(ProgressiveDcDecoder, CountsEveryBlockOfEveryScanUpToTheDcDecodedOrSteppedOver) {
+    // libjpeg's progression of a 70 x 50 4:2:0 picture: luma 9 x 7 blocks, each chroma 5 x 4,
+    // 5 x 4 MCUs of six blocks. The DC is complete after its refining scan, the seventh: the DC
+    // scan (120 blocks, padding included), luma AC (63), Cr AC (20), Cb AC (20), luma AC (63),
+    // luma AC refined (63), the DC refined (120).
+    const QByteArray bytes = Encode(Photo(70, 50), {"4:2:0", 3, 2, 2, 0, true});
+    QImage decoded;
+    const ProgressiveDcDecoder::Result result = ProgressiveDcDecoder::Decode(bytes, &decoded);
+    ASSERT_EQ(result.outcome, Outcome::Decoded);
+    EXPECT_EQ(result.scans, 7);
+    EXPECT_EQ(result.blocks, 469);
+}
+
+TEST(ProgressiveDcDecoder, ColourScansAreRefusedAtTheFirstScanTheirBytesCannotPayFor) {
+    // 512 x 512 in 4:2:0: every interleaved DC scan reads 32 x 32 MCUs of six blocks, 6,144
+    // blocks, and brings 14 bytes. 113 scans (1,696 bytes, 694,272 blocks) stay within the
+    // 696,320 blocks those bytes pay for; 114 scans (1,710 bytes) pay for 699,904 and read
+    // 700,416, so the 114th scan is refused, by the DC reader and by libjpeg, at any scale.
+    const QByteArray paid = test::RepeatedColourDcScans(512, 512, 113);
+    const QByteArray unpaid = test::RepeatedColourDcScans(512, 512, 114);
+    ASSERT_EQ(paid.size(), 1696);
+    ASSERT_EQ(unpaid.size(), 1710);
+    const char* reason = "the stream's scans would decode more than 699904 blocks, too many for 1710 bytes";
+
+    QImage decoded;
+    const ProgressiveDcDecoder::Result fits = ProgressiveDcDecoder::Decode(paid, &decoded);
+    EXPECT_EQ(fits.outcome, Outcome::Decoded);
+    EXPECT_EQ(fits.scans, 113);
+    EXPECT_EQ(fits.blocks, 694'272);
+    const ProgressiveDcDecoder::Result refused = ProgressiveDcDecoder::Decode(unpaid, &decoded);
+    EXPECT_EQ(refused.outcome, Outcome::Refused);
+    EXPECT_EQ(refused.scans, 114);
+    EXPECT_EQ(refused.reason, QString::fromLatin1(reason));
+
+    // Full size and an eighth through libjpeg; an eighth shown no larger than the chroma blocks
+    // through the DC reader.
+    const struct {
+        const char* name;
+        int eighths;
+        QSize shown;
+    } decodes[] = {{"full size", 8, {}}, {"eighth by libjpeg", 1, {}}, {"eighth by the DC reader", 1, {32, 32}}};
+    for (const auto& d : decodes) {
+        SCOPED_TRACE(d.name);
+        QString error;
+        TJPEGImage jpeg;
+        ASSERT_TRUE(jpeg.LoadFromBytes(paid));
+        jpeg.SetScale(d.eighths);
+        jpeg.SetShownSize(d.shown);
+        EXPECT_FALSE(jpeg.ToImage(&error).isNull()) << error.toStdString();
+        ASSERT_TRUE(jpeg.LoadFromBytes(unpaid));
+        jpeg.SetScale(d.eighths);
+        jpeg.SetShownSize(d.shown);
+        EXPECT_TRUE(jpeg.ToImage(&error).isNull());
+        EXPECT_TRUE(error.contains(QLatin1String(reason))) << error.toStdString();
+    }
+}
+
 TEST(ProgressiveDcDecoder, EighthSizeDecodeOfAProgressivePictureGoesThroughIt) {
     // TJPEGImage at scale 1/8 reads the DC scans alone where that loses nothing the caller
     // shows; a stop request ends it with the stop reason.

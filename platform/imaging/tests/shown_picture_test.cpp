@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "platform/graphics/decode_budget.h"
@@ -282,9 +284,10 @@ TEST(ShownPicture, BadFilesAreRefusedWithTheFileNameAndNothingHeld) {
         QByteArray bytes;  // empty: not written
         qint64 pixelLimit;
         std::stop_token stop;
-        const char* says;
+        QString says;
     } cases[] = {
-        {"missing.png", {}, TImagingImage::kDefaultPixelLimit, {}, "No such file"},
+        // The system's own words, in the user's language.
+        {"missing.png", {}, TImagingImage::kDefaultPixelLimit, {}, QString::fromLocal8Bit(std::strerror(ENOENT))},
         {"truncated.png", png.left(png.size() / 2), TImagingImage::kDefaultPixelLimit, {}, "not a valid PNG picture"},
         {"damaged.png", badCrc, TImagingImage::kDefaultPixelLimit, {}, "not a valid PNG picture"},
         {"huge.png", png, 200 * 100 - 1, {}, "too large"},
@@ -301,7 +304,7 @@ TEST(ShownPicture, BadFilesAreRefusedWithTheFileNameAndNothingHeld) {
         TImagingShownPicture picture;
         QString error;
         EXPECT_FALSE(TImagingImage::LoadShown(path, {}, &picture, &error, c.stop, c.pixelLimit));
-        EXPECT_TRUE(error.contains(path) && error.contains(QLatin1String(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(path) && error.contains(c.says)) << error.toStdString();
         EXPECT_TRUE(picture.Image.isNull());
         EXPECT_EQ(DecodeBudget::InUse(), 0);
     }
