@@ -6,20 +6,17 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPrintPreviewWidget>
-#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
 
+#include "platform/desktop/screen_fit.h"
+
 namespace kv::viewer {
 
 namespace {
-
-// Room kept for the window's frame and title, which the window system adds around it.
-constexpr int kFrameWidth = 16;
-constexpr int kFrameHeight = 48;
 
 bool IsReturn(const QKeyEvent* key) {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -52,6 +49,7 @@ PrintPreview::PrintPreview(QPrinter* printer, QWidget* parent) : QPrintPreviewDi
     }
     if (m_pageSetup) m_pageSetup->setObjectName(QStringLiteral("acPageSetup"));
     for (QToolBar* bar : ToolbarRows()) MakeButtonsReachable(bar);
+    KeepOnScreen(this);
 }
 
 QList<QToolBar*> PrintPreview::ToolbarRows() const { return findChildren<QToolBar*>(); }
@@ -80,10 +78,8 @@ void PrintPreview::setVisible(bool visible) {
 }
 
 void PrintPreview::FitToScreen() {
-    const QScreen* screen = this->screen();
-    if (!screen) return;
     ensurePolished();
-    const QSize room = screen->availableGeometry().size() - QSize(kFrameWidth, kFrameHeight);
+    const QSize room = RoomForWindow(this);
     if (sizeHint().width() > room.width()) {
         SplitToolbar(room.width());
         layout()->invalidate();

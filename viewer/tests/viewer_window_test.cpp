@@ -681,7 +681,7 @@ TEST_F(ViewerWindowTest, AltPPlaysTheSelectedFiles) {
     window.activateWindow();
     list->CurrentView()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == list->CurrentView(); }));
-    EXPECT_EQ(window.btSlideshow->text(), "&Play");  // the underlined P says so
+    EXPECT_EQ(window.btSlideshow->text(), "&Play");  // the caption keeps its mnemonic
     QTest::keyClick(window.windowHandle(), Qt::Key_P, Qt::AltModifier);
     ASSERT_TRUE(WaitUntil([&] { return !starter.started.empty(); }));
     EXPECT_EQ(QFileInfo(starter.started[0].file).fileName(), "Rerozed");
