@@ -208,7 +208,12 @@ public:
     shellmenu::TNotifyEvent OnEndOLEDrag;
     virtual HWND OwnerWindowHandle() const;
     void DoContextCommand(QObject* sender, const QString& command, shellmenu::TGXCommandStatus status, bool& execute);
+    // The selection's shell menu at the mouse pointer (a click), or at `screenPos`.
     void ShowSelectionContextMenu();
+    void ShowSelectionContextMenu(const QPoint& screenPos);
+    // Where the menu opens from the keyboard (the Menu key, Shift+F10): on the current item,
+    // or the first selected one, in screen coordinates.
+    QPoint KeyboardMenuPoint() const;
     const shellmenu::ContextMenu2Ptr& ContextMenu2() const { return m_contextMenu2; }
 
     // Thumbnails: image 0 is the blank frame.

@@ -2,6 +2,7 @@
 // verbs, new folder, rename, double-click and Enter, the shell menu, keyboard and mouse details,
 // selection events, info tips, overlays and the visible range.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -180,7 +181,24 @@ void TGXExplorerListView::DoContextCommand(QObject*, const QString& command, TGX
     shellmenu::ListViewContextCommand(this, OnContextCommand, OnCopyImg, command, status, execute);
 }
 
-void TGXExplorerListView::ShowSelectionContextMenu() {
+void TGXExplorerListView::ShowSelectionContextMenu() { ShowSelectionContextMenu(QCursor::pos()); }
+
+QPoint TGXExplorerListView::KeyboardMenuPoint() const {
+    QAbstractItemView* view = CurrentView();
+    const QRect inside = view->viewport()->rect();
+    QModelIndex item = view->currentIndex();
+    if (!item.isValid() || !view->selectionModel()->isRowSelected(item.row(), item.parent())) {
+        const QList<int> rows = SelectedRows();
+        if (!rows.isEmpty()) item = m_model->index(rows.first(), 0);
+    }
+    // A little inside the item's cell, as far as it shows; the view's corner when none does.
+    const QRect cell = item.isValid() ? view->visualRect(item).intersected(inside) : QRect();
+    const QPoint at = cell.isEmpty() ? inside.topLeft() + QPoint(4, 4)
+                                     : cell.topLeft() + QPoint(std::min(cell.width(), 16), std::min(cell.height(), 16)) / 2;
+    return view->viewport()->mapToGlobal(at);
+}
+
+void TGXExplorerListView::ShowSelectionContextMenu(const QPoint& screenPos) {
     const QList<int> rows = SelectedRows();
     ShellFolderPtr folder;
     QList<ItemIdList> children;
@@ -190,7 +208,7 @@ void TGXExplorerListView::ShowSelectionContextMenu() {
     }
     const bool canRename = rows.size() == 1 && CanEdit(rows.first());
     shellmenu::ShowSelectionContextMenu(
-        kv::HandleOf(this), OwnerWindowHandle(), QCursor::pos(), folder, children, canRename, m_contextMenu2,
+        kv::HandleOf(this), OwnerWindowHandle(), screenPos, folder, children, canRename, m_contextMenu2,
         [this] { BeginRenameSelected(); },
         [this](QObject* sender, const QString& command, TGXCommandStatus status, bool& execute) {
             DoContextCommand(sender, command, status, execute);
@@ -550,6 +568,13 @@ bool TGXExplorerListView::ViewKeyPress(QKeyEvent* key) {
         DblClick();
         return true;
     }
+    // The menu keys open the selection's menu on the current item, wherever the mouse is.
+    const bool menuKey = (key->key() == Qt::Key_Menu && !(mods & ~Qt::KeypadModifier)) ||
+                         (key->key() == Qt::Key_F10 && (mods & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+    if (menuKey && !IsEditing()) {
+        if ((m_options & tvoContextMenu) && !SelectedRows().isEmpty()) ShowSelectionContextMenu(KeyboardMenuPoint());
+        return true;
+    }
     return false;
 }
 
@@ -574,6 +599,13 @@ bool TGXExplorerListView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
         if ((watched == IconView() || watched == ReportView()) && ViewKeyPress(static_cast<QKeyEvent*>(event))) return true;
+        break;
+    case QEvent::ContextMenu:
+        // The window system's menu request for the Menu key comes beside the key itself, which
+        // opens the menu (ViewKeyPress): one menu, on the current item.
+        if ((watched == IconView() || watched == ReportView()) &&
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)
+            return true;
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

@@ -13,6 +13,7 @@
 #include "viewer/preview/file_palette.h"
 #include "viewer/preview/picture_comments.h"
 #include "viewer/widgets/elided_label.h"
+#include "viewer/widgets/link_label.h"
 
 namespace kv::viewer {
 
@@ -67,13 +68,12 @@ FileDetailsPanel::FileDetailsPanel(std::unique_ptr<media::MediaPlayer> player, s
     column->addLayout(facts);
 
     auto link = [this](const char* name, const QString& text, const QString& hint, int tag) {
-        QLabel* label = Value(this, name);
-        label->setText(text);
+        auto* label = new LinkLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
         label->setToolTip(hint);
         label->setStyleSheet(QStringLiteral("color: blue;"));
-        label->setCursor(Qt::PointingHandCursor);
         label->setProperty("Tag", tag);
-        label->installEventFilter(this);
+        connect(label, &LinkLabel::activated, this, [this, label] { lbPlayClick(label); });
         label->hide();
         return label;
     };
@@ -126,6 +126,10 @@ FileDetailsPanel::FileDetailsPanel(std::unique_ptr<media::MediaPlayer> player, s
     column->addWidget(pnMP3);
     column->addWidget(pnVideo, 1);
     column->addStretch(0);
+
+    // The keys go from Play to Stop and on to the comments, whatever was made between them.
+    setTabOrder(lbPlay, lbStop);
+    setTabOrder(lbStop, ImageComment);
 
     m_player->OnNotify = [this] { oVidNotify(); };
 }
@@ -214,10 +218,6 @@ void FileDetailsPanel::showControlState() {
 }
 
 bool FileDetailsPanel::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == lbPlay || watched == lbStop) && event->type() == QEvent::MouseButtonRelease) {
-        lbPlayClick(static_cast<QLabel*>(watched));
-        return true;
-    }
     if (watched == pnVideo && event->type() == QEvent::Resize &&
         m_player->Mode() != media::TMPModes::mpNotReady)
         LayoutVideo();

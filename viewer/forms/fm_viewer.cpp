@@ -64,6 +64,7 @@
 #include "platform/shell/native_path.h"
 #include "viewer/widgets/elided_label.h"
 #include "viewer/widgets/focus_ring.h"
+#include "viewer/widgets/link_label.h"
 #include "viewer/widgets/named.h"
 #include "viewer/widgets/status_panel.h"
 
@@ -208,6 +209,8 @@ void TfmViewer::BuildToolbar() {
     auto button = [this, &captions, buttonHeight](const char* name, const QString& caption, const QString& hint, const QIcon& icon,
                          std::function<void()> handler) {
         auto* action = new QAction(icon, caption, this);
+        // The button shows the caption as given, so "&Play" keeps its Alt+P.
+        action->setIconText(caption);
         action->setObjectName(QStringLiteral("ac") + QString::fromLatin1(name));
         action->setStatusTip(hint);
         action->setToolTip(ShortHint(hint));
@@ -215,7 +218,8 @@ void TfmViewer::BuildToolbar() {
         tbMainMenu->addAction(action);
         auto* tool = qobject_cast<QToolButton*>(tbMainMenu->widgetForAction(action));
         tool->setObjectName(QString::fromLatin1(name));
-        tool->setFixedSize(std::max(53, captions.horizontalAdvance(caption) + 12), buttonHeight);
+        tool->setFixedSize(std::max(53, captions.horizontalAdvance(QString(caption).remove(QLatin1Char('&'))) + 12),
+                           buttonHeight);
         return tool;
     };
     btBack = button("btBack", QStringLiteral("Back"), QStringLiteral("Open the last visited folder"),
@@ -305,11 +309,10 @@ QWidget* TfmViewer::BuildFolderPane() {
     PairTextWithBackground(pnSettings, Qt::white);
     auto* info = new QGridLayout(pnSettings);
     auto link = [this](const char* name, const QString& text, int tag) {
-        QLabel* label = MakeLabel(pnSettings, name, text);
+        auto* label = Named(new LinkLabel(text, pnSettings), name);
         label->setStyleSheet(QStringLiteral("color: blue;"));
-        label->setCursor(Qt::PointingHandCursor);
         label->setProperty("Tag", tag);
-        label->installEventFilter(this);
+        connect(label, &LinkLabel::activated, this, [this, label] { Guarded([this, label] { lbFileFormatsClick(label); }); });
         return label;
     };
     lbFileFormats = link("lbFileFormats", QStringLiteral("Selected Filetypes:"), 1);
@@ -765,11 +768,6 @@ void TfmViewer::ReportOpenFailure(int shellResult) {
 
 bool TfmViewer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == sbPreviewSplitter && event->type() == QEvent::Resize) KeepPreviewShare();
-    if (event->type() == QEvent::MouseButtonRelease && (watched == lbFileFormats || watched == lbThumbnailSize)) {
-        auto* label = static_cast<QLabel*>(watched);
-        Guarded([this, label] { lbFileFormatsClick(label); });
-        return true;
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QSplitter>
@@ -56,6 +57,10 @@ void TfmViewer::BuildPreview() {
     grid->setRowStretch(row - 1, 0);
     grid->addWidget(m_fileDetails, row, 0, 1, 2);
     grid->setRowStretch(row, 1);
+    // Tab goes from the Info tab's links on to Play and Stop, though they were made later.
+    QWidget* chain[] = {lbFileFormats, lbThumbnailSize, m_fileDetails->lbPlay, m_fileDetails->lbStop,
+                        m_fileDetails->ImageComment};
+    for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
     sbPreviewSplitter->installEventFilter(this);
     connect(sbPreviewSplitter, &QSplitter::splitterMoved, this, [this] { m_previewSplitChosen = true; });

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include "platform/win/message_dialog.h"
 #include "viewer/print/print_job.h"
 #include "viewer/print/print_pictures.h"
+#include "viewer/print/print_preview.h"
 #include "viewer/widgets/focus_return.h"
 
 namespace kv::viewer {
@@ -171,9 +171,9 @@ void RunPrintCommand(QWidget* owner, PrintKind kind, const QStringList& selected
     if (run.cancelled) return;
     if (!run.error.isEmpty()) MessageDlg(run.error, MsgDlgType::Error, mbOK);
 
-    QPrintPreviewDialog preview(&printer, owner);
+    PrintPreview preview(&printer, owner);
     preview.setWindowTitle(QStringLiteral("Preview"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&run](QPrinter* target) {
+    QObject::connect(&preview, &PrintPreview::paintRequested, &preview, [&run](QPrinter* target) {
         // Paper or orientation picked in the preview gets a layout of its own.
         const QSize printable = PrintableArea(*target);
         if (printable != run.printable) {

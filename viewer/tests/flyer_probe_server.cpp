@@ -1,6 +1,10 @@
 // A stand-in for the flyer builder's in-process server: its coFlyer object writes what MakeFlyer
 // received (the array's type and bounds, the window handle, then each element) to the file named
-// by KV_FLYER_PROBE_OUT, so a test can check exactly what the caller handed over.
+// by KV_FLYER_PROBE_OUT, so a test can check exactly what the caller handed over. With
+// KV_FLYER_PROBE_DIALOG set it then runs a dialog owned by the handed window ("ProbeFlyerDialog"),
+// as the real builder runs its own, and returns once that is closed.
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QTextStream>
 
@@ -8,6 +12,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/safearray.h"
 #include "platform/com/inproc_server.h"
+#include "platform/winwidgets/widget_handles.h"
 #include "typelibs/rivuz.h"
 
 namespace {
@@ -54,6 +59,12 @@ public:
             SafeArrayGetElement(avFileList.parray, &i, &element);
             text << kv::BstrToQString(element) << '\n';
             SysFreeString(element);
+        }
+        out.close();
+        if (qEnvironmentVariableIsSet("KV_FLYER_PROBE_DIALOG") && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QDialog dialog(kv::WidgetFromHandle(HWND(uint32_t(hHandle))));
+            dialog.setObjectName(QStringLiteral("ProbeFlyerDialog"));
+            dialog.exec();
         }
         *HResult = S_OK;
         return S_OK;

@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "explorer/treeview/explorer_tree_view.h"
 #include "platform/com/com_runtime.h"
 #include "platform/files/safe_file_writer.h"
+#include "platform/graphics/decode_budget.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/media/media_backend.h"
 #include "tests/support/media_files.h"
@@ -30,6 +33,7 @@
 #include "viewer/forms/file_details_panel.h"
 #include "viewer/forms/preview_pane.h"
 #include "viewer/forms/fm_viewer.h"
+#include "viewer/forms/frm_preferences.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace kv::viewer;
@@ -61,6 +65,23 @@ QString MakePreviewFolder(const QString& name) {
     bars.end();
     kv::test::WriteFile(folder + "/clip.avi", kv::test::MotionJpegAvi(frame, 10, 10));
     return folder;
+}
+
+// Renames a new file over `path` that holds `picture` padded to the old file's size (a JPEG
+// ends at its end marker) and carries the old file's time to the nanosecond.
+bool ReplaceKeepingSizeAndTime(const QString& path, const QByteArray& picture) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat old{};
+    if (::stat(name.constData(), &old) != 0 || picture.size() > old.st_size) return false;
+    const QString aside = path + ".new";
+    kv::test::WriteFile(aside, picture + QByteArray(qsizetype(old.st_size) - picture.size(), '\0'));
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(aside).constData(), times, 0) != 0) return false;
+    struct stat replacement{};
+    if (::stat(QFile::encodeName(aside).constData(), &replacement) != 0 || replacement.st_size != old.st_size ||
+        replacement.st_mtim.tv_sec != old.st_mtim.tv_sec || replacement.st_mtim.tv_nsec != old.st_mtim.tv_nsec)
+        return false;
+    return ::rename(QFile::encodeName(aside).constData(), name.constData()) == 0;
 }
 
 int RowOf(kv::explorer::TGXExplorerListView* list, const QString& path) {
@@ -144,17 +165,21 @@ TEST_F(PreviewPaneTest, ThePreviewFollowsItsFile) {
     QImage turned(1200, 1600, QImage::Format_RGB32);
     turned.fill(Qt::darkGreen);
     const QByteArray newPicture = kv::TJPEGImage::Encode(turned, 85);
+    const QByteArray smallerPicture = kv::TJPEGImage::Encode(turned.scaled(300, 400), 85);  // padded to size
     const QString elsewhere = kv::test::Sandbox::instance().makeFolder(QStringLiteral("elsewhere-%1").arg(s_count));
     const struct {
         const char* what;
         std::function<bool(const QString&)> change;
-        bool stays;
+        QSize after;  // empty: the pane is left empty
     } cases[] = {
         {"saved by another program",
-         [&](const QString& path) { return kv::files::WriteFileSafely(path, newPicture); }, true},
-        {"deleted", [](const QString& path) { return QFile::remove(path); }, false},
+         [&](const QString& path) { return kv::files::WriteFileSafely(path, newPicture); }, {1200, 1600}},
+        {"deleted", [](const QString& path) { return QFile::remove(path); }, {}},
         {"moved to another folder",
-         [&](const QString& path) { return QFile::rename(path, elsewhere + "/moved.jpg"); }, false},
+         [&](const QString& path) { return QFile::rename(path, elsewhere + "/moved.jpg"); }, {}},
+        // Only the file's identity tells this one apart: the same size and the same time.
+        {"replaced by a file of the same size and time",
+         [&](const QString& path) { return ReplaceKeepingSizeAndTime(path, smallerPicture); }, {300, 400}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -166,10 +191,11 @@ TEST_F(PreviewPaneTest, ThePreviewFollowsItsFile) {
         ASSERT_TRUE(Shown(name));
         ASSERT_TRUE(window->lFileInfo->text().startsWith("1600 x 1200")) << window->lFileInfo->text().toStdString();
         ASSERT_TRUE(c.change(Path(name)));
-        if (c.stays) {
-            EXPECT_TRUE(WaitUntil([&] { return pane().PictureSize() == QSize(1200, 1600) && !pane().Loading(); }));
+        if (!c.after.isEmpty()) {
+            EXPECT_TRUE(WaitUntil([&] { return pane().PictureSize() == c.after && !pane().Loading(); }));
             EXPECT_TRUE(pane().HasPicture());
-            EXPECT_TRUE(WaitUntil([&] { return window->lFileInfo->text().startsWith("1200 x 1600"); }))
+            const QString size = QStringLiteral("%1 x %2").arg(c.after.width()).arg(c.after.height());
+            EXPECT_TRUE(WaitUntil([&] { return window->lFileInfo->text().startsWith(size); }))
                 << window->lFileInfo->text().toStdString();
             EXPECT_GT(window->ltPreview->pixmap().height(), window->ltPreview->pixmap().width());  // upright now
         } else {
@@ -177,6 +203,34 @@ TEST_F(PreviewPaneTest, ThePreviewFollowsItsFile) {
             EXPECT_TRUE(WaitUntil([&] { return !window->lFileInfo->text().startsWith("1600 x 1200"); }));
         }
     }
+}
+
+// The pane grown while its picture was decoded for the smaller pane: once that decode is in, a
+// larger one follows (the resize came when there was no picture to decode again).
+TEST_F(PreviewPaneTest, APaneThatGrewDuringTheDecodeGetsALargerDecodeAfterIt) {
+    window->resize(640, 480);
+    ASSERT_TRUE(WaitUntil([&] { return window->pnDetails->width() < 500; }));
+    const QSize small = window->pnDetails->size();
+    {
+        // The decode waits for memory while the test holds all of it.
+        kv::DecodeBudget::Reservation all;
+        QString reason;
+        ASSERT_TRUE(kv::DecodeBudget::Reserve(kv::DecodeBudget::Limit() - 4096, &all, &reason)) << reason.toStdString();
+        Select("big.jpg");
+        ASSERT_TRUE(pane().Loading());
+        window->resize(1400, 1000);
+        ASSERT_TRUE(WaitUntil([&] { return window->pnDetails->width() > 2 * small.width(); }));
+        WaitUntil([] { return false; }, 300);  // the resize has settled
+        ASSERT_TRUE(pane().Loading());
+        ASSERT_FALSE(pane().HasPicture());
+    }
+    ASSERT_TRUE(Shown("big.jpg"));
+    // Shrunk to fit the grown pane, the picture needs this many pixels across.
+    const QSize pane = window->pnDetails->size();
+    const double scale = std::min({1.0, pane.width() / 1600.0, pane.height() / 1200.0});
+    const int needed = int(1600 * scale) - 1;
+    EXPECT_TRUE(WaitUntil([&] { return !this->pane().Loading() && this->pane().Picture().width() >= needed; }))
+        << "decoded " << this->pane().Picture().width() << " wide for a picture painted " << needed << " wide";
 }
 
 TEST_F(PreviewPaneTest, QuickReselectionShowsOnlyTheLastPicture) {
@@ -301,6 +355,59 @@ TEST_F(PreviewPaneTest, TheInfoTabShowsCommentsTagsAndMediaErrors) {
         window->pgTagMenu->setCurrentIndex(0);
         Select("big.jpg");
         if (Shown("big.jpg")) window->grab().save(out + "/viewer-preview.png");
+    }
+}
+
+// Tab reaches the Info tab's two links and then Play and Stop; Return or Space presses them.
+TEST_F(PreviewPaneTest, TabReachesTheInfoTabsLinksAndPlayAndStopAndTheKeysPressThem) {
+    window->pgTagMenu->setCurrentIndex(2);
+    FileDetailsPanel* details = window->FileDetails();
+    Select("tune.mid");
+    ASSERT_TRUE(details->lbPlay->isVisible());
+    window->activateWindow();
+    window->pgTagMenu->tabBar()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == window->pgTagMenu->tabBar(); }));
+    QList<QWidget*> reached;
+    for (int i = 0; i < 20 && !reached.contains(details->lbStop); ++i) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    const QList<QWidget*> expected = {window->lbFileFormats, window->lbThumbnailSize, details->lbPlay, details->lbStop};
+    qsizetype previous = -1;
+    for (QWidget* control : expected) {
+        const qsizetype at = reached.indexOf(control);
+        EXPECT_GT(at, previous) << control->objectName().toStdString() << " is not reached by Tab, or out of turn";
+        previous = at;
+    }
+    if (const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR"); !out.isEmpty()) {
+        QDir().mkpath(out);
+        window->pnSettings->grab().save(out + "/viewer-info-keys.png");  // Stop has the focus
+    }
+
+    // No player here for MIDI: Return on Play shows the message, as a click does.
+    details->lbPlay->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(details->lbMediaErrorMsg->isVisible());
+
+    // Each link opens the options on its page: by Space and by Return.
+    const struct {
+        QLabel* link;
+        Qt::Key key;
+        int page;
+    } links[] = {{window->lbFileFormats, Qt::Key_Space, 1}, {window->lbThumbnailSize, Qt::Key_Return, 0}};
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.link->objectName().toStdString());
+        l.link->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == l.link; }));
+        int shownPage = -1;
+        kv::test::WhenModalWindow([](QWidget* w) { return qobject_cast<TfrmPreferences*>(w) != nullptr; },
+                                  [&](QWidget* w) {
+                                      shownPage = static_cast<TfrmPreferences*>(w)->PageControl1->currentIndex();
+                                      static_cast<TfrmPreferences*>(w)->reject();
+                                  },
+                                  "options", 5000);
+        QTest::keyClick(window->windowHandle(), l.key);
+        EXPECT_EQ(shownPage, l.page);
     }
 }
 

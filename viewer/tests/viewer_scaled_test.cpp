@@ -32,7 +32,7 @@ const bool kScaled = qputenv("QT_SCALE_FACTOR", KV_SCALE);
 
 // The screen's size in the window's pixels: what a maximized window gets.
 QSize ScreenInPixels() {
-    const double scale = std::atof(KV_SCALE);
+    const double scale = QByteArray(KV_SCALE).toDouble();
     return {int(std::lround(KV_SCREEN_WIDTH / scale)), int(std::lround(KV_SCREEN_HEIGHT / scale))};
 }
 
@@ -70,7 +70,7 @@ protected:
         window = std::make_unique<TfmViewer>();
         window->resize(ScreenInPixels());
         window->show();
-        ASSERT_EQ(window->devicePixelRatioF(), std::atof(KV_SCALE));
+        ASSERT_EQ(window->devicePixelRatioF(), QByteArray(KV_SCALE).toDouble());
         window->ExplorerTreeView->SelectPath(folder);
         ASSERT_TRUE(WaitUntil([&] { return window->ExplorerListView->Directory() == folder; }));
     }

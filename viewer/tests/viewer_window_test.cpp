@@ -621,6 +621,8 @@ TEST_F(ViewerWindowTest, TheFileListHasTheKeysAgainAfterEachDialogAndThePrintPre
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     for (const char* name : {"a.jpg", "b.jpg"}) kv::test::WriteFile(folder + "/" + name, kv::TJPEGImage::Encode(picture, 90));
+    // Unregistered and unloaded at the end, once the window has let go of the flyer object.
+    const ProbeServerScope probeScope(QFileInfo(QStringLiteral(KV_FLYER_PROBE_SERVER)).absoluteFilePath());
     TfmViewer window;
     Open(window, folder);
     auto* list = window.ExplorerListView;
@@ -631,8 +633,19 @@ TEST_F(ViewerWindowTest, TheFileListHasTheKeysAgainAfterEachDialogAndThePrintPre
     const auto listHasTheKeys = [&] {
         return QGuiApplication::focusWindow() == window.windowHandle() && QApplication::focusWidget() == list->CurrentView();
     };
+    // The flyer builder: a stand-in whose MakeFlyer runs a dialog owned by the window, as the
+    // real one does.
+    const QString server = QFileInfo(QStringLiteral(KV_FLYER_PROBE_SERVER)).absoluteFilePath();
+    kv::test::ScopedEnvironment env;
+    env.set("KV_FLYER_PROBE_OUT", folder + "/../dialog-focus-flyer.txt");
+    env.set("KV_FLYER_PROBE_DIALOG", "1");
+    QProcess regsvr;
+    regsvr.start(qEnvironmentVariable("KV_BUILD_BIN") + "/regsvr", {server});
+    ASSERT_TRUE(regsvr.waitForFinished(60000));
+    ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
     for (const char* command : {"mmiFileSingles", "mmiFilePrintThumbnails", "mmiToolsOptions", "mmiEditRotate",
-                                "SlideshowWizardMnu", "ConversionWizardMnu", "mmiScanWizard", "mmiHelpAboutPlayer"}) {
+                                "SlideshowWizardMnu", "ConversionWizardMnu", "mmiScanWizard", "mmiHelpAboutPlayer",
+                                "FlyerWizard1"}) {
         SCOPED_TRACE(command);
         list->SetSelectedRows({a});
         window.activateWindow();
@@ -656,6 +669,27 @@ TEST_F(ViewerWindowTest, TheFileListHasTheKeysAgainAfterEachDialogAndThePrintPre
         QTest::keyClick(window.windowHandle(), Qt::Key_Right);
         EXPECT_TRUE(WaitUntil([&] { return list->SelectedRows() == QList<int>({b}); }, 3000)) << shown.toStdString();
     }
+}
+
+// The toolbar is outside the Tab chain: its "&Play" answers Alt+P, from wherever the keys are.
+TEST_F(ViewerWindowTest, AltPPlaysTheSelectedFiles) {
+    const QString folder = MakeMixedFolder("alt-p");
+    TfmViewer window;
+    Open(window, folder);
+    auto* list = window.ExplorerListView;
+    list->SetSelectedRows({RowOf(list, folder + "/a.jpg")});
+    window.activateWindow();
+    list->CurrentView()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == list->CurrentView(); }));
+    EXPECT_EQ(window.btSlideshow->text(), "&Play");  // the caption keeps its mnemonic
+    QTest::keyClick(window.windowHandle(), Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return !starter.started.empty(); }));
+    EXPECT_EQ(QFileInfo(starter.started[0].file).fileName(), "Rerozed");
+    ASSERT_GE(starter.started[0].arguments.size(), 2);
+    QFile listFile(starter.started[0].arguments[1]);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly)) << listFile.fileName().toStdString();
+    EXPECT_TRUE(listFile.readAll().contains(QFile::encodeName(folder + "/a.jpg")));
+    listFile.remove();
 }
 
 TEST_F(ViewerWindowTest, TheStatusLineGivesTheDepthTheFileStores) {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -665,3 +667,77 @@ TEST_F(ListCommands, DoubleClickFollowsALinkToAFolderAndStartsFilesOnlyWhenAllow
 }
 
 }  // namespace
+
+namespace {
+
+// Records where each menu was asked to open, and dismisses it.
+class PlacedMenuRunner : public kv::shellverbs::MenuRunner {
+public:
+    int run(const kv::shellverbs::ShellMenu&, const QPoint& screenPos, QWidget*,
+            const kv::shellverbs::MenuHighlight&) override {
+        at << screenPos;
+        return 0;
+    }
+    QList<QPoint> at;
+};
+
+}  // namespace
+
+// The Menu key and Shift+F10 open the selection's menu on the current item (the first selected
+// one when the current item is not selected), however far away the mouse pointer is.
+TEST_F(ListCommands, TheMenuKeysOpenTheMenuOnTheCurrentItemNotAtTheMousePointer) {
+    view.SetDirectory(folder("menu-keys", {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    view.resize(500, 400);
+    view.show();
+    PlacedMenuRunner placed;
+    kv::shellverbs::ScopedMenuRunner scopedPlaced{placed};
+    const struct {
+        const char* keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {{"Menu", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    for (const TGXViewStyle style : {gvsThumb, gvsReport}) {
+        view.SetViewStyleEx(style);
+        QCoreApplication::processEvents();
+        QAbstractItemView* shown = view.CurrentView();
+        const auto globalCell = [&](int row) {
+            const QRect cell = shown->visualRect(view.Model()->index(row, 0));
+            return QRect(shown->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        };
+        for (const auto& k : keys) {
+            // The pointer rests beside the window, far from every item.
+            QCursor::setPos(view.mapToGlobal(QPoint(view.width() + 300, view.height() + 300)));
+            const struct {
+                const char* what;
+                QList<int> selected;
+                int current;
+                int menuOn;  // -1: no menu
+            } cases[] = {
+                {"current and selected", {RowOf(view, "a.jpg"), RowOf(view, "c.jpg")}, RowOf(view, "c.jpg"), RowOf(view, "c.jpg")},
+                {"current not selected", {RowOf(view, "b.jpg")}, RowOf(view, "d.jpg"), RowOf(view, "b.jpg")},
+                {"nothing selected", {}, RowOf(view, "a.jpg"), -1},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(k.keys) + ", " + c.what + (style == gvsThumb ? ", thumbnails" : ", report"));
+                shown->selectionModel()->setCurrentIndex(view.Model()->index(c.current, 0), QItemSelectionModel::NoUpdate);
+                Select(view, c.selected);
+                const qsizetype before = placed.at.size();
+                QTest::keyClick(shown, k.key, k.mods);
+                if (c.menuOn < 0) {
+                    EXPECT_EQ(placed.at.size(), before);
+                    continue;
+                }
+                ASSERT_EQ(placed.at.size(), before + 1);
+                EXPECT_TRUE(globalCell(c.menuOn).contains(placed.at.back()))
+                    << placed.at.back().x() << ", " << placed.at.back().y();
+            }
+        }
+        // The window system's own request for the Menu key, which comes beside the key, adds
+        // no second menu.
+        Select(view, {0});
+        const qsizetype before = placed.at.size();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2), shown->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(shown, &request);
+        EXPECT_EQ(placed.at.size(), before);
+    }
+}

@@ -5,18 +5,23 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "platform/graphics/jpeg_image.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/when_modal.h"
 #include "viewer/print/print_command.h"
 #include "viewer/print/print_job.h"
 #include "viewer/print/print_pictures.h"
@@ -337,6 +342,82 @@ TEST(PrintCommand, ThePreviewLaysTheSheetOutAgainForThePaperPickedInIt) {
     watch.stop();
     EXPECT_EQ(pagesBefore, 1);
     EXPECT_GE(pagesAfter, 2);
+}
+
+// From the keyboard alone: Ctrl+P prints at once, or Tab reaches Page setup and Print and Return
+// presses Print; the print dialog's answer then prints the pages (to a PDF file here). Each way
+// runs on a preview of its own.
+TEST(PrintPreviewKeys, TheKeyboardReachesPrintByTabOrCtrlP) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("print-keys"));
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString picture = folder + QStringLiteral("/picture.jpg");
+    kv::test::WriteFile(picture, kv::TJPEGImage::Encode(image, 85));
+    QWidget owner;
+    owner.show();
+
+    const struct {
+        const char* how;
+        std::function<bool(QPrintPreviewDialog*)> press;  // false: the keys did not get there
+    } ways[] = {
+        {"Ctrl+P",
+         [](QPrintPreviewDialog* preview) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preview, Qt::Key_P,
+                             Qt::ControlModifier);
+             return true;
+         }},
+        {"Tab to Print, then Return",
+         [](QPrintPreviewDialog* preview) {
+             // From the first control of the toolbar, Tab once at a time.
+             const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+             const QString pageSetup = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
+             auto* bar = preview->findChild<QToolBar*>();
+             bar->widgetForAction(bar->actions().constFirst())->setFocus(Qt::TabFocusReason);
+             QStringList reached;
+             for (int i = 0; i < 40 && !reached.contains(print); ++i) {
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                 if (auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget()); button && button->defaultAction())
+                     reached << button->defaultAction()->text();
+             }
+             EXPECT_TRUE(reached.contains(pageSetup)) << reached.join(", ").toStdString();
+             if (!reached.contains(print)) return false;
+             if (const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR"); !out.isEmpty())
+                 preview->grab().save(out + QStringLiteral("/print-preview-tab-to-print.png"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             return true;
+         }},
+    };
+    int n = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        const QString pdf = folder + QStringLiteral("/keys%1.pdf").arg(++n);
+        bool printDialogShown = false, pressed = false;
+        kv::test::WhenModalWindow([](QWidget* window) { return qobject_cast<QPrintDialog*>(window) != nullptr; },
+                                  [&](QWidget* dialog) {
+                                      printDialogShown = true;
+                                      static_cast<QPrintDialog*>(dialog)->accept();
+                                  },
+                                  QStringLiteral("the print dialog"), 10000);
+        kv::test::WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(pdf);
+            preview->activateWindow();
+            pressed = kv::test::WaitUntil([&] { return QApplication::activeWindow() == preview && QApplication::focusWidget(); }) &&
+                      way.press(preview);
+            if (!pressed) preview->reject();
+        });
+        RunPrintCommand(&owner, PrintKind::Singles, {picture}, folder);
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(printDialogShown);
+        QFile written(pdf);
+        if (!written.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "nothing was printed";
+            continue;
+        }
+        const QByteArray bytes = written.readAll();
+        EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+        EXPECT_GE(bytes.count("/Subtype /Image"), 1);
+    }
 }
 
 TEST(PrintPictures, PhotosArePrintedTurnedAsTheirOrientationTagSays) {
