@@ -592,6 +592,15 @@ void TGXExplorerTreeView::ShowError(const QString& message) const {
 // ---------------------------------------------------------------- input and selection
 
 void TGXExplorerTreeView::keyPressEvent(QKeyEvent* event) {
+    // The menu keys open the selected node's menu on that node, wherever the mouse is.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && !mods) ||
+                         (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+    if (menuKey && state() != QAbstractItemView::EditingState) {
+        event->accept();
+        if (TGXTreeNode* node = Selected(); node && (m_options & tvoContextMenu)) ShowKeyboardNodeMenu(node);
+        return;
+    }
     const QString text = event->text();
     if (text == QLatin1String("k")) Expand(Selected());
     else if (text == QLatin1String("m")) Collapse(Selected(), true);
@@ -753,13 +762,15 @@ shellmenu::TGXContextCommand TGXExplorerTreeView::WatchedCommand(TGXTreeNode* no
     };
 }
 
-void TGXExplorerTreeView::ShowNodeContextMenu(TGXTreeNode* node) {
+void TGXExplorerTreeView::ShowNodeContextMenu(TGXTreeNode* node) { ShowNodeContextMenu(node, QCursor::pos()); }
+
+void TGXExplorerTreeView::ShowNodeContextMenu(TGXTreeNode* node, const QPoint& screenPos) {
     const ShellFolderPtr folder = MenuFolderOf(node);
     if (!folder) return;
     const bool renameAllowed = node == Selected() && CanEdit(node);
     CommandEffect effect;
     const ItemIdList item = node->RelativePIDL;
-    shellmenu::ShowNodeContextMenu(kv::HandleOf(this), OwnerWindowHandle(), QCursor::pos(), folder, item,
+    shellmenu::ShowNodeContextMenu(kv::HandleOf(this), OwnerWindowHandle(), screenPos, folder, item,
                                    renameAllowed, m_contextMenu2, [this] { BeginRenameSelected(); },
                                    WatchedCommand(node, effect));
     if (effect.ran) RefreshFolders(effect.changed);
@@ -784,25 +795,42 @@ void TGXExplorerTreeView::SetDropTarget(TGXTreeNode* node) {
 }
 
 void TGXExplorerTreeView::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu keys are handled as keys (on the selected node); the window system's own request
+    // that comes with them would open a second menu at the mouse.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        return;
+    }
     if (m_options & tvoContextMenu) {
-        // The node under the mouse cursor, also when the keyboard asked for the menu.
-        const QPoint global = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : QCursor::pos();
-        if (TGXTreeNode* node = NodeAtLabel(viewport()->mapFromGlobal(global))) {
+        if (TGXTreeNode* node = NodeAtLabel(viewport()->mapFromGlobal(event->globalPos()))) {
             event->accept();
-            SetDropTarget(node);
-            InvalidateNode(Selected());
-            struct ClearHighlight {
-                TGXExplorerTreeView* tree;
-                ~ClearHighlight() {
-                    tree->SetDropTarget(nullptr);
-                    tree->InvalidateNode(tree->Selected());
-                }
-            } clear{this};
-            ShowNodeContextMenu(node);
+            ShowHighlightedNodeMenu(node, QCursor::pos());
             return;
         }
     }
     TGXCustomTreeView::contextMenuEvent(event);
+}
+
+void TGXExplorerTreeView::ShowKeyboardNodeMenu(TGXTreeNode* node) {
+    const QModelIndex index = m_model->IndexOf(node);
+    scrollTo(index);
+    const QRect rect = visualRect(index);
+    // On the node's caption, just past its icon, as a right click there would put it.
+    const QPoint at(rect.left() + iconSize().width() + 6, rect.center().y());
+    ShowHighlightedNodeMenu(node, viewport()->mapToGlobal(at));
+}
+
+void TGXExplorerTreeView::ShowHighlightedNodeMenu(TGXTreeNode* node, const QPoint& screenPos) {
+    SetDropTarget(node);
+    InvalidateNode(Selected());
+    struct ClearHighlight {
+        TGXExplorerTreeView* tree;
+        ~ClearHighlight() {
+            tree->SetDropTarget(nullptr);
+            tree->InvalidateNode(tree->Selected());
+        }
+    } clear{this};
+    ShowNodeContextMenu(node, screenPos);
 }
 
 bool TGXExplorerTreeView::event(QEvent* event) {

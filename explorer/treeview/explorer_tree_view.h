@@ -102,6 +102,7 @@ public:
     // Shell menus and verbs on nodes. The root has no parent folder here: no menu, no verb.
     bool InvokeNodeCommand(TGXTreeNode* node, const QString& verb);
     void ShowNodeContextMenu(TGXTreeNode* node);
+    void ShowNodeContextMenu(TGXTreeNode* node, const QPoint& screenPos);
     void DoContextCommand(QObject* sender, const QString& command, shellmenu::TGXCommandStatus status, bool& execute);
     void BeginRenameSelected();
     HWND OwnerWindowHandle() const;
@@ -161,6 +162,8 @@ private:
     TGXTreeNode* NextVisible(TGXTreeNode* node, bool up) const;
     shell::ShellFolderPtr MenuFolderOf(const TGXTreeNode* node) const;
     TGXTreeNode* NodeAtLabel(const QPoint& viewportPos) const;
+    void ShowKeyboardNodeMenu(TGXTreeNode* node);
+    void ShowHighlightedNodeMenu(TGXTreeNode* node, const QPoint& screenPos);
     void SetDropTarget(TGXTreeNode* node);
     QList<shell::ItemIdList> FoldersChangedBy(const QString& verb, const TGXTreeNode* node) const;
     // What a node's command changes: the folders it will change, noted before it runs, and

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "explorer/shellmenu/application_hint.h"
@@ -146,6 +147,49 @@ TEST_F(TreeMenus, NodeMenuCommandsCallBackBeforeAndAfterAndCanBeCancelled) {
     tree.SetOptions(tvoAllowRename);
     rightClick(beta);
     EXPECT_EQ(runner.runs, runs);
+}
+
+// Records where each menu would open.
+class PlacedMenuRunner : public kv::shellverbs::MenuRunner {
+public:
+    int run(const kv::shellverbs::ShellMenu& menu, const QPoint& screenPos, QWidget*,
+            const kv::shellverbs::MenuHighlight&) override {
+        at << screenPos;
+        lastMenu = menu;
+        return 0;
+    }
+    QList<QPoint> at;
+    kv::shellverbs::ShellMenu lastMenu;
+};
+
+// The Menu key and Shift+F10 open the selected node's menu on that node, with Rename, wherever
+// the mouse pointer rests; the window system's own request for the key adds no second menu.
+TEST_F(TreeMenus, TheMenuKeysOpenTheSelectedNodesMenuOnItNotAtTheMousePointer) {
+    PlacedMenuRunner placed;
+    kv::shellverbs::ScopedMenuRunner scopedPlaced{placed};
+    TGXTreeNode* gamma = node("gamma");
+    ASSERT_NE(gamma, nullptr);
+    tree.SetSelected(gamma);
+    const QRect cell = tree.visualRect(tree.Model()->IndexOf(gamma));
+    const QRect globalCell(tree.viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    QCursor::setPos(tree.mapToGlobal(QPoint(tree.width() + 300, tree.height() + 300)));
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {{"Menu", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        const qsizetype before = placed.at.size();
+        QTest::keyClick(&tree, k.key, k.mods);
+        ASSERT_EQ(placed.at.size(), before + 1);
+        EXPECT_TRUE(globalCell.contains(placed.at.back())) << placed.at.back().x() << ", " << placed.at.back().y();
+        EXPECT_NE(placed.lastMenu.findByVerb("rename"), nullptr);
+    }
+    const qsizetype before = placed.at.size();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2), tree.viewport()->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(tree.viewport(), &request);
+    EXPECT_EQ(placed.at.size(), before);
 }
 
 TEST_F(TreeMenus, DeletedAndMovedFoldersLeaveTheTreeOtherNodesStay) {
