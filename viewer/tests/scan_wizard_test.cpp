@@ -16,6 +16,7 @@
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/folder_picker.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/shown_messages.h"
 #include "viewer/core/kind_filters.h"
 #include "viewer/forms/frm_scan_wizard.h"
@@ -289,6 +290,7 @@ TEST_F(ScanWizardTest, TheLocationTreeStartsNoRename) {
                                    2 * QApplication::doubleClickInterval());
     EXPECT_FALSE(editing);
     EXPECT_EQ(wizard.SelectedPath(), folder);
+    kv::test::Grab(&wizard, QStringLiteral("scan-wizard-location-clicked"));
 }
 
 TEST(ScanWizardGrab, PagesAsAPersonSeesThem) {

@@ -25,6 +25,7 @@
 #include "tests/support/fake_opener.h"
 #include "tests/support/folder_picker.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/when_modal.h"
@@ -212,6 +213,7 @@ TEST_F(MakerDialogTest, TheLocationPickerRenamesNothing) {
     kv::test::PickerEdits edits;
     kv::test::WhenModal<QFileDialog>([&](QFileDialog& dialog) {
         edits = kv::test::ProbePickerEdits(dialog, folder + "/flyers");
+        kv::test::Grab(&dialog, QStringLiteral("flyer-location-picker"));
         dialog.selectFile(folder + "/flyers");
         static_cast<QDialog&>(dialog).accept();  // QFileDialog keeps its accept() protected
     });

@@ -15,6 +15,7 @@
 #include "platform/shell/native_path.h"
 #include "tests/support/folder_picker.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/when_modal.h"
 
 namespace kv::OrvantaRoutines {
@@ -212,6 +213,7 @@ TEST(OrvantaRoutines, BrowseForFolderPicksAFolderAndChangesNone) {
     kv::test::PickerEdits edits;
     kv::test::WhenModal<QFileDialog>([&](QFileDialog& dialog) {
         edits = kv::test::ProbePickerEdits(dialog, root + "/keep");
+        kv::test::Grab(&dialog, QStringLiteral("browse-for-folder"));
         dialog.selectFile(root + "/keep");
         static_cast<QDialog&>(dialog).accept();  // QFileDialog keeps its accept() protected
     });
