@@ -14,8 +14,10 @@
 namespace kv::viewer {
 
 bool IsOwnFlyerProgram(const QString& path, uid_t user) {
-    // Opened once, without following a link and without waiting on a pipe: what is checked is
-    // the file itself.
+    // Only a regular file is opened at all (a device is never touched), and then once, without
+    // following a link and without waiting on a pipe: what is checked is the file itself.
+    struct stat entry {};
+    if (!shell::StatPath(path, entry, false) || !S_ISREG(entry.st_mode)) return false;
     const QByteArray bytes = shell::PathToBytes(path);
     const int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
