@@ -230,6 +230,7 @@ void TGXExplorerListView::ReleaseBoundFolder(bool clear) {
     m_folder.reset();
     m_folderPath.clear();
     m_folderHasPath = false;
+    m_listedCriteria.clear();
 }
 
 void TGXExplorerListView::ClearItems() {
@@ -310,6 +311,13 @@ bool TGXExplorerListView::MatchWizardFilter(const ItemIdList& child, const FindD
     return MatchesWizardLines(m_wizardFilters, WizardFactsOf(ChildPath(child), findData));
 }
 
+bool TGXExplorerListView::MatchRefreshRules(const ItemIdList& child, const FindData* findData) const {
+    const QList<TWizardFilterLine>& criteria = m_wizardFilters.isEmpty() ? m_listedCriteria : m_wizardFilters;
+    if (!criteria.isEmpty())
+        return MatchFilter(child, findData) && MatchesWizardLines(criteria, WizardFactsOf(ChildPath(child), findData));
+    return !(m_fileSystemFolder && m_filters.Count() > 0) || MatchFilter(child, findData);
+}
+
 void TGXExplorerListView::GetItemData(const ShellFolderPtr& subFolder, const ItemIdList& child, TGXItemData& entry,
                                       const FindData* findData) {
     ExplorerListModel::FillEntry(ListedItemOf(subFolder, child, findData), entry);
@@ -343,7 +351,6 @@ void TGXExplorerListView::ReadItemSize(ListedItem& item, const FindData* findDat
 
 void TGXExplorerListView::RefreshView() {
     BusyCursor cursor;
-    const bool filterActive = m_fileSystemFolder && m_filters.Count() > 0;
     std::unique_ptr<IEnumIDList> children;
     if (!m_folder || FAILED(m_folder->EnumObjects(kv::HandleOf(window()), EnumerationFlags(), children)) || !children)
         return;
@@ -395,7 +402,7 @@ void TGXExplorerListView::RefreshView() {
     for (Found& item : found) {
         if (item.taken) continue;
         const FindData* data = item.data.dwFileAttributes != INVALID_FILE_ATTRIBUTES ? &item.data : nullptr;
-        if (filterActive && !MatchFilter(item.id, data)) continue;
+        if (!MatchRefreshRules(item.id, data)) continue;
         ShellFolderPtr sub;
         if (!data || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             if (FAILED(m_folder->BindToObject(item.id, sub))) sub.reset();

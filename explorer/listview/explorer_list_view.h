@@ -319,6 +319,9 @@ private:
     // A child of the bound folder as the listing hands it to the model.
     ListedItem ListedItemOf(const shell::ShellFolderPtr& subFolder, const shell::ItemIdList& child,
                             const shell::FindData* findData) const;
+    // Whether a child that a refresh or a shell event brings may join the list: the masks and the
+    // scan criteria in force, as a listing of the folder applies them.
+    bool MatchRefreshRules(const shell::ItemIdList& child, const shell::FindData* findData) const;
     QString ChildPath(const shell::ItemIdList& child) const;
     bool ChildHasPath(const shell::ItemIdList& child) const;
     DetailRequest DetailRequestOf(const TGXItemData& entry) const;
@@ -376,6 +379,9 @@ private:
     NotifyingStringList m_filters;
     TGXFilterOptions m_filterOptions;
     QList<TWizardFilterLine> m_wizardFilters;
+    // The criteria of the multi-folder listing that filled the list: its last folder stays bound,
+    // and what a refresh adds there must pass them as the listed files did. Gone with the folder.
+    QList<TWizardFilterLine> m_listedCriteria;
     TGXFolderTypes m_folderTypes = ftFolders | ftNonFolders | ftIncludeSystem;
     TGXViewStyle m_viewStyle = gvsIcon;
     int m_thumbWidth = 60, m_thumbHeight = 80, m_thumbSpaceWidth = 40, m_thumbSpaceHeight = 40;

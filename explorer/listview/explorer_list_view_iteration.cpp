@@ -203,7 +203,8 @@ void TGXExplorerListView::FinishIteration() {
     m_iterationWorker.reset();
     m_clearBeforeFill = true;
     m_iterating = false;
-    m_wizardFilters.clear();
+    // The criteria end with the listing; its last folder stays bound and keeps them for its refreshes.
+    m_listedCriteria = std::exchange(m_wizardFilters, {});
     if (m_rowSyncTimer) m_rowSyncTimer->stop();
     m_model->ShowAddedEntries();
     // During the list's destruction its owner may be half gone: no signal, no watch, no call.

@@ -160,8 +160,9 @@ bool TGXExplorerListView::AdmitsChild(const ItemIdList& child) const {
     const bool isFolder = data ? (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 : child.kind() == kKindFolder;
     if (!(m_folderTypes & (isFolder ? ftFolders : ftNonFolders))) return false;
     if (!(m_folderTypes & ftIncludeHidden) && child.nameUtf8At(child.count() - 1).startsWith('.')) return false;
-    if (!m_wizardFilters.isEmpty()) return MatchFilter(child, data) && MatchWizardFilter(child, data);
-    if (m_fileSystemFolder && m_filters.Count() > 0) return MatchFilter(child, data);
+    const bool masked = !m_wizardFilters.isEmpty() || !m_listedCriteria.isEmpty() ||
+                        (m_fileSystemFolder && m_filters.Count() > 0);
+    if (masked) return MatchRefreshRules(child, data);
     if (m_folderTypes & ftIncludeSystem) return true;
     return ChildHasPath(child);
 }

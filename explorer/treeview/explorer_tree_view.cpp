@@ -581,7 +581,9 @@ bool TGXExplorerTreeView::CanEdit(TGXTreeNode* node) {
 bool TGXExplorerTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     // Only an edit that would start is asked about (not every key or click the view passes by).
     const bool starts = trigger == QAbstractItemView::AllEditTriggers || (editTriggers() & trigger);
-    if (starts && !CanEdit(m_model->NodeOf(index))) return false;
+    // A tree that may not rename (a folder picker) opens no editor: an edit it would refuse at
+    // the end is no edit to offer.
+    if (starts && (!(m_options & tvoAllowRename) || !CanEdit(m_model->NodeOf(index)))) return false;
     return TGXCustomTreeView::edit(index, trigger, event);
 }
 

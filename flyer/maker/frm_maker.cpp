@@ -26,7 +26,7 @@
 #include "flyer/maker/maker_rules.h"
 #include "flyer/writer/flyer_messages.h"
 #include "platform/win/message_dialog.h"
-#include "platform/win/program_start.h"
+#include "platform/shellverbs/file_verbs.h"
 #include "platform/winwidgets/widget_handles.h"
 #include "platform/shell/native_path.h"
 #include "platform/desktop/readable_colors.h"
@@ -82,7 +82,9 @@ TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
     m_btnBrowse = new QToolButton(this);
     m_btnBrowse->setText(QStringLiteral("..."));
     connect(m_btnBrowse, &QToolButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QString(), m_edtLocation->text());
+        // A picker: its folders cannot be renamed or deleted from it.
+        const QString folder = QFileDialog::getExistingDirectory(this, QString(), m_edtLocation->text(),
+                                                                 QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
         if (!folder.isEmpty()) m_edtLocation->setText(folder);
     });
 
@@ -291,14 +293,19 @@ void TfrmMaker::btSendClick() {
     // The build starts from inside the progress dialog's own modal loop.
     PostMessage(HandleOf(this), WM_STARTCREATION, 0, 0);
     progress.exec();
-    if (chbOpenFolder->isChecked()) {
-        ProgramStartRequest request;
-        request.file = folder;
-        request.openDocument = true;
-        ProgramStarter().start(request);
-    }
     progress.Maker = nullptr;
     Progress = nullptr;
+    if (chbOpenFolder->isChecked()) {
+        // The shell's open verb: a failure it sees at once is told here, one that the desktop's
+        // opener reports when it ends is told by the verb.
+        const shellverbs::VerbOutcome opened = shellverbs::FileVerbs::open({folder});
+        if (!opened.ok() && !opened.message.isEmpty()) MessageDlg(opened.message, MsgDlgType::Error, mbOK);
+    }
+}
+
+void TfrmMaker::WorkDone() {
+    // Closed as WM_FINISH would close it; the build's own end message then finds it gone.
+    if (Progress) Progress->done(QDialog::Accepted);
 }
 
 void TfrmMaker::WMStartCreation() {

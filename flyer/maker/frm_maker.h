@@ -44,6 +44,7 @@ public:
     void SetCaption(const QString& caption) override { setWindowTitle(caption); }
     QString FlyerName() const override;
     QWidget* Window() const override { return const_cast<TfrmMaker*>(this); }
+    void WorkDone() override;
 
     QString LastOutputFile;
     std::unique_ptr<TFlyer> Rivuz;

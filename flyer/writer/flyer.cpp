@@ -179,10 +179,12 @@ HRESULT TFlyer::Build(HWND progressWindow) {
             result = BuildSteps(progressWindow);
         } catch (const FlyerError& error) {
             DiscardOutput();
+            TellWorkDone();
             ShowMessageBox(QStringLiteral("Error : ") + error.message, QString(), DialogWindow());
             result = E_FAIL;
         } catch (const std::exception& error) {
             DiscardOutput();
+            TellWorkDone();
             ShowMessageBox(QStringLiteral("Error : ") + QString::fromLocal8Bit(error.what()), QString(),
                            DialogWindow());
             result = E_FAIL;
@@ -215,6 +217,7 @@ HRESULT TFlyer::BuildSteps(HWND progressWindow) {
         const PreparedFlyerPicture picture = ahead.Take(i);
         if (!Poll()) return E_ABORT;
         if (picture.outcome == PreparedFlyerPicture::Outcome::Unreadable) {
+            TellWorkDone();
             MessageDlg(QStringLiteral("Invalid graphic file format %1").arg(CurrentFile), MsgDlgType::Error,
                        mbOK);
             return E_ABORT;
@@ -231,6 +234,7 @@ HRESULT TFlyer::BuildSteps(HWND progressWindow) {
     WriteTrailer();
     if (!Poll()) return E_ABORT;
     CommitOutput();
+    TellWorkDone();
 
     const QString name = m_dialog ? m_dialog->FlyerName() : QString();
     SetDialogCaption(QStringLiteral("Finished creating ") + name);
@@ -318,6 +322,10 @@ void TFlyer::SendByMail() {
 }
 
 QWidget* TFlyer::DialogWindow() const { return m_dialog ? m_dialog->Window() : nullptr; }
+
+void TFlyer::TellWorkDone() {
+    if (m_dialog) m_dialog->WorkDone();
+}
 
 void TFlyer::SetDialogCaption(const QString& caption) {
     if (m_dialog) m_dialog->SetCaption(caption);

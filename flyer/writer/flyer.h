@@ -70,6 +70,7 @@ private:
     void SendByMail();
     QWidget* DialogWindow() const;
     void SetDialogCaption(const QString& caption);
+    void TellWorkDone();
 
     FlyerHost* m_dialog;
     std::unique_ptr<files::SafeFileWriter> OutputHandle;  // the open flyer file; null when closed

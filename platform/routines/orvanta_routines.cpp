@@ -88,7 +88,9 @@ void BrowseForFolder(const QString& Title, unsigned Flags, const QString& RootFo
     }
     // The folder chooser here only offers file-system folders, whatever Flags ask for.
     Q_UNUSED(Flags);
-    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Title, start);
+    // A picker: its folders cannot be renamed or deleted from it.
+    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Title, start,
+                                                             QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
     if (!chosen.isEmpty()) Folder = QDir::cleanPath(chosen);
 }
 

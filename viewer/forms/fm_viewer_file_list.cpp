@@ -15,6 +15,7 @@
 #include "platform/shell/shell_common.h"
 #include "platform/win/program_start.h"
 #include "viewer/core/folder_history_hook.h"
+#include "viewer/core/open_file_request.h"
 #include "viewer/core/viewer_texts.h"
 #include "viewer/forms/fm_viewer.h"
 
@@ -162,11 +163,9 @@ void TfmViewer::ExplorerListViewDblClick() {
             PlayFiles(0);
             if (rows.size() == 1) ExplorerTreeView->SelectPath(path);
         } else {
-            ProgramStartRequest request;
-            request.file = path;
-            request.openDocument = true;
-            // Whether a program took the file is known only when the opener ends.
-            ProgramStarter().startAndReport(request, this, [this](int result) { ReportOpenFailure(result); });
+            // A flyer made here runs as the program it is; whether a program took any other file
+            // is known only when the opener ends.
+            ProgramStarter().startAndReport(OpenFileRequest(path), this, [this](int result) { ReportOpenFailure(result); });
         }
     });
 }

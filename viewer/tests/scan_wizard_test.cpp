@@ -8,11 +8,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include "explorer/treeview/explorer_tree_view.h"
 #include "platform/shell/shell_namespace.h"
 #include "platform/shell/tests/qstring_printer.h"
+#include "tests/support/folder_picker.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/shown_messages.h"
 #include "viewer/core/kind_filters.h"
 #include "viewer/forms/frm_scan_wizard.h"
@@ -265,6 +269,28 @@ TEST_F(ScanWizardTest, WithoutSubfoldersTheWizardFolderBecomesTheCurrentDirector
     EXPECT_FALSE(wizard.memSummary->toPlainText().contains("Browse subfolders"));
     wizard.btnFinish->click();
     EXPECT_TRUE(wizard.WizardFilterLines.isEmpty());
+}
+
+// The location tree only picks a folder: a click on its selected row (which would start an edit
+// in a tree that renames), F2 or any other edit trigger opens no editor.
+TEST_F(ScanWizardTest, TheLocationTreeStartsNoRename) {
+    ShowAt(TfrmScanWizard::pgLocation);
+    wizard.activateWindow();
+    auto* tree = wizard.ExplorerTreeView;
+    tree->setFocus();
+    const QModelIndex selected = tree->currentIndex();
+    ASSERT_TRUE(selected.isValid());
+    ASSERT_EQ(wizard.SelectedPath(), folder);
+    const QPoint centre = tree->visualRect(selected).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    QTest::keyClick(tree, Qt::Key_F2);
+    static_cast<QAbstractItemView*>(tree)->edit(selected);
+    // A click on a selected row opens its editor only after the double-click time.
+    const bool editing = WaitUntil([&] { return kv::test::OpenEditor(*tree) != nullptr; },
+                                   2 * QApplication::doubleClickInterval());
+    EXPECT_FALSE(editing);
+    EXPECT_EQ(wizard.SelectedPath(), folder);
+    kv::test::Grab(&wizard, QStringLiteral("scan-wizard-location-clicked"));
 }
 
 TEST(ScanWizardGrab, PagesAsAPersonSeesThem) {

@@ -146,3 +146,48 @@ TEST_F(ScanWizardWindowTest, WithSubfoldersEveryFolderBelowIsListedWithTheCriter
                                   scanned + "/sub/cat.jpg"}));
     EXPECT_EQ(window.lFolder->text(), "Corvane Wizard");
 }
+
+// Another program writes into a folder the wizard listed: the list follows on its own, and what
+// it adds passes the wizard's criteria as the listing's files did, with subfolders off and on (on,
+// the listing's last folder stays bound and watched).
+TEST_F(ScanWizardWindowTest, AFileWrittenIntoAListedFolderJoinsOnlyWhenItPassesTheCriteria) {
+    for (const bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders ? "subfolders on" : "subfolders off");
+        const QString folder = kv::test::Sandbox::instance().makeFolder(subfolders ? "criteria-tree" : "criteria-one");
+        kv::test::WriteFile(folder + "/IMG_1.JPG", QByteArray(1024, 'j'));
+        kv::test::WriteFile(folder + "/OTHER.JPG", QByteArray(1024, 'j'));
+        if (subfolders) {
+            QDir(folder).mkpath("inner");
+            kv::test::WriteFile(folder + "/inner/IMG_IN.JPG", QByteArray(1024, 'j'));
+            kv::test::WriteFile(folder + "/inner/OTHER_IN.JPG", QByteArray(1024, 'j'));
+        }
+        window.ExplorerTreeView->SelectPath(folder);
+        ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == folder; }));
+        RunWizard([&](TfrmScanWizard& wizard) {
+            wizard.btnNext->click();
+            wizard.cbOpenCurrentDirectory->click();
+            wizard.cbScanSubfolders->setChecked(subfolders);
+            wizard.btnNext->click();
+            wizard.edFilename->setText("IMG");
+            wizard.btnNext->click();
+            wizard.btnNext->click();
+            wizard.btnFinish->click();
+        });
+        ASSERT_TRUE(WaitUntil([&] { return !window.ExplorerListView->IterationRunning() && !window.Walking(); }));
+        const QStringList listed = subfolders ? QStringList{"IMG_1.JPG", "IMG_IN.JPG"} : QStringList{"IMG_1.JPG"};
+        ASSERT_EQ(ListedNames(), listed);
+
+        // The folder the list is bound to now (with subfolders, the last one listed).
+        const QString bound = window.ExplorerListView->Directory();
+        ASSERT_FALSE(bound.isEmpty());
+        kv::test::WriteFile(bound + "/NEWFILE.JPG", QByteArray(1024, 'j'));
+        kv::test::WriteFile(bound + "/IMG_2.JPG", QByteArray(1024, 'j'));
+        // The matching file shows that the folder was read again after both writes.
+        ASSERT_TRUE(WaitUntil([&] { return ListedNames().contains("IMG_2.JPG"); }));
+        QStringList expected = listed + QStringList{"IMG_2.JPG"};
+        expected.sort();
+        EXPECT_EQ(ListedNames(), expected);
+        EXPECT_EQ(window.lFolder->text(), "Corvane Wizard");
+        EXPECT_EQ(window.lCount->text(), QStringLiteral("Files: %1").arg(expected.size()));
+    }
+}

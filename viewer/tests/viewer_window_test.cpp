@@ -27,11 +27,13 @@
 #include "explorer/dragdrop/drag_service.h"
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
+#include "flyer/writer/flyer.h"
 #include "platform/com/com_runtime.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/shell/tests/qstring_printer.h"
 #include "platform/shellverbs/trash.h"
+#include "platform/win/program_folder.h"
 #include "platform/winwidgets/widget_handles.h"
 #include "tests/support/fake_opener.h"
 
@@ -261,6 +263,64 @@ TEST_F(ViewerWindowTest, DoubleClickRoutesPicturesToTheQuickViewerAndOtherFilesT
     list->SetSelectedRows({RowOf(list, folder + "/c.txt")});
     window.ExplorerListViewDblClick();
     EXPECT_EQ(messages.shown.size(), 1u);  // success says nothing
+}
+
+// A flyer made here is a program of the user's: the double-click runs it (with no arguments, in
+// its folder), where the desktop's opener would only say that nothing opens it. An executable
+// that is no flyer, and a flyer without its execute bit, still go to the opener.
+TEST_F(ViewerWindowTest, DoubleClickRunsTheUsersOwnFlyerAndOpensOtherExecutables) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder("dblclick-flyer");
+    const QString stub = QDir(kv::ExecutableFolder()).filePath("Rivuz.dat");
+    QFile::remove(stub);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KV_BUILD_BIN") + "/Rivuz.dat", stub));
+    const auto removeStub = qScopeGuard([&] { QFile::remove(stub); });
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    kv::test::WriteFile(folder + "/../flyer-picture.jpg", kv::TJPEGImage::Encode(picture, 90));
+    struct Host : kv::flyer::FlyerHost {
+        void SetCaption(const QString&) override {}
+        QString FlyerName() const override { return QStringLiteral("Holiday"); }
+        QWidget* Window() const override { return nullptr; }
+    } host;
+    kv::flyer::TFlyer writer(&host);
+    writer.AddFile(folder + "/../flyer-picture.jpg");
+    writer.SetOutputFile(folder + "/Holiday.exe");
+    ASSERT_EQ(writer.Build(0), S_OK);
+    messages.shown.clear();  // the writer's "ready" message
+    const QString flyer = folder + "/Holiday.exe";
+    ASSERT_TRUE(QFile::copy(flyer, folder + "/NotExecutable.exe"));
+    QFile::setPermissions(folder + "/NotExecutable.exe", QFile::ReadOwner | QFile::WriteOwner);
+    kv::test::WriteFile(folder + "/tool.exe", "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(folder + "/tool.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    TfmViewer window;
+    Open(window, folder);
+    auto* list = window.ExplorerListView;
+    const struct {
+        const char* name;
+        bool runs;
+    } cases[] = {{"Holiday.exe", true}, {"tool.exe", false}, {"NotExecutable.exe", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        starter.started.clear();
+        const QString path = folder + "/" + c.name;
+        list->SetSelectedRows({RowOf(list, path)});
+        window.ExplorerListViewDblClick();
+        ASSERT_EQ(starter.started.size(), 1u);
+        const kv::ProgramStartRequest& request = starter.started[0];
+        EXPECT_EQ(request.file, path);
+        EXPECT_EQ(request.openDocument, !c.runs);
+        EXPECT_TRUE(request.arguments.isEmpty());
+        if (c.runs) {
+            EXPECT_EQ(request.workingFolder, folder);
+        }
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    // What was started is the program the writer made: run headless, it lists its one picture.
+    QProcess run;
+    run.start(flyer, {"--list"});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0), "count 1");
 }
 
 // With the real start service: the opener's failure, known only when it exits, still gets its

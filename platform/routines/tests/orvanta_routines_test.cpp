@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
@@ -12,7 +13,10 @@
 
 #include "platform/registry/winreg.h"
 #include "platform/shell/native_path.h"
+#include "tests/support/folder_picker.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/when_modal.h"
 
 namespace kv::OrvantaRoutines {
 namespace {
@@ -200,6 +204,26 @@ TEST(OrvantaRoutines, TempDirectoryEndsWithASeparator) {
     GetTempDirectory(path);
     if (wasSet) qputenv("TMPDIR", saved); else qunsetenv("TMPDIR");
     EXPECT_EQ(path, "/no/such/temporary/folder/");
+}
+
+// The folder dialog picks a folder: it renames and deletes nothing on the way.
+TEST(OrvantaRoutines, BrowseForFolderPicksAFolderAndChangesNone) {
+    const QString root = kv::test::Sandbox::instance().makeFolder("browse-for-folder");
+    QDir(root).mkpath("keep");
+    kv::test::PickerEdits edits;
+    kv::test::WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        edits = kv::test::ProbePickerEdits(dialog, root + "/keep");
+        kv::test::Grab(&dialog, QStringLiteral("browse-for-folder"));
+        dialog.selectFile(root + "/keep");
+        static_cast<QDialog&>(dialog).accept();  // QFileDialog keeps its accept() protected
+    });
+    QString folder;
+    BrowseForFolder(QStringLiteral("Conversion Wizard"), BIF_RETURNONLYFSDIRS, QString(), 0, folder);
+    EXPECT_FALSE(edits.renameStarts);
+    EXPECT_FALSE(edits.renameOffered);
+    EXPECT_FALSE(edits.deleteOffered);
+    EXPECT_EQ(folder, root + "/keep");
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"keep"});
 }
 
 }  // namespace
