@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "platform/graphics/decode_budget.h"
@@ -277,6 +279,8 @@ TEST(ShownPicture, BadFilesAreRefusedWithTheFileNameAndNothingHeld) {
 
     std::stop_source stopped;
     stopped.request_stop();
+    // The system's own words for a missing file, in the user's language.
+    const QByteArray missing = QString::fromLocal8Bit(std::strerror(ENOENT)).toUtf8();
     struct Case {
         const char* name;
         QByteArray bytes;  // empty: not written
@@ -284,7 +288,7 @@ TEST(ShownPicture, BadFilesAreRefusedWithTheFileNameAndNothingHeld) {
         std::stop_token stop;
         const char* says;
     } cases[] = {
-        {"missing.png", {}, TImagingImage::kDefaultPixelLimit, {}, "No such file"},
+        {"missing.png", {}, TImagingImage::kDefaultPixelLimit, {}, missing.constData()},
         {"truncated.png", png.left(png.size() / 2), TImagingImage::kDefaultPixelLimit, {}, "not a valid PNG picture"},
         {"damaged.png", badCrc, TImagingImage::kDefaultPixelLimit, {}, "not a valid PNG picture"},
         {"huge.png", png, 200 * 100 - 1, {}, "too large"},
@@ -301,7 +305,7 @@ TEST(ShownPicture, BadFilesAreRefusedWithTheFileNameAndNothingHeld) {
         TImagingShownPicture picture;
         QString error;
         EXPECT_FALSE(TImagingImage::LoadShown(path, {}, &picture, &error, c.stop, c.pixelLimit));
-        EXPECT_TRUE(error.contains(path) && error.contains(QLatin1String(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(path) && error.contains(QString::fromUtf8(c.says))) << error.toStdString();
         EXPECT_TRUE(picture.Image.isNull());
         EXPECT_EQ(DecodeBudget::InUse(), 0);
     }
