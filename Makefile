@@ -32,10 +32,14 @@ $(SHIPPED_TEST_BUILD_DIR)/build.ninja:
 	cmake -S . -B $(SHIPPED_TEST_BUILD_DIR) $(SHIPPED_CONFIG) -DKV_BUILD_TESTS=ON
 
 # Every test twice: with the sanitizers, and against the programs as users run them (a link
-# that drops a library, say, shows only there).
+# that drops a library, say, shows only there). Both trees run whatever the other gave, and the
+# result of each is told at the end.
 test: install
-	$(MAKE) test-sanitized
-	$(MAKE) test-shipped
+	@sanitized=passed; shipped=passed; \
+	$(MAKE) test-sanitized || sanitized=FAILED; \
+	$(MAKE) test-shipped || shipped=FAILED; \
+	echo "make test: sanitizer tree ($(TEST_BUILD_DIR)) $$sanitized, shipped tree ($(SHIPPED_TEST_BUILD_DIR)) $$shipped"; \
+	[ $$sanitized = passed ] && [ $$shipped = passed ]
 
 test-sanitized: $(TEST_BUILD_DIR)/build.ninja
 	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)

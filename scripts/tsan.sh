@@ -42,7 +42,8 @@ done
 # annotations (its inline lock is annotated, its out-of-line paths are not, so a QMutex can look
 # locked twice) or inside the dynamic loader (whose own lock is not seen either) is a hand-off
 # the sanitizer cannot see through; one without is this project's own (must be 0). Data guarded only by a Qt mutex (the
-# registry store's) is ordered by that mutex all the same, but counts as ours: read those.
+# registry store's) is ordered by that mutex all the same, but counts as ours: read those, and
+# name in tests/tsan.supp only an access proved to be under that mutex.
 counts=$(cat "$LOGS"/report* 2>/dev/null | awk '
   function close_report() { if (report != "") { if (report ~ /libQt6|ld-linux|QtTsan::/) qt++; else ours++ } report = "" }
   /^WARNING: ThreadSanitizer/ { close_report(); report = $0 "\n"; next }

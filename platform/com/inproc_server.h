@@ -17,8 +17,6 @@
 #include "platform/com/server_module.h"
 #include "platform/com/server_registration.h"
 
-#include <mutex>
-
 namespace kv {
 inline void NoWindowServices() {}
 }  // namespace kv
@@ -35,8 +33,9 @@ inline void NoWindowServices() {}
     }                                                                                               \
     }                                                                                               \
     KV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {            \
-        static std::once_flag started;                                                              \
-        std::call_once(started, startUp);                                                           \
+        /* A function-local static, not std::call_once: that one's thunk would be exported. */     \
+        static const bool started = (startUp(), true);                                              \
+        (void)started;                                                                              \
         return kv::GetClassObject<ObjectClass>(g_kvServerModule, clsid, classId, iid, object); \
     }                                                                                               \
     KV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_kvServerModule.canUnload() ? S_OK : S_FALSE; } \

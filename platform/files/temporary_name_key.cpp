@@ -1,6 +1,7 @@
 #include "platform/files/temporary_name_key.h"
 
 #include "platform/files/file_system_calls.h"
+#include "platform/files/private_files.h"
 #include "platform/files/user_folders.h"
 #include "platform/shell/native_path.h"
 
@@ -34,7 +35,10 @@ KeyFile ReadKey(int folder, QByteArray* key) {
     if (fd < 0) return errno == ENOENT ? KeyFile::Missing : KeyFile::Unusable;
     KeyFile result = KeyFile::Unusable;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size == kKeySize) {
+    // Only the user's own key file, and only the user's from now on: one found with wider rights
+    // (made so by hand, or by an older version) loses them before its key is used.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size == kKeySize &&
+        MakeOpenFilePrivate(fd, QString::fromLatin1(kTemporaryNameKeyFile))) {
         QByteArray bytes(kKeySize, '\0');
         qsizetype done = 0;
         while (done < kKeySize) {
@@ -91,26 +95,26 @@ void PlaceNewKey(int folder, bool replace) {
     calls.fsync(folder);
 }
 
-QByteArray LoadOrMakeKey() {
-    const int folder =
-        ::open(shell::PathToBytes(UserDataFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    QByteArray key;
-    if (folder >= 0) {
-        KeyFile found = ReadKey(folder, &key);
-        if (found != KeyFile::Read) {
-            PlaceNewKey(folder, found == KeyFile::Unusable);
-            found = ReadKey(folder, &key);
-        }
-        ::close(folder);
-        if (found == KeyFile::Read) return key;
-    }
-    return RandomBytes(kKeySize);
-}
-
 }  // namespace
 
+QByteArray LoadTemporaryNameKey(const QString& folderPath) {
+    const int folder = ::open(shell::PathToBytes(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return {};
+    QByteArray key;
+    KeyFile found = ReadKey(folder, &key);
+    if (found != KeyFile::Read) {
+        PlaceNewKey(folder, found == KeyFile::Unusable);
+        found = ReadKey(folder, &key);
+    }
+    ::close(folder);
+    return found == KeyFile::Read ? key : QByteArray();
+}
+
 const QByteArray& TemporaryNameKey() {
-    static const QByteArray key = LoadOrMakeKey();
+    static const QByteArray key = [] {
+        const QByteArray stored = LoadTemporaryNameKey(UserDataFolder());
+        return stored.isEmpty() ? RandomBytes(kKeySize) : stored;
+    }();
     return key;
 }
 

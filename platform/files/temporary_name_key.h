@@ -4,6 +4,7 @@
 // one carries no valid mark. The key lives in a private file in the user's data folder, made
 // whole-or-nothing on first use and shared by every process of the user.
 #include <QByteArray>
+#include <QString>
 
 namespace kv::files {
 
@@ -14,5 +15,10 @@ inline constexpr char kTemporaryNameKeyFile[] = "temporary-names.key";
 // made, a key of this process alone: its leftovers are then never taken for ours later, which
 // leaves them in place rather than risk a user's file.
 const QByteArray& TemporaryNameKey();
+
+// The key in `folder`'s key file, made anew when the file is missing, damaged, not a regular
+// file or another user's, and made private when found with wider rights. Empty when it can be
+// neither read nor made there.
+QByteArray LoadTemporaryNameKey(const QString& folder);
 
 }  // namespace kv::files

@@ -186,6 +186,10 @@ void RegistryStore::applyBusyTimeout() {
     }
 }
 
+// Its own function so that scripts/tsan.sh can name this one write (tests/tsan.supp): the first
+// a thread makes after taking the lock, which the sanitizer cannot see.
+void RegistryStore::clearLastFailure() { m_lastFailure = SQLITE_OK; }
+
 LONG RegistryStore::lockFailure() {
     setLastError(QString("The registry database \"%1\" is busy: another thread of this program "
                          "is writing to it. Try again in a moment.")
@@ -463,7 +467,7 @@ LONG RegistryStore::read(F&& body) {
     Lock lock(m_mutex);
     if (!lock.owned())
         return lockFailure();
-    m_lastFailure = SQLITE_OK;
+    clearLastFailure();
     if (diskFullBeforeOpening())
         return readFileAlone(body);
     if (const LONG opened = ensureOpen(false); opened != ERROR_SUCCESS)
@@ -761,7 +765,7 @@ LONG RegistryStore::readInOneStatement(F&& body) {
     Lock lock(m_mutex);
     if (!lock.owned())
         return lockFailure();
-    m_lastFailure = SQLITE_OK;
+    clearLastFailure();
     if (diskFullBeforeOpening())
         return kNotServed;
     if (const LONG opened = ensureOpen(false); opened != ERROR_SUCCESS)

@@ -150,6 +150,7 @@ private:
     int effectiveBusyTimeout() const;
     void applyBusyTimeout();
     LONG lockFailure();
+    void clearLastFailure();
     void setLastError(const QString& text);
     Cursor& threadCursor(QHash<Qt::HANDLE, Cursor>& cursors);
     bool unchangedSince(const Cursor& cursor);

@@ -107,6 +107,11 @@ bool FileTransfer::syncFolder(const QString& folder) {
     return synced;
 }
 
+int FileTransfer::renameInto(const QString& from, const QString& to, bool replacing) {
+    if (!replacing) return RenameNoReplace(from, to);
+    return ::rename(native(from).constData(), native(to).constData()) == 0 ? 0 : errno;
+}
+
 void FileTransfer::fail(const QString& message) { m_report.errors.append(message); }
 
 bool FileTransfer::reportProgress(const QString& file) {
@@ -328,9 +333,7 @@ bool FileTransfer::removeCopiedSources(const Undo& undo, const QString& destinat
 
 bool FileTransfer::placeTemporary(const QString& temporary, const QString& source, const Identity& identity,
                                   const QString& destination, bool replacing, Undo& undo) {
-    const int error = replacing ? (::rename(native(temporary).constData(), native(destination).constData()) == 0
-                                       ? 0 : errno)
-                                : RenameNoReplace(temporary, destination);
+    const int error = renameInto(temporary, destination, replacing);
     if (error == 0) {
         if (!replacing) undo.created.push_back(destination);
         undo.copiedSources.emplace_back(source, identity);
@@ -460,14 +463,16 @@ bool FileTransfer::copyFile(const QString& source, const QString& destination, b
     // A move deletes the source next, and a replace renames over the old file: either way the copy
     // must be on the disk first.
     if ((m_mode == TransferMode::Move || replacing) && ::fsync(out) != 0) return abandon(writeError(errno));
+    // A write error that the file system reports only on close (network file systems) still
+    // stops the copy: a second descriptor is closed, so that `out` keeps its lock.
+    const int check = ::dup(out);
+    if (check < 0 || ::close(check) != 0) return abandon(writeError(errno));
     ::close(in);
-    if (::close(out) != 0) {
-        const int error = errno;
-        ::unlink(temp.constData());
-        fail(writeError(error));
-        return false;
-    }
-    return placeTemporary(temporary, source, identity, destination, replacing, undo);
+    // The finished copy has the source's old time under a temporary name: another process's
+    // sweep would take it for a leftover, were the lock not held until it has its own name.
+    const bool placed = placeTemporary(temporary, source, identity, destination, replacing, undo);
+    ::close(out);
+    return placed;
 }
 
 std::optional<QString> FileTransfer::pumpFile(int in, const QString& source,

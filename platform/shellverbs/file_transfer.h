@@ -57,6 +57,8 @@ protected:
     virtual ssize_t writeBlock(int fd, const char* data, size_t size);
     // Flushes a folder's entries to the disk; false (errno set) when that fails.
     virtual bool syncFolder(const QString& folder);
+    // Gives a finished copy its name (over an existing entry only when replacing): 0 or errno.
+    virtual int renameInto(const QString& from, const QString& to, bool replacing);
 
 private:
     struct Undo;

@@ -11,7 +11,6 @@
 #include "viewer/forms/frm_add_file_type.h"
 #include "viewer/forms/first_page_probe.h"
 #include "viewer/forms/splash.h"
-#include "viewer/forms/verbs_probe.h"
 #include "viewer/forms/fm_viewer.h"
 
 namespace kv::viewer {
@@ -74,7 +73,6 @@ int RunViewer(QApplication& app) {
         while (!splash.CanClose()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     if (measuringStart) new FirstPageProbe(*window);
-    if (VerbsProbe::Requested()) new VerbsProbe(*window);
     window->showMaximized();
     const int result = app.exec();
     fmViewer = nullptr;

@@ -1,5 +1,7 @@
-// The Viewer program of this build, run as users run it: its menus and verb windows must come up
-// whatever the build's link left out.
+// The Viewer program of this build, as users run it: its menus and verb windows must come up
+// whatever the build's link left out. A driver tries them in viewer_verbs_probe, which is Viewer's
+// own main and link with the driver added; Viewer itself carries no driver of tests.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -46,7 +48,7 @@ TEST(ShippedViewer, RightClickShowsTheVerbsAndALargePasteShowsItsProgress) {
     environment.insert("KESTROVA_VERBS_PROBE", report);
     viewer.setProcessEnvironment(environment);
     viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    viewer.start(qEnvironmentVariable("KV_BUILD_BIN") + "/Viewer", {});
+    viewer.start(QCoreApplication::applicationDirPath() + "/viewer_verbs_probe", {});
     ASSERT_TRUE(viewer.waitForFinished(120000));
     EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(viewer.exitCode(), 0);
@@ -63,4 +65,12 @@ TEST(ShippedViewer, RightClickShowsTheVerbsAndALargePasteShowsItsProgress) {
     // The cancelled copy leaves nothing behind.
     EXPECT_EQ(QDir(folder + "/copies").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+// A driver of tests in the program users run would act on their files whenever its variable
+// happened to be set.
+TEST(ShippedViewer, CarriesNoTestDriver) {
+    QFile program(qEnvironmentVariable("KV_BUILD_BIN") + "/Viewer");
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly)) << program.fileName().toStdString();
+    EXPECT_FALSE(program.readAll().contains("KESTROVA_VERBS_PROBE"));
 }

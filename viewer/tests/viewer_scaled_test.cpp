@@ -30,10 +30,13 @@ namespace {
 // Before the application starts: the scale is read once, when it does.
 const bool kScaled = qputenv("QT_SCALE_FACTOR", KV_SCALE);
 
+// The scale as a number, read the same under any locale (std::atof reads "1.5" as 1 where the
+// decimal mark is a comma).
+const double kScale = QByteArray(KV_SCALE).toDouble();
+
 // The screen's size in the window's pixels: what a maximized window gets.
 QSize ScreenInPixels() {
-    const double scale = QByteArray(KV_SCALE).toDouble();
-    return {int(std::lround(KV_SCREEN_WIDTH / scale)), int(std::lround(KV_SCREEN_HEIGHT / scale))};
+    return {int(std::lround(KV_SCREEN_WIDTH / kScale)), int(std::lround(KV_SCREEN_HEIGHT / kScale))};
 }
 
 QString MakePictureFolder(const QString& name) {
@@ -70,7 +73,7 @@ protected:
         window = std::make_unique<TfmViewer>();
         window->resize(ScreenInPixels());
         window->show();
-        ASSERT_EQ(window->devicePixelRatioF(), QByteArray(KV_SCALE).toDouble());
+        ASSERT_EQ(window->devicePixelRatioF(), kScale);
         window->ExplorerTreeView->SelectPath(folder);
         ASSERT_TRUE(WaitUntil([&] { return window->ExplorerListView->Directory() == folder; }));
     }

@@ -5,7 +5,11 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
 
 #include <thread>
 
@@ -43,6 +47,58 @@ public:
 private:
     void* m_library;
 };
+
+// The names a shared library defines in its dynamic symbol table, that is what it exports, read
+// from the file as the loader reads it; an entry "<error>" when the file is no 64-bit ELF.
+QStringList ExportedNames(const QString& library) {
+    QFile file(library);
+    if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("<error: cannot open>")};
+    const QByteArray bytes = file.readAll();
+    auto at = [&](quint64 offset, qsizetype size) { return offset + quint64(size) <= quint64(bytes.size()); };
+    Elf64_Ehdr header{};
+    if (!at(0, sizeof header)) return {QStringLiteral("<error: too short>")};
+    std::memcpy(&header, bytes.constData(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
+        return {QStringLiteral("<error: not ELF64>")};
+    auto section = [&](int i) {
+        Elf64_Shdr s{};
+        const quint64 offset = header.e_shoff + quint64(i) * header.e_shentsize;
+        if (at(offset, sizeof s)) std::memcpy(&s, bytes.constData() + offset, sizeof s);
+        return s;
+    };
+    QStringList names;
+    for (int i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr symbols = section(i);
+        if (symbols.sh_type != SHT_DYNSYM || symbols.sh_entsize != sizeof(Elf64_Sym)) continue;
+        const Elf64_Shdr strings = section(int(symbols.sh_link));
+        for (quint64 j = 1; j < symbols.sh_size / sizeof(Elf64_Sym); ++j) {
+            Elf64_Sym symbol{};
+            const quint64 offset = symbols.sh_offset + j * sizeof symbol;
+            if (!at(offset, sizeof symbol)) return {QStringLiteral("<error: cut symbol table>")};
+            std::memcpy(&symbol, bytes.constData() + offset, sizeof symbol);
+            const int binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE))
+                continue;
+            if (symbol.st_name >= strings.sh_size) return {QStringLiteral("<error: bad name>")};
+            const QString name = QString::fromLatin1(bytes.constData() + strings.sh_offset + symbol.st_name);
+            // The linker's own marks of where the data ends, in every shared library.
+            if (name == QLatin1String("_edata") || name == QLatin1String("_end") || name == QLatin1String("__bss_start"))
+                continue;
+            names << name;
+        }
+    }
+    names.sort();
+    return names;
+}
+
+// A server's own code, and whatever it instantiates of the standard library, stays private to it:
+// the loader sees only its entry points.
+TEST(InprocServers, ExportOnlyTheirEntryPoints) {
+    for (const char* server : {KV_RIVUZ_SERVER, KV_ORVANTA_SERVER})
+        EXPECT_EQ(ExportedNames(QString::fromUtf8(server)).join(QLatin1Char(' ')).toStdString(),
+                  "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer")
+            << server;
+}
 
 class CoFlyerTest : public ::testing::Test {
 protected:

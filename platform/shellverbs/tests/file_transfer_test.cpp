@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/safe_file_writer.h"
 #include "platform/shellverbs/tests/verbs_fixture.h"
 
 namespace kv::shellverbs {
@@ -24,6 +25,8 @@ public:
     std::function<void(const QString&)> onSync;
     qint64 diskSpace = -1;  // bytes that fit before ENOSPC; -1 unlimited
     int refuseNewFiles = 0;  // errno for every new file
+    // Called with each finished copy, before it is renamed to its place.
+    std::function<void(const QString&)> beforeRename;
 
 protected:
     bool sameFileSystem(const QString& source, const QString& target) override {
@@ -43,6 +46,10 @@ protected:
     bool syncFolder(const QString& folder) override {
         if (onSync) onSync(folder);
         return FileTransfer::syncFolder(folder);
+    }
+    int renameInto(const QString& from, const QString& to, bool replacing) override {
+        if (beforeRename) beforeRename(from);
+        return FileTransfer::renameInto(from, to, replacing);
     }
 };
 
@@ -69,6 +76,31 @@ TEST_F(Transfer, CopiesFilesFoldersAndLinksAndKeepsTheSources) {
     EXPECT_EQ(QFileInfo(path("dst/album/link")).symLinkTarget(), path("dst/album/b.jpg"));
     EXPECT_EQ(Listing(path("src")).size(), 6);
     EXPECT_EQ(report.destinations, (QStringList{path("dst/a.jpg"), path("dst/album")}));
+}
+
+// A finished copy keeps the source's old time under a temporary name until its rename; the first
+// safe write of another process in the target folder then sweeps old leftovers there, and must not
+// take the copy for one.
+TEST_F(Transfer, ACopyAboutToBeRenamedIsNoLeftoverForAnotherWritersSweep) {
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path("src/a.jpg")).constData(), longAgo, 0), 0);
+    for (const TransferMode mode : {TransferMode::Copy, TransferMode::Move}) {
+        const QString into = folder(mode == TransferMode::Copy ? QStringLiteral("swept-copy") : QStringLiteral("swept-move"));
+        FaultyTransfer transfer(mode, into);
+        transfer.otherFileSystem = true;
+        int sweeps = 0;
+        transfer.beforeRename = [&](const QString& temporary) {
+            ASSERT_TRUE(QFile::exists(temporary));
+            ++sweeps;
+            ASSERT_TRUE(files::WriteFileSafely(into + QStringLiteral("/other.txt"), "another writer"));
+        };
+        const TransferReport report = transfer.run({path("src/a.jpg")});
+        ASSERT_TRUE(report.ok()) << report.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(sweeps, 1);
+        EXPECT_EQ(ReadFile(into + QStringLiteral("/a.jpg")), "picture a");
+        EXPECT_EQ(Listing(into), (QStringList{"a.jpg", "other.txt"}));
+        EXPECT_EQ(QFile::exists(path("src/a.jpg")), mode == TransferMode::Copy);
+    }
 }
 
 TEST_F(Transfer, NamesAsLongAsTheFileSystemAllowsArePasted) {

@@ -1,9 +1,9 @@
 #pragma once
-// A check of the program as built: with KESTROVA_VERBS_PROBE naming a report file, Viewer
-// right-clicks the first picture of the folder it opened at start and notes the menu that comes
-// up, then copies the first other file into the first subfolder and notes the progress window of
-// that paste (cancelling it once it shows). It writes the report and quits. Tests set it, to try
-// the windows and verbs of the program that users run; users never do.
+// A check of the program as built, linked only into viewer_verbs_probe: Viewer's own main and
+// libraries with this added, never into Viewer itself. With KESTROVA_VERBS_PROBE naming a report
+// file, it right-clicks the first picture of the folder the window opened at start and notes the
+// menu that comes up, then copies the first other file into the first subfolder and notes the
+// progress window of that paste (cancelling it once it shows). It writes the report and quits.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
@@ -15,9 +15,8 @@ class TfmViewer;
 
 class VerbsProbe : public QObject {
 public:
-    static bool Requested();
-
-    // Starts once the window has opened its start folder; a child of the window.
+    // Starts once the window has opened its start folder; a child of the window. The program
+    // makes one by itself as soon as its main window exists.
     explicit VerbsProbe(TfmViewer& window);
 
 private:

@@ -1,4 +1,4 @@
-#include "viewer/forms/verbs_probe.h"
+#include "viewer/tests/verbs_probe.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -12,6 +12,7 @@
 #include "explorer/listview/explorer_list_view.h"
 #include "platform/routines/orvanta_routines.h"
 #include "viewer/forms/fm_viewer.h"
+#include "viewer/forms/viewer_program.h"
 
 namespace kv::viewer {
 
@@ -22,9 +23,23 @@ namespace {
 constexpr qint64 kStepDeadlineMs = 15000;
 
 QString ReportFile() { return qEnvironmentVariable("KESTROVA_VERBS_PROBE"); }
+
+// Viewer's main runs unchanged; the probe joins its window once the window exists.
+void StartProbe() {
+    if (ReportFile().isEmpty()) return;
+    auto* wait = new QTimer(QCoreApplication::instance());
+    wait->setInterval(20);
+    QObject::connect(wait, &QTimer::timeout, wait, [wait] {
+        if (!fmViewer) return;
+        new VerbsProbe(*fmViewer);
+        wait->stop();
+        wait->deleteLater();
+    });
+    wait->start();
+}
 }  // namespace
 
-bool VerbsProbe::Requested() { return !ReportFile().isEmpty(); }
+Q_COREAPP_STARTUP_FUNCTION(StartProbe)
 
 VerbsProbe::VerbsProbe(TfmViewer& window) : QObject(&window), m_window(window) {
     m_poll.setInterval(20);
