@@ -435,7 +435,7 @@ void GrabWindows(const QString& folder, const QString& prefix) {
     CoUninitialize();
 }
 
-void ExpectEveryWindowFitsTheScreen(const QString& prefix) {
+void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& only) {
     using namespace kv::viewer;
     UseProgramIconTheme();
     RecordingMessageDialogService messages;
@@ -447,7 +447,9 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix) {
     if (!out.isEmpty()) QDir().mkpath(out);
     const QString pictures = PictureFolder(QStringLiteral("fit-") + prefix);
     const QString picture = pictures + QStringLiteral("/IMG_1001.jpg");
+    auto looked = [&](const QString& name) { return only.isEmpty() || only.contains(name); };
     auto expectFits = [&](QWidget& window, const QString& name) {
+        if (!looked(name)) return;
         const QStringList faults = ScreenFitFaults(window);
         EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "")
             << name.toStdString() << ", " << SizeText(window.size()).toStdString() << " on a screen of "
@@ -456,7 +458,10 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix) {
     };
     {
         TfmViewer window;
-        ShowPicture(window, picture, window.size());  // as it opens
+        if (looked(QStringLiteral("main")) || looked(QStringLiteral("main-info")))
+            ShowPicture(window, picture, window.size());  // as it opens
+        else
+            window.show();  // the dialogs' owner
         expectFits(window, QStringLiteral("main"));
         window.pgTagMenu->setCurrentIndex(2);
         expectFits(window, QStringLiteral("main-info"));

@@ -148,9 +148,17 @@ void TfrmScanWizard::SizeToFont() {
     // lists as filled), and no more than the screen holds.
     const qreal grow = std::max<qreal>(1.0, QFontInfo(font()).pointSizeF() / 9.0);
     const QSize designed = (QSizeF(537, 343) * grow).toSize();
+    const QSize room = RoomForWindow(this);
+    // The side picture only decorates: on a screen too narrow for it and the pages, the pages
+    // get its room.
+    bvBanner->setHidden(false);
     layout()->activate();
+    if (layout()->minimumSize().width() > room.width()) {
+        bvBanner->setHidden(true);
+        layout()->activate();
+    }
     const QSize least = layout()->minimumSize();
-    setFixedSize(designed.expandedTo(least).boundedTo(RoomForWindow(this)).expandedTo(least));
+    setFixedSize(designed.expandedTo(least).boundedTo(room).expandedTo(least));
 }
 
 QWidget* TfrmScanWizard::BuildWelcomePage() {
