@@ -181,6 +181,12 @@ QStringList LayoutFaults(QWidget& window) {
         if (parent && parent != &window && !parent->rect().contains(widget->geometry()))
             faults << QStringLiteral("%1 reaches past the edge of %2").arg(NameOf(widget), NameOf(parent));
     }
+    // A list squeezed under a caption hides the caption's words and its own rows.
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
+        if (view->isVisibleTo(&window) && !InsideItemView(view, &window))
+            for (QWidget* widget : controls)
+                if (widget->parentWidget() == view->parentWidget() && widget->geometry().intersects(view->geometry()))
+                    faults << QStringLiteral("%1 overlaps %2").arg(NameOf(widget), NameOf(view));
     for (int i = 0; i < controls.size(); ++i)
         for (int j = i + 1; j < controls.size(); ++j)
             if (controls[i]->parentWidget() == controls[j]->parentWidget() &&

@@ -37,8 +37,8 @@ private:
 
 // What looks broken in `window` as laid out now: a label, button, box or group smaller than its
 // text needs (a non-wrapping label narrower than its text, a word-wrapped one lower than its
-// lines), one that reaches past its parent's edge, and two of them that overlap. Each fault
-// names the controls; none is looked for inside item views.
+// lines), one that reaches past its parent's edge, and two of them (or one and a list) that
+// overlap. Each fault names the controls; none is looked for inside item views.
 QStringList LayoutFaults(QWidget& window);
 
 // At a 7 and a 14 pt desktop font, at the scale the program runs at: the slideshow wizard and the
