@@ -25,7 +25,8 @@ TEST(Look2xSmallScreenTest, TheWindowsFitALowNarrowScreenWithALargeFont) {
     kv::look::ExpectEveryWindowFitsTheScreen(
         QStringLiteral("2x-%1-font14").arg(device),
         {QStringLiteral("rerozed"), QStringLiteral("scan-wizard"), QStringLiteral("scan-wizard-location"),
-         QStringLiteral("scan-wizard-types"), QStringLiteral("scan-wizard-date-size"), QStringLiteral("scan-wizard-summary")});
+         QStringLiteral("scan-wizard-types"), QStringLiteral("scan-wizard-date-size"), QStringLiteral("scan-wizard-summary"),
+         QStringLiteral("rotate")});
     CoUninitialize();
 }
 
