@@ -174,6 +174,12 @@ QStringList LayoutFaults(QWidget& window) {
                            tool->fontMetrics().height());
         auto* label = qobject_cast<QLabel*>(widget);
         if (label && label->wordWrap()) needed = QSize(0, label->heightForWidth(size.width()));
+        // A caption that wraps needs the height of its lines at the width it has; a box holding
+        // one, no more than that.
+        else if (widget->hasHeightForWidth()) {
+            const int lines = widget->heightForWidth(size.width());
+            needed.setHeight(qobject_cast<QAbstractButton*>(widget) ? lines : std::min(needed.height(), lines));
+        }
         if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)) needed.setWidth(0);  // they scroll
         if (size.width() < needed.width() || size.height() < needed.height())
             faults << QStringLiteral("%1 is %2, needs %3").arg(NameOf(widget), SizeText(size), SizeText(needed));
