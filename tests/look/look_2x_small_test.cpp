@@ -26,7 +26,8 @@ TEST(Look2xSmallScreenTest, TheWindowsFitALowNarrowScreenWithALargeFont) {
         QStringLiteral("2x-%1-font14").arg(device),
         {QStringLiteral("rerozed"), QStringLiteral("scan-wizard"), QStringLiteral("scan-wizard-location"),
          QStringLiteral("scan-wizard-types"), QStringLiteral("scan-wizard-date-size"), QStringLiteral("scan-wizard-summary"),
-         QStringLiteral("rotate"), QStringLiteral("slideshow-wizard")});
+         QStringLiteral("rotate"), QStringLiteral("slideshow-wizard"),
+         QStringLiteral("rerozed-slideshow")});
     CoUninitialize();
 }
 
