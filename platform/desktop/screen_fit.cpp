@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -27,8 +26,6 @@ void FitOnScreen(QWidget* window) {
     const QRect area = AvailableScreenArea(window);
     if (area.isEmpty()) return;
     const QSize room = RoomForWindow(window);
-    // Its least size as its content is now (a list filled as it was shown widens or narrows it).
-    if (QLayout* layout = window->layout()) layout->activate();
     if (window->width() > room.width() || window->height() > room.height())
         window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
     // The frame's own corner stays on the screen first: a window still too large keeps its title bar

@@ -421,6 +421,7 @@ void TfrmPreferences::showEvent(QShowEvent* event) {
     LoadSettings(true);
     Changed = false;
     ShowPositions();
+    layout()->activate();  // its least size as the filled lists make it, before it is fitted to the screen
     QDialog::showEvent(event);
 }
 
