@@ -16,13 +16,15 @@ QuickViewerLayout ComputeQuickViewerLayout(QSize picture, QSize screen, int bann
     sx = std::min(sx, 1.0);
     sy = std::min(sy, 1.0);
     layout.scale = std::max(std::min(sx, sy), 0.0);
+    // A screen narrower than the least window (a small one at a large scale) bounds it instead.
+    layout.minimum = QSize(kMinWindowWidth, kMinWindowHeight).boundedTo(screen).expandedTo(QSize(1, 1));
 
     if (!fullScreen) {
         // Round halves to the even neighbour, as the class library's Round does.
         const int clientWidth = int(std::nearbyint(w * layout.scale));
         const int clientHeight = int(std::nearbyint(h * layout.scale + bannerLogoHeight));
-        const int width = std::max(clientWidth, kMinWindowWidth);
-        const int height = std::max(clientHeight, kMinWindowHeight);
+        const int width = std::max(clientWidth, layout.minimum.width());
+        const int height = std::max(clientHeight, layout.minimum.height());
         layout.window = QRect(screen.width() / 2 - width / 2, screen.height() / 2 - height / 2, width, height);
         layout.fitPicture = true;
         layout.picture = QRect(0, bannerHeight, width, std::max(height - bannerHeight, 0));

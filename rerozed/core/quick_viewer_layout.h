@@ -13,6 +13,7 @@ struct QuickViewerLayout {
     bool fitPicture = true;   // paint fitted into the picture area; false: at actual size
     QRect window;             // client area on the screen
     QRect picture;            // the picture control, in client coordinates
+    QSize minimum{kMinWindowWidth, kMinWindowHeight};  // the least window, no wider or higher than the screen
 };
 
 // `bannerLogoHeight` is the height of the banner's logo; `bannerHeight` the banner panel's,

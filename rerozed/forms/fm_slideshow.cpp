@@ -64,8 +64,13 @@ TfmSlideshow::TfmSlideshow(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
     layout->addLayout(delayRow);
     layout->addWidget(cbLoop);
-    layout->addWidget(new QLabel(QStringLiteral("NOTE: Use the [Esc] key to close the slideshow."), this));
-    layout->addWidget(new QLabel(QStringLiteral("Use the right mouse button to display this window again."), this));
+    // The notes wrap on a narrow screen at a large font rather than widen the window past it.
+    for (const QString& note : {QStringLiteral("NOTE: Use the [Esc] key to close the slideshow."),
+                                QStringLiteral("Use the right mouse button to display this window again.")}) {
+        auto* label = new QLabel(note, this);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
     layout->addLayout(buttons);
 
     connect(btPlay, &QPushButton::clicked, this, &TfmSlideshow::btPlayClick);
@@ -76,6 +81,8 @@ TfmSlideshow::TfmSlideshow(QWidget* parent) : QDialog(parent) {
 void TfmSlideshow::showEvent(QShowEvent* event) {
     edDelay->setText(QString::number(Delay));
     cbLoop->setChecked(Loop);
+    // A window's least height leaves out wrapped lines; it opens as high as its lines are at its width.
+    if (const int lines = heightForWidth(width()); lines > height()) resize(width(), lines);
     QDialog::showEvent(event);
 }
 

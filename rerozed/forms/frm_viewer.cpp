@@ -401,6 +401,7 @@ void TfrmViewer::AdjustLayout(int width, int height) {
     const bool fit = m_layout.fitPicture && (FitToScreenMnu->isChecked() || m_session.FullScreen);
     ltPreview->setFitMode(fit);
     imgAnimatedPreview->setFitMode(fit);
+    setMinimumSize(m_layout.minimum);
     setGeometry(m_layout.window);
     placeControls();
 }

@@ -97,6 +97,9 @@ TEST(QuickViewerLayout, FitsWithoutEnlargingAndKeepsTheMinimum) {
         {{2000, 103}, {1000, 2000}, false, QRect(0, 947, 1000, 106), true},
         // A picture reporting no size keeps the smallest window.
         {{0, 0}, {1024, 768}, false, QRect(237, 354, 550, 60), true},
+        // A screen narrower than the minimum (1024 x 768 at twice the pixels) bounds the window.
+        {{1600, 1200}, {512, 384}, false, QRect(0, 0, 512, 384), true},
+        {{100, 50}, {512, 384}, false, QRect(0, 140, 512, 105), true},
         {{4000, 3000}, {1024, 768}, true, QRect(0, 0, 1024, 768), true},
         {{400, 300}, {1024, 768}, true, QRect(0, 0, 1024, 768), false},
     };

@@ -174,6 +174,12 @@ QStringList LayoutFaults(QWidget& window) {
                            tool->fontMetrics().height());
         auto* label = qobject_cast<QLabel*>(widget);
         if (label && label->wordWrap()) needed = QSize(0, label->heightForWidth(size.width()));
+        // A caption that wraps needs the height of its lines at the width it has; a box holding
+        // one, no more than that.
+        else if (widget->hasHeightForWidth()) {
+            const int lines = widget->heightForWidth(size.width());
+            needed.setHeight(qobject_cast<QAbstractButton*>(widget) ? lines : std::min(needed.height(), lines));
+        }
         if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)) needed.setWidth(0);  // they scroll
         if (size.width() < needed.width() || size.height() < needed.height())
             faults << QStringLiteral("%1 is %2, needs %3").arg(NameOf(widget), SizeText(size), SizeText(needed));
@@ -181,6 +187,12 @@ QStringList LayoutFaults(QWidget& window) {
         if (parent && parent != &window && !parent->rect().contains(widget->geometry()))
             faults << QStringLiteral("%1 reaches past the edge of %2").arg(NameOf(widget), NameOf(parent));
     }
+    // A list squeezed under a caption hides the caption's words and its own rows.
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
+        if (view->isVisibleTo(&window) && !InsideItemView(view, &window))
+            for (QWidget* widget : controls)
+                if (widget->parentWidget() == view->parentWidget() && widget->geometry().intersects(view->geometry()))
+                    faults << QStringLiteral("%1 overlaps %2").arg(NameOf(widget), NameOf(view));
     for (int i = 0; i < controls.size(); ++i)
         for (int j = i + 1; j < controls.size(); ++j)
             if (controls[i]->parentWidget() == controls[j]->parentWidget() &&
@@ -435,7 +447,7 @@ void GrabWindows(const QString& folder, const QString& prefix) {
     CoUninitialize();
 }
 
-void ExpectEveryWindowFitsTheScreen(const QString& prefix) {
+void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& only) {
     using namespace kv::viewer;
     UseProgramIconTheme();
     RecordingMessageDialogService messages;
@@ -447,7 +459,9 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix) {
     if (!out.isEmpty()) QDir().mkpath(out);
     const QString pictures = PictureFolder(QStringLiteral("fit-") + prefix);
     const QString picture = pictures + QStringLiteral("/IMG_1001.jpg");
+    auto looked = [&](const QString& name) { return only.isEmpty() || only.contains(name); };
     auto expectFits = [&](QWidget& window, const QString& name) {
+        if (!looked(name)) return;
         const QStringList faults = ScreenFitFaults(window);
         EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "")
             << name.toStdString() << ", " << SizeText(window.size()).toStdString() << " on a screen of "
@@ -456,7 +470,10 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix) {
     };
     {
         TfmViewer window;
-        ShowPicture(window, picture, window.size());  // as it opens
+        if (looked(QStringLiteral("main")) || looked(QStringLiteral("main-info")))
+            ShowPicture(window, picture, window.size());  // as it opens
+        else
+            window.show();  // the dialogs' owner
         expectFits(window, QStringLiteral("main"));
         window.pgTagMenu->setCurrentIndex(2);
         expectFits(window, QStringLiteral("main-info"));

@@ -37,8 +37,8 @@ private:
 
 // What looks broken in `window` as laid out now: a label, button, box or group smaller than its
 // text needs (a non-wrapping label narrower than its text, a word-wrapped one lower than its
-// lines), one that reaches past its parent's edge, and two of them that overlap. Each fault
-// names the controls; none is looked for inside item views.
+// lines), one that reaches past its parent's edge, and two of them (or one and a list) that
+// overlap. Each fault names the controls; none is looked for inside item views.
 QStringList LayoutFaults(QWidget& window);
 
 // At a 7 and a 14 pt desktop font, at the scale the program runs at: the slideshow wizard and the
@@ -54,8 +54,9 @@ QStringList ScreenFitFaults(QWidget& window);
 // Every window and dialog of Viewer, Rerozed and Rivuz, shown as a user sees it at the present
 // font on the screen the program runs on, has no screen fit faults; the scan wizard's type lists
 // show whole rows of their types. Each is grabbed into KV_LOOK_GRAB_DIR, when set, as
-// `prefix`-window.png.
-void ExpectEveryWindowFitsTheScreen(const QString& prefix);
+// `prefix`-window.png. With `only` given, just the windows it names (as in the grabs' names) are
+// looked at.
+void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& only = {});
 
 // A sandbox folder `name` with a dozen photographs (1600 x 1200 and 1200 x 1600) and a subfolder.
 QString PictureFolder(const QString& name);

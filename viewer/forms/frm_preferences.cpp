@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "platform/desktop/screen_fit.h"
+#include "platform/desktop/vertical_scroll_area.h"
+#include "platform/desktop/wrapping_button.h"
 #include "platform/desktop/readable_colors.h"
 #include "platform/win/message_dialog.h"
 #include "viewer/core/kind_filters.h"
@@ -62,9 +64,15 @@ TfrmPreferences::TfrmPreferences(KindFilters& filters, QWidget* parent)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(BuildGeneralPage(), QStringLiteral("General"));
-    PageControl1->addTab(BuildFiletypesPage(), QStringLiteral("Filetypes"));
-    PageControl1->addTab(BuildDisplayPage(), QStringLiteral("Display"));
+    // Each page scrolls up and down on a low screen; OK and Cancel stay in sight below.
+    auto scrolling = [](QWidget* page) {
+        auto* area = new VerticalScrollArea;
+        area->setWidget(page);
+        return area;
+    };
+    PageControl1->addTab(scrolling(BuildGeneralPage()), QStringLiteral("General"));
+    PageControl1->addTab(scrolling(BuildFiletypesPage()), QStringLiteral("Filetypes"));
+    PageControl1->addTab(scrolling(BuildDisplayPage()), QStringLiteral("Display"));
 
     btnOk = new QPushButton(QStringLiteral("&OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -81,6 +89,11 @@ TfrmPreferences::TfrmPreferences(KindFilters& filters, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
+    // On a screen too narrow for the thumbnails' two groups side by side, one stands above the other.
+    if (minimumSizeHint().width() > RoomForWindow(this).width()) {
+        m_thumbLayout->setDirection(QBoxLayout::TopToBottom);
+        layout->activate();  // the window's least size follows now, before it is fitted to the screen
+    }
     resize(418, 360);
     ShowPositions();
     KeepOnScreen(this);
@@ -140,9 +153,9 @@ QWidget* TfrmPreferences::BuildGeneralPage() {
     fillGroup(size, cbTraceMode, trThumbWidth, edWidth, lbTrace, trThumbHeight, edHeight);
     fillGroup(space, cbSpaceTraceMode, trThumbSpaceWidth, edThumbSpaceWidth, spaceX, trThumbSpaceHeight,
               edThumbSpaceHeight);
-    auto* thumbLayout = new QHBoxLayout(thumbnails);
-    thumbLayout->addWidget(size);
-    thumbLayout->addWidget(space);
+    m_thumbLayout = new QHBoxLayout(thumbnails);
+    m_thumbLayout->addWidget(size);
+    m_thumbLayout->addWidget(space);
 
     connect(trThumbWidth, &QSlider::valueChanged, this,
             [this](int v) { SizeBarMoved(m_sizes, trThumbWidth, trThumbHeight, 0, v); });
@@ -165,8 +178,12 @@ QWidget* TfrmPreferences::BuildGeneralPage() {
 QWidget* TfrmPreferences::BuildFiletypesPage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("Choose the filetypes you want the Corvane to recognise."), page));
-    layout->addWidget(new QLabel(QStringLiteral("NOTE: Add filetypes by right clicking on the appropriate column."), page));
+    for (const QString& text : {QStringLiteral("Choose the filetypes you want the Corvane to recognise."),
+                                QStringLiteral("NOTE: Add filetypes by right clicking on the appropriate column.")}) {
+        auto* label = new QLabel(text, page);
+        label->setWordWrap(true);  // on a narrow screen at a large font
+        layout->addWidget(label);
+    }
     auto* columns = new QGridLayout;
     for (int kind = 0; kind < kMediaKindCount; ++kind) {
         auto* column = new MediaTypeColumn(MediaKind(kind), QAbstractItemView::SingleSelection, columns, page);
@@ -180,7 +197,7 @@ QWidget* TfrmPreferences::BuildFiletypesPage() {
         pmiDelete[kind] = column->pmiDelete;
     }
     layout->addLayout(columns, 1);
-    cbDisableFilters = new QCheckBox(QStringLiteral("Don't filter (Show all filetypes)"), page);
+    cbDisableFilters = new WrappingCheckBox(QStringLiteral("Don't filter (Show all filetypes)"), page);
     cbDisableFilters->setObjectName(QStringLiteral("cbDisableFilters"));
     cbDisableFilters->setToolTip(QStringLiteral("Show all files disregarding its type"));
     connect(cbDisableFilters, &QCheckBox::toggled, this, &TfrmPreferences::DisableFiltersClick);
@@ -198,8 +215,9 @@ QWidget* TfrmPreferences::BuildFiletypesPage() {
 QWidget* TfrmPreferences::BuildDisplayPage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(
-        QStringLiteral("Select the way you would like Corvane to handle thumbnail\nprocessing."), page));
+    auto* intro = new QLabel(QStringLiteral("Select the way you would like Corvane to handle thumbnail\nprocessing."), page);
+    intro->setWordWrap(true);  // its lines wrap further on a narrow screen at a large font
+    layout->addWidget(intro);
     rbDisplayOnDemand = new QRadioButton(QStringLiteral("Display on demand"), page);
     rbDisplayOnDemand->setObjectName(QStringLiteral("rbDisplayOnDemand"));
     rbDisplayOnDemand->setChecked(true);
@@ -207,6 +225,7 @@ QWidget* TfrmPreferences::BuildDisplayPage() {
     rbContiniusDisplay->setObjectName(QStringLiteral("rbContiniusDisplay"));
     auto explain = [page](const char* text) {
         auto* label = new QLabel(QString::fromLatin1(text), page);
+        label->setWordWrap(true);
         label->setContentsMargins(22, 0, 0, 8);
         return label;
     };
@@ -402,6 +421,7 @@ void TfrmPreferences::showEvent(QShowEvent* event) {
     LoadSettings(true);
     Changed = false;
     ShowPositions();
+    layout()->activate();  // its least size as the filled lists make it, before it is fitted to the screen
     QDialog::showEvent(event);
 }
 

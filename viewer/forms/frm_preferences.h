@@ -4,6 +4,8 @@
 // It reads and writes the stored options and renews the main window's general mask lists.
 #include <QColor>
 #include <QDialog>
+
+class QBoxLayout;
 #include <array>
 #include <functional>
 #include <optional>
@@ -92,6 +94,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QBoxLayout* m_thumbLayout = nullptr;  // the thumbnails' size and space groups, side by side or stacked
     QWidget* BuildGeneralPage();
     QWidget* BuildFiletypesPage();
     QWidget* BuildDisplayPage();

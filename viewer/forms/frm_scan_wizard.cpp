@@ -23,6 +23,7 @@
 
 #include "platform/desktop/desktop_fonts.h"
 #include "platform/desktop/screen_fit.h"
+#include "platform/desktop/vertical_scroll_area.h"
 #include "explorer/listview/gx_types.h"
 #include "platform/routines/short_date.h"
 #include "explorer/treeview/explorer_tree_view.h"
@@ -119,9 +120,12 @@ TfrmScanWizard::TfrmScanWizard(KindFilters& filters, QWidget* parent)
     connect(btnFinish, &QPushButton::clicked, this, &TfrmScanWizard::FinishClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // On a low screen the page scrolls up and down; the buttons below stay in sight.
+    auto* pages = Named(new VerticalScrollArea(this), "sbPages");
+    pages->setWidget(LMDAssist1);
     auto* top = new QHBoxLayout;
     top->addWidget(bvBanner, 0, Qt::AlignTop);
-    top->addWidget(LMDAssist1, 1);
+    top->addWidget(pages, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnBack);
@@ -148,9 +152,17 @@ void TfrmScanWizard::SizeToFont() {
     // lists as filled), and no more than the screen holds.
     const qreal grow = std::max<qreal>(1.0, QFontInfo(font()).pointSizeF() / 9.0);
     const QSize designed = (QSizeF(537, 343) * grow).toSize();
+    const QSize room = RoomForWindow(this);
+    // The side picture only decorates: on a screen too narrow for it and the pages, the pages
+    // get its room.
+    bvBanner->setHidden(false);
     layout()->activate();
+    if (layout()->minimumSize().width() > room.width()) {
+        bvBanner->setHidden(true);
+        layout()->activate();
+    }
     const QSize least = layout()->minimumSize();
-    setFixedSize(designed.expandedTo(least).boundedTo(RoomForWindow(this)).expandedTo(least));
+    setFixedSize(designed.expandedTo(least).boundedTo(room).expandedTo(least));
 }
 
 QWidget* TfrmScanWizard::BuildWelcomePage() {

@@ -56,6 +56,7 @@ TfrmRotate::TfrmRotate(QWidget* parent) : QDialog(parent), m_previewSize(kPrevie
     grbImgRotate = new QGroupBox(QStringLiteral("Image to Rotate : "), this);
     grbImgRotate->setObjectName(QStringLiteral("grbImgRotate"));
     auto* note = new QLabel(QStringLiteral("Click on your preferred output, then press the \"Save\" button"), grbImgRotate);
+    note->setWordWrap(true);  // a narrow screen at a large font gets it on two lines
     auto* grid = new QGridLayout;
     // 0 top left, 90 top right, 180 bottom right, 270 bottom left.
     const QPoint cells[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};

@@ -21,6 +21,7 @@
 #include "platform/desktop/desktop_fonts.h"
 #include "platform/desktop/screen_fit.h"
 #include "platform/desktop/vertical_scroll_area.h"
+#include "platform/desktop/wrapping_button.h"
 #include "platform/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
 #include "platform/winwidgets/widget_handles.h"
@@ -105,12 +106,16 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
 
     // Step 2.
     gbStep2 = Named(new QGroupBox(QStringLiteral("Image settings"), this), "gbStep2");
-    auto* g2 = new QGridLayout(gbStep2);
-    rbDownscale = Named(new QRadioButton(QStringLiteral("Automatically apply these settings to all images in show")), "rbDownscale");
-    rbNormal = Named(new QRadioButton(QStringLiteral("No thanks, just use my images as they are")), "rbNormal");
+    // The choices above the settings' grid, where the height of their wrapped lines is kept (a
+    // grid does not keep it for a row spanning its columns).
+    auto* step2 = new QVBoxLayout(gbStep2);
+    auto* g2 = new QGridLayout;
+    rbDownscale = Named(new WrappingRadioButton(QStringLiteral("Automatically apply these settings to all images in show")), "rbDownscale");
+    rbNormal = Named(new WrappingRadioButton(QStringLiteral("No thanks, just use my images as they are")), "rbNormal");
     rbNormal->setChecked(true);
-    g2->addWidget(rbDownscale, 0, 0, 1, 7);
-    g2->addWidget(rbNormal, 1, 0, 1, 7);
+    step2->addWidget(rbDownscale);
+    step2->addWidget(rbNormal);
+    step2->addLayout(g2);
     auto* quality = new QLabel(QStringLiteral("Quality"));
     tbResolution = WizardTrackBar(4, "tbResolution");
     auto* high = new QLabel(QStringLiteral("High"));
@@ -131,7 +136,9 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     // Step 3.
     gbStep3 = Named(new QGroupBox(QStringLiteral("Ready to start!"), this), "gbStep3");
     auto* g3 = new QGridLayout(gbStep3);
-    g3->addWidget(new QLabel(QStringLiteral("Press the \"Go\" button to start!")), 0, 0);
+    auto* press = new QLabel(QStringLiteral("Press the \"Go\" button to start!"));
+    press->setWordWrap(true);  // beside the buttons on a narrow screen
+    g3->addWidget(press, 0, 0);
     lbProcess = Named(new QLabel, "lbProcess");
     lbProcess->setFont(bold);
     lbProcess->hide();
@@ -172,9 +179,12 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
         for (int i = 0; i < 3; ++i) {
             steps->removeWidget(descriptions[i]);
             steps->removeWidget(groups[i]);
-            steps->addWidget(descriptions[i], 2 * i, 0, 1, 2);
-            steps->addWidget(groups[i], 2 * i + 1, 0, 1, 2);
+            // One column, not two spanned: a grid keeps the height of wrapped lines only there.
+            steps->addWidget(descriptions[i], 2 * i, 0);
+            steps->addWidget(groups[i], 2 * i + 1, 0);
         }
+        steps->setColumnStretch(0, 1);
+        steps->setColumnStretch(1, 0);
     }
     scroll->setWidget(content);
     // Its designed size or what the steps need, but never more than the screen holds.
