@@ -21,6 +21,16 @@ QByteArray OnePixelFrames(int width, int height, int frames) {
     return bytes + ";";
 }
 
+QByteArray WithClaimedSize(QByteArray bytes, int width, int height) {
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0 || sof + 9 > bytes.size()) return {};
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return bytes;
+}
+
 QByteArray ProgressiveClaiming(int width, int height) {
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(qRgb(200, 120, 40));

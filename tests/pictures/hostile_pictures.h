@@ -11,6 +11,9 @@ QByteArray OnePixelFrames(int width, int height, int frames);
 // scans stay those of the small picture, so the stream is a few hundred bytes. Empty when the
 // encoder made no progressive frame header.
 QByteArray ProgressiveClaiming(int width, int height);
+// A baseline JPEG stream whose frame header is rewritten to claim width x height pixels; empty when
+// the stream has no baseline frame header.
+QByteArray WithClaimedSize(QByteArray bytes, int width, int height);
 // A progressive grey JPEG of width x height whose `scans` scans each bring the first DC bits of
 // every block and no entropy-coded data, so that each decodes every block from nothing, and none
 // completes the DC (its lowest bit never comes). Ten bytes a scan: 2,000 scans make 20 KB.

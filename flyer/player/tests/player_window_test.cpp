@@ -67,17 +67,6 @@ QString WriteProgram(const QString& path, const QByteArray& bytes) {
 
 QString BuiltStub() { return QDir(qEnvironmentVariable("KV_BUILD_BIN")).filePath(QStringLiteral("Rivuz.dat")); }
 
-// Rewrites the frame header's size so the stream claims to be width x height pixels.
-QByteArray WithClaimedSize(QByteArray bytes, int width, int height) {
-    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-    EXPECT_GT(sof, 0);
-    bytes[sof + 5] = char(height >> 8);
-    bytes[sof + 6] = char(height & 0xFF);
-    bytes[sof + 7] = char(width >> 8);
-    bytes[sof + 8] = char(width & 0xFF);
-    return bytes;
-}
-
 // A flyer of the pictures (three small ones unless given) behind a stub (a stand-in unless
 // given), written the way the writer lays it out.
 QString WriteFlyer(const QByteArray& stub = QByteArray(64, 'S'),
@@ -330,7 +319,7 @@ T FromBytes(const QByteArray& bytes, qsizetype at) {
 // Pictures of a few hundred bytes that claim to be tens of thousands of rows tall go to no
 // decoder: every picture passes the decode guard first, in the program as it ships too.
 TEST(PlayerProgramTest, PicturesTheDecodeGuardRefusesAreNotDecoded) {
-    const QByteArray tall = WithClaimedSize(Jpeg(16, 16), 226, 65495);
+    const QByteArray tall = kv::test::WithClaimedSize(Jpeg(16, 16), 226, 65495);
     const QByteArray narrow = kv::test::ProgressiveClaiming(30, 64808);
     ASSERT_LT(tall.size(), 1000);
     ASSERT_FALSE(narrow.isEmpty());

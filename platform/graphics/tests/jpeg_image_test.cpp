@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/graphics/exif_orientation.h"
+#include "tests/pictures/hostile_pictures.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
@@ -39,17 +40,6 @@ QByteArray EncodeOrFail(const QImage& image, int quality = 90) {
     QString error;
     QByteArray bytes = TJPEGImage::Encode(image, quality, &error);
     EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
-    return bytes;
-}
-
-// Rewrites the frame header's size so the stream claims to be width x height pixels.
-QByteArray WithClaimedSize(QByteArray bytes, int width, int height) {
-    const int sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-    EXPECT_GT(sof, 0);
-    bytes[sof + 5] = char(height >> 8);
-    bytes[sof + 6] = char(height & 0xFF);
-    bytes[sof + 7] = char(width >> 8);
-    bytes[sof + 8] = char(width & 0xFF);
     return bytes;
 }
 
@@ -245,7 +235,7 @@ TEST(JpegImage, BadInputIsRefusedWithTheFileName) {
     } cases[] = {
         {"garbage.jpg", QByteArray("this is not a picture at all"), "not a valid JPEG"},
         {"empty.jpg", QByteArray(), "not a valid JPEG"},
-        {"bomb.jpg", WithClaimedSize(EncodeOrFail(Gradient(16, 16)), 60000, 60000), "too large"},
+        {"bomb.jpg", test::WithClaimedSize(EncodeOrFail(Gradient(16, 16)), 60000, 60000), "too large"},
     };
     for (const Case& c : cases) {
         const QString path = WriteFile(folder, c.name, c.bytes);
