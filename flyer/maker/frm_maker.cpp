@@ -173,7 +173,9 @@ TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
     }
     scroll->setWidget(content);
     outer->activate();
-    resize(QSize(width + chrome, sizeHint().height()).boundedTo(room).expandedTo(minimumSizeHint()));
+    // As high as the settings at that width and the buttons below them, or what the screen holds.
+    const int height = content->heightForWidth(width) + std::max(outer->spacing(), 0) + buttons->sizeHint().height();
+    resize(QSize(width + chrome, height).boundedTo(room).expandedTo(minimumSizeHint()));
     KeepOnScreen(this);
 }
 
