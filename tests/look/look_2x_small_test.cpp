@@ -28,7 +28,8 @@ TEST(Look2xSmallScreenTest, TheWindowsFitALowNarrowScreenWithALargeFont) {
          QStringLiteral("scan-wizard-types"), QStringLiteral("scan-wizard-date-size"), QStringLiteral("scan-wizard-summary"),
          QStringLiteral("rotate"), QStringLiteral("slideshow-wizard"),
          QStringLiteral("rerozed-slideshow"), QStringLiteral("options"),
-         QStringLiteral("folder-structure"), QStringLiteral("flyer")});
+         QStringLiteral("folder-structure"), QStringLiteral("flyer"),
+         QStringLiteral("conversion-wizard")});
     CoUninitialize();
 }
 
