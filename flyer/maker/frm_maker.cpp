@@ -15,12 +15,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "platform/desktop/screen_fit.h"
+#include "platform/desktop/vertical_scroll_area.h"
 #include "flyer/maker/frm_creation_progress.h"
 #include "flyer/maker/maker_language.h"
 #include "flyer/maker/maker_rules.h"
@@ -114,7 +116,7 @@ TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
     connect(btSend, &QPushButton::clicked, this, &TfrmMaker::btSendClick);
     connect(btClose, &QPushButton::clicked, this, &TfrmMaker::btCloseClick);
 
-    auto* choices = new QHBoxLayout;
+    auto* choices = new QBoxLayout(QBoxLayout::LeftToRight);
     choices->addWidget(rgImgCompression);
     choices->addWidget(rgMaxImgSize);
     auto* fields = new QGridLayout;
@@ -127,29 +129,40 @@ TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
     colour->addWidget(btColor);
     colour->addWidget(Panel1);
     colour->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btSend);
-    buttons->addWidget(btClose);
-    auto* layout = new QVBoxLayout(this);
+    // The settings scroll up and down on a screen lower than they are; Create and Cancel stay in sight below.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new VerticalScrollArea(this);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
     layout->addWidget(Label2);
     layout->addLayout(choices);
     layout->addLayout(fields);
     layout->addLayout(colour);
     layout->addWidget(cbShowFilenames);
     layout->addWidget(chbOpenFolder);
-    layout->addLayout(buttons);
+    layout->addStretch();
+    const QMargins margins = layout->contentsMargins();
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(margins.left(), 0, margins.right(), margins.bottom());
+    buttons->addStretch();
+    buttons->addWidget(btSend);
+    buttons->addWidget(btClose);
+    outer->addLayout(buttons);
 
     showColor();
     ReadLanguageSilently(m_dictionary);
 
+    // On a screen too narrow for the two groups side by side, one stands above the other.
+    const QSize room = RoomForWindow(this);
+    const int chrome = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (content->minimumSizeHint().width() + chrome > room.width()) choices->setDirection(QBoxLayout::TopToBottom);
     // As wide as the intro's lines or the screen, whichever is less (the intro wraps to it); on a
     // screen too low for that, the choices stand in two columns.
-    const QSize room = RoomForWindow(this);
-    const QMargins margins = layout->contentsMargins();
     const int lines = Label2->fontMetrics().size(0, Label2->text()).width() + margins.left() + margins.right();
-    const int width = std::max(std::min(lines, room.width()), minimumSizeHint().width());
-    if (heightForWidth(width) > room.height()) {
+    const int width = std::max(std::min(lines, room.width() - chrome), content->minimumSizeHint().width());
+    if (content->heightForWidth(width) + btSend->sizeHint().height() + margins.bottom() > room.height()) {
         for (QButtonGroup* group : {ImgCompression, MaxImgSize}) {
             auto* grid = static_cast<QGridLayout*>(group->button(0)->parentWidget()->layout());
             for (int i = 0; i < int(group->buttons().size()); ++i) {
@@ -158,7 +171,11 @@ TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
             }
         }
     }
-    resize(width, std::max(heightForWidth(width), minimumSizeHint().height()));
+    scroll->setWidget(content);
+    outer->activate();
+    // As high as the settings at that width and the buttons below them, or what the screen holds.
+    const int height = content->heightForWidth(width) + std::max(outer->spacing(), 0) + buttons->sizeHint().height();
+    resize(QSize(width + chrome, height).boundedTo(room).expandedTo(minimumSizeHint()));
     KeepOnScreen(this);
 }
 

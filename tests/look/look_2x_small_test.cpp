@@ -27,7 +27,9 @@ TEST(Look2xSmallScreenTest, TheWindowsFitALowNarrowScreenWithALargeFont) {
         {QStringLiteral("rerozed"), QStringLiteral("scan-wizard"), QStringLiteral("scan-wizard-location"),
          QStringLiteral("scan-wizard-types"), QStringLiteral("scan-wizard-date-size"), QStringLiteral("scan-wizard-summary"),
          QStringLiteral("rotate"), QStringLiteral("slideshow-wizard"),
-         QStringLiteral("rerozed-slideshow"), QStringLiteral("options")});
+         QStringLiteral("rerozed-slideshow"), QStringLiteral("options"),
+         QStringLiteral("folder-structure"), QStringLiteral("flyer"),
+         QStringLiteral("conversion-wizard")});
     CoUninitialize();
 }
 

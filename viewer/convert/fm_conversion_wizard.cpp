@@ -14,14 +14,17 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/desktop/desktop_fonts.h"
 #include "platform/desktop/screen_fit.h"
 #include "platform/desktop/vertical_scroll_area.h"
+#include "platform/desktop/wrapping_button.h"
 #include "platform/routines/orvanta_routines.h"
 #include "platform/win/message_dialog.h"
 #include "platform/winwidgets/widget_handles.h"
@@ -53,6 +56,35 @@ QToolButton* PictureSample(const std::function<QIcon(const QColor&)>& picture, c
     return panel;
 }
 
+// A group box's title cannot wrap: on a narrow screen the title keeps what comes before its colon
+// and the rest becomes a wrapping note on top of the group's rows.
+void ShortenTitle(QGroupBox* group) {
+    const QString title = group->title();
+    const qsizetype colon = title.indexOf(QStringLiteral(": "));
+    if (colon < 0) return;
+    group->setTitle(title.left(colon));
+    auto* note = new QLabel(title.mid(colon + 2), group);
+    note->setWordWrap(true);
+    auto* grid = static_cast<QGridLayout*>(group->layout());
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rows, columns;
+    };
+    QList<Placed> items;
+    for (int i = 0; i < grid->count(); ++i) {
+        Placed placed{grid->itemAt(i), 0, 0, 0, 0};
+        grid->getItemPosition(i, &placed.row, &placed.column, &placed.rows, &placed.columns);
+        items.append(placed);
+    }
+    while (grid->count() > 0) grid->takeAt(0);
+    int columns = 1;
+    for (const Placed& placed : items) {
+        grid->addItem(placed.item, placed.row + 1, placed.column, placed.rows, placed.columns, placed.item->alignment());
+        columns = std::max(columns, placed.column + placed.columns);
+    }
+    grid->addWidget(note, 0, 0, 1, columns);
+}
+
 }  // namespace
 
 TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
@@ -77,7 +109,7 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     grbDownscale = Named(new QGroupBox(QStringLiteral("Downscale: Choose the maximum size of images"), this),
                          "grbDownscale");
     auto* size = new QGridLayout(grbDownscale);
-    rbDownscale = Named(new QRadioButton(QStringLiteral("Downscale all images to the following size")), "rbDownscale");
+    rbDownscale = Named(new WrappingRadioButton(QStringLiteral("Downscale all images to the following size")), "rbDownscale");
     rbDontChangeSize = Named(new QRadioButton(QStringLiteral("Don't change")), "rbDontChangeSize");
     rbDontChangeSize->setChecked(true);
     size->addWidget(rbDownscale, 0, 0, 1, 4);
@@ -152,12 +184,12 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     grbDestination = Named(new QGroupBox(QStringLiteral("Destination: Choose a destination folder"), this),
                            "grbDestination");
     auto* destination = new QGridLayout(grbDestination);
-    rbChangeFolder = Named(new QRadioButton(QStringLiteral("Copy files to this folder when done")), "rbChangeFolder");
+    rbChangeFolder = Named(new WrappingRadioButton(QStringLiteral("Copy files to this folder when done")), "rbChangeFolder");
     edLocation = Named(new QLineEdit, "edLocation");
     btBrowse = Named(new QPushButton(QStringLiteral("Browse")), "btBrowse");
     rbDontChangeDestFolder = Named(new QRadioButton(QStringLiteral("Don't change")), "rbDontChangeDestFolder");
     rbDontChangeDestFolder->setChecked(true);
-    cbPromptOverwrite = Named(new QCheckBox(QStringLiteral("Prompt me before overwriting files")), "cbPromptOverwrite");
+    cbPromptOverwrite = Named(new WrappingCheckBox(QStringLiteral("Prompt me before overwriting files")), "cbPromptOverwrite");
     cbPromptOverwrite->setChecked(true);
     destination->addWidget(rbChangeFolder, 0, 0, 1, 2);
     destination->addWidget(edLocation, 1, 0);
@@ -194,6 +226,33 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
 
     rbDownscaleClick();
+
+    // On a screen too narrow for the groups' rows, the titles wrap as notes and the rows stack.
+    const int chrome = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (std::max(content->minimumSizeHint().width() + chrome, ready->minimumSizeHint().width()) > RoomForWindow(this).width()) {
+        for (QGroupBox* group : {grbDownscale, grbRotate, grbType, grbDestination}) ShortenTitle(group);
+        // The size samples below the size's choices, not beside them.
+        size->removeItem(panels);
+        size->addLayout(panels, 8, 0, 1, 4);
+        size->setColumnStretch(3, 0);
+        // The rotations in two columns, each sample below its choice.
+        for (int i = 0; i < 4; ++i) {
+            QWidget* panel = grbRotate->findChild<QToolButton*>(QStringLiteral("pnRotate%1").arg(rotateTags[i]));
+            rotate->removeWidget(rotateButtons[i]);
+            rotate->removeWidget(panel);
+            rotate->addWidget(rotateButtons[i], 1 + (i / 2) * 2, i % 2);
+            rotate->addWidget(panel, 2 + (i / 2) * 2, i % 2, Qt::AlignLeft);
+        }
+        // The file types in three columns, each picture below its type.
+        for (int i = 0; i < 6; ++i) {
+            type->removeWidget(typeButtons[i]);
+            type->addWidget(typeButtons[i], 2 + (i / 3) * 2, i % 3);
+            if (i == 0) continue;
+            QWidget* icon = grbType->findChild<QToolButton*>(QStringLiteral("img%1").arg(typeButtons[i]->text()));
+            type->removeWidget(icon);
+            type->addWidget(icon, 3 + (i / 3) * 2, i % 3, Qt::AlignLeft);
+        }
+    }
 
     scroll->setWidget(content);
     // Its designed size or what the groups need, but never more than the screen holds.

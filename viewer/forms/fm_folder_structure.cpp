@@ -1,5 +1,7 @@
 #include "viewer/forms/fm_folder_structure.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -82,7 +84,7 @@ TfmFolderStructure::TfmFolderStructure(QWidget* owner)
     lbCaption->setFont(BoldFont(lbCaption->font(), 1.5));
     lMsg = label("lMsg", QStringLiteral("Please wait while Tavolin builds a directory database..."));
     lMsg->setWordWrap(true);
-    lMsg->setFixedWidth(425);
+    lMsg->setFixedWidth(MessageWidth());
     lMsg->setFixedHeight(lMsg->fontMetrics().lineSpacing() * 2 + 2);
     lMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbFound = label("lbFound", QStringLiteral("Folders:"));
@@ -94,6 +96,13 @@ TfmFolderStructure::TfmFolderStructure(QWidget* owner)
     lbFoundFilesNo->setMinimumWidth(120);
     lbNote = label("lbNote", QStringLiteral("To cancel this operation press the [Cancel] button."));
     Animate = new FolderSearchAnimation(panel);
+    // On a narrow screen at a large font the note wraps beside the animation, not past the screen.
+    const int noteWidth = MessageWidth() - Animate->width() - 12;
+    if (lbNote->sizeHint().width() > noteWidth) {
+        lbNote->setWordWrap(true);
+        lbNote->setFixedWidth(noteWidth);
+        lbNote->setFixedHeight(lbNote->heightForWidth(noteWidth));
+    }
     btCancel = new QPushButton(QStringLiteral("&Cancel"), panel);
     btCancel->setObjectName(QStringLiteral("btCancel"));
     connect(btCancel, &QPushButton::clicked, this, &TfmFolderStructure::btCancelClick);
@@ -119,9 +128,14 @@ TfmFolderStructure::TfmFolderStructure(QWidget* owner)
     grid->addWidget(btCancel, 5, 3, Qt::AlignRight);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(6, 1);
-    // Its designed size, or more when the desktop's font needs more room.
-    setFixedSize(QSize(450, 180).expandedTo(outer->minimumSize()));
+    // Its designed size, or more when the desktop's font needs more room, within the screen's.
+    setFixedSize(QSize(450, 180).boundedTo(RoomForWindow(this)).expandedTo(outer->minimumSize()));
     KeepOnScreen(this);
+}
+
+int TfmFolderStructure::MessageWidth() const {
+    // Its designed width, or what the screen leaves beside the panel's frame and margins.
+    return std::min(425, RoomForWindow(this).width() - 2 * 12 - 2 * 2);
 }
 
 void TfmFolderStructure::SetMsg(const QString& msg) {
@@ -159,7 +173,7 @@ void TfmFolderStructure::showEvent(QShowEvent* event) {
     m_folderCount = 0;
     lbFoundFoldersNo->setText(QStringLiteral("0"));
     ProgressBar->setValue(0);  // each scan starts the bar afresh
-    lMsg->setFixedWidth(425);
+    lMsg->setFixedWidth(MessageWidth());
     if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     QWidget::showEvent(event);
 }

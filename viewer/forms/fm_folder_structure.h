@@ -56,6 +56,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    int MessageWidth() const;
+
     bool m_prepared = false;
     bool m_cancelled = false;
     int m_folderCount = 0;
