@@ -130,12 +130,7 @@ TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
     colour->addWidget(Panel1);
     colour->addStretch();
     // The settings scroll up and down on a screen lower than they are; Create and Cancel stay in sight below.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new VerticalScrollArea(this);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(content);
+    const auto [outer, scroll, content, layout] = MakeScrollingBody(this);
     layout->addWidget(Label2);
     layout->addLayout(choices);
     layout->addLayout(fields);

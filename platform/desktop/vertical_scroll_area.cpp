@@ -1,6 +1,7 @@
 #include "platform/desktop/vertical_scroll_area.h"
 
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -31,6 +32,15 @@ QSize VerticalScrollArea::minimumSizeHint() const {
     // A few lines stay in sight however low the screen.
     const int lines = 6 * fontMetrics().height();
     return {content->minimumSizeHint().width() + chromeWidth(), std::min(lines, sizeHint().height())};
+}
+
+ScrollingBody MakeScrollingBody(QWidget* window) {
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new VerticalScrollArea(window);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    return {outer, scroll, content, new QVBoxLayout(content)};
 }
 
 }  // namespace kv

@@ -5,6 +5,8 @@
 // scrolls. Room for the scroll bar is kept, so the bar's coming never squeezes the content.
 #include <QScrollArea>
 
+class QVBoxLayout;
+
 namespace kv {
 
 class VerticalScrollArea : public QScrollArea {
@@ -17,5 +19,15 @@ public:
 private:
     int chromeWidth() const;
 };
+
+// A window whose body scrolls up and down while the rows added to `outer` below it stay in sight.
+// `layout` lays out `content`; hand `content` to `scroll` (setWidget) once it is filled.
+struct ScrollingBody {
+    QVBoxLayout* outer;
+    VerticalScrollArea* scroll;
+    QWidget* content;
+    QVBoxLayout* layout;
+};
+ScrollingBody MakeScrollingBody(QWidget* window);
 
 }  // namespace kv

@@ -91,12 +91,7 @@ TfmConversionWizard::TfmConversionWizard(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfmConversionWizard"));
     setWindowTitle(QStringLiteral("Conversion Wizard"));
     // The groups scroll when the screen is lower than they are (a laptop screen, a large font).
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new VerticalScrollArea(this);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(content);
+    const auto [outer, scroll, content, layout] = MakeScrollingBody(this);
 
     layout->addWidget(new QLabel(QStringLiteral("The Wizard will help you with repetitive tasks!"), this));
     auto* countRow = new QHBoxLayout;

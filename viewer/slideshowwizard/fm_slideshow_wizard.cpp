@@ -58,12 +58,7 @@ TfmSlideshowWizard::TfmSlideshowWizard(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfmSlideshowWizard"));
     setWindowTitle(QStringLiteral("Slideshow Wizard"));
     // The steps scroll when the screen is lower than they are (a laptop screen, a large font).
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new VerticalScrollArea(this);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(content);
+    const auto [outer, scroll, content, layout] = MakeScrollingBody(this);
     auto* heading = new QLabel(QStringLiteral("Making a slideshow is easy - just follow step 1 to 3 and you're done!"), this);
     const QFont bold = BoldFont(heading->font());
     heading->setFont(bold);
