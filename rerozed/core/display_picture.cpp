@@ -41,7 +41,10 @@ bool LoadJpeg(const QString& path, const std::function<QSize(QSize)>& shownSize,
 }  // namespace
 
 bool TakesGifPath(const QString& path) {
-    return QFileInfo(path).fileName().toLower().contains(QLatin1String(".gif"));
+    // The extension alone: "card.gif.jpg" is a JPEG.
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.mid(dot).toLower().contains(QLatin1String(".gif"));
 }
 
 bool LoadDisplayPicture(const QString& path, const std::function<QSize(QSize)>& shownSize,

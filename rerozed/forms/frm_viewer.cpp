@@ -609,6 +609,30 @@ void TfrmViewer::followMouseForMove(QObject* watched, QEvent* event) {
     }
 }
 
+bool TfrmViewer::isSloganClick(const QMouseEvent* mouse) {
+    // The line holds the mouse from press to release wherever it goes: a press dragged away
+    // and let go over the picture is no click.
+    const QPoint at = mouse->globalPosition().toPoint();
+    switch (mouse->type()) {
+    case QEvent::MouseButtonPress:
+        m_sloganPress = mouse->button() == Qt::LeftButton ? std::optional(at) : std::nullopt;
+        return false;
+    case QEvent::MouseMove:
+        if (m_sloganPress && (at - *m_sloganPress).manhattanLength() >= QApplication::startDragDistance())
+            m_sloganPress.reset();
+        return false;
+    case QEvent::MouseButtonRelease: {
+        if (mouse->button() != Qt::LeftButton) return false;
+        const bool click = m_sloganPress && (at - *m_sloganPress).manhattanLength() < QApplication::startDragDistance() &&
+                           lbSlogan->rect().contains(mouse->position().toPoint());
+        m_sloganPress.reset();
+        return click;
+    }
+    default:
+        return false;
+    }
+}
+
 void TfrmViewer::contextMenuEvent(QContextMenuEvent* event) { pmAction->popup(event->globalPos()); }
 
 bool TfrmViewer::handleKey(QKeyEvent* event) {
@@ -683,12 +707,11 @@ bool TfrmViewer::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (!qobject_cast<QWidget*>(watched) || static_cast<QWidget*>(watched)->window() != this) return false;
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
-        event->type() == QEvent::MouseButtonRelease)
-        followMouseForMove(watched, event);
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                       event->type() == QEvent::MouseButtonRelease;
+    if (mouse) followMouseForMove(watched, event);
     if (watched == lbSlogan) {
-        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            VisitTavolinsHomepageMnuClick();
+        if (mouse && isSloganClick(static_cast<QMouseEvent*>(event))) VisitTavolinsHomepageMnuClick();
         return false;
     }
     if (event->type() == QEvent::MouseButtonDblClick && isPicture(static_cast<QWidget*>(watched))) {

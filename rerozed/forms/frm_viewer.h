@@ -24,6 +24,7 @@ class QEventLoopLocker;
 class QFrame;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QToolButton;
 
 namespace kv::rerozed {
@@ -163,6 +164,8 @@ private:
     bool dragsWindow(const QWidget* widget) const;
     // A left press there that turns into a drag moves the window.
     void followMouseForMove(QObject* watched, QEvent* event);
+    // Follows the mouse on the info line: true for the release that ends a click on it.
+    bool isSloganClick(const QMouseEvent* mouse);
     // Activates the window again after a box of its own, so the keys come here.
     void takeKeysBack();
     void setScanningText(const QString& name);
@@ -194,6 +197,8 @@ private:
     // Where a left press that may become a move went down, in screen coordinates.
     std::optional<QPoint> m_movePress;
     std::function<void()> m_systemMove;
+    // Where a left press on the info line went down, until it moves past the drag distance.
+    std::optional<QPoint> m_sloganPress;
     PictureEditor m_editor;
     std::unique_ptr<EditDialogs> m_dialogs;
 };

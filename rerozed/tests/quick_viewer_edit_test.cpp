@@ -17,6 +17,7 @@
 #include <deque>
 #include <set>
 
+#include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
 #include "platform/win/message_dialog.h"
@@ -202,6 +203,38 @@ TEST_F(QuickViewerEditTest, SaveAsWritesTheTypeTheNameSays) {
         EXPECT_EQ(QDir(folder).entryList({QLatin1String(c.typed) + QLatin1Char('*')}, QDir::Files),
                   QStringList{QLatin1String(c.written)});
         EXPECT_EQ(window.session().Pictures.value(window.session().CurrentIndex), written);
+    }
+}
+
+// The extension alone picks the GIF reader: names Rerozed's own Save As makes ("card.gif" saved as
+// JPEG) open, show and edit as what they hold; a GIF in any case of its extension is still one.
+TEST_F(QuickViewerEditTest, OnlyTheExtensionSendsAPictureToTheGifReader) {
+    const QString pngFile = folder + QStringLiteral("/t.gif.png");
+    ASSERT_TRUE(Fixture(90, 60).save(pngFile, "PNG"));
+    kv::TGIFImage gif;
+    gif.AddFrame(Fixture(70, 50), 10);
+    const QString gifFile = folder + QStringLiteral("/still.GIF");
+    ASSERT_TRUE(gif.SaveToFile(gifFile));
+    const struct {
+        QString path;
+        QSize size;
+    } cases[] = {
+        {WriteJpeg(folder + QStringLiteral("/card.gif.jpg"), {110, 70}), {110, 70}},
+        {WriteJpeg(folder + QStringLiteral("/birthday.gifts.jpg"), {100, 75}), {100, 75}},
+        {pngFile, {90, 60}},
+        {gifFile, {70, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        messages.shown.clear();
+        window.display(c.path);
+        ASSERT_TRUE(texts().empty()) << texts().front().toStdString();
+        EXPECT_EQ(window.shownPicture().size(), c.size);
+        EXPECT_EQ(window.windowTitle(), c.path);
+        window.RotateMnuClick();
+        ASSERT_TRUE(texts().empty()) << texts().front().toStdString();
+        EXPECT_EQ(window.editor().picture().size(), c.size.transposed());
+        window.sbUndoClick();
     }
 }
 

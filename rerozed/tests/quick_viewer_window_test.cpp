@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QScopeGuard>
 #include <QFileDialog>
 #include <QTest>
@@ -211,6 +214,77 @@ TEST_F(QuickViewerWindowTest, OnlyADragOnThePictureOrTheBannersBackgroundMovesTh
         }
         window.pmAction->hide();
         ASSERT_TRUE(window.isVisible());
+    }
+
+    // At actual size the picture scrolls: a drag of its scroll bar's handle scrolls it and moves
+    // no window.
+    window.display(WriteJpeg(folder + QStringLiteral("/large.jpg"), {2400, 1800}));
+    window.FitToScreenMnu->trigger();
+    ASSERT_FALSE(window.FitToScreenMnu->isChecked());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QScrollBar* bar = window.ltPreview->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_All;
+    const QRect handleRect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    ASSERT_FALSE(handleRect.isEmpty());
+    const QPoint onHandle = bar->mapTo(&window, handleRect.center());
+    ASSERT_EQ(window.childAt(onHandle), bar);
+    moves = 0;
+    handle = window.windowHandle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, onHandle);
+    QTest::mouseMove(handle, onHandle + QPoint(0, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, onHandle + QPoint(0, 40));
+    QApplication::processEvents();
+    EXPECT_EQ(moves, 0);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(window.isVisible());
+}
+
+// The info line is a link: a press and release on it without a drag opens the web site; a press
+// dragged away from it, even back again, is no click.
+TEST_F(QuickViewerWindowTest, OnlyAClickOnTheInfoLineOpensTheWebSite) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder(QStringLiteral("window-info-drag"));
+    const QString a = WriteJpeg(folder + QStringLiteral("/a.jpg"), {600, 400});
+    const int far = QApplication::startDragDistance() + 1;
+    const int near = std::max(1, QApplication::startDragDistance() - 2);
+    const struct {
+        const char* what;
+        std::vector<QPoint> path;  // from the line's centre, where the mouse goes after the press
+        size_t opened;
+    } cases[] = {
+        {"a drag onto the picture", {{0, 40}, {0, 130}}, 0},
+        {"a drag along the line and back", {{far, 0}, {0, 0}}, 0},
+        {"a click that shakes a little", {{near, 0}}, 1},
+        {"a click", {{0, 0}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LateOpener opener;
+        kv::ScopedProgramStartService useOpener(opener);
+        TfrmViewer window;
+        window.setSystemMoveForTesting([] {});
+        window.setScreenSizeForTesting({1024, 768});
+        window.show();
+        window.start({a});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QWindow* handle = window.windowHandle();
+        const QPoint onLine = window.lbSlogan->mapTo(&window, window.lbSlogan->rect().center());
+        ASSERT_TRUE(window.ltPreview->isAncestorOf(window.childAt(onLine + QPoint(0, 130))));
+        // As a person does it, through the window system: the line keeps the mouse until the release.
+        QTest::mousePress(handle, Qt::LeftButton, {}, onLine);
+        for (const QPoint& step : c.path) QTest::mouseMove(handle, onLine + step);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, onLine + c.path.back());
+        QApplication::processEvents();
+        EXPECT_EQ(opener.requests.size(), c.opened);
+        EXPECT_TRUE(window.isVisible());
     }
 }
 
