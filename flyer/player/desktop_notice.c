@@ -1,9 +1,12 @@
+/* For syscall(). */
+#define _GNU_SOURCE
 #include "desktop_notice.h"
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 /* The length of the UTF-8 sequence at `s`, or 0 where it is not one (as GLib and Qt judge:
@@ -48,6 +51,16 @@ static void ShownText(const char* text, char* shown, size_t size) {
     shown[used] = '\0';
 }
 
+static void CloseAllAbove(int last) {
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, (unsigned)last + 1, ~0U, 0) == 0) return;
+#endif
+    /* Kernels before 5.9: each possible descriptor in turn, as far as a sane limit. */
+    long limit = sysconf(_SC_OPEN_MAX);
+    if (limit < 0 || limit > 65536) limit = 65536;
+    for (int fd = last + 1; fd < limit; ++fd) close(fd);
+}
+
 void KvReportStartFailure(const char* text) {
     fputs(text, stderr);
     fflush(stderr);
@@ -78,6 +91,8 @@ void KvReportStartFailure(const char* text) {
         dup2(nothing, STDOUT_FILENO);
         dup2(nothing, STDERR_FILENO);
     }
+    /* Nor any other descriptor: the flyer's own file is open here (the launcher hands it on). */
+    CloseAllAbove(STDERR_FILENO);
     /* execvp returns only when the program is not there (or cannot start): try the next. */
     for (size_t i = 0; i < sizeof programs / sizeof programs[0]; ++i)
         execvp(programs[i][0], (char* const*)programs[i]);

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,8 +33,10 @@ ProgramStartService* g_current = nullptr;
 // Starts the program detached (a grandchild that init adopts) with arguments that are bytes:
 // QProcess encodes them through Qt's own codec, which replaces the bytes of a name that is not
 // UTF-8, so the program would be handed a file that does not exist. Between fork and exec only
-// async-signal-safe calls are made. 0, or the errno that kept the program from starting.
-int StartDetachedWithBytes(const QString& program, const QStringList& arguments, const QString& workingFolder) {
+// async-signal-safe calls are made. With `programFd` set, the program is the file open there
+// (its name only argv[0]). 0, or the errno that kept the program from starting.
+int StartDetachedWithBytes(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                           int programFd = -1) {
     std::vector<QByteArray> storage{shell::PathToBytes(program)};
     for (const QString& argument : arguments) storage.push_back(shell::PathToBytes(argument));
     std::vector<char*> argv;
@@ -57,7 +60,8 @@ int StartDetachedWithBytes(const QString& program, const QStringList& arguments,
             int error = 0;
             if (!folder.isEmpty() && ::chdir(folder.constData()) != 0) error = errno;
             if (error == 0) {
-                ::execv(argv[0], argv.data());
+                if (programFd >= 0) ::fexecve(programFd, argv.data(), environ);
+                else ::execv(argv[0], argv.data());
                 error = errno;
             }
             [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
@@ -216,6 +220,15 @@ int OpenerExitResult(int waitStatus) {
     return SE_ERR_NOASSOC;
 }
 
+OpenedProgram::OpenedProgram(int fd) {
+    if (fd >= 0) m_fd = std::shared_ptr<const int>(new int(fd), [](const int* owned) {
+        ::close(*owned);
+        delete owned;
+    });
+}
+
+int ProgramStartService::startOpened(const OpenedProgram&, const ProgramStartRequest&) { return SE_ERR_ACCESSDENIED; }
+
 void ProgramStartService::startAndReport(const ProgramStartRequest& request, QObject*, StartOutcome outcome) {
     const int result = start(request);
     if (outcome) outcome(result);
@@ -257,6 +270,17 @@ int ProcessProgramStartService::start(const ProgramStartRequest& request) {
     return process.error() == QProcess::FailedToStart ? SE_ERR_ACCESSDENIED : SE_ERR_OOM;
 }
 
+int ProcessProgramStartService::startOpened(const OpenedProgram& program, const ProgramStartRequest& request) {
+    if (!program.isOpen()) return SE_ERR_FNF;
+    if (!request.workingFolder.isEmpty() && !shell::IsDirectoryPath(request.workingFolder)) return SE_ERR_PNF;
+    switch (StartDetachedWithBytes(request.file, request.arguments, request.workingFolder, program.fd())) {
+    case 0: return kShellExecuteOk;
+    case ENOMEM:
+    case EAGAIN: return SE_ERR_OOM;
+    default: return SE_ERR_ACCESSDENIED;
+    }
+}
+
 void ProcessProgramStartService::startAndReport(const ProgramStartRequest& request, QObject* context,
                                                 StartOutcome outcome) {
     if (!request.openDocument || !QCoreApplication::instance()) {
@@ -279,6 +303,14 @@ void ProcessProgramStartService::startAndReport(const ProgramStartRequest& reque
 int RecordingProgramStartService::start(const ProgramStartRequest& request) {
     started.push_back(request);
     return result;
+}
+
+int RecordingProgramStartService::startOpened(const OpenedProgram& program, const ProgramStartRequest& request) {
+    struct stat file {};
+    FileIdentity identity;
+    if (::fstat(program.fd(), &file) == 0) identity = {quint64(file.st_dev), quint64(file.st_ino)};
+    openedFiles.push_back(identity);
+    return start(request);
 }
 
 ProgramStartService& ProgramStarter() {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/win/scoped_override.h"
@@ -25,6 +26,22 @@ struct ProgramStartRequest {
     bool openDocument = false;  // open with the desktop's default application
 };
 
+// A program file its caller opened and checked, held open: it is started through this
+// descriptor, never looked up again by its name, so nothing done to the name after the check
+// changes what runs. The descriptor is close-on-exec (the program gets no copy of it) and closes
+// when the last copy of this goes.
+class OpenedProgram {
+public:
+    OpenedProgram() = default;
+    // Takes `fd` over; a negative one gives an empty program.
+    explicit OpenedProgram(int fd);
+    int fd() const { return m_fd ? *m_fd : -1; }
+    bool isOpen() const { return m_fd != nullptr; }
+
+private:
+    std::shared_ptr<const int> m_fd;
+};
+
 // The final result of a start, one of the shell's codes (above 32 for success).
 using StartOutcome = std::function<void(int shellResult)>;
 
@@ -34,6 +51,11 @@ public:
     virtual ~ProgramStartService() = default;
     // Starts without waiting; a document counts as opened once its opener has started.
     virtual int start(const ProgramStartRequest& request) = 0;
+    // Starts the program open at `program`, with the request's arguments and working folder
+    // (its `file` is the program's name, given to it as argv[0]); the name is not opened again.
+    // The shell's codes as for start(). This default starts nothing and answers
+    // SE_ERR_ACCESSDENIED: a service that starts programs must start them from the descriptor.
+    virtual int startOpened(const OpenedProgram& program, const ProgramStartRequest& request);
     // Starts and hands the final result to `outcome` on `context`'s thread, never blocking the
     // caller: for a document that is the opener's exit status, which says whether any program
     // took the document. Nothing is reported once `context` is gone. This default reports
@@ -45,6 +67,7 @@ public:
 class ProcessProgramStartService : public ProgramStartService {
 public:
     int start(const ProgramStartRequest& request) override;
+    int startOpened(const OpenedProgram& program, const ProgramStartRequest& request) override;
     void startAndReport(const ProgramStartRequest& request, QObject* context, StartOutcome outcome) override;
 };
 
@@ -55,7 +78,15 @@ int OpenerExitResult(int waitStatus);
 class RecordingProgramStartService : public ProgramStartService {
 public:
     int start(const ProgramStartRequest& request) override;
+    // Recorded in `started` like any start, and the file it would run in `openedFiles`.
+    int startOpened(const OpenedProgram& program, const ProgramStartRequest& request) override;
     std::vector<ProgramStartRequest> started;
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    std::vector<FileIdentity> openedFiles;  // one per startOpened, of the descriptor's file
     int result = kShellExecuteOk;
 };
 

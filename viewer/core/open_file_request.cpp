@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,32 +12,44 @@
 
 namespace kv::viewer {
 
-bool IsOwnFlyerProgram(const QString& path, uid_t user) {
+OpenedProgram OpenOwnFlyerProgram(const QString& path, uid_t user) {
     // Only a regular file is opened at all (a device is never touched), and then once, without
-    // following a link and without waiting on a pipe: what is checked is the file itself.
+    // following a link and without waiting on a pipe: what is checked is the file itself, and it
+    // stays open to be started.
     struct stat entry {};
-    if (!shell::StatPath(path, entry, false) || !S_ISREG(entry.st_mode)) return false;
+    if (!shell::StatPath(path, entry, false) || !S_ISREG(entry.st_mode)) return {};
     const QByteArray bytes = shell::PathToBytes(path);
-    const int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    OpenedProgram program(::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!program.isOpen()) return {};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user || !(st.st_mode & S_IXUSR)) return false;
+    if (::fstat(program.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user || !(st.st_mode & S_IXUSR))
+        return {};
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return false;
+    if (!file.open(program.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
     flyer::FlyerContents contents;
-    return flyer::ReadFlyerContents(file, &contents, nullptr);
+    if (!flyer::ReadFlyerContents(file, &contents, nullptr)) return {};
+    return program;
 }
 
-ProgramStartRequest OpenFileRequest(const QString& path) {
-    ProgramStartRequest request;
-    request.file = path;
-    if (IsOwnFlyerProgram(path, ::geteuid())) {
-        request.workingFolder = QFileInfo(path).absolutePath();
-        return request;  // a program, with an empty argument array
+OpenFileStart OpenFileRequest(const QString& path) {
+    OpenFileStart start;
+    start.request.file = path;
+    start.program = OpenOwnFlyerProgram(path, ::geteuid());
+    if (start.program.isOpen()) {
+        start.request.workingFolder = QFileInfo(path).absolutePath();
+        return start;  // a program, with an empty argument array
     }
-    request.openDocument = true;
-    return request;
+    start.request.openDocument = true;
+    return start;
+}
+
+void StartOpenFile(const OpenFileStart& start, QObject* context, StartOutcome outcome) {
+    if (!start.program.isOpen()) {
+        ProgramStarter().startAndReport(start.request, context, std::move(outcome));
+        return;
+    }
+    const int result = ProgramStarter().startOpened(start.program, start.request);
+    if (outcome) outcome(result);
 }
 
 }  // namespace kv::viewer

@@ -163,9 +163,9 @@ void TfmViewer::ExplorerListViewDblClick() {
             PlayFiles(0);
             if (rows.size() == 1) ExplorerTreeView->SelectPath(path);
         } else {
-            // A flyer made here runs as the program it is; whether a program took any other file
-            // is known only when the opener ends.
-            ProgramStarter().startAndReport(OpenFileRequest(path), this, [this](int result) { ReportOpenFailure(result); });
+            // A flyer made here runs as the program it is, started from the file that was checked;
+            // whether a program took any other file is known only when the opener ends.
+            StartOpenFile(OpenFileRequest(path), this, [this](int result) { ReportOpenFailure(result); });
         }
     });
 }

@@ -1,7 +1,10 @@
 #include <QDir>
 #include <QFile>
+#include <QObject>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include "platform/shell/tests/qstring_printer.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 #include "viewer/core/open_file_request.h"
 
 using namespace kv::viewer;
@@ -18,8 +22,7 @@ using namespace kv::viewer;
 namespace {
 
 // A flyer's bytes: a stand-in stub, one picture stream, the index and the trailer.
-QByteArray FlyerBytes(int32_t count = 1) {
-    const QByteArray stub("#!/bin/sh\nexit 0\n");
+QByteArray FlyerBytes(int32_t count = 1, const QByteArray& stub = "#!/bin/sh\nexit 0\n") {
     const QByteArray picture(100, 'j');
     kv::flyer::FlyerIndex index;
     index.entries.push_back({int32_t(stub.size()), int32_t(picture.size())});
@@ -69,14 +72,46 @@ TEST(OpenFileRequest, OnlyTheUsersOwnExecutableFlyerRunsAsAProgram) {
     };
     for (const Case& c : cases) {
         const QString path = c.make();
-        EXPECT_EQ(IsOwnFlyerProgram(path, c.user), c.runs) << c.what;
-        const kv::ProgramStartRequest request = OpenFileRequest(path);
+        EXPECT_EQ(OpenOwnFlyerProgram(path, c.user).isOpen(), c.runs) << c.what;
+        const OpenFileStart start = OpenFileRequest(path);
+        const kv::ProgramStartRequest& request = start.request;
         EXPECT_EQ(request.file, path) << c.what;
         if (c.user != me) continue;  // the request is always for the running user
+        EXPECT_EQ(start.program.isOpen(), c.runs) << c.what;
         EXPECT_EQ(request.openDocument, !c.runs) << c.what;
         EXPECT_TRUE(request.arguments.isEmpty()) << c.what;
         if (c.runs) {
             EXPECT_EQ(request.workingFolder, folder) << c.what;
         }
     }
+}
+
+// In a folder others may write, another user may put his program under the flyer's name right
+// after the check: what starts is still the flyer that was checked, in its folder.
+TEST(OpenFileRequest, TheFlyerThatWasCheckedRunsThoughItsNameChangesAfterTheCheck) {
+    const QString folder = kv::test::Sandbox::instance().makeFolder("open-file-swap");
+    QFile standIn(QStringLiteral(KV_FLYER_STAND_IN));
+    ASSERT_TRUE(standIn.open(QIODevice::ReadOnly));
+    const QByteArray program = standIn.readAll();
+    const QString flyer = WriteWithMode(folder + "/Holiday.exe", FlyerBytes(1, program), 0755);
+    const QString others = WriteWithMode(folder + "/other.exe", FlyerBytes(1, program), 0755);
+    struct stat checked {};
+    ASSERT_EQ(::stat(QFile::encodeName(flyer).constData(), &checked), 0);
+
+    const OpenFileStart start = OpenFileRequest(flyer);
+    ASSERT_TRUE(start.program.isOpen());
+    ASSERT_EQ(::renameat2(AT_FDCWD, QFile::encodeName(flyer).constData(), AT_FDCWD,
+                          QFile::encodeName(others).constData(), RENAME_EXCHANGE),
+              0);
+    kv::ProcessProgramStartService processes;
+    kv::ScopedProgramStartService useProcesses(processes);
+    QObject context;
+    int result = -1;
+    StartOpenFile(start, &context, [&](int shellResult) { result = shellResult; });
+    EXPECT_EQ(result, kv::kShellExecuteOk);
+    QFile ran(folder + "/ran.txt");
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return ran.exists(); }, 10000));
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ran.readAll().trimmed().toStdString(),
+              QStringLiteral("%1 %2").arg(quint64(checked.st_dev)).arg(quint64(checked.st_ino)).toStdString());
 }

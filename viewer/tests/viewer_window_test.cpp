@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <dlfcn.h>
 
 #include <chrono>
@@ -303,6 +305,7 @@ TEST_F(ViewerWindowTest, DoubleClickRunsTheUsersOwnFlyerAndOpensOtherExecutables
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         starter.started.clear();
+        starter.openedFiles.clear();
         const QString path = folder + "/" + c.name;
         list->SetSelectedRows({RowOf(list, path)});
         window.ExplorerListViewDblClick();
@@ -311,8 +314,13 @@ TEST_F(ViewerWindowTest, DoubleClickRunsTheUsersOwnFlyerAndOpensOtherExecutables
         EXPECT_EQ(request.file, path);
         EXPECT_EQ(request.openDocument, !c.runs);
         EXPECT_TRUE(request.arguments.isEmpty());
+        // A flyer is started from the file that was checked, a document by its name.
+        ASSERT_EQ(starter.openedFiles.size(), c.runs ? 1u : 0u);
         if (c.runs) {
             EXPECT_EQ(request.workingFolder, folder);
+            struct stat file {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &file), 0);
+            EXPECT_EQ(starter.openedFiles[0].inode, quint64(file.st_ino)) << "not the file that was checked";
         }
     }
     EXPECT_TRUE(messages.shown.empty());

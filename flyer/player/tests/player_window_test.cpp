@@ -516,4 +516,53 @@ TEST(PlayerProgramTest, StartFailureWithoutATerminalIsShownOnTheDesktop) {
         << calls[0].join(' ').toStdString();
 }
 
+// The message program that tells a start failure holds no descriptor of the flyer's: it gets
+// the three standard ones (and the script its own file) and nothing the flyer had open.
+TEST(PlayerProgramTest, TheMessageProgramGetsNoDescriptorOfTheFlyer) {
+    const QByteArray stub = ReadAll(BuiltStub());
+    const QDir folder(kv::test::Sandbox::instance().makeFolder("notice-descriptors"));
+    const QString cut = WriteProgram(folder.filePath("cut.exe"), stub.left(ExtentOf(stub).launcherEnd + 32 + 100));
+    const QDir programs(kv::test::Sandbox::instance().makeFolder("notice-descriptors-programs"));
+    const QString seen = programs.filePath("descriptors.txt");
+    WriteProgram(programs.filePath("zenity"),
+                 QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\nfor fd in /proc/$$/fd/*; do printf '%s %s\\n' \"${fd##*/}\" "
+                                "\"$(readlink \"$fd\")\"; done > '%1.part'\nmv '%1.part' '%1'\n")
+                     .arg(seen)
+                     .toUtf8());
+    const ProgramRun run = RunProgram(cut, {}, OnADesktop(programs.path()));
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return QFile::exists(seen); }));
+    const QString descriptors = QString::fromUtf8(ReadAll(seen));
+    EXPECT_FALSE(descriptors.contains(QStringLiteral("cut.exe"))) << descriptors.toStdString();
+    EXPECT_TRUE(descriptors.contains(QStringLiteral("0 /dev/null"))) << descriptors.toStdString();
+}
+
+// Viewer starts a flyer from the descriptor it checked, whatever its name names by then: the
+// flyer still finds its own file and shows its own pictures.
+TEST(PlayerProgramTest, AFlyerStartedFromItsDescriptorShowsItsOwnPictures) {
+    const QByteArray stub = ReadAll(BuiltStub());
+    const QString flyer = WriteFlyer(stub, {Jpeg(40, 30), Jpeg(50, 30), Jpeg(60, 30)}, QStringLiteral("three.exe"));
+    const QString other = WriteFlyer(stub, {Jpeg(40, 30)}, QStringLiteral("one.exe"));
+    const int checked = ::open(QFile::encodeName(flyer).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(checked, 0);
+    ASSERT_EQ(::renameat2(AT_FDCWD, QFile::encodeName(flyer).constData(), AT_FDCWD, QFile::encodeName(other).constData(),
+                          RENAME_EXCHANGE),
+              0);
+    QProcess process;
+    // The child runs the descriptor in place of the program QProcess names, with QProcess's pipes.
+    process.setChildProcessModifier([checked] {
+        char name[] = "three.exe";
+        char list[] = "--list";
+        char* argv[] = {name, list, nullptr};
+        ::fexecve(checked, argv, environ);
+        ::_exit(126);
+    });
+    process.start(QStringLiteral("/bin/false"), {});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ::close(checked);
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(output.split('\n').value(0), QStringLiteral("count 3")) << output.toStdString();
+}
+
 }  // namespace

@@ -131,6 +131,37 @@ TEST(Services, ProgramStartReportsWhatFailed) {
     EXPECT_EQ(starter.start({plain.fileName(), {}, {}, false}), kv::SE_ERR_ACCESSDENIED);
 }
 
+// A program started from its descriptor runs in the working folder with its arguments; what
+// keeps it from starting is told with the same codes as a start by name.
+TEST(Services, AProgramStartedFromItsDescriptorRunsOrSaysWhatFailed) {
+    QTemporaryDir dir;
+    kv::ProcessProgramStartService starter;
+    const kv::OpenedProgram shell(::open("/bin/sh", O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(shell.isOpen());
+    EXPECT_EQ(starter.startOpened(shell, {"sh", {"-c", "pwd > out.part && mv out.part out"}, dir.path(), false}),
+              kv::kShellExecuteOk);
+    QFile written(dir.path() + "/out");
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return written.exists(); }, 10000));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().trimmed(), QFile::encodeName(dir.path()));
+
+    const QString plainPath = dir.path() + "/plain.txt";
+    kv::test::WriteFile(plainPath, "not a program");
+    const struct {
+        const char* what;
+        kv::OpenedProgram program;
+        QString folder;
+        int result;
+    } cases[] = {
+        {"nothing open", kv::OpenedProgram(), dir.path(), kv::SE_ERR_FNF},
+        {"a missing working folder", shell, dir.path() + "/gone", kv::SE_ERR_PNF},
+        {"a file without execute rights",
+         kv::OpenedProgram(::open(QFile::encodeName(plainPath).constData(), O_RDONLY | O_CLOEXEC)), dir.path(),
+         kv::SE_ERR_ACCESSDENIED},
+    };
+    for (const auto& c : cases) EXPECT_EQ(starter.startOpened(c.program, {"x", {}, c.folder, false}), c.result) << c.what;
+}
+
 // A web address goes to the opener as it is; only a path is looked for on disk.
 TEST(Services, AWebAddressGoesToTheOpenerUnchecked) {
     kv::test::FakeOpener opener(0);
