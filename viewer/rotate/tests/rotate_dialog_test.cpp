@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/shell/tests/qstring_printer.h"
 #include "platform/win/message_dialog.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
