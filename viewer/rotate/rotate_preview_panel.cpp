@@ -10,9 +10,8 @@ constexpr int kFocusFrame = 3;  // wide enough to be seen beside the chosen prev
 }
 
 RotatePreviewPanel::RotatePreviewPanel(QWidget* parent) : QFrame(parent) {
+    // The frame is drawn in the margin of the panel's layout, wider than it.
     setFocusPolicy(Qt::StrongFocus);
-    // The frame is drawn inside the margin, never over the picture.
-    setContentsMargins(kFocusFrame, kFocusFrame, kFocusFrame, kFocusFrame);
 }
 
 void RotatePreviewPanel::keyPressEvent(QKeyEvent* event) {
