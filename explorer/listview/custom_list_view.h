@@ -38,8 +38,22 @@ public:
         const bool sameKey = m_typed.count(m_typed.front()) == m_typed.size();
         onKeyboardSearch(sameKey ? m_typed.left(1) : m_typed, sameKey);
     }
+    // Makes `current` the view's current item and `rangeStart` the item a Shift range of the
+    // view's own keys (Home, End, the page keys) starts from, leaving the selection as it is: for
+    // an owner that moves the selection itself.
+    void SetCursor(const QModelIndex& rangeStart, const QModelIndex& current) {
+        if (!this->selectionModel()) return;
+        m_cursorOnly = true;
+        this->setCurrentIndex(rangeStart);  // a move without a selection command starts the range there
+        m_cursorOnly = false;
+        this->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    }
 
 protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override {
+        if (m_cursorOnly) return QItemSelectionModel::NoUpdate;
+        return ItemView::selectionCommand(index, event);
+    }
     void startDrag(Qt::DropActions supportedActions) override {
         if (onStartDrag) onStartDrag();
         else ItemView::startDrag(supportedActions);
@@ -55,6 +69,7 @@ protected:
 private:
     QString m_typed;
     QElapsedTimer m_typing;
+    bool m_cursorOnly = false;
 };
 
 class ExplorerIconView : public ExplorerItemView<QListView> {

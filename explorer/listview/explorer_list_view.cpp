@@ -386,9 +386,12 @@ void TGXExplorerListView::RefreshView() {
                 SHGetDataFromIDList(m_folder, match.id, data);  // zero-filled when it fails
                 if (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) gone = true;
             }
+            // Under scan criteria a listed file is judged again, by the rule a new one meets: one
+            // that grew or shrank past a bound goes.
+            const bool found = match.data.dwFileAttributes != INVALID_FILE_ATTRIBUTES;
+            if (!gone && JudgedByContent() && !MatchRefreshRules(match.id, found ? &match.data : nullptr)) gone = true;
             // A file replaced under its name (written aside, then renamed over) keeps its row.
-            if (!gone && match.data.dwFileAttributes != INVALID_FILE_ATTRIBUTES && entry->Listed)
-                NoteFileData(index, match.data);
+            if (!gone && found && entry->Listed) NoteFileData(index, match.data);
         }
         if (!gone) continue;
         m_totalSize -= entry->SizeKB;

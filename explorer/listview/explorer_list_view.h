@@ -322,6 +322,8 @@ private:
     // Whether a child that a refresh or a shell event brings may join the list: the masks and the
     // scan criteria in force, as a listing of the folder applies them.
     bool MatchRefreshRules(const shell::ItemIdList& child, const shell::FindData* findData) const;
+    // Scan criteria are in force: a file's size or date decides whether it is listed.
+    bool JudgedByContent() const { return !m_wizardFilters.isEmpty() || !m_listedCriteria.isEmpty(); }
     QString ChildPath(const shell::ItemIdList& child) const;
     bool ChildHasPath(const shell::ItemIdList& child) const;
     DetailRequest DetailRequestOf(const TGXItemData& entry) const;

@@ -143,6 +143,11 @@ void TGXExplorerListView::ApplyFolderChanges(TGXFolderChanges changes) {
         ++m_changeRefreshes;
         RefreshView();
     } else if (changes & (fcSize | fcAttributes | fcLastWrite)) {
+        // Under scan criteria a changed size or date may let a file in or out, as it would a new one.
+        if (JudgedByContent()) {
+            ++m_changeRefreshes;
+            RefreshView();
+        }
         RefreshDetails();
     }
 }

@@ -146,6 +146,9 @@ public:
     void lbFileFormatsClick(QLabel* label);
     // Loads one set of masks into the list view's filters when it does not hold it (or forced).
     void ApplyKindFilters(FilterSet set, bool forced);
+    // The general masks (none while filters are off), without the scan wizard's criteria: what a
+    // folder change and a plain subfolder scan list by.
+    void UsePlainFilters();
 
     // Subfolder scan (fm_viewer_folder_scan.cpp). ScanFolderTree walks the folders below root with a window
     // of its own (the scan-starting commands are off meanwhile), then lists them all in the file

@@ -32,12 +32,6 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
         sbScanSubFolders->setStatusTip(scanHint);
         ClearPreview();
         m_scannedFolder.clear();
-        if (FiltersDisabled) {
-            ExplorerListView->Filters().Clear();
-            Filters.FiltersCleared();
-        } else {
-            ApplyKindFilters(fsGeneral, false);
-        }
         {
             BusySwitch::Off busy(PreviewEvents);
             ExplorerListView->SetClearBeforeFill(true);
@@ -45,7 +39,7 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
             ExplorerListView->SetFolderTypes(ftFolders | ftNonFolders);
         }
         // The criteria of a single-folder wizard run end with its folder.
-        ExplorerListView->SetWizardFilters({});
+        UsePlainFilters();
         QString current;
         ExplorerTreeView->GetSelectedPath(current);
         TGXTreeNode* selected = ExplorerTreeView->Selected();
@@ -63,6 +57,16 @@ void TfmViewer::ExplorerTreeViewChange(TGXTreeNode* node) {
         // remembered by its name, which is how it is found again.
         if (HistoryTag == 0 && m_history) m_history->AddFolder(path.isEmpty() && selected ? selected->Text : path);
     });
+}
+
+void TfmViewer::UsePlainFilters() {
+    if (FiltersDisabled) {
+        ExplorerListView->Filters().Clear();
+        Filters.FiltersCleared();
+    } else {
+        ApplyKindFilters(fsGeneral, false);
+    }
+    ExplorerListView->SetWizardFilters({});
 }
 
 void TfmViewer::ExplorerTreeViewClick() {

@@ -12,6 +12,7 @@
 
 #include "explorer/listview/explorer_list_view.h"
 #include "explorer/treeview/explorer_tree_view.h"
+#include "platform/shell/native_path.h"
 #include "platform/win/message_dialog.h"
 #include "viewer/core/directory_scanner.h"
 #include "viewer/core/viewer_texts.h"
@@ -49,6 +50,9 @@ void TfmViewer::sbScanSubFoldersClick() {
                                   MsgDlgType::Information, mbYes | mbNo);
     // A node without a file-system path has nothing to walk.
     if (answer != mrYes || !ExplorerTreeView->Selected() || path.isEmpty()) return;
+    // A plain scan lists what the masks admit, whatever a scan wizard run left in the list.
+    UsePlainFilters();
+    lFolder->setText(FolderTitleText(shell::DisplayTextOfPath(path)));
     ScanFolderTree(path);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 #include "explorer/listview/explorer_list_view.h"
 #include "viewer/core/thumb_selection.h"
 #include "viewer/forms/fm_viewer.h"
@@ -73,6 +75,8 @@ bool ThumbKeys::ExplorerListViewKeyDown(int key, Qt::KeyboardModifiers modifiers
     // follows it unless Shift is held.
     if (s.selected[size_t(target)]) w.ExplorerListViewSelectItem(target, true);
     w.FocusIndex = s.focus;
+    // The list's own keys (Home, End, a Shift range of them) go on from the cell reached.
+    SetCursor(target);
     ScrollIntoView(target);
     return true;
 }
@@ -90,6 +94,15 @@ void ThumbKeys::ExplorerListViewMouseDown(Qt::KeyboardModifiers modifiers, int x
         ScrollIntoView(index);
     }
     w.FocusIndex = s.focus;
+    SetCursor(index);
+}
+
+void ThumbKeys::SetCursor(int row) {
+    auto* view = w.ExplorerListView->IconView();
+    QAbstractItemModel* model = view->model();
+    if (!model) return;
+    if (row < 0 || row >= model->rowCount()) return;
+    view->SetCursor(model->index(std::clamp(w.AnchorIndex, 0, model->rowCount() - 1), 0), model->index(row, 0));
 }
 
 void ThumbKeys::ScrollIntoView(int row) {

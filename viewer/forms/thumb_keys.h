@@ -23,6 +23,8 @@ protected:
 
 private:
     void ScrollIntoView(int row);
+    // The list's current item becomes `row`, and its own Shift ranges start at the anchor.
+    void SetCursor(int row);
 
     TfmViewer& w;
 };

@@ -25,6 +25,7 @@
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
 #include "platform/shell/native_path.h"
+#include "viewer/rotate/rotate_preview_panel.h"
 
 namespace kv::viewer {
 namespace {
@@ -61,7 +62,8 @@ TfrmRotate::TfrmRotate(QWidget* parent) : QDialog(parent), m_previewSize(kPrevie
     // 0 top left, 90 top right, 180 bottom right, 270 bottom left.
     const QPoint cells[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (int i = 0; i < 4; ++i) {
-        panels[i] = new QFrame(grbImgRotate);
+        auto* panel = new RotatePreviewPanel(grbImgRotate);
+        panels[i] = panel;
         panels[i]->setObjectName(QString::fromLatin1(kPanelNames[i]));
         panels[i]->setAutoFillBackground(true);
         panels[i]->setProperty("Tag", kTags[i]);
@@ -77,6 +79,14 @@ TfrmRotate::TfrmRotate(QWidget* parent) : QDialog(parent), m_previewSize(kPrevie
         panels[i]->installEventFilter(this);
         images[i]->installEventFilter(this);
         grid->addWidget(panels[i], cells[i].x(), cells[i].y());
+        panel->setAccessibleName(QString::fromUtf8(kDegrees[i]));
+        connect(panel, &RotatePreviewPanel::chosen, this, [this, i] { ChangePanelColor(kTags[i]); });
+        // The arrows move to the preview beside, above or below in the grid; at its edge they stay.
+        connect(panel, &RotatePreviewPanel::stepped, this, [this, i, cells](int across, int down) {
+            const QPoint to(cells[i].x() + down, cells[i].y() + across);
+            for (int j = 0; j < 4; ++j)
+                if (cells[j] == to) panels[j]->setFocus(Qt::OtherFocusReason);
+        });
     }
     auto* groupLayout = new QVBoxLayout(grbImgRotate);
     groupLayout->addWidget(note);
@@ -96,6 +106,12 @@ TfrmRotate::TfrmRotate(QWidget* parent) : QDialog(parent), m_previewSize(kPrevie
     btnCancel->setToolTip(QStringLiteral("Close window without making changes"));
     connect(btnSave, &QPushButton::clicked, this, &TfrmRotate::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Tab goes round the previews in the order of their turns, then to the buttons.
+    setTabOrder(panels[0], panels[1]);
+    setTabOrder(panels[1], panels[2]);
+    setTabOrder(panels[2], panels[3]);
+    setTabOrder(panels[3], btnSave);
+    setTabOrder(btnSave, btnCancel);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lbSaving);

@@ -189,5 +189,44 @@ TEST_F(ScanWizardWindowTest, AFileWrittenIntoAListedFolderJoinsOnlyWhenItPassesT
         EXPECT_EQ(ListedNames(), expected);
         EXPECT_EQ(window.lFolder->text(), "Corvane Wizard");
         EXPECT_EQ(window.lCount->text(), QStringLiteral("Files: %1").arg(expected.size()));
+
+        // Another folder opened: the criteria are gone, and a new file there that fails them shows.
+        const QString other = kv::test::Sandbox::instance().makeFolder(subfolders ? "criteria-tree-next" : "criteria-one-next");
+        kv::test::WriteFile(other + "/IMG_OLD.JPG", QByteArray(1024, 'j'));
+        window.ExplorerTreeView->SelectPath(other);
+        ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == other && ListedNames() == QStringList{"IMG_OLD.JPG"}; }));
+        kv::test::WriteFile(other + "/NEWFILE.JPG", QByteArray(1024, 'j'));
+        EXPECT_TRUE(WaitUntil([&] { return ListedNames().contains("NEWFILE.JPG"); }))
+            << ListedNames().join(", ").toStdString();
     }
+}
+
+// A plain "Scan subfolders" after a wizard run on one folder lists what the general masks admit:
+// the run's name criterion and its masks end with it.
+TEST_F(ScanWizardWindowTest, APlainSubfolderScanAfterAWizardRunListsEveryFile) {
+    const QString root = kv::test::Sandbox::instance().makeFolder("plain-after-wizard");
+    QDir(root).mkpath("s");
+    for (const char* name : {"IMG_1.JPG", "OTHER.JPG", "s/IMG_2.JPG", "s/OTHER2.JPG"})
+        kv::test::WriteFile(root + "/" + QString::fromLatin1(name), QByteArray(1024, 'j'));
+    window.ExplorerTreeView->SelectPath(root);
+    ASSERT_TRUE(WaitUntil([&] { return window.ExplorerListView->Directory() == root; }));
+    RunWizard([&](TfrmScanWizard& wizard) {
+        wizard.btnNext->click();
+        wizard.cbOpenCurrentDirectory->click();
+        wizard.cbScanSubfolders->setChecked(false);
+        wizard.btnNext->click();
+        wizard.edFilename->setText("IMG");
+        wizard.btnNext->click();
+        wizard.btnNext->click();
+        wizard.btnFinish->click();
+    });
+    ASSERT_EQ(ListedNames(), QStringList{"IMG_1.JPG"});
+
+    messages.answers = {kv::mrYes};
+    window.sbScanSubFolders->click();
+    ASSERT_TRUE(WaitUntil([&] { return !window.ExplorerListView->IterationRunning() && !window.Walking(); }));
+    EXPECT_EQ(ListedNames(), (QStringList{"IMG_1.JPG", "IMG_2.JPG", "OTHER.JPG", "OTHER2.JPG"}));
+    EXPECT_EQ(window.lCount->text(), "Files: 4");
+    EXPECT_EQ(window.lFolder->text(), "Folder: " + root);
+    EXPECT_EQ(window.Filters.ListViewTag(), KindFilters::GeneralLoaded);
 }

@@ -56,12 +56,14 @@ TEST(ShippedViewer, RightClickShowsTheVerbsAndALargePasteShowsItsProgress) {
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "Viewer wrote no report";
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << lines.join(" / ").toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.join(" / ").toStdString();
     ASSERT_TRUE(lines[0].startsWith("menu: ")) << lines[0].toStdString();
     const QStringList items = lines[0].mid(6).split('|');
     for (const char* verb : {"Open", "Cut", "Copy", "Delete", "Rename", "Properties"})
         EXPECT_TRUE(items.contains(verb)) << verb << " missing from " << lines[0].toStdString();
-    EXPECT_EQ(lines[1], "progress: Copying");
+    // An entry of the menu runs its verb: Copy puts the picture on the clipboard.
+    EXPECT_EQ(lines[1], "chosen: Copy -> " + folder + "/picture.jpg");
+    EXPECT_EQ(lines[2], "progress: Copying");
     // The cancelled copy leaves nothing behind.
     EXPECT_EQ(QDir(folder + "/copies").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());

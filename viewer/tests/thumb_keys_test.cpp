@@ -111,3 +111,45 @@ TEST_F(ThumbKeysTest, DownAndShiftClickReachTheCellDrawnBelowAtEveryWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+QList<int> Rows(int first, int last) {
+    QList<int> rows;
+    for (int i = first; i <= last; ++i) rows.append(i);
+    return rows;
+}
+
+}  // namespace
+
+// The list's own keys (Home, End and their Shift ranges) go on from the cell the arrows reached,
+// in the thumbnail grid, which the window steers itself, and in the icon view, which the list
+// steers alone.
+TEST_F(ThumbKeysTest, HomeEndAndShiftRangesGoOnFromTheCellTheArrowsReached) {
+    for (const int style : {5, 1}) {  // the View menu's Thumbnails and Large Icons
+        SCOPED_TRACE(style == 5 ? "thumbnails" : "large icons");
+        window->ThumbnailsMnuClick(style);
+        auto* view = list->IconView();
+        view->setFocus();
+        press(Qt::Key_End, Qt::NoModifier);
+        press(Qt::Key_Home, Qt::NoModifier);
+        press(Qt::Key_Right, Qt::NoModifier);
+        press(Qt::Key_Right, Qt::NoModifier);
+        ASSERT_EQ(list->SelectedRows(), QList<int>({2}));
+        EXPECT_EQ(view->currentIndex().row(), 2);
+        press(Qt::Key_Shift, Qt::ShiftModifier);
+        press(Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_EQ(list->SelectedRows(), Rows(2, kPictures - 1));
+
+        press(Qt::Key_Home, Qt::NoModifier);
+        press(Qt::Key_Right, Qt::NoModifier);
+        press(Qt::Key_Right, Qt::NoModifier);
+        press(Qt::Key_Home, Qt::NoModifier);
+        EXPECT_EQ(list->SelectedRows(), QList<int>({0})) << "Home after the arrows";
+        // A range the arrows made goes on from its anchor.
+        press(Qt::Key_Right, Qt::NoModifier);
+        press(Qt::Key_Right, Qt::ShiftModifier);
+        press(Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_EQ(list->SelectedRows(), Rows(1, kPictures - 1)) << "Shift+End after Shift+Right";
+    }
+}

@@ -4,6 +4,10 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -117,8 +121,29 @@ void VerbsProbe::noteMenu() {
     for (const QAction* action : menu->actions())
         if (!action->isSeparator()) items << action->text().remove(QLatin1Char('&'));
     m_report << QStringLiteral("menu: ") + items.join(QLatin1Char('|'));
-    menu->close();
-    later(&VerbsProbe::paste);
+    // The entry runs its verb: Copy, chosen as a person chooses it, puts the file on the clipboard.
+    QApplication::clipboard()->clear();
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Copy")) copy = action;
+    if (!copy) {
+        m_report << QStringLiteral("chosen: no Copy entry");
+        menu->close();
+        later(&VerbsProbe::paste);
+        return;
+    }
+    menu->setActiveAction(copy);
+    QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &choose);
+    // The menu's loop ends and the verb runs once this tick is over.
+    QTimer::singleShot(0, this, [this] {
+        QStringList copied;
+        if (const QMimeData* data = QApplication::clipboard()->mimeData())
+            for (const QUrl& url : data->urls()) copied << url.toLocalFile();
+        m_report << QStringLiteral("chosen: Copy -> ") + copied.join(QLatin1Char('|'));
+        later(&VerbsProbe::paste);
+    });
+    m_step = Step::Busy;
 }
 
 void VerbsProbe::paste() {

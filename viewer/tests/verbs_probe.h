@@ -1,8 +1,8 @@
 #pragma once
 // A check of the program as built, linked only into viewer_verbs_probe: Viewer's own main and
 // libraries with this added, never into Viewer itself. With KESTROVA_VERBS_PROBE naming a report
-// file, it right-clicks the first picture of the folder the window opened at start and notes the
-// menu that comes up, then copies the first other file into the first subfolder and notes the
+// file, it right-clicks the first picture of the folder the window opened at start, notes the
+// menu that comes up, chooses its Copy and notes what reached the clipboard, then copies the first other file into the first subfolder and notes the
 // progress window of that paste (cancelling it once it shows). It writes the report and quits.
 #include <QElapsedTimer>
 #include <QObject>

@@ -205,5 +205,30 @@ TEST(ListChangeNotify, AFileWhoseNameIsNotUtf8KeepsItsSizeWhenAddedByAnEvent) {
     ::unlink(shell::PathToBytes(path).constData());  // the sandbox's own removal cannot name it
 }
 
+// Under a size criterion a listed file whose size changes is judged again as a new file would
+// be: one that shrinks below the bound leaves, one that grows past it joins; with the criteria of
+// one folder and with those a multi-folder listing left on its last folder.
+TEST(ListChangeNotify, UnderASizeCriterionAFileWhoseSizeChangesIsJudgedAgain) {
+    for (const bool listing : {false, true}) {
+        SCOPED_TRACE(listing ? "after a multi-folder listing" : "one folder");
+        const QString dir = MakeFolder(listing ? "notify-size-listing" : "notify-size-folder", {});
+        RunShell(dir, QStringLiteral("truncate -s 3K big.jpg && truncate -s 1K small.jpg"));
+        TGXExplorerListView view;
+        view.SetWizardFilters({QStringLiteral("WizardFileSize>=2")});
+        if (listing) {
+            view.IterateFolders({dir + QLatin1Char('/')});
+            ASSERT_TRUE(WaitUntil([&] { return !view.IterationRunning() && !view.Iterating(); }));
+        } else {
+            view.SetDirectory(dir);
+        }
+        ASSERT_EQ(RowNames(view), QStringList{QStringLiteral("big.jpg")});
+        ASSERT_EQ(view.WatchCount(), 1);
+
+        RunShell(dir, QStringLiteral("truncate -s 1K big.jpg && truncate -s 4K small.jpg"));
+        EXPECT_TRUE(WaitUntil([&] { return RowNames(view) == QStringList{QStringLiteral("small.jpg")}; }, 5000))
+            << RowNames(view).join(QStringLiteral(", ")).toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace kv::explorer

@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QScreen>
+#include <QSet>
+#include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "platform/graphics/jpeg_image.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/when_modal.h"
 #include "viewer/print/print_command.h"
 
@@ -49,6 +53,37 @@ QStringList ToolbarFaults(QPrintPreviewDialog& preview) {
     return faults;
 }
 
+// The toolbar commands that Tab does not reach from the first one, on every row: a row the
+// preview split off on a narrow screen is as much in the chain as the first.
+QStringList CommandsTabMisses(QPrintPreviewDialog& preview) {
+    QList<QToolButton*> buttons;
+    for (QToolBar* bar : preview.findChildren<QToolBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (QAction* action : bar->actions())
+            // A command that is off (the page buttons of a one-page job) takes no focus.
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+                button && button->isVisible() && button->isEnabled())
+                buttons << button;
+    }
+    if (buttons.isEmpty()) return {QStringLiteral("no toolbar command")};
+    preview.activateWindow();
+    if (!kv::test::WaitUntil([&] { return QApplication::activeWindow() == &preview; }))
+        return {QStringLiteral("every command (the preview never became the active window)")};
+    QWidget* at = buttons.front();
+    at->setFocus(Qt::TabFocusReason);
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 100 && QApplication::focusWidget(); ++i) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == at) break;
+    }
+    QStringList missed;
+    for (QToolButton* button : buttons)
+        if (!reached.contains(button))
+            missed << (button->defaultAction() ? button->defaultAction()->text() : button->objectName());
+    return missed;
+}
+
 TEST(PrintPreviewOnTheScreen, ItOpensWithinTheScreenShowingItsWholeToolbarAtSmallAndLargeFonts) {
     ASSERT_TRUE(kScreen);
     const double scale = QByteArray(KV_SCALE).toDouble();  // whatever the locale says of the point
@@ -73,6 +108,8 @@ TEST(PrintPreviewOnTheScreen, ItOpensWithinTheScreenShowingItsWholeToolbarAtSmal
             QCoreApplication::processEvents();
             opened = preview->frameGeometry();
             faults = ToolbarFaults(*preview);
+            if (const QStringList missed = CommandsTabMisses(*preview); !missed.isEmpty())
+                faults << QStringLiteral("Tab does not reach ") + missed.join(QStringLiteral(", "));
             if (!grabs.isEmpty())
                 preview->grab().save(grabs + QStringLiteral("/print-preview-%1x%2-%3x-%4pt.png")
                                                  .arg(KV_SCREEN_WIDTH)

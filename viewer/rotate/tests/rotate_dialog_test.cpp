@@ -1,18 +1,23 @@
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/shell/tests/qstring_printer.h"
 #include "platform/win/message_dialog.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unprivileged_access.h"
+#include "tests/support/wait_until.h"
 #include "viewer/rotate/frm_rotate.h"
 
 namespace {
@@ -111,6 +116,59 @@ TEST_F(RotateDialogTest, AReadOnlyFileIsWrittenOnlyAfterAsking) {
     dialog.btnSaveClick();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(QImage(picture).size(), QSize(20, 40));
+}
+
+// Without a mouse: Tab goes round the four previews and then Save and Cancel, the arrows move
+// between the previews as they stand in the grid, Space or Return chooses the one in focus, and
+// Return on Save writes it.
+TEST_F(RotateDialogTest, ThePreviewsAreChosenAndSavedByKeys) {
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QStringList chain;
+    QWidget* const first = QApplication::focusWidget();
+    for (QWidget* at = first; chain.size() < 8;) {
+        chain << at->objectName();
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        if (at == first) break;
+    }
+    EXPECT_EQ(chain, (QStringList{"pan0", "pan90", "pan180", "pan270", "btnSave", "btnCancel"}));
+
+    // 0 top left, 90 top right, 180 bottom right, 270 bottom left; the edges hold.
+    const struct {
+        Qt::Key key;
+        const char* reached;
+    } steps[] = {{Qt::Key_Right, "pan90"}, {Qt::Key_Right, "pan90"}, {Qt::Key_Down, "pan180"},
+                 {Qt::Key_Left, "pan270"}, {Qt::Key_Up, "pan0"},     {Qt::Key_Up, "pan0"}};
+    dialog.panels[0]->setFocus(Qt::TabFocusReason);
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), step.reached) << QTest::toString(step.key);
+    }
+    EXPECT_EQ(dialog.Choice, kNoChoice);  // moving chooses nothing
+    if (const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR"); !out.isEmpty())
+        dialog.grab().save(out + QStringLiteral("/rotate-focus.png"));
+
+    dialog.panels[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(dialog.SelectedAngle(), 9000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.SelectedAngle(), 18000);
+    EXPECT_TRUE(dialog.isVisible()) << "Return on a preview chooses it and saves nothing";
+    if (const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR"); !out.isEmpty())
+        dialog.grab().save(out + QStringLiteral("/rotate-chosen-by-keys.png"));
+
+    messages.answers = {kv::mrYes};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.btnSave);
+    QTest::keyClick(dialog.btnSave, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const QImage saved(picture, "PNG");
+    ASSERT_EQ(saved.size(), QSize(40, 20));
+    EXPECT_EQ(qRed(saved.pixel(39, 19)), 255);  // the top-left corner turned half round
 }
 
 TEST(RotateOrientation, PhotosAreTurnedFromWhatTheUserSeesAndWrittenWithTag1) {
