@@ -33,7 +33,7 @@ QByteArray WithClaimedSize(QByteArray bytes, int width, int height) {
 }
 
 QByteArray NoiseClaiming(int width, int height) {
-    QImage noise(150, 150, QImage::Format_RGB32);
+    QImage noise(190, 190, QImage::Format_RGB32);
     QRandomGenerator random(5);
     for (int y = 0; y < noise.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
