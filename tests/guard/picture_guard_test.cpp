@@ -151,6 +151,31 @@ TEST(PictureGuard, EveryReaderRefusesTheBombsWhateverTheirName) {
     EXPECT_TRUE(QDir(slideshow).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST(PictureGuard, ARefusalByTheDecodesOwnCountIsFinalToo) {
+    // 65 empty DC scans of 3200 x 2400, more work than the stream's 17 KB pay for, but the guard
+    // stops its walk after five, at a marker libjpeg stops at too. An eighth-size decode's DC
+    // reader reads on past that marker and refuses the stream by its own count; the quick viewer
+    // and the thumbnail sheet then hand it to no other reader.
+    QByteArray bytes = test::RepeatedDcScans(3200, 2400, 65);
+    qsizetype sixthScan = -1;
+    for (int i = 0; i < 6; ++i) sixthScan = bytes.indexOf(QByteArray("\xFF\xDA", 2), sixthScan + 1);
+    bytes.insert(sixthScan, QByteArray("\xFF\xF0\x00\x02", 4));
+    const QByteArray padding = QByteArray("\xFF\xFE\x40\x02", 4) + QByteArray(0x4000, 'x');  // a 16 KB comment
+    bytes = test::WithBytesAfterStart(bytes, padding);
+    const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(bytes);
+    ASSERT_FALSE(verdict.refused) << verdict.reason.toStdString();
+    ASSERT_EQ(verdict.scans, 5);
+    const QString path = QDir(test::Sandbox::instance().makeFolder("guard-count")).filePath("counted.jpg");
+    test::WriteFile(path, bytes);
+    for (const Reader& reader : Readers(test::Sandbox::instance().makeFolder("guard-count-slideshow"))) {
+        if (reader.name != std::string("the quick viewer") && reader.name != std::string("printing a thumbnail sheet")) continue;
+        SCOPED_TRACE(reader.name);
+        const QString error = reader.read(path);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot decode \"%1\"").arg(path))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("scans would decode more than"))) << error.toStdString();
+    }
+}
+
 TEST(PictureGuard, AFileWithAJpegNameStillReachesTheReaderItsContentNeeds) {
     QImage picture(900, 700, QImage::Format_RGB32);
     picture.fill(qRgb(30, 140, 200));
