@@ -1,4 +1,4 @@
-# The two commands: `make run` and `make test`. `make bench` runs the benchmarks.
+# The two commands: `make run` and `make test`. `make bench` runs the benchmarks, `make fuzz` the fuzzer.
 JOBS ?= $(shell nproc)
 # Let ccache share objects between checkouts (CI builds a fresh clone elsewhere).
 export CCACHE_BASEDIR := $(CURDIR)
@@ -7,11 +7,13 @@ BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 SHIPPED_TEST_BUILD_DIR ?= build-shipped
 BENCH_BUILD_DIR ?= build-bench
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 1000
 # The configuration users run: `make build` and `make run`, and the tests of what ships. The test
 # switch adds test programs only; it changes no flag or link of the programs.
 SHIPPED_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: install build run test test-sanitized test-shipped bench clean
+.PHONY: install build run test test-sanitized test-shipped bench fuzz clean
 
 install:
 	@bash scripts/install-deps.sh
@@ -58,5 +60,16 @@ bench:
 	cmake --build $(BENCH_BUILD_DIR) -j $(JOBS)
 	@bash scripts/bench.sh $(BENCH_BUILD_DIR)
 
+# The JPEG guard's differential fuzzer against libjpeg, built with clang's libFuzzer, for
+# FUZZ_SECONDS; its corpus grows in the build tree from the seeds, and a failing input is left there.
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S platform/graphics/fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD_DIR)
+	mkdir -p $(FUZZ_BUILD_DIR)/corpus
+	$(FUZZ_BUILD_DIR)/jpeg_stream_guard_fuzzer -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
+	  -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/ \
+	  $(FUZZ_BUILD_DIR)/corpus platform/graphics/fuzz/seeds
+
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(SHIPPED_TEST_BUILD_DIR) $(BENCH_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(SHIPPED_TEST_BUILD_DIR) $(BENCH_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -22,6 +22,11 @@ if [[ "${1:-}" == "--bench" ]]; then
             lomiri-wallpapers-16.04 lomiri-wallpapers-20.04)
 fi
 
+if [[ "${1:-}" == "--fuzz" ]]; then
+  # clang with its libFuzzer runtime, for the decode guard's fuzzer.
+  PACKAGES+=(clang libclang-rt-dev)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -3,8 +3,9 @@
 // layer's file information and load), a progressive JPEG of a few hundred bytes claiming
 // 15000 x 15000 (full size and 1/8), and progressive JPEGs made of DC scans that carry no data:
 // 2,000 of them over 2000 x 2000 grey (20 KB), 44,000 over 15000 x 15000 (440 KB), and 32
-// arithmetic-coded ones over 13500 x 13500 (406 bytes). Each case runs in a child process so that
-// its peak resident size is its own.
+// arithmetic-coded ones over 13500 x 13500 (406 bytes); then the JPEG guard's bombs behind what
+// libjpeg steps over, as a person meets them. Each case runs in a child process so that its peak
+// resident size is its own.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,8 +24,11 @@
 
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
+#include "explorer/thumbnails/thumb_renderer.h"
 #include "platform/imaging/imaging_image.h"
+#include "rerozed/core/display_picture.h"
 #include "tests/pictures/hostile_pictures.h"
+#include "viewer/preview/preview_loader.h"
 
 namespace {
 
@@ -79,7 +83,10 @@ void RunAnchor(const char* name, qint64 inputBytes, const QStringList& arguments
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return;  // no djpeg here
     std::printf("%-44s %8.1f ms  peak %7.1f MB  file %8lld bytes  %s\n", name, timer.nsecsElapsed() / 1e6,
                 usage.ru_maxrss / 1024.0, static_cast<long long>(inputBytes),
-                WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "decoded" : "refused");
+                !WIFEXITED(status)            ? "refused"
+                : WEXITSTATUS(status) == 0    ? "decoded"
+                : WEXITSTATUS(status) == 2    ? "decoded, with warnings"  // djpeg's status for corrupt data it read on through
+                                              : "refused");
 }
 
 }  // namespace
@@ -160,6 +167,45 @@ int main(int argc, char** argv) {
                 return Outcome(!jpeg.ToImage(&error).isNull(), error);
             });
         }
+    }
+
+    // The JPEG guard's bombs behind what libjpeg steps over to reach them: a comment of length 0
+    // or APP0 of length 1 before 2,000 empty scans claiming 6000 x 6000, and a stray byte before
+    // 20 KB claiming 15500 x 15500. Each as a person meets it, under a .jpg name: its thumbnail,
+    // its preview and the quick viewer, beside djpeg (with its scan limit) on the same bytes.
+    const QByteArray scanBomb = RepeatedDcScans(6000, 6000, 2000);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } guardBombs[] = {
+        {"comment of length 0, 6000 sq.", kv::test::WithBytesAfterStart(scanBomb, QByteArray("\xFF\xFE\x00\x00", 4))},
+        {"APP0 of length 1, 6000 sq.", kv::test::WithBytesAfterStart(scanBomb, QByteArray("\xFF\xE0\x00\x01", 4))},
+        {"stray byte, 15500 sq.", kv::test::WithBytesAfterStart(kv::test::NoiseClaiming(15500, 15500), QByteArray(1, '\0'))},
+    };
+    for (const auto& bomb : guardBombs) {
+        const QString path = save("guarded.jpg", bomb.bytes);
+        const QByteArray prefix = QByteArray("JPEG guard: ") + bomb.name;
+        RunAnchor(("  djpeg -maxscans 1000, " + QByteArray(bomb.name)).constData(), bomb.bytes.size(), {path});
+        RunInChild((prefix + ", thumbnail").constData(), bomb.bytes.size(), [&] {
+            kv::explorer::TGXThumbRenderer renderer;
+            renderer.RenderThumb(path, kv::shell::ItemIdList());
+            return renderer.LastOutcome == kv::explorer::TGXThumbRenderer::Outcome::Decoded ? QStringLiteral("decoded")
+                                                                                           : renderer.LastError;
+        });
+        RunInChild((prefix + ", preview").constData(), bomb.bytes.size(), [&] {
+            kv::viewer::PreviewRequest request;
+            request.path = path;
+            request.paneWidth = 800;
+            request.paneHeight = 600;
+            const kv::viewer::PreviewResult result = kv::viewer::DecodePreview(request, {}, [](const int&) {});
+            return Outcome(result.error.isEmpty(), result.error);
+        });
+        RunInChild((prefix + ", quick viewer").constData(), bomb.bytes.size(), [&] {
+            kv::rerozed::DisplayPicture picture;
+            QString error;
+            const bool ok = kv::rerozed::LoadDisplayPicture(path, [](QSize) { return QSize(1600, 1200); }, &picture, &error);
+            return Outcome(ok, error);
+        });
     }
     return 0;
 }

@@ -43,7 +43,14 @@ bool LoadImageFile(TJPEGImage& picture, const QString& path, QString* error) {
 
 bool LoadPicture(TJPEGImage& picture, const QString& path, QString* error) {
     if (QFileInfo(path).suffix().toUpper() != QLatin1String("JPG")) return LoadImageFile(picture, path, error);
-    return picture.LoadFromFile(path, error);
+    if (!picture.LoadFromFile(path, error)) return false;
+    // A stream the decode guard refuses is kept off the flyer, even where it would go on it
+    // undecoded: its player would refuse it too.
+    if (picture.Refused()) {
+        picture.ToImage(error);
+        return false;
+    }
+    return true;
 }
 
 QImage Decode(TJPEGImage& picture, const QString& path) {

@@ -239,6 +239,7 @@ struct DecodeJob {
     std::vector<unsigned char> cmykRow;
     QString message;
     TJPEGImage::CountedWork counted;  // by whichever reader decoded the stream
+    QString refusal;                  // the decode's own count refused the stream: why
 };
 
 // Decodes the whole stream at scale/8 straight into the scanlines of a Format_RGB32 image
@@ -250,6 +251,7 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
     if (setjmp(job->manager.jump)) {
         job->message = QStringLiteral("Cannot decode %1: %2.")
                            .arg(nameOrDefault(name), QString::fromLocal8Bit(job->manager.message));
+        job->refusal = job->progress.refusal;
         jpeg_destroy_decompress(cinfo);
         return false;
     }
@@ -301,6 +303,7 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
             }
             if (dc.outcome == ProgressiveDcDecoder::Outcome::Refused) {
                 // Read scan by scan as libjpeg reads it, the stream would be refused there too.
+                if (!stop.stop_requested()) job->refusal = dc.reason;
                 job->message = QStringLiteral("Cannot decode %1: %2.").arg(nameOrDefault(name), dc.reason);
                 jpeg_destroy_decompress(cinfo);
                 return false;
@@ -373,14 +376,16 @@ bool runDecode(DecodeJob* job, const QByteArray& bytes, int scale, QSize shownSi
 }
 
 // Decodes and turns the picture as `orientation` says, within the decode's memory reservation.
+// `refusal`, when given, receives why the decode's own count refused the stream.
 bool decode(const QByteArray& bytes, int scale, QSize shownSize, int orientation, qint64 pixelLimit,
             const QString& name, QImage* result, QString* message, std::stop_token stop = {},
-            TJPEGImage::CountedWork* counted = nullptr) {
+            TJPEGImage::CountedWork* counted = nullptr, QString* refusal = nullptr) {
     auto job = std::make_unique<DecodeJob>();
     const bool decoded = runDecode(job.get(), bytes, scale, shownSize, orientation, pixelLimit, name, stop);
     if (counted) *counted = job->counted;
     if (!decoded) {
         *message = job->message;
+        if (refusal) *refusal = job->refusal;
         return false;
     }
     *result = OrientedPicture(job->image, orientation);
@@ -527,8 +532,11 @@ QImage TJPEGImage::ToImage(QString* error, std::stop_token stop, CountedWork* co
     }
     QImage picture;
     QString message;
+    QString refusal;
     if (!decode(m_bytes, m_scale, m_shownSize, m_orientation, m_pixelLimit, m_sourceName, &picture, &message, stop,
-                counted)) {
+                counted, &refusal)) {
+        // Refused by the decode's count: refused for good, whatever reads the stream next.
+        if (!refusal.isEmpty()) m_refusal = refusal;
         setError(error, message);
         return {};
     }
@@ -570,8 +578,10 @@ bool TJPEGImage::encodedBytes(QByteArray* bytes, QString* error) const {
             setError(error, QStringLiteral("Cannot decode %1: %2.").arg(describe(), m_refusal));
             return false;
         }
-        QString message;
-        if (!decode(m_bytes, 8, QSize(), m_orientation, m_pixelLimit, m_sourceName, &picture, &message)) {
+        QString message, refusal;
+        if (!decode(m_bytes, 8, QSize(), m_orientation, m_pixelLimit, m_sourceName, &picture, &message, {}, nullptr,
+                    &refusal)) {
+            if (!refusal.isEmpty()) m_refusal = refusal;
             setError(error, message);
             return false;
         }

@@ -36,7 +36,8 @@ public:
     // Whether the decode guard (JpegStreamGuard) refuses the loaded stream: cut off, more scans
     // than allowed or more work than its size pays for. The load succeeds (the header is a JPEG
     // picture's), every decode fails with the guard's reason, and no other reader may take the
-    // stream instead.
+    // stream instead. A decode whose own count of the scans refuses the stream makes it refused
+    // from then on, just the same.
     bool Refused() const { return !m_refusal.isEmpty(); }
 
     bool Empty() const;
@@ -103,7 +104,7 @@ private:
     QByteArray m_bytes;   // the original JPEG stream (empty after Assign)
     QImage m_bitmap;      // the assigned bitmap (null while the picture is the original stream)
     QString m_sourceName;
-    QString m_refusal;    // the guard's reason, when it refuses m_bytes
+    mutable QString m_refusal;  // the guard's reason, or a decode's, when either refuses m_bytes
     int m_width = 0;
     int m_height = 0;
     int m_orientation = 1;

@@ -27,9 +27,21 @@ qint64 divRoundUp(qint64 a, qint64 b) { return b > 0 ? (a + b - 1) / b : 0; }
 
 int be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 
-bool isFrameHeader(int marker) {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+// The frame headers libjpeg decodes: baseline, extended and progressive, Huffman or arithmetic.
+// It stops at the others (lossless, hierarchical), as at any marker it does not know.
+bool isFrameHeader(int marker) { return marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA; }
+
+// The markers libjpeg reads a length for and does not stop at: tables, restart interval, scan,
+// number of lines, application data and comments. It stops at every other marker with a length.
+bool isKnownSegment(int marker) {
+    return isFrameHeader(marker) || marker == 0xC4 || marker == 0xCC || marker == 0xDA || marker == 0xDB ||
+           marker == 0xDC || marker == 0xDD || (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
 }
+
+// The segments libjpeg skips without parsing them. It takes a length below the two bytes of the
+// length itself for "nothing to skip" and reads on right after it; every other segment with
+// such a length is an error there.
+bool isSkippedSegment(int marker) { return marker == 0xDC || (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE; }
 
 // The component sizes in blocks, as libjpeg works them out from the sampling factors.
 bool readFrame(const uint8_t* p, int length, Frame* frame) {
@@ -91,7 +103,8 @@ size_t nextMarker(const uint8_t* data, size_t size, size_t at) {
 }  // namespace
 
 bool JpegStreamGuard::IsJpegStream(QByteArrayView head) {
-    return head.size() >= 3 && uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xD8 && uint8_t(head[2]) == 0xFF;
+    // All libjpeg asks of the start; it steps over anything before the next marker.
+    return head.size() >= 2 && uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xD8;
 }
 
 JpegStreamGuard::Verdict JpegStreamGuard::Check(QByteArrayView bytes) {
@@ -103,9 +116,12 @@ JpegStreamGuard::Verdict JpegStreamGuard::Check(QByteArrayView bytes) {
     DecodeWork work{qint64(size)};
     Frame frame;
     bool arithmetic = false;
+    int restartInterval = 0;   // from the last DRI segment; libjpeg takes it at each scan's start
+    bool inRestartScan = false;  // between a scan with restarts and the next marker that ends it
     size_t at = 2;
     while (at < size) {
-        // Decoders step over anything between segments to the next 0xFF, and over fill bytes.
+        // libjpeg steps over anything between segments to the next 0xFF (stray bytes, a stuffed
+        // zero), and over fill bytes.
         const void* found = std::memchr(data + at, 0xFF, size - at);
         if (!found) break;
         at = size_t(static_cast<const uint8_t*>(found) - data);
@@ -114,17 +130,35 @@ JpegStreamGuard::Verdict JpegStreamGuard::Check(QByteArrayView bytes) {
         const int marker = data[at++];
         if (marker == 0xD9 || marker == 0xD8) break;  // end of image; a second start is an error
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        if (!isKnownSegment(marker)) {
+            // libjpeg stops at a marker it does not know, except where a scan with restarts
+            // expects a restart marker: there it steps over one below the frame markers. Which
+            // of the two happens depends on the coded data; the walk takes the longer way.
+            if (inRestartScan && marker < 0xC0) continue;
+            break;
+        }
+        inRestartScan = false;
         if (at + 2 > size) break;
         const int length = be16(data + at) - 2;
-        if (length < 0 || at + 2 + size_t(length) > size) break;
+        if (length < 0) {
+            if (!isSkippedSegment(marker)) break;
+            at += 2;
+            continue;
+        }
+        if (at + 2 + size_t(length) > size) break;
         const uint8_t* segment = data + at + 2;
         at += 2 + size_t(length);
+        if (marker == 0xDD) {
+            if (length != 2) break;  // libjpeg's only length for it
+            restartInterval = be16(segment);
+            continue;
+        }
         if (isFrameHeader(marker)) {
             if (frame.seen || !readFrame(segment, length, &frame)) break;  // decoders stop at either
             arithmetic = marker >= 0xC9;
             verdict.width = frame.width;
             verdict.height = frame.height;
-            verdict.wholeCoefficients = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            verdict.wholeCoefficients = marker == 0xC2 || marker == 0xCA;
             for (const FrameComponent& c : frame.components) verdict.blocks += c.blocksWide * c.blocksHigh;
             // Every block's DC coefficient takes at least a bit of Huffman code; arithmetic
             // coding can go below that, but then reading each block once is work the bytes
@@ -148,6 +182,7 @@ JpegStreamGuard::Verdict JpegStreamGuard::Check(QByteArrayView bytes) {
                 verdict.refused = true;
                 return verdict;
             }
+            inRestartScan = restartInterval > 0;
             at = nextMarker(data, size, at);
         }
     }

@@ -17,8 +17,8 @@ namespace kv {
 
 class JpegStreamGuard {
 public:
-    // Whether the bytes are a JPEG stream by their content (start of image, then a marker),
-    // whatever the file is called.
+    // Whether the bytes are a JPEG stream by their content (they start with the start-of-image
+    // marker, as libjpeg asks), whatever the file is called.
     static bool IsJpegStream(QByteArrayView head);
 
     struct Verdict {
@@ -35,9 +35,12 @@ public:
         qint64 scanBlocks = 0;    // the blocks those scans read
     };
 
-    // Walks the stream's markers up to its end (or its end of image) and counts every scan as
-    // a decoder would read it. Bytes that are no JPEG stream, or whose markers stop making
-    // sense, are not refused here: whichever reader takes them says what is wrong.
+    // Walks the stream's markers as libjpeg reads them (stray bytes and fill before a marker,
+    // segments of every length it takes) up to its end, its end of image or the first marker
+    // libjpeg stops at, and counts every scan as it would read it. Where libjpeg may either stop
+    // or read on, depending on the coded data, the walk reads on. Bytes that are no JPEG stream,
+    // or whose markers libjpeg stops at, are not refused here: whichever reader takes them says
+    // what is wrong.
     static Verdict Check(QByteArrayView bytes);
 };
 

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "platform/graphics/jpeg_stream_guard.h"
+
 #include <algorithm>
 
 namespace kv {
@@ -36,7 +38,8 @@ const ImagingFormatInfo* FindImagingFormat(int number) {
 
 int SniffImagingFormat(const QByteArray& head, const QString& fileName, QString* unreadableReason) {
     if (unreadableReason) unreadableReason->clear();
-    if (startsWith(head, "\xFF\xD8\xFF", 3)) return kFormatJpeg;
+    // As libjpeg takes a stream: whatever follows the start of image up to the next marker.
+    if (JpegStreamGuard::IsJpegStream(head)) return kFormatJpeg;
     if (startsWith(head, "\x89PNG\r\n\x1A\n", 8)) return kFormatPng;
     if (startsWith(head, "GIF87a", 6) || startsWith(head, "GIF89a", 6)) return kFormatGif;
     if (startsWith(head, "BM", 2) && head.size() >= 26) return kFormatBmp;

@@ -25,7 +25,6 @@ bool LoadJpeg(const QString& path, const std::function<QSize(QSize)>& shownSize,
               QString* error, bool* refused) {
     TJPEGImage jpeg;
     if (!jpeg.LoadFromFile(path, error)) return false;
-    *refused = jpeg.Refused();
     picture->width = jpeg.Width();
     picture->height = jpeg.Height();
     picture->bitsPerPixel = 24;
@@ -33,6 +32,8 @@ bool LoadJpeg(const QString& path, const std::function<QSize(QSize)>& shownSize,
     // The DCT does most of the shrinking; a smooth pass takes it the rest of the way.
     if (!shown.isEmpty()) jpeg.SetScale(TJPEGImage::ScaleToCover(jpeg.Width(), jpeg.Height(), shown.width(), shown.height()));
     const QImage image = jpeg.ToImage(error);
+    // Refused by the guard at load, or by the decode's own count.
+    *refused = jpeg.Refused();
     if (image.isNull()) return false;
     picture->image = Shrunk(image, shown);
     return true;

@@ -2,10 +2,15 @@
 // file to, whatever the file is called; and a file that only bears a JPEG name still reaches
 // the reader its content needs.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include "explorer/thumbnails/thumb_renderer.h"
+#include "flyer/player/flyer_file.h"
+#include "flyer/writer/flyer_picture.h"
 #include "platform/graphics/jpeg_stream_guard.h"
 #include "platform/imaging/imaging_image.h"
 #include "rerozed/core/display_picture.h"
@@ -15,6 +20,7 @@
 #include "viewer/convert/conversion_options.h"
 #include "viewer/convert/converted_picture.h"
 #include "viewer/core/slideshow_store.h"
+#include "viewer/preview/preview_loader.h"
 #include "viewer/print/print_pictures.h"
 
 namespace kv {
@@ -25,7 +31,14 @@ struct Reader {
     const char* name;
     std::function<QString(const QString& path)> read;
     bool jpegNameFirst = false;  // a .jpg name goes to the JPEG class first
+    bool namesFile = true;       // its error names the file
+    std::function<bool(const QString& path)> takes;  // the files it reads (empty: all)
 };
+
+bool StartsAsJpeg(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && JpegStreamGuard::IsJpegStream(file.read(2));
+}
 
 std::vector<Reader> Readers(const QString& slideshowFolder) {
     return {
@@ -68,33 +81,99 @@ std::vector<Reader> Readers(const QString& slideshowFolder) {
              QString text, error;
              return TImagingImage::ReadComment(path, 10, &text, &error) >= 0 ? QString() : error;
          }},
+        {"a thumbnail", [](const QString& path) {
+             explorer::TGXThumbRenderer renderer;
+             renderer.RenderThumb(path, shell::ItemIdList());
+             return renderer.LastOutcome == explorer::TGXThumbRenderer::Outcome::Decoded ? QString() : renderer.LastError;
+         }, false, true, [](const QString& path) { return !QFileInfo(path).suffix().isEmpty(); }},
+        {"the preview", [](const QString& path) {
+             viewer::PreviewRequest request;
+             request.path = path;
+             request.paneWidth = 400;
+             request.paneHeight = 300;
+             return viewer::DecodePreview(request, {}, [](const int&) {}).error;
+         }},
+        {"the flyer maker", [](const QString& path) {
+             const flyer::PreparedFlyerPicture prepared = flyer::PrepareFlyerPicture(path, 0, {});
+             return prepared.outcome == flyer::PreparedFlyerPicture::Outcome::Ready ? QString() : prepared.error;
+         }, true, true, [](const QString& path) {
+             // A .jpg goes to the JPEG class alone.
+             return QFileInfo(path).suffix().toLower() != QLatin1String("jpg") || StartsAsJpeg(path);
+         }},
+        {"a flyer's player", [](const QString& path) {
+             QFile file(path);
+             QString error;
+             if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+             return flyer::FlyerFile::DecodePicture(file.readAll(), 1, &error).isNull() ? error : QString();
+         }, false, false, StartsAsJpeg},  // a flyer holds the JPEG streams its maker wrote
     };
 }
 
-TEST(PictureGuard, EveryReaderRefusesTheScanBombWhateverItsName) {
-    // 20 KB of 2,000 empty scans claiming 6000 x 6000: the JPEG class refuses it at once; any
-    // other reader would decode it for seconds and hundreds of MB.
-    const QByteArray bomb = test::RepeatedDcScans(6000, 6000, 2000);
-    const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(bomb);
-    ASSERT_TRUE(verdict.refused);
+TEST(PictureGuard, EveryReaderRefusesTheBombsWhateverTheirName) {
+    // Small files that claim huge pictures: the guard refuses each at once; any other reader
+    // would decode it for seconds and hundreds of MB. Libjpeg, and every reader over it, steps
+    // over a stray byte after the start, and over a segment whose length is too short to hold
+    // itself, to the bomb behind them.
+    const QByteArray scanBomb = test::RepeatedDcScans(6000, 6000, 2000);  // 20 KB of 2,000 empty scans
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } bombs[] = {
+        {"the scan bomb", scanBomb},
+        {"the scan bomb behind a comment of length 0", test::WithBytesAfterStart(scanBomb, QByteArray("\xFF\xFE\x00\x00", 4))},
+        {"the scan bomb behind APP0 of length 1", test::WithBytesAfterStart(scanBomb, QByteArray("\xFF\xE0\x00\x01", 4))},
+        {"20 KB claiming 15500 x 15500 behind a stray byte", test::WithBytesAfterStart(test::NoiseClaiming(15500, 15500), QByteArray(1, '\0'))},
+    };
     const QString folder = test::Sandbox::instance().makeFolder("guard");
     const QString slideshow = test::Sandbox::instance().makeFolder("guard-slideshow");
-    for (const char* name : {"bomb.jpg", "bomb.png"}) {
-        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-        test::WriteFile(path, bomb);
-        for (const Reader& reader : Readers(slideshow)) {
-            SCOPED_TRACE(std::string(name) + " through " + reader.name);
-            const QString error = reader.read(path);
-            EXPECT_TRUE(error.contains(verdict.reason)) << error.toStdString();
-            EXPECT_TRUE(error.contains(path)) << error.toStdString();
-            // The JPEG class's refusal is final: the imaging layer ("Cannot load") never gets it.
-            if (reader.jpegNameFirst && QByteArray(name).endsWith(".jpg")) {
-                EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot decode \"%1\"").arg(path))) << error.toStdString();
+    for (const auto& bomb : bombs) {
+        const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(bomb.bytes);
+        ASSERT_TRUE(verdict.refused) << bomb.name;
+        for (const char* name : {"bomb.jpg", "bomb.png", "bomb"}) {
+            const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+            test::WriteFile(path, bomb.bytes);
+            for (const Reader& reader : Readers(slideshow)) {
+                if (reader.takes && !reader.takes(path)) continue;
+                SCOPED_TRACE(std::string(bomb.name) + " as " + name + " through " + reader.name);
+                const QString error = reader.read(path);
+                EXPECT_TRUE(error.contains(verdict.reason)) << error.toStdString();
+                if (reader.namesFile) {
+                    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+                }
+                // The JPEG class's refusal is final: the imaging layer ("Cannot load") never gets it.
+                if (reader.jpegNameFirst && QByteArray(name).endsWith(".jpg")) {
+                    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot decode \"%1\"").arg(path))) << error.toStdString();
+                }
             }
         }
     }
-    // Nothing of it was passed on.
+    // Nothing of them was passed on.
     EXPECT_TRUE(QDir(slideshow).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(PictureGuard, ARefusalByTheDecodesOwnCountIsFinalToo) {
+    // 65 empty DC scans of 3200 x 2400, more work than the stream's 17 KB pay for, but the guard
+    // stops its walk after five, at a marker libjpeg stops at too. An eighth-size decode's DC
+    // reader reads on past that marker and refuses the stream by its own count; the quick viewer
+    // and the thumbnail sheet then hand it to no other reader.
+    QByteArray bytes = test::RepeatedDcScans(3200, 2400, 65);
+    qsizetype sixthScan = -1;
+    for (int i = 0; i < 6; ++i) sixthScan = bytes.indexOf(QByteArray("\xFF\xDA", 2), sixthScan + 1);
+    bytes.insert(sixthScan, QByteArray("\xFF\xF0\x00\x02", 4));
+    const QByteArray padding = QByteArray("\xFF\xFE\x40\x02", 4) + QByteArray(0x4000, 'x');  // a 16 KB comment
+    bytes = test::WithBytesAfterStart(bytes, padding);
+    const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(bytes);
+    ASSERT_FALSE(verdict.refused) << verdict.reason.toStdString();
+    ASSERT_EQ(verdict.scans, 5);
+    const QString path = QDir(test::Sandbox::instance().makeFolder("guard-count")).filePath("counted.jpg");
+    test::WriteFile(path, bytes);
+    for (const Reader& reader : Readers(test::Sandbox::instance().makeFolder("guard-count-slideshow"))) {
+        if (reader.name != std::string("the quick viewer") && reader.name != std::string("printing a thumbnail sheet")) continue;
+        SCOPED_TRACE(reader.name);
+        const QString error = reader.read(path);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot decode \"%1\"").arg(path))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("scans would decode more than"))) << error.toStdString();
+    }
 }
 
 TEST(PictureGuard, AFileWithAJpegNameStillReachesTheReaderItsContentNeeds) {
@@ -103,6 +182,7 @@ TEST(PictureGuard, AFileWithAJpegNameStillReachesTheReaderItsContentNeeds) {
     const QString path = QDir(test::Sandbox::instance().makeFolder("guard-named")).filePath("photo.jpg");
     ASSERT_TRUE(picture.save(path, "PNG"));
     for (const Reader& reader : Readers(test::Sandbox::instance().makeFolder("guard-named-slideshow"))) {
+        if (reader.takes && !reader.takes(path)) continue;
         SCOPED_TRACE(reader.name);
         EXPECT_EQ(reader.read(path), QString());
     }

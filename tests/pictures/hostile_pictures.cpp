@@ -1,6 +1,7 @@
 #include "tests/pictures/hostile_pictures.h"
 
 #include <QImage>
+#include <QRandomGenerator>
 
 #include "tests/pictures/jpeg_fixture.h"
 
@@ -29,6 +30,21 @@ QByteArray WithClaimedSize(QByteArray bytes, int width, int height) {
     bytes[sof + 7] = char(width >> 8);
     bytes[sof + 8] = char(width & 0xFF);
     return bytes;
+}
+
+QByteArray NoiseClaiming(int width, int height) {
+    QImage noise(190, 190, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) line[x] = qRgb(0, 0, 0) | (0x010101u * random.bounded(256));
+    }
+    const auto grey = [](jpeg_compress_struct& cinfo) { jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE); };
+    return WithClaimedSize(EncodeJpegFixture(noise, 75, {grey, {}}), width, height);
+}
+
+QByteArray WithBytesAfterStart(const QByteArray& stream, const QByteArray& inserted) {
+    return stream.left(2) + inserted + stream.mid(2);
 }
 
 QByteArray ProgressiveClaiming(int width, int height) {

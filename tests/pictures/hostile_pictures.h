@@ -14,6 +14,13 @@ QByteArray ProgressiveClaiming(int width, int height);
 // A baseline JPEG stream whose frame header is rewritten to claim width x height pixels; empty when
 // the stream has no baseline frame header.
 QByteArray WithClaimedSize(QByteArray bytes, int width, int height);
+// A baseline grey JPEG of noise, some 20 KB, whose frame header claims width x height: far too
+// short for a large claim, yet long enough that a decode's own count of the work its bytes pay
+// for lets its one scan through.
+QByteArray NoiseClaiming(int width, int height);
+// The stream with `inserted` put right after its start-of-image marker: a marker segment libjpeg
+// skips ("\xFF\xFE\x00\x00", a comment of length 0) or stray bytes it steps over ("\x00").
+QByteArray WithBytesAfterStart(const QByteArray& stream, const QByteArray& inserted);
 // A progressive grey JPEG of width x height whose `scans` scans each bring the first DC bits of
 // every block and no entropy-coded data, so that each decodes every block from nothing, and none
 // completes the DC (its lowest bit never comes). Ten bytes a scan: 2,000 scans make 20 KB.

@@ -162,6 +162,67 @@ TEST(JpegStreamGuard, RefusesWhatNoReaderMayDecode) {
     }
 }
 
+// What libjpeg steps over without a word before a marker: stray bytes, fill, and marker segments
+// whose length is less than its own two bytes (it skips nothing for them and reads on). The guard
+// walks past them as libjpeg does: it counts the scans behind them, and refuses the bombs behind
+// them for what they are.
+TEST(JpegStreamGuard, WalksWhatLibjpegStepsOverAsLibjpegDoes) {
+    const struct {
+        const char* name;
+        QByteArray inserted;
+    } cases[] = {
+        {"a comment of length 0", QByteArray("\xFF\xFE\x00\x00", 4)},
+        {"a comment of length 1", QByteArray("\xFF\xFE\x00\x01", 4)},
+        {"APP0 of length 1", QByteArray("\xFF\xE0\x00\x01", 4)},
+        {"APP1 of length 0 (a segment the readers keep)", QByteArray("\xFF\xE1\x00\x00", 4)},
+        {"a number-of-lines segment of length 0", QByteArray("\xFF\xDC\x00\x00", 4)},
+        {"a stray zero byte", QByteArray(1, '\0')},
+        {"stray bytes around a stuffed zero", QByteArray("\x12\xFF\x00\x34", 4)},
+        {"fill bytes and a temporary marker", QByteArray("\xFF\xFF\xFF\x01", 4)},
+    };
+    const QByteArray photo = test::EncodeJpegFixture(Noise(203, 97), 90, {[](jpeg_compress_struct& c) { jpeg_simple_progression(&c); }, {}});
+    const QByteArray bombs[] = {test::RepeatedDcScans(6000, 6000, 2000), test::NoiseClaiming(15500, 15500),
+                                test::RepeatedDcScans(8, 8, 1001)};
+    const Counted plain = LibjpegCount(photo);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = test::WithBytesAfterStart(photo, c.inserted);
+        const Counted libjpeg = LibjpegCount(bytes);
+        ASSERT_EQ(libjpeg.scans, plain.scans);  // libjpeg reads them all
+        const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(bytes);
+        EXPECT_TRUE(verdict.jpeg);
+        EXPECT_FALSE(verdict.refused) << verdict.reason.toStdString();
+        EXPECT_EQ(verdict.scans, libjpeg.scans);
+        EXPECT_EQ(verdict.scanBlocks, libjpeg.blocks);
+        for (const QByteArray& bomb : bombs) {
+            const JpegStreamGuard::Verdict alone = JpegStreamGuard::Check(bomb);
+            const JpegStreamGuard::Verdict behind = JpegStreamGuard::Check(test::WithBytesAfterStart(bomb, c.inserted));
+            ASSERT_TRUE(alone.refused);
+            EXPECT_TRUE(behind.refused);
+            // The same reason, but for the stream's size it may name.
+            EXPECT_EQ(behind.reason.section(QLatin1Char('('), 0, 0).toStdString(),
+                      alone.reason.section(QLatin1Char('('), 0, 0).toStdString());
+        }
+    }
+}
+
+// In a scan with restarts, libjpeg steps over a marker it does not know where a restart marker
+// is due, and reads the scans after it.
+TEST(JpegStreamGuard, CountsTheScansBehindAnUnknownMarkerWhereARestartIsDue) {
+    QByteArray bytes = test::EncodeJpegFixture(Noise(203, 97), 90, {[](jpeg_compress_struct& c) {
+        jpeg_simple_progression(&c);
+        c.restart_interval = 1;
+    }, {}});
+    const qsizetype restart = bytes.indexOf(QByteArray("\xFF\xD0", 2), bytes.indexOf(QByteArray("\xFF\xDA", 2)));
+    ASSERT_GT(restart, 0);
+    bytes[restart + 1] = char(0x02);
+    const Counted libjpeg = LibjpegCount(bytes);
+    const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(bytes);
+    EXPECT_FALSE(verdict.refused) << verdict.reason.toStdString();
+    EXPECT_GE(verdict.scans, libjpeg.scans);
+    EXPECT_GE(verdict.scanBlocks, libjpeg.blocks);
+}
+
 TEST(JpegStreamGuard, LeavesOtherBytesAndDamagedStreamsToTheirReader) {
     const QByteArray photo = test::EncodeJpegFixture(Noise(64, 48), 90, {[](jpeg_compress_struct& c) { jpeg_simple_progression(&c); }, {}});
     for (const QByteArray& other : {QByteArray(), QByteArray("\x89PNG\r\n\x1a\n", 8), QByteArray("\xFF\xD8", 2),
