@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -40,12 +42,17 @@
 #include "platform/com/com_runtime.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"
+#include "platform/routines/folder_dialog.h"
 #include "platform/routines/orvanta_routines.h"
 #include "platform/routines/short_date.h"
+#include "platform/shellverbswidgets/properties_dialog.h"
 #include "platform/win/program_start.h"
+#include "platform/winwidgets/widget_message_dialog_service.h"
 #include "rerozed/forms/fm_slideshow.h"
 #include "rerozed/forms/frm_viewer.h"
+#include "rerozed/core/quick_viewer_texts.h"
 #include "rerozed/forms/lead_dialog.h"
+#include "rerozed/forms/save_as_dialog.h"
 #include "rerozed/forms/size_dialog.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
@@ -477,7 +484,10 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
         expectFits(window, QStringLiteral("main"));
         window.pgTagMenu->setCurrentIndex(2);
         expectFits(window, QStringLiteral("main-info"));
+        window.pgTagMenu->setCurrentWidget(window.tsSlideshow);
+        expectFits(window, QStringLiteral("main-slideshows"));
         window.pgTagMenu->setCurrentIndex(0);
+        expectFits(window, QStringLiteral("main-after-slideshows"));
         {
             TfrmPreferences options(window.Filters, &window);
             options.show();
@@ -534,6 +544,27 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
             expectFits(rotate, QStringLiteral("rotate"));
         }
         {
+            // The conversion wizard's Browse, and Rerozed's "Copy Image to location".
+            const std::unique_ptr<QFileDialog> browser = kv::NewFolderDialog(&window, QStringLiteral("Conversion Wizard"), pictures);
+            browser->show();
+            expectFits(*browser, QStringLiteral("folder-browser"));
+        }
+        {
+            kv::shellverbs::PropertiesDialog properties({picture}, &window);
+            properties.show();
+            expectFits(properties, QStringLiteral("properties"));
+        }
+        {
+            // A name of 113 characters, with no space to wrap at.
+            const QString name = QStringLiteral("Holiday_at_the_seaside_with_the_whole_family_and_the_dogs_"
+                                                "on_the_first_sunny_morning_of_the_summer_IMG_1001.jpg");
+            const QString longName = pictures + QLatin1Char('/') + name;
+            if (!QFileInfo::exists(longName)) QFile::copy(picture, longName);
+            kv::shellverbs::PropertiesDialog properties({longName}, &window);
+            properties.show();
+            expectFits(properties, QStringLiteral("properties-long-name"));
+        }
+        {
             TfrmPrintProgress printing(&window);
             printing.lPrint->setText(QStringLiteral("Printing IMG_1001.jpg"));
             printing.show();
@@ -551,6 +582,22 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
         kv::rerozed::TfmSlideshow slideshow;
         slideshow.show();
         expectFits(slideshow, QStringLiteral("rerozed-slideshow"));
+    }
+    {
+        kv::rerozed::SaveAsDialog save(nullptr, pictures, QStringLiteral("IMG_1001.jpg"));
+        save.show();
+        expectFits(save, QStringLiteral("rerozed-save-as"));
+    }
+    {
+        // An unreadable file deep in folders whose names have no spaces.
+        QString path = pictures;
+        for (int depth = 0; depth < 6; ++depth) path += QStringLiteral("/Holidays_and_family_gatherings_%1").arg(2020 + depth);
+        kv::MessageRequest request;
+        request.text = kv::rerozed::OpenErrorText(path + QStringLiteral("/IMG_1001.jpg"), QStringLiteral("Permission denied"));
+        request.type = kv::MsgDlgType::Error;
+        const std::unique_ptr<QMessageBox> box = kv::NewMessageBox(request);
+        box->show();
+        expectFits(*box, QStringLiteral("rerozed-error"));
     }
     {
         kv::rerozed::SizeDialog size(true, 1600, 1200);

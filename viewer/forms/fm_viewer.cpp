@@ -296,11 +296,21 @@ QWidget* TfmViewer::BuildFolderPane() {
                                  tvoAllowPaste | tvoDragDrop);
     tsFolders->layout()->addWidget(ExplorerTreeView);
 
-    pnSlideshow = MakePanel(tsSlideshow, "pnSlideshow");
+    // The slideshow commands show whole above the tree where the window has room; on a low screen
+    // they scroll up and down rather than make the window higher than the screen.
+    auto* slideshowScroll = new kv::VerticalScrollArea(tsSlideshow);
+    slideshowScroll->setObjectName(QStringLiteral("sbSlideshow"));
+    slideshowScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    slideshowScroll->setMinimumHeight(3 * slideshowScroll->fontMetrics().height());
+    pnSlideshow = MakePanel(slideshowScroll, "pnSlideshow");
+    slideshowScroll->setWidget(pnSlideshow);
     SlideshowTreeView = new TGXExplorerTreeView(tsSlideshow);
     SlideshowTreeView->setObjectName(QStringLiteral("SlideshowTreeView"));
-    tsSlideshow->layout()->addWidget(pnSlideshow);
-    tsSlideshow->layout()->addWidget(SlideshowTreeView);
+    // The tree scrolls through its slideshows itself: it gives up its height before the commands do.
+    SlideshowTreeView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    SlideshowTreeView->setMinimumHeight(3 * SlideshowTreeView->fontMetrics().height());
+    tsSlideshow->layout()->addWidget(slideshowScroll);
+    static_cast<QVBoxLayout*>(tsSlideshow->layout())->addWidget(SlideshowTreeView, 1);
 
     // The Info page scrolls up and down on a low screen or with a large font.
     auto* infoScroll = new kv::VerticalScrollArea(tsSettings);

@@ -1,0 +1,57 @@
+#include "platform/winwidgets/fitting_message_box.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace kv {
+namespace {
+
+// Until the desktop has framed the box its frame is unknown: a title bar and thin borders are kept free.
+constexpr QMargins kTypicalFrame(4, 32, 4, 4);
+
+QMargins Larger(const QMargins& a, const QMargins& b) {
+    return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+            std::max(a.bottom(), b.bottom())};
+}
+
+}  // namespace
+
+bool FittingMessageBox::event(QEvent* event) {
+    // Qt sizes the box when it is shown and when its layout changes; the fit follows each time.
+    const bool handled = QMessageBox::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) fitScreen();
+    return handled;
+}
+
+void FittingMessageBox::fitScreen() {
+    if (!isVisible() || !screen() || !layout()) return;
+    const QMargins frame = windowHandle() ? Larger(windowHandle()->frameMargins(), kTypicalFrame) : kTypicalFrame;
+    const QSize room = screen()->availableGeometry().size().shrunkBy(frame);
+    if (width() <= room.width() && height() <= room.height()) return;
+    layout()->activate();
+    const auto heightAt = [this](int width) {
+        return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalMinimumSize().height();
+    };
+    // The narrowest width from Qt's own up to the screen's at which the lines fit its height.
+    const int widest = std::max(1, room.width());
+    int width = std::min(this->width(), widest);
+    constexpr int kStep = 8;
+    while (width < widest && heightAt(width) > room.height()) width = std::min(widest, width + kStep);
+    setFixedSize(width, std::min(heightAt(width), std::max(1, room.height())));
+    // And back inside the area where it now reaches past an edge (a window's position is its frame's).
+    const QRect area = screen()->availableGeometry();
+    const QSize outer = size().grownBy(frame);
+    const QPoint at = pos();
+    const int x = std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != at) move(x, y);
+    // The new size asks for no further layout pass, which would size the box again.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+}
+
+}  // namespace kv
