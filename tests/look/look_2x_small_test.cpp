@@ -31,7 +31,8 @@ TEST(Look2xSmallScreenTest, TheWindowsFitALowNarrowScreenWithALargeFont) {
          QStringLiteral("folder-structure"), QStringLiteral("flyer"),
          QStringLiteral("conversion-wizard"), QStringLiteral("main-slideshows"), QStringLiteral("main-after-slideshows"),
          QStringLiteral("folder-browser"), QStringLiteral("properties"), QStringLiteral("properties-long-name"),
-         QStringLiteral("rerozed-save-as"), QStringLiteral("rerozed-error")});
+         QStringLiteral("rerozed-save-as"), QStringLiteral("rerozed-error-long-name"),
+         QStringLiteral("rerozed-error-deep-path")});
     CoUninitialize();
 }
 

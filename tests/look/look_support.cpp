@@ -589,15 +589,22 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
         expectFits(save, QStringLiteral("rerozed-save-as"));
     }
     {
-        // An unreadable file deep in folders whose names have no spaces.
-        QString path = pictures;
-        for (int depth = 0; depth < 6; ++depth) path += QStringLiteral("/Holidays_and_family_gatherings_%1").arg(2020 + depth);
-        kv::MessageRequest request;
-        request.text = kv::rerozed::OpenErrorText(path + QStringLiteral("/IMG_1001.jpg"), QStringLiteral("Permission denied"));
-        request.type = kv::MsgDlgType::Error;
-        const std::unique_ptr<QMessageBox> box = kv::NewMessageBox(request);
-        box->show();
-        expectFits(*box, QStringLiteral("rerozed-error"));
+        // Unreadable files whose paths have no spaces: one name longer than the screen is wide, and
+        // a path of many short folders.
+        QString longName = pictures + QLatin1Char('/');
+        for (int part = 0; part < 8; ++part) longName += QStringLiteral("HolidaysAndFamilyGatherings");
+        QString deepPath = pictures;
+        for (int year = 2000; year < 2020; ++year) deepPath += QStringLiteral("/Holidays%1").arg(year);
+        const std::pair<const char*, QString> files[] = {{"rerozed-error-long-name", longName + QStringLiteral(".jpg")},
+                                                         {"rerozed-error-deep-path", deepPath + QStringLiteral("/IMG_1001.jpg")}};
+        for (const auto& [name, file] : files) {
+            kv::MessageRequest request;
+            request.text = kv::rerozed::OpenErrorText(file, QStringLiteral("Permission denied"));
+            request.type = kv::MsgDlgType::Error;
+            const std::unique_ptr<QMessageBox> box = kv::NewMessageBox(request);
+            box->show();
+            expectFits(*box, QString::fromLatin1(name));
+        }
     }
     {
         kv::rerozed::SizeDialog size(true, 1600, 1200);

@@ -150,6 +150,8 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     BuildMenus();
     m_slideshowTab = new SlideshowTab(*this, files::UserDataFolder());
+    // The tab has filled its panel: the scroll area around it asks for the panel's height now.
+    findChild<QWidget*>(QStringLiteral("sbSlideshow"))->updateGeometry();
     connect(m_slideshowTab->btSlideshowWizard, &QPushButton::clicked, this, [this] { btSlideshowWizardMnuClick(); });
     m_historyTab = new HistoryTab(*this);
     m_history = m_historyTab;
@@ -300,7 +302,7 @@ QWidget* TfmViewer::BuildFolderPane() {
     // they scroll up and down rather than make the window higher than the screen.
     auto* slideshowScroll = new kv::VerticalScrollArea(tsSlideshow);
     slideshowScroll->setObjectName(QStringLiteral("sbSlideshow"));
-    slideshowScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    slideshowScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     slideshowScroll->setMinimumHeight(3 * slideshowScroll->fontMetrics().height());
     pnSlideshow = MakePanel(slideshowScroll, "pnSlideshow");
     slideshowScroll->setWidget(pnSlideshow);
@@ -310,7 +312,7 @@ QWidget* TfmViewer::BuildFolderPane() {
     SlideshowTreeView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     SlideshowTreeView->setMinimumHeight(3 * SlideshowTreeView->fontMetrics().height());
     tsSlideshow->layout()->addWidget(slideshowScroll);
-    static_cast<QVBoxLayout*>(tsSlideshow->layout())->addWidget(SlideshowTreeView, 1);
+    tsSlideshow->layout()->addWidget(SlideshowTreeView);
 
     // The Info page scrolls up and down on a low screen or with a large font.
     auto* infoScroll = new kv::VerticalScrollArea(tsSettings);
