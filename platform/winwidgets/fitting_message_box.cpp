@@ -1,7 +1,10 @@
 #include "platform/winwidgets/fitting_message_box.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
 #include <QWindow>
@@ -14,12 +17,52 @@ namespace {
 // Until the desktop has framed the box its frame is unknown: a title bar and thin borders are kept free.
 constexpr QMargins kTypicalFrame(4, 32, 4, 4);
 
+constexpr QChar kBreak(0x200B);  // zero-width space: a place a line may end, shown as nothing
+constexpr int kLongWord = 24;    // characters; shorter words and parts keep to their own lines
+
 QMargins Larger(const QMargins& a, const QMargins& b) {
     return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
             std::max(a.bottom(), b.bottom())};
 }
 
 }  // namespace
+
+QString FittingMessageBox::WithBreaks(const QString& text) {
+    QString out;
+    out.reserve(text.size() * 2);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const QStringView word = QStringView(text).sliced(start, end - start);
+        if (word.size() <= kLongWord) {
+            out += word;
+        } else {
+            qsizetype part = 0;  // characters since the last "/"
+            for (const QChar c : word) {
+                out += c;
+                ++part;
+                if (c == QLatin1Char('/')) part = 0;
+                if (c == QLatin1Char('/') || part > kLongWord) out += kBreak;
+            }
+        }
+        while (end < text.size() && text[end].isSpace()) out += text[end++];
+        start = end;
+    }
+    return out;
+}
+
+void FittingMessageBox::setBreakableText(const QString& text) { setText(WithBreaks(text)); }
+
+void FittingMessageBox::keyPressEvent(QKeyEvent* event) {
+    QMessageBox::keyPressEvent(event);
+    // The box copies its text as shown; the break marks are no part of it.
+    if (event->matches(QKeySequence::Copy)) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QString copied = clipboard->text();
+        if (copied.contains(kBreak)) clipboard->setText(copied.remove(kBreak));
+    }
+}
 
 bool FittingMessageBox::event(QEvent* event) {
     // Qt sizes the box when it is shown and when its layout changes; the fit follows each time.

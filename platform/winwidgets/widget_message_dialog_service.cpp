@@ -42,14 +42,14 @@ void InstallMessageBoxes() {
 std::unique_ptr<QMessageBox> NewMessageBox(const MessageRequest& request) {
     QWidget* owner = request.parent ? request.parent
                                     : request.ownedByActiveWindow ? QApplication::activeWindow() : nullptr;
-    std::unique_ptr<QMessageBox> box = std::make_unique<FittingMessageBox>(owner ? owner->window() : nullptr);
+    auto box = std::make_unique<FittingMessageBox>(owner ? owner->window() : nullptr);
     // A box owned by a stay-on-top window must not open behind it.
     if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
     const QString caption = request.caption.isEmpty() ? QApplication::applicationDisplayName()
                                                        : request.caption;
     box->setWindowTitle(caption);
-    box->setText(DisplayText(request.text));
+    box->setBreakableText(DisplayText(request.text));
     switch (request.type) {
     case MsgDlgType::Warning: box->setIcon(QMessageBox::Warning); break;
     case MsgDlgType::Error: box->setIcon(QMessageBox::Critical); break;

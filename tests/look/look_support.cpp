@@ -604,6 +604,11 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
             const std::unique_ptr<QMessageBox> box = kv::NewMessageBox(request);
             box->show();
             expectFits(*box, QString::fromLatin1(name));
+            // No word runs past the edge of the text: each breaks within the width the box gives it.
+            if (!looked(QString::fromLatin1(name))) continue;
+            const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_TRUE(text);
+            EXPECT_LE(text->minimumSizeHint().width(), text->width()) << name;
         }
     }
     {
