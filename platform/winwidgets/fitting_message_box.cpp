@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
 #include <QWindow>
@@ -52,16 +51,22 @@ QString FittingMessageBox::WithBreaks(const QString& text) {
     return out;
 }
 
-void FittingMessageBox::setBreakableText(const QString& text) { setText(WithBreaks(text)); }
+FittingMessageBox::FittingMessageBox(QWidget* parent) : QMessageBox(parent) {
+    // The text can be selected and copied as it is shown; the clipboard gets it without the marks.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &FittingMessageBox::unmarkCopiedText);
+}
 
-void FittingMessageBox::keyPressEvent(QKeyEvent* event) {
-    QMessageBox::keyPressEvent(event);
-    // The box copies its text as shown; the break marks are no part of it.
-    if (event->matches(QKeySequence::Copy)) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        QString copied = clipboard->text();
-        if (copied.contains(kBreak)) clipboard->setText(copied.remove(kBreak));
-    }
+void FittingMessageBox::setBreakableText(const QString& text) {
+    m_text = text;
+    setText(WithBreaks(text));
+}
+
+void FittingMessageBox::unmarkCopiedText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString copied = clipboard->text();
+    if (!copied.contains(kBreak)) return;
+    const QString unmarked = QString(copied).remove(kBreak);
+    if (m_text.contains(unmarked)) clipboard->setText(unmarked);  // only what came from this box
 }
 
 bool FittingMessageBox::event(QEvent* event) {

@@ -5,7 +5,7 @@
 // past the edges. Where Qt's size does not fit, the box is made as wide as it needs for its lines
 // to fit the screen's height, and no wider than the screen. Where it fits, Qt's size stands. A word
 // too long for any line (a path, a long file name) may break after each "/" and, where a part of
-// it is still long, anywhere; the box's Copy gives the text without those break marks.
+// it is still long, anywhere; text copied from the box comes without those break marks.
 #include <QMessageBox>
 
 namespace kv {
@@ -13,7 +13,7 @@ namespace kv {
 class FittingMessageBox : public QMessageBox {
     Q_OBJECT
 public:
-    explicit FittingMessageBox(QWidget* parent = nullptr) : QMessageBox(parent) {}
+    explicit FittingMessageBox(QWidget* parent = nullptr);
 
     // Sets the box's text with break marks (zero-width spaces) in its overlong words.
     void setBreakableText(const QString& text);
@@ -23,10 +23,12 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fitScreen();
+    void unmarkCopiedText();
+
+    QString m_text;  // as the program wrote it
 };
 
 }  // namespace kv
