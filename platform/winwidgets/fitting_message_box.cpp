@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <algorithm>
@@ -58,7 +59,8 @@ FittingMessageBox::FittingMessageBox(QWidget* parent) : QMessageBox(parent) {
 
 void FittingMessageBox::setBreakableText(const QString& text) {
     m_text = text;
-    setText(WithBreaks(text));
+    // Marks inside markup would break its tags and links; such a text is left to Qt's wrapping.
+    setText(Qt::mightBeRichText(text) ? text : WithBreaks(text));
 }
 
 void FittingMessageBox::unmarkCopiedText() {
