@@ -13,6 +13,7 @@
 #include <fcntl.h>
 
 #include "platform/registry/tregistry.h"
+#include "platform/routines/folder_dialog.h"
 #include "platform/shell/shell_common.h"
 #include "platform/win/window_handles.h"
 
@@ -89,8 +90,9 @@ void BrowseForFolder(const QString& Title, unsigned Flags, const QString& RootFo
     // The folder chooser here only offers file-system folders, whatever Flags ask for.
     Q_UNUSED(Flags);
     // A picker: its folders cannot be renamed or deleted from it.
-    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Title, start,
-                                                             QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
+    const std::unique_ptr<QFileDialog> dialog = NewFolderDialog(QApplication::activeWindow(), Title, start);
+    if (dialog->exec() != QDialog::Accepted) return;
+    const QString chosen = dialog->selectedFiles().value(0);
     if (!chosen.isEmpty()) Folder = QDir::cleanPath(chosen);
 }
 

@@ -4,7 +4,10 @@
 #include <QStringList>
 
 class QFormLayout;
-class QLabel;
+
+namespace kv {
+class WrappedTextView;
+}
 
 namespace kv::shellverbs {
 
@@ -14,7 +17,7 @@ public:
     explicit PropertiesDialog(const QStringList& paths, QWidget* parent = nullptr);
 
 private:
-    QLabel* addRow(const QString& caption, const QString& objectName, const QString& text);
+    WrappedTextView* addRow(const QString& caption, const QString& objectName, const QString& text);
     QFormLayout* m_form = nullptr;
 };
 

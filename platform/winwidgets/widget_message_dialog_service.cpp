@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/winwidgets/fitting_message_box.h"
+
 namespace kv {
 namespace {
 
@@ -37,32 +39,37 @@ void InstallMessageBoxes() {
     detail::SetDefaultMessageDialogService(&installed.service);
 }
 
-int WidgetMessageDialogService::show(const MessageRequest& request) {
-    // A server loaded into a program without widgets has nowhere to show its message.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return UnshownMessageResult(request.buttons);
+std::unique_ptr<QMessageBox> NewMessageBox(const MessageRequest& request) {
     QWidget* owner = request.parent ? request.parent
                                     : request.ownedByActiveWindow ? QApplication::activeWindow() : nullptr;
-    QMessageBox box(owner ? owner->window() : nullptr);
+    auto box = std::make_unique<FittingMessageBox>(owner ? owner->window() : nullptr);
     // A box owned by a stay-on-top window must not open behind it.
     if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     const QString caption = request.caption.isEmpty() ? QApplication::applicationDisplayName()
                                                        : request.caption;
-    box.setWindowTitle(caption);
-    box.setText(DisplayText(request.text));
+    box->setWindowTitle(caption);
+    box->setBreakableText(DisplayText(request.text));
     switch (request.type) {
-    case MsgDlgType::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgDlgType::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgDlgType::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgDlgType::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case MsgDlgType::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MsgDlgType::Error: box->setIcon(QMessageBox::Critical); break;
+    case MsgDlgType::Information: box->setIcon(QMessageBox::Information); break;
+    case MsgDlgType::Confirmation: box->setIcon(QMessageBox::Question); break;
     case MsgDlgType::Custom: break;
     }
     QMessageBox::StandardButtons standard;
     for (const auto& b : kButtons)
         if (request.buttons & b.flag) standard |= b.standard;
     if (!standard) standard = QMessageBox::Ok;
-    box.setStandardButtons(standard);
-    const int clicked = box.exec();
+    box->setStandardButtons(standard);
+    return box;
+}
+
+int WidgetMessageDialogService::show(const MessageRequest& request) {
+    // A server loaded into a program without widgets has nowhere to show its message.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return UnshownMessageResult(request.buttons);
+    const std::unique_ptr<QMessageBox> box = NewMessageBox(request);
+    const int clicked = box->exec();
     for (const auto& b : kButtons)
         if (clicked == b.standard) return request.plainBox && b.result == mrOk ? 1 : b.result;
     return UnshownMessageResult(request.buttons);

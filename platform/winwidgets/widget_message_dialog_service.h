@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/win/message_dialog.h"
+
+class QMessageBox;
 
 namespace kv {
 
@@ -9,6 +13,9 @@ class WidgetMessageDialogService : public MessageDialogService {
 public:
     int show(const MessageRequest& request) override;
 };
+
+// The box that shows `request`, not yet shown.
+std::unique_ptr<QMessageBox> NewMessageBox(const MessageRequest& request);
 
 // Makes the message boxes what Messages() answers when no scope installs another service. Every
 // program that shows messages calls it at start, and every server that does when it is first

@@ -1,12 +1,7 @@
 #include "rerozed/forms/widget_edit_dialogs.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QSpinBox>
-
-#include <algorithm>
-#include <iterator>
 
 #include "platform/routines/orvanta_routines.h"
 #include "platform/shell/native_path.h"
@@ -15,15 +10,10 @@
 #include "rerozed/forms/lead_dialog.h"
 #include "rerozed/core/save_target.h"
 #include "rerozed/forms/modal_focus.h"
+#include "rerozed/forms/save_as_dialog.h"
 #include "rerozed/forms/size_dialog.h"
 
 namespace kv::rerozed {
-namespace {
-
-// Filters in the order of kSaveFormats.
-const char* const kSaveFilters[] = {"TIFF (*.tif *.tiff)", "PNG (*.png)", "JPEG (*.jpg *.jpeg)", "Windows Bitmap (*.bmp)"};
-
-}  // namespace
 
 int WidgetEditDialogs::runEffect(QWidget* owner, Effect effect, const QImage& picture, int* strength) {
     TLeadDialog dialog(effect, picture, *strength, owner);
@@ -43,29 +33,12 @@ int WidgetEditDialogs::runSize(QWidget* owner, bool resample, int* width, int* h
 }
 
 SaveChoice WidgetEditDialogs::runSave(QWidget* owner, const QString& folder, const QString& fileName) {
-    QStringList filters;
-    for (const char* filter : kSaveFilters) filters << QString::fromLatin1(filter);
-    const auto formatOf = [filters](const QString& filter) {
-        return kSaveFormats[std::max<qsizetype>(0, filters.indexOf(filter))];
-    };
-    QFileDialog dialog(owner, QStringLiteral("Save File"), folder);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    // Propose the type of the picture's own extension.
-    const auto own = std::find(std::begin(kSaveFormats), std::end(kSaveFormats), SaveFormatOfName(fileName));
-    const int type = own == std::end(kSaveFormats) ? 2 : int(own - std::begin(kSaveFormats));
-    dialog.selectNameFilter(filters.at(type));
-    dialog.selectFile(fileName);
-    // The first Return saves: the dialog opens with the keys, in its name box.
-    new ModalFocus(&dialog, dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")));
-    dialog.setDefaultSuffix(SaveSuffixOf(kSaveFormats[type]));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, formatOf](const QString& filter) { dialog.setDefaultSuffix(SaveSuffixOf(formatOf(filter))); });
+    SaveAsDialog dialog(owner, folder, fileName);
     SaveChoice choice;
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return choice;
         const QString selected = dialog.selectedFiles().first();
-        const SaveTarget target = ResolveSaveTarget(selected, formatOf(dialog.selectedNameFilter()));
+        const SaveTarget target = ResolveSaveTarget(selected, dialog.SelectedFormat());
         // The dialog asked about replacing the name it was given, not the one with the type's
         // extension added.
         if (target.path != selected && kv::shell::PathExists(target.path) &&

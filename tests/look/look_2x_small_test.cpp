@@ -29,7 +29,10 @@ TEST(Look2xSmallScreenTest, TheWindowsFitALowNarrowScreenWithALargeFont) {
          QStringLiteral("rotate"), QStringLiteral("slideshow-wizard"),
          QStringLiteral("rerozed-slideshow"), QStringLiteral("options"),
          QStringLiteral("folder-structure"), QStringLiteral("flyer"),
-         QStringLiteral("conversion-wizard")});
+         QStringLiteral("conversion-wizard"), QStringLiteral("main-slideshows"), QStringLiteral("main-after-slideshows"),
+         QStringLiteral("folder-browser"), QStringLiteral("properties"), QStringLiteral("properties-long-name"),
+         QStringLiteral("rerozed-save-as"), QStringLiteral("rerozed-error-long-name"),
+         QStringLiteral("rerozed-error-deep-path")});
     CoUninitialize();
 }
 

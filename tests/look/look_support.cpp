@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -40,12 +42,17 @@
 #include "platform/com/com_runtime.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"
+#include "platform/routines/folder_dialog.h"
 #include "platform/routines/orvanta_routines.h"
 #include "platform/routines/short_date.h"
+#include "platform/shellverbswidgets/properties_dialog.h"
 #include "platform/win/program_start.h"
+#include "platform/winwidgets/widget_message_dialog_service.h"
 #include "rerozed/forms/fm_slideshow.h"
 #include "rerozed/forms/frm_viewer.h"
+#include "rerozed/core/quick_viewer_texts.h"
 #include "rerozed/forms/lead_dialog.h"
+#include "rerozed/forms/save_as_dialog.h"
 #include "rerozed/forms/size_dialog.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
@@ -477,7 +484,10 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
         expectFits(window, QStringLiteral("main"));
         window.pgTagMenu->setCurrentIndex(2);
         expectFits(window, QStringLiteral("main-info"));
+        window.pgTagMenu->setCurrentWidget(window.tsSlideshow);
+        expectFits(window, QStringLiteral("main-slideshows"));
         window.pgTagMenu->setCurrentIndex(0);
+        expectFits(window, QStringLiteral("main-after-slideshows"));
         {
             TfrmPreferences options(window.Filters, &window);
             options.show();
@@ -534,6 +544,27 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
             expectFits(rotate, QStringLiteral("rotate"));
         }
         {
+            // The conversion wizard's Browse, and Rerozed's "Copy Image to location".
+            const std::unique_ptr<QFileDialog> browser = kv::NewFolderDialog(&window, QStringLiteral("Conversion Wizard"), pictures);
+            browser->show();
+            expectFits(*browser, QStringLiteral("folder-browser"));
+        }
+        {
+            kv::shellverbs::PropertiesDialog properties({picture}, &window);
+            properties.show();
+            expectFits(properties, QStringLiteral("properties"));
+        }
+        {
+            // A name of 113 characters, with no space to wrap at.
+            const QString name = QStringLiteral("Holiday_at_the_seaside_with_the_whole_family_and_the_dogs_"
+                                                "on_the_first_sunny_morning_of_the_summer_IMG_1001.jpg");
+            const QString longName = pictures + QLatin1Char('/') + name;
+            if (!QFileInfo::exists(longName)) QFile::copy(picture, longName);
+            kv::shellverbs::PropertiesDialog properties({longName}, &window);
+            properties.show();
+            expectFits(properties, QStringLiteral("properties-long-name"));
+        }
+        {
             TfrmPrintProgress printing(&window);
             printing.lPrint->setText(QStringLiteral("Printing IMG_1001.jpg"));
             printing.show();
@@ -551,6 +582,34 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
         kv::rerozed::TfmSlideshow slideshow;
         slideshow.show();
         expectFits(slideshow, QStringLiteral("rerozed-slideshow"));
+    }
+    {
+        kv::rerozed::SaveAsDialog save(nullptr, pictures, QStringLiteral("IMG_1001.jpg"));
+        save.show();
+        expectFits(save, QStringLiteral("rerozed-save-as"));
+    }
+    {
+        // Unreadable files whose paths have no spaces: one name longer than the screen is wide, and
+        // a path of many short folders.
+        QString longName = pictures + QLatin1Char('/');
+        for (int part = 0; part < 8; ++part) longName += QStringLiteral("HolidaysAndFamilyGatherings");
+        QString deepPath = pictures;
+        for (int year = 2000; year < 2020; ++year) deepPath += QStringLiteral("/Holidays%1").arg(year);
+        const std::pair<const char*, QString> files[] = {{"rerozed-error-long-name", longName + QStringLiteral(".jpg")},
+                                                         {"rerozed-error-deep-path", deepPath + QStringLiteral("/IMG_1001.jpg")}};
+        for (const auto& [name, file] : files) {
+            kv::MessageRequest request;
+            request.text = kv::rerozed::OpenErrorText(file, QStringLiteral("Permission denied"));
+            request.type = kv::MsgDlgType::Error;
+            const std::unique_ptr<QMessageBox> box = kv::NewMessageBox(request);
+            box->show();
+            expectFits(*box, QString::fromLatin1(name));
+            // No word runs past the edge of the text: each breaks within the width the box gives it.
+            if (!looked(QString::fromLatin1(name))) continue;
+            const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_TRUE(text);
+            EXPECT_LE(text->minimumSizeHint().width(), text->width()) << name;
+        }
     }
     {
         kv::rerozed::SizeDialog size(true, 1600, 1200);

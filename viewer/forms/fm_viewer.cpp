@@ -150,6 +150,8 @@ TfmViewer::TfmViewer(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     BuildMenus();
     m_slideshowTab = new SlideshowTab(*this, files::UserDataFolder());
+    // The tab has filled its panel: the scroll area around it asks for the panel's height now.
+    findChild<QWidget*>(QStringLiteral("sbSlideshow"))->updateGeometry();
     connect(m_slideshowTab->btSlideshowWizard, &QPushButton::clicked, this, [this] { btSlideshowWizardMnuClick(); });
     m_historyTab = new HistoryTab(*this);
     m_history = m_historyTab;
@@ -296,10 +298,20 @@ QWidget* TfmViewer::BuildFolderPane() {
                                  tvoAllowPaste | tvoDragDrop);
     tsFolders->layout()->addWidget(ExplorerTreeView);
 
-    pnSlideshow = MakePanel(tsSlideshow, "pnSlideshow");
+    // The slideshow commands show whole above the tree where the window has room; on a low screen
+    // they scroll up and down rather than make the window higher than the screen.
+    auto* slideshowScroll = new kv::VerticalScrollArea(tsSlideshow);
+    slideshowScroll->setObjectName(QStringLiteral("sbSlideshow"));
+    slideshowScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    slideshowScroll->setMinimumHeight(3 * slideshowScroll->fontMetrics().height());
+    pnSlideshow = MakePanel(slideshowScroll, "pnSlideshow");
+    slideshowScroll->setWidget(pnSlideshow);
     SlideshowTreeView = new TGXExplorerTreeView(tsSlideshow);
     SlideshowTreeView->setObjectName(QStringLiteral("SlideshowTreeView"));
-    tsSlideshow->layout()->addWidget(pnSlideshow);
+    // The tree scrolls through its slideshows itself: it gives up its height before the commands do.
+    SlideshowTreeView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    SlideshowTreeView->setMinimumHeight(3 * SlideshowTreeView->fontMetrics().height());
+    tsSlideshow->layout()->addWidget(slideshowScroll);
     tsSlideshow->layout()->addWidget(SlideshowTreeView);
 
     // The Info page scrolls up and down on a low screen or with a large font.

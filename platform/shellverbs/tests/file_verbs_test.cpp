@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMimeData>
+#include <QTextEdit>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -190,11 +191,11 @@ TEST_F(Verbs, NewFolderAndPropertiesOfAFolder) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<PropertiesDialog*>(w)) dialog = d;
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->findChild<QLabel*>("lbName")->text(), QStringLiteral("pics"));
-    EXPECT_EQ(dialog->findChild<QLabel*>("lbType")->text(), QStringLiteral("Folder"));
-    EXPECT_EQ(dialog->findChild<QLabel*>("lbLocation")->text(), root);
-    EXPECT_TRUE(dialog->findChild<QLabel*>("lbSize")->text().startsWith(QStringLiteral("2 bytes, 2 files, 1 folder")));
-    EXPECT_TRUE(dialog->findChild<QLabel*>("lbPermissions")->text().startsWith(QStringLiteral("rwx")));
+    EXPECT_EQ(dialog->findChild<QTextEdit*>("lbName")->toPlainText(), QStringLiteral("pics"));
+    EXPECT_EQ(dialog->findChild<QTextEdit*>("lbType")->toPlainText(), QStringLiteral("Folder"));
+    EXPECT_EQ(dialog->findChild<QTextEdit*>("lbLocation")->toPlainText(), root);
+    EXPECT_TRUE(dialog->findChild<QTextEdit*>("lbSize")->toPlainText().startsWith(QStringLiteral("2 bytes, 2 files, 1 folder")));
+    EXPECT_TRUE(dialog->findChild<QTextEdit*>("lbPermissions")->toPlainText().startsWith(QStringLiteral("rwx")));
     delete dialog;
 }
 

@@ -1,6 +1,10 @@
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include "platform/shell/native_path.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_start.h"
+#include "platform/winwidgets/fitting_message_box.h"
 #include "platform/winwidgets/widget_handles.h"
 #include "platform/winwidgets/widget_message_dialog_service.h"
 #include "tests/support/fake_opener.h"
@@ -104,6 +109,40 @@ TEST(Services, RecordingMessagesAnswerInOrderAndRestore) {
     EXPECT_EQ(recorder.shown[0].text, "Sure?");
     EXPECT_EQ(&kv::Messages() == &recorder, false);
     EXPECT_EQ(kv::DisplayText("a\rb\r\nc"), "a\nb\nc");
+}
+
+// A word too long for a line may break after its slashes, and a part of it still longer than a
+// few words anywhere past its start; shorter words are left as they are.
+TEST(Services, AMessageBoxMarksWhereAnOverlongWordMayBreak) {
+    const QChar mark(0x200B);
+    const QString longPart = QString(30, QLatin1Char('a'));
+    const struct {
+        QString text, shown;
+    } cases[] = {
+        {"Reason: Permission denied", "Reason: Permission denied"},
+        {"/home/user/photos/IMG_1.jpg", QStringList{"/", "home/", "user/", "photos/", "IMG_1.jpg"}.join(mark)},
+        {"x " + longPart + " y", "x " + QString(24, QLatin1Char('a')) + QString("a%1").arg(mark).repeated(6) + " y"},
+        {"a\nb  c", "a\nb  c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kv::FittingMessageBox::WithBreaks(c.text), c.shown) << c.text.toStdString();
+}
+
+// Text selected in the box and copied is the text as the program wrote it, without the marks.
+TEST(Services, AMessageBoxCopiesAnOverlongPathWhole) {
+    const QString path = "/home/user/" + QString("HolidaysAndFamilyGatherings").repeated(4) + ".jpg";
+    const QString text = "Error opening file: " + path + ".";
+    kv::FittingMessageBox box;
+    box.setBreakableText(text);
+    box.show();
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_TRUE(label);
+    ASSERT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QGuiApplication::clipboard()->clear();
+    label->setSelection(0, int(label->text().size()));
+    ASSERT_TRUE(label->hasSelectedText());
+    label->setFocus();
+    QTest::keySequence(label, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), text.toStdString());
 }
 
 TEST(Services, NestedReplacementsRestoreInTurn) {
