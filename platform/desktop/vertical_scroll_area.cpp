@@ -44,11 +44,27 @@ int LeastHeight(const QWidget* widget, int width) {
     return std::max(least, widget->minimumHeight());
 }
 
+void Forget(QLayoutItem* item) {
+    item->invalidate();
+    if (QLayout* layout = item->layout())
+        for (int i = 0; i < layout->count(); ++i) Forget(layout->itemAt(i));
+}
+
 }  // namespace
 
 int VerticalScrollArea::WholeHeight(int width) const {
     const QWidget* content = widget();
-    return content ? LeastHeight(content, width) : 0;
+    if (!content) return 0;
+    // A page never shown yet takes its style's fonts and margins first, and its layouts forget
+    // the sizes they hold: a control never shown tells no layout when what it needs changes, and
+    // a rearranged group tells its page only once events are handled.
+    content->ensurePolished();
+    if (QLayout* layout = content->layout()) Forget(layout);
+    for (QWidget* child : content->findChildren<QWidget*>()) {
+        child->updateGeometry();
+        if (QLayout* layout = child->layout()) Forget(layout);
+    }
+    return LeastHeight(content, width);
 }
 
 QSize VerticalScrollArea::ShownSize() const {
