@@ -90,8 +90,10 @@ void VerticalScrollArea::FitContent() {
     int width = std::max(view.width(), least);
     int height = WholeHeight(width);
     if (height > view.height()) {
+        // It scrolls anyway: its controls get the room they prefer.
         width = std::max(view.width() - verticalScrollBar()->sizeHint().width(), least);
-        height = WholeHeight(width);
+        height = std::max(WholeHeight(width), content->hasHeightForWidth() ? content->heightForWidth(width)
+                                                                            : content->sizeHint().height());
     }
     const QSize size(width, std::max(height, view.height()));
     if (content->size() != size) content->resize(size);
@@ -133,7 +135,7 @@ ScrollingBody MakeScrollingBody(QWidget* window) {
     return {outer, scroll, content, new QVBoxLayout(content)};
 }
 
-void ShowScrollingContentWhole(QWidget* window) {
+void ShowScrollingContentWhole(QWidget* window, Qt::Orientations growing) {
     const QSize room = RoomForWindow(window);
     // A window of a fixed size (a wizard) is given another fixed size.
     const auto take = [window](QSize size) {
@@ -142,13 +144,16 @@ void ShowScrollingContentWhole(QWidget* window) {
         if (QLayout* layout = window->layout()) layout->activate();
     };
     if (QLayout* layout = window->layout()) layout->activate();
-    const QList<VerticalScrollArea*> areas = window->findChildren<VerticalScrollArea*>();
+    // The class has no meta-object of its own: findChildren would take every QScrollArea for one.
+    QList<const VerticalScrollArea*> areas;
+    for (const QScrollArea* area : window->findChildren<QScrollArea*>())
+        if (const auto* vertical = dynamic_cast<const VerticalScrollArea*>(area)) areas << vertical;
     int wider = 0;
     for (const VerticalScrollArea* area : areas) wider = std::max(wider, area->sizeHint().width() - area->ShownSize().width());
-    if (wider > 0 && window->width() < room.width()) take({std::min(window->width() + wider, room.width()), window->height()});
+    if ((growing & Qt::Horizontal) && wider > 0 && window->width() < room.width()) take({std::min(window->width() + wider, room.width()), window->height()});
     int higher = 0;
     for (const VerticalScrollArea* area : areas) higher = std::max(higher, area->HiddenHeight());
-    if (higher > 0 && window->height() < room.height()) take({window->width(), std::min(window->height() + higher, room.height())});
+    if ((growing & Qt::Vertical) && higher > 0 && window->height() < room.height()) take({window->width(), std::min(window->height() + higher, room.height())});
 }
 
 }  // namespace kv

@@ -2,8 +2,9 @@
 // A scroll area that scrolls only up and down. It is never narrower than its content's least
 // width (the content wraps or shrinks to the width it gets, so nothing scrolls sideways) and asks
 // for the content's whole height, so a window with room shows all of it and one on a low screen
-// scrolls. The content is as high as its controls need at their least sizes: it scrolls only when
-// the view is lower than that, and only then gives up room for the scroll bar.
+// scrolls. The content fills the view as long as its controls fit at their least sizes: it
+// scrolls only when the view is lower than that, and only then gives up room for the scroll bar
+// and takes the height it prefers. It takes no Tab stop of its own.
 #include <QScrollArea>
 
 class QVBoxLayout;
@@ -43,10 +44,10 @@ struct ScrollingBody {
 };
 ScrollingBody MakeScrollingBody(QWidget* window);
 
-// Makes `window`, laid out as it is shown, wider and higher as far as the screen's room lets it,
-// until each scrolling page in it shows its content whole: as wide as the page asks (its captions
-// unwrapped) and as high as its controls need at that width. Where the screen has room, nothing
-// scrolls; on a smaller screen the pages scroll.
-void ShowScrollingContentWhole(QWidget* window);
+// Makes `window`, laid out as it is shown, wider and higher (as `growing` allows) as far as the
+// screen's room lets it, until each scrolling page in it shows its content whole: as wide as the
+// page asks (its captions unwrapped) and as high as its controls need at that width. Where the
+// screen has room, nothing scrolls; on a smaller screen the pages scroll.
+void ShowScrollingContentWhole(QWidget* window, Qt::Orientations growing = Qt::Horizontal | Qt::Vertical);
 
 }  // namespace kv
