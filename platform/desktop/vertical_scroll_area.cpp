@@ -58,6 +58,8 @@ int VerticalScrollArea::WholeHeight(int width) const {
     // A page never shown yet takes its style's fonts and margins first, and its layouts forget
     // the sizes they hold: a control never shown tells no layout when what it needs changes, and
     // a rearranged group tells its page only once events are handled.
+    // A page on screen keeps its layouts up to date itself.
+    if (content->isVisible()) return LeastHeight(content, width);
     content->ensurePolished();
     if (QLayout* layout = content->layout()) Forget(layout);
     for (QWidget* child : content->findChildren<QWidget*>()) {

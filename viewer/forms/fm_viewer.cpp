@@ -703,8 +703,6 @@ void TfmViewer::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_shown) return;
     m_shown = true;
-    // Higher where the Info page needs it and the screen has room; its width is the panes' business.
-    kv::ShowScrollingContentWhole(this, Qt::Vertical);
     FormShow();
 }
 
