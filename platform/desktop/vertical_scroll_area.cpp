@@ -3,6 +3,7 @@
 #include "platform/desktop/screen_fit.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -67,6 +68,19 @@ int VerticalScrollArea::WholeHeight(int width) const {
         if (QLayout* layout = child->layout()) Forget(layout);
     }
     return LeastHeight(content, width);
+}
+
+int VerticalScrollArea::UnwrappedWidth() const {
+    const QWidget* content = widget();
+    if (!content) return 0;
+    int width = content->minimumSizeHint().width();
+    const QMargins margins = content->layout() ? content->layout()->contentsMargins() : QMargins();
+    for (const QLabel* label : content->findChildren<QLabel*>())
+        if (label->wordWrap() && !label->isHidden())
+            width = std::max(width, label->fontMetrics().size(0, label->text()).width() + 2 * label->margin() +
+                                        label->contentsMargins().left() + label->contentsMargins().right() +
+                                        margins.left() + margins.right());
+    return width + chromeWidth();
 }
 
 QSize VerticalScrollArea::ShownSize() const {
@@ -151,7 +165,7 @@ void ShowScrollingContentWhole(QWidget* window, Qt::Orientations growing) {
     for (const QScrollArea* area : window->findChildren<QScrollArea*>())
         if (const auto* vertical = dynamic_cast<const VerticalScrollArea*>(area)) areas << vertical;
     int wider = 0;
-    for (const VerticalScrollArea* area : areas) wider = std::max(wider, area->sizeHint().width() - area->ShownSize().width());
+    for (const VerticalScrollArea* area : areas) wider = std::max(wider, area->UnwrappedWidth() - area->ShownSize().width());
     if ((growing & Qt::Horizontal) && wider > 0 && window->width() < room.width()) take({std::min(window->width() + wider, room.width()), window->height()});
     int higher = 0;
     for (const VerticalScrollArea* area : areas) higher = std::max(higher, area->HiddenHeight());

@@ -20,6 +20,8 @@ public:
 
     // The least height the content shows every control whole in at `width`.
     int WholeHeight(int width) const;
+    // The width that shows the content's wrapping captions on their own lines, unwrapped.
+    int UnwrappedWidth() const;
     // Its size, or for a page not shown in a stack the size of the one shown.
     QSize ShownSize() const;
     // How much higher it must be, at that size, to show the content whole.
@@ -45,8 +47,8 @@ struct ScrollingBody {
 ScrollingBody MakeScrollingBody(QWidget* window);
 
 // Makes `window`, laid out as it is shown, wider and higher (as `growing` allows) as far as the
-// screen's room lets it, until each scrolling page in it shows its content whole: as wide as the
-// page asks (its captions unwrapped) and as high as its controls need at that width. Where the
+// screen's room lets it, until each scrolling page in it shows its content whole: as wide as its
+// wrapping captions run unwrapped and as high as its controls need at that width. Where the
 // screen has room, nothing scrolls; on a smaller screen the pages scroll.
 void ShowScrollingContentWhole(QWidget* window, Qt::Orientations growing = Qt::Horizontal | Qt::Vertical);
 
