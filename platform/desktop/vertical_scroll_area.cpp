@@ -56,10 +56,10 @@ void Forget(QLayoutItem* item) {
 int VerticalScrollArea::WholeHeight(int width) const {
     const QWidget* content = widget();
     if (!content) return 0;
-    // A page never shown yet takes its style's fonts and margins first, and its layouts forget
-    // the sizes they hold: a control never shown tells no layout when what it needs changes, and
-    // a rearranged group tells its page only once events are handled.
-    // A page on screen keeps its layouts up to date itself.
+    // A page on screen keeps its layouts up to date itself. One never shown yet takes its style's
+    // fonts and margins first, and its layouts forget the sizes they hold: a control never shown
+    // tells no layout when what it needs changes, and a rearranged group tells its page only once
+    // events are handled.
     if (content->isVisible()) return LeastHeight(content, width);
     content->ensurePolished();
     if (QLayout* layout = content->layout()) Forget(layout);
@@ -166,10 +166,12 @@ void ShowScrollingContentWhole(QWidget* window, Qt::Orientations growing) {
         if (const auto* vertical = dynamic_cast<const VerticalScrollArea*>(area)) areas << vertical;
     int wider = 0;
     for (const VerticalScrollArea* area : areas) wider = std::max(wider, area->UnwrappedWidth() - area->ShownSize().width());
-    if ((growing & Qt::Horizontal) && wider > 0 && window->width() < room.width()) take({std::min(window->width() + wider, room.width()), window->height()});
+    if ((growing & Qt::Horizontal) && wider > 0 && window->width() < room.width())
+        take({std::min(window->width() + wider, room.width()), window->height()});
     int higher = 0;
     for (const VerticalScrollArea* area : areas) higher = std::max(higher, area->HiddenHeight());
-    if ((growing & Qt::Vertical) && higher > 0 && window->height() < room.height()) take({window->width(), std::min(window->height() + higher, room.height())});
+    if ((growing & Qt::Vertical) && higher > 0 && window->height() < room.height())
+        take({window->width(), std::min(window->height() + higher, room.height())});
 }
 
 }  // namespace kv
