@@ -157,7 +157,10 @@ TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
     // screen too low for that, the choices stand in two columns.
     const int lines = Label2->fontMetrics().size(0, Label2->text()).width() + margins.left() + margins.right();
     const int width = std::max(std::min(lines, room.width() - chrome), content->minimumSizeHint().width());
-    if (content->heightForWidth(width) + btSend->sizeHint().height() + margins.bottom() > room.height()) {
+    // Heights are the settings' least at that width, as the scrolling body holds them: their
+    // preferred height leaves a gap above the buttons.
+    scroll->setWidget(content);
+    if (scroll->WholeHeight(width) + btSend->sizeHint().height() + margins.bottom() > room.height()) {
         for (QButtonGroup* group : {ImgCompression, MaxImgSize}) {
             auto* grid = static_cast<QGridLayout*>(group->button(0)->parentWidget()->layout());
             for (int i = 0; i < int(group->buttons().size()); ++i) {
@@ -166,10 +169,9 @@ TfrmMaker::TfrmMaker(QWidget* parent) : QDialog(parent) {
             }
         }
     }
-    scroll->setWidget(content);
     outer->activate();
     // As high as the settings at that width and the buttons below them, or what the screen holds.
-    const int height = content->heightForWidth(width) + std::max(outer->spacing(), 0) + buttons->sizeHint().height();
+    const int height = scroll->WholeHeight(width) + std::max(outer->spacing(), 0) + buttons->sizeHint().height();
     resize(QSize(width + chrome, height).boundedTo(room).expandedTo(minimumSizeHint()));
     KeepOnScreen(this);
 }

@@ -40,6 +40,7 @@
 #include "flyer/maker/frm_maker.h"
 #include "flyer/writer/flyer.h"
 #include "platform/com/com_runtime.h"
+#include "platform/desktop/screen_fit.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/win/message_dialog.h"
 #include "platform/routines/folder_dialog.h"
@@ -265,6 +266,31 @@ QStringList ScreenFitFaults(QWidget& window) {
     return faults;
 }
 
+QStringList ScrollFaults(QWidget& window) {
+    QApplication::processEvents();
+    QStringList faults;
+    const int room = RoomForWindow(&window).height() - window.height();  // room for a desktop's title bar kept
+    for (QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        QWidget* content = area->widget();
+        // A page of controls; a picture that scrolls is no page.
+        if (!content || !content->layout() || !area->isVisibleTo(&window) || InsideItemView(area, &window)) continue;
+        if (area->focusPolicy() & Qt::TabFocus) faults << QStringLiteral("%1 takes a Tab stop").arg(NameOf(area));
+        const int hidden = content->height() - area->viewport()->height();
+        if (hidden <= 0 || hidden > room) continue;  // whole, or the screen is too low to show it whole
+        faults << QStringLiteral("%1 scrolls where the screen has room: its content is %2 high in a view of %3")
+                      .arg(NameOf(area))
+                      .arg(content->height())
+                      .arg(area->viewport()->height());
+        const QRect shown = area->viewport()->rect();
+        for (QWidget* control : content->findChildren<QWidget*>())
+            if (control->isVisibleTo(&window) && !InsideItemView(control, &window) &&
+                (IsTextControl(control) || qobject_cast<QAbstractItemView*>(control)) &&
+                !shown.contains(QRect(control->mapTo(area->viewport(), QPoint(0, 0)), control->size())))
+                faults << QStringLiteral("%1 is outside the visible part of %2").arg(NameOf(control), NameOf(area));
+    }
+    return faults;
+}
+
 QString PictureFolder(const QString& name) {
     const QString folder = kv::test::Sandbox::instance().makeFolder(name);
     for (int i = 0; i < 12; ++i) {
@@ -469,7 +495,7 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
     auto looked = [&](const QString& name) { return only.isEmpty() || only.contains(name); };
     auto expectFits = [&](QWidget& window, const QString& name) {
         if (!looked(name)) return;
-        const QStringList faults = ScreenFitFaults(window);
+        const QStringList faults = ScreenFitFaults(window) + ScrollFaults(window);
         EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "")
             << name.toStdString() << ", " << SizeText(window.size()).toStdString() << " on a screen of "
             << SizeText(window.screen()->availableGeometry().size()).toStdString();
@@ -491,7 +517,11 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
         {
             TfrmPreferences options(window.Filters, &window);
             options.show();
-            expectFits(options, QStringLiteral("options"));
+            const char* const tabs[] = {"options", "options-filetypes", "options-display"};
+            for (int tab = 0; tab < 3; ++tab) {
+                options.PageControl1->setCurrentIndex(tab);
+                expectFits(options, QString::fromLatin1(tabs[tab]));
+            }
         }
         {
             TfrmAddFileType add(&window);

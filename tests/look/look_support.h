@@ -51,8 +51,12 @@ void ExpectWizardAndInfoTabFit();
 // across that part's width), a part that scrolls sideways, and the layout faults above.
 QStringList ScreenFitFaults(QWidget& window);
 
+// Where the screen has room for `window` to show a scrolling page of controls whole: the page
+// scrolling, and each control outside its visible part. Anywhere: such a page taking a Tab stop.
+QStringList ScrollFaults(QWidget& window);
+
 // Every window and dialog of Viewer, Rerozed and Rivuz, shown as a user sees it at the present
-// font on the screen the program runs on, has no screen fit faults; the scan wizard's type lists
+// font on the screen the program runs on, has no screen fit faults and no scroll faults; the scan wizard's type lists
 // show whole rows of their types. Each is grabbed into KV_LOOK_GRAB_DIR, when set, as
 // `prefix`-window.png. With `only` given, just the windows it names (as in the grabs' names) are
 // looked at.

@@ -422,6 +422,9 @@ void TfrmPreferences::showEvent(QShowEvent* event) {
     Changed = false;
     ShowPositions();
     layout()->activate();  // its least size as the filled lists make it, before it is fitted to the screen
+    // Larger than designed where a page needs it and the screen has room: the pages scroll only
+    // on a screen too small for them.
+    ShowScrollingContentWhole(this);
     QDialog::showEvent(event);
 }
 

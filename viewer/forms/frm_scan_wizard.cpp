@@ -163,6 +163,8 @@ void TfrmScanWizard::SizeToFont() {
     }
     const QSize least = layout()->minimumSize();
     setFixedSize(designed.expandedTo(least).boundedTo(room).expandedTo(least));
+    // Larger where a page needs it and the screen has room: the pages scroll only on a screen too small for them.
+    if (isVisible()) ShowScrollingContentWhole(this, Qt::Vertical);  // its paragraphs wrap at its designed width
 }
 
 QWidget* TfrmScanWizard::BuildWelcomePage() {

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "platform/shell/tests/qstring_printer.h"
@@ -229,4 +231,24 @@ TEST_F(PreferencesTest, AUserWhoCannotWriteTheKeySeesTheStoredOptionsAndIsToldTh
     EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Error);
     EXPECT_TRUE(messages.shown[0].text.contains("SOFTWARE\\Kestrova\\Player"));
     EXPECT_EQ(ReadPlayerValue("ThumbHeight"), std::nullopt);
+}
+
+// Ctrl+Tab turns to the next page and Tab goes on to a control on it, shown focused: the page's
+// scrolling holder takes no stop of its own.
+TEST_F(PreferencesTest, TabAfterCtrlTabReachesAControlOnTheNewPage) {
+    TfrmPreferences dialog(filters);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return dialog.isActiveWindow(); }));
+    QWidget* tabs = dialog.PageControl1->tabBar();
+    tabs->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return tabs->hasFocus(); }));
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(dialog.PageControl1->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_FALSE(focused->inherits("QAbstractScrollArea") && !focused->inherits("QAbstractItemView"))
+        << "focus on " << focused->metaObject()->className();
+    EXPECT_TRUE(dialog.PageControl1->currentWidget()->isAncestorOf(focused)) << focused->objectName().toStdString();
 }

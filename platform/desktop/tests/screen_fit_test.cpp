@@ -1,14 +1,18 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "platform/desktop/screen_fit.h"
 #include "platform/desktop/vertical_scroll_area.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -74,6 +78,44 @@ TEST(ScreenFit, AVerticalScrollAreaScrollsOnlyUpAndDown) {
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     EXPECT_GE(wide->width(), wide->minimumSizeHint().width());
     EXPECT_LE(wide->geometry().right(), scroll->viewport()->width() - 1);
+}
+
+// A scrolling page is no stop of its own: Tab goes from the control above it to the page's first
+// control and Shift+Tab from the button below it to the page's last, each of them shown focused.
+TEST(ScreenFit, TabMovesThroughAScrollingPagesControlsNotOntoThePage) {
+    QDialog window;
+    auto* outer = new QVBoxLayout(&window);
+    auto* above = new QLineEdit;
+    outer->addWidget(above);
+    auto* scroll = new kv::VerticalScrollArea;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* first = new QCheckBox(QStringLiteral("First"));
+    auto* last = new QCheckBox(QStringLiteral("Last"));
+    column->addWidget(first);
+    column->addWidget(last);
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+    auto* below = new QPushButton(QStringLiteral("Close"));
+    outer->addWidget(below);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(kv::test::WaitUntil([&] { return window.isActiveWindow(); }));
+
+    const struct {
+        QWidget* from;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* to;
+        const char* what;
+    } presses[] = {{above, Qt::NoModifier, first, "Tab from above"}, {below, Qt::ShiftModifier, last, "Shift+Tab from below"}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.what);
+        press.from->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(kv::test::WaitUntil([&] { return press.from->hasFocus(); }));
+        QTest::keyClick(press.from, Qt::Key_Tab, press.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), press.to)
+            << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
 }
 
 }  // namespace
