@@ -12,6 +12,7 @@
 #include "platform/imaging/imaging_memory.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
+#include "tests/pictures/gif_fixture.h"
 #include "tests/pictures/jpeg_fixture.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
@@ -382,6 +383,25 @@ TEST_F(ConversionRunTest, FailuresAreCollectedAndNothingOfThemIsWritten) {
     options.boxWidth = "abc";
     EXPECT_FALSE(Run({good, good}, options));
     EXPECT_EQ(collected, QStringList({"'abc' is not a valid integer value", "'abc' is not a valid integer value"}));
+}
+
+// Pictures larger than ImageMagick allows (its limits lowered so that 600 x 600 pixels stand
+// for the GIF of 15800 x 15800 or the 16000 x 9000 photo under the system's policy) are refused
+// with their names, whichever reader takes them; the run goes on to the end.
+TEST_F(ConversionRunTest, PicturesLargerThanImageMagickAllowsAreRefusedAndTheRunGoesOn) {
+    const QString gif = folder + "/large.gif", png = WritePicture(folder + "/large.png", 600, 600),
+                  good = WritePicture(folder + "/good.png");
+    kv::test::WriteFile(gif, kv::test::GifWithFrames({600, 600}, {{QRect(0, 0, 600, 600), kv::test::kGifRed}}));
+    kv::test::SmallImagingLimits small(qint64(1) << 20, qint64(2) << 20);
+    ConversionOptions options;
+    options.type = kTypeJpg;
+    EXPECT_FALSE(Run({gif, png, good}, options));
+    ASSERT_EQ(collected.size(), 2) << collected.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(collected[i].startsWith(QStringLiteral("Cannot convert \"%1\": the picture would need ").arg(i ? png : gif)))
+            << collected[i].toStdString();
+    EXPECT_FALSE(QFile::exists(folder + "/large.jpg"));
+    EXPECT_EQ(QImage(folder + "/good.jpg").size(), QSize(40, 20));
 }
 
 TEST_F(ConversionRunTest, OverwriteAnswersDecideEachWrite) {
