@@ -1,7 +1,9 @@
 #include "viewer/convert/converted_picture.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTransform>
 
 #include "platform/files/safe_file_writer.h"
@@ -125,9 +127,15 @@ bool Load(const QString& path, const ConversionOptions& options, ConvertedPictur
     picture->pageCount = info.TotalPages;
     picture->sourceSize = QSize(info.Width, info.Height);
     const QSize target = TargetSize(options, picture->sourceSize);
-    if ((info.Format == kFormatJpeg || info.Format == kFormatJpeg73) && !info.Grayscale &&
-        target.width() > 0 && target.height() > 0 && target.width() < info.Width && target.height() < info.Height)
-        return LoadScaledJpeg(path, target, picture, work, stop);
+    const bool photo = (info.Format == kFormatJpeg || info.Format == kFormatJpeg73) && !info.Grayscale;
+    const bool shrunk =
+        target.width() > 0 && target.height() > 0 && target.width() < info.Width && target.height() < info.Height;
+    // A photo written as JPEG or PNG at its own size is decoded by the JPEG class too: both are
+    // written from the bitmap, on every core at once, without ImageMagick's copies of it.
+    const int output = OutputFormat(options.type, info.Format);
+    const bool fromBitmap = output == kFormatJpeg || output == kFormatJpeg73 || output == kFormatPng;
+    if (photo && (shrunk || (fromBitmap && target == picture->sourceSize)))
+        return LoadScaledJpeg(path, shrunk ? target : picture->sourceSize, picture, work, stop);
     if (!Admit(PeakCaches(picture->sourceSize, target, options.downscale), picture, work, stop)) return false;
     return image.Load(path, 0, 0, 1, &picture->error, stop);
 }
@@ -187,6 +195,17 @@ void Encode(const ConversionOptions& options, ConvertedPicture* picture, WorkPic
         picture->encoded = TJPEGImage::Encode(work->bitmap, kJpegQuality, &reason, {true, true});
         if (picture->encoded.isEmpty())
             picture->encodeError = QStringLiteral("Cannot save \"%1\": %2").arg(destination, reason);
+        return;
+    }
+    if (!work->bitmap.isNull() && format == kFormatPng) {
+        // 24-bit colour, as the imaging layer writes a photo; libpng through Qt's writer.
+        QBuffer buffer(&picture->encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(work->bitmap.convertToFormat(QImage::Format_RGB32))) {
+            picture->encoded.clear();
+            picture->encodeError = QStringLiteral("Cannot save \"%1\": %2").arg(destination, writer.errorString());
+        }
         return;
     }
     if (!work->bitmap.isNull() && !Admit(PeakCaches(work->bitmap.size(), work->bitmap.size(), false), picture, work, stop))

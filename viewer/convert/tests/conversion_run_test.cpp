@@ -305,15 +305,16 @@ TEST_F(ConversionRunTest, ABatchOfPhotosConvertsWholeWithEightInFlightWithinImag
     ASSERT_EQ(files.size(), 12);
 
     // ImageMagick's limits lowered so that these photos stand for 12 MP ones under the system's
-    // policy: each converts alone, and two at once, but not eight.
-    kv::test::SmallImagingLimits small(qint64(2) << 20, qint64(8) << 20);
+    // policy: each converts alone, but not eight at once.
+    kv::test::SmallImagingLimits small(qint64(2) << 20, qint64(4) << 20);
     const struct {
         const char* what;
         int type;
         int rotation;
-        const char* suffix;
         QSize size;
-    } runs[] = {{"to PNG", kTypePng, 0, "png", {401, 301}}, {"turned, to JPEG", kTypeJpg, 90, "jpg", {301, 401}}};
+    } runs[] = {{"to PNG", kTypePng, 0, {401, 301}},
+                {"turned, to JPEG", kTypeJpg, 90, {301, 401}},
+                {"to TIFF, through ImageMagick", kTypeTif, 0, {401, 301}}};
     for (const auto& r : runs) {
         SCOPED_TRACE(r.what);
         ConversionOptions options;
@@ -325,7 +326,9 @@ TEST_F(ConversionRunTest, ABatchOfPhotosConvertsWholeWithEightInFlightWithinImag
         EXPECT_TRUE(collected.isEmpty()) << collected.join(QLatin1Char('\n')).toStdString();
         for (const QString& file : files) {
             const QString written = OutputPath(file, options);
-            EXPECT_EQ(QImage(written).size(), r.size) << written.toStdString();
+            kv::TImagingFileInfo info;
+            EXPECT_TRUE(kv::TImagingImage::GetFileInfo(written, &info)) << written.toStdString();
+            EXPECT_EQ(QSize(info.Width, info.Height), r.size) << written.toStdString();
         }
         EXPECT_EQ(kv::ImagingMemory::InUse(), 0);
     }
