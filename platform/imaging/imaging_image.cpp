@@ -779,6 +779,7 @@ bool TImagingImage::SetImage(const QImage& picture, int bitsPerPixel, QString* e
     MagickCore::Image* made = MagickCore::AcquireImage(info);
     MagickCore::DestroyImageInfo(info);
     made->matte = alpha ? MagickCore::MagickTrue : MagickCore::MagickFalse;
+    made->depth = 8;  // as the bitmap's samples, which the encoders write
     if (!MagickCore::SetImageExtent(made, size_t(width), size_t(height)) ||
         !MagickCore::ImportImagePixels(made, 0, 0, size_t(width), size_t(height), alpha ? "BGRA" : "BGRP",
                                        MagickCore::CharPixel, source.constBits())) {
