@@ -13,6 +13,8 @@
 #include "platform/graphics/gif_stream_guard.h"
 #include "platform/graphics/jpeg_stream_guard.h"
 #include "platform/graphics/picture_file.h"
+#include "platform/imaging/imaging_memory.h"
+#include "platform/imaging/magick_setup.h"
 #include "platform/imaging/png_row_decoder.h"
 #include "platform/imaging/tiff_row_decoder.h"
 
@@ -377,6 +379,8 @@ private:
 
 }  // namespace
 
+void EnsureMagick() { ensureMagick(); }
+
 TImagingImage::TImagingImage() = default;
 TImagingImage::~TImagingImage() = default;
 
@@ -385,7 +389,8 @@ TImagingImage::TImagingImage(const TImagingImage& other)
       m_bitsPerPixel(other.m_bitsPerPixel),
       m_format(other.m_format),
       m_pixelLimit(other.m_pixelLimit),
-      m_memoryLimit(other.m_memoryLimit) {}
+      m_memoryLimit(other.m_memoryLimit),
+      m_fileName(other.m_fileName) {}
 
 TImagingImage& TImagingImage::operator=(const TImagingImage& other) {
     if (this != &other) {
@@ -394,6 +399,7 @@ TImagingImage& TImagingImage::operator=(const TImagingImage& other) {
         m_format = other.m_format;
         m_pixelLimit = other.m_pixelLimit;
         m_memoryLimit = other.m_memoryLimit;
+        m_fileName = other.m_fileName;
     }
     return *this;
 }
@@ -435,6 +441,15 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
     TImagingFileInfo info;
     if (!readPictureFile(path, &bytes, &format, error)) return false;
     if (!pingFile(path, bytes, format, page, m_pixelLimit, m_memoryLimit, false, &info, error)) return false;
+    // The decoded page, and its turned copy while it is turned: ImageMagick must have room for
+    // them, or its decoder fails somewhere inside.
+    const qint64 cache = ImagingMemory::CacheBytes(info.Width, info.Height);
+    QString tooLarge;
+    if (!ImagingMemory::Fits(info.Width, info.Height, &tooLarge) ||
+        !ImagingMemory::FitsAlone(info.Orientation != 1 ? QList<qint64>{cache, cache} : QList<qint64>{cache}, &tooLarge)) {
+        setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), tooLarge));
+        return false;
+    }
     if (stop.stop_requested()) {
         setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), DecodeBudget::StoppedReason()));
         return false;
@@ -462,6 +477,7 @@ bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*
         m_image = std::move(image);
         m_bitsPerPixel = bitsPerPixel != 0 ? bitsPerPixel : info.BitsPerPixel;
         m_format = format;
+        m_fileName = path;
         return true;
     } catch (const std::exception& e) {
         setError(error, QStringLiteral("Cannot load %1: %2").arg(quoted(path), magickMessage(e)));
@@ -534,6 +550,14 @@ bool TImagingImage::Encode(int format, int bitsPerPixel, int qualityFactor, QByt
         setError(error, QStringLiteral("Cannot save %1: format %2 cannot be written.").arg(quoted(path)).arg(format));
         return false;
     }
+    // The encoders work on up to two copies of the picture beside it: one in the type written,
+    // and the PNG writer's own.
+    const qint64 cache = ImagingMemory::CacheBytes(Width(), Height());
+    QString tooLarge;
+    if (!ImagingMemory::FitsAlone({cache, cache, cache}, &tooLarge)) {
+        setError(error, QStringLiteral("Cannot save %1: %2").arg(quoted(path), tooLarge));
+        return false;
+    }
     ensureMagick();
     try {
         Magick::Image image(*m_image);
@@ -564,7 +588,16 @@ bool TImagingImage::Size(int width, int height, int flags, QString* error) {
         return false;
     }
     if (width <= 0 || height <= 0 || qint64(width) * height > m_pixelLimit) {
-        setError(error, QStringLiteral("Cannot resize the picture to %1 x %2 pixels.").arg(width).arg(height));
+        setError(error, QStringLiteral("Cannot resize %1 to %2 x %3 pixels.").arg(subject()).arg(width).arg(height));
+        return false;
+    }
+    // The picture, the result, and the pass between them (the new width at the old height).
+    QString tooLarge;
+    if (!ImagingMemory::Fits(width, height, &tooLarge) ||
+        !ImagingMemory::FitsAlone({ImagingMemory::CacheBytes(Width(), Height()), ImagingMemory::CacheBytes(width, height),
+                                   ImagingMemory::CacheBytes(std::max(width, Width()), std::max(height, Height()))},
+                                  &tooLarge)) {
+        setError(error, QStringLiteral("Cannot resize %1 to %2 x %3 pixels: %4.").arg(subject()).arg(width).arg(height).arg(tooLarge));
         return false;
     }
     try {
@@ -578,7 +611,7 @@ bool TImagingImage::Size(int width, int height, int flags, QString* error) {
         }
         return true;
     } catch (const std::exception& e) {
-        setError(error, QStringLiteral("Cannot resize the picture: %1").arg(magickMessage(e)));
+        setError(error, QStringLiteral("Cannot resize %1: %2").arg(subject(), magickMessage(e)));
         return false;
     }
 }
@@ -586,6 +619,20 @@ bool TImagingImage::Size(int width, int height, int flags, QString* error) {
 bool TImagingImage::Rotate(int hundredths, int flags, std::uint32_t fillColorRef, QString* error) {
     if (Empty()) {
         setError(error, QStringLiteral("Cannot rotate: there is no picture."));
+        return false;
+    }
+    // The turned picture's box; a turn off the quarters shears through pictures of that size.
+    const double radians = hundredths / 100.0 * M_PI / 180.0;
+    const bool quarter = hundredths % 9000 == 0;
+    const qint64 turnedWidth = qint64(std::ceil(std::abs(Width() * std::cos(radians)) + std::abs(Height() * std::sin(radians))));
+    const qint64 turnedHeight = qint64(std::ceil(std::abs(Width() * std::sin(radians)) + std::abs(Height() * std::cos(radians))));
+    const qint64 turned = ImagingMemory::CacheBytes(turnedWidth, turnedHeight);
+    QString tooLarge;
+    if (!ImagingMemory::Fits(turnedWidth, turnedHeight, &tooLarge) ||
+        !ImagingMemory::FitsAlone(quarter ? QList<qint64>{ImagingMemory::CacheBytes(Width(), Height()), turned}
+                                          : QList<qint64>{ImagingMemory::CacheBytes(Width(), Height()), turned, turned},
+                                  &tooLarge)) {
+        setError(error, QStringLiteral("Cannot rotate %1: %2.").arg(subject(), tooLarge));
         return false;
     }
     try {
@@ -601,7 +648,7 @@ bool TImagingImage::Rotate(int hundredths, int flags, std::uint32_t fillColorRef
         }
         return true;
     } catch (const std::exception& e) {
-        setError(error, QStringLiteral("Cannot rotate the picture: %1").arg(magickMessage(e)));
+        setError(error, QStringLiteral("Cannot rotate %1: %2").arg(subject(), magickMessage(e)));
         return false;
     }
 }
@@ -621,7 +668,7 @@ bool TImagingImage::ColorRes(int bitsPerPixel, int /*paletteFlags*/, int ditherF
         m_bitsPerPixel = bitsPerPixel;
         return true;
     } catch (const std::exception& e) {
-        setError(error, QStringLiteral("Cannot reduce the colours: %1").arg(magickMessage(e)));
+        setError(error, QStringLiteral("Cannot reduce the colours of %1: %2").arg(subject(), magickMessage(e)));
         return false;
     }
 }
@@ -636,7 +683,7 @@ bool TImagingImage::Grayscale(int bitsPerPixel, QString* error) {
         m_bitsPerPixel = bitsPerPixel;
         return true;
     } catch (const std::exception& e) {
-        setError(error, QStringLiteral("Cannot make the picture grey: %1").arg(magickMessage(e)));
+        setError(error, QStringLiteral("Cannot make %1 grey: %2").arg(subject(), magickMessage(e)));
         return false;
     }
 }
@@ -703,28 +750,69 @@ QImage TImagingImage::ToImage() const {
     }
 }
 
-void TImagingImage::SetImage(const QImage& picture, int bitsPerPixel) {
+bool TImagingImage::SetImage(const QImage& picture, int bitsPerPixel, QString* error) {
     if (picture.isNull()) {
         Free();
-        return;
+        return true;
     }
-    ensureMagick();
+    // Checked before ImageMagick sees the size: making a picture it has no room for aborts the
+    // process inside ImageMagick instead of failing.
+    const qint64 width = picture.width(), height = picture.height();
+    QString reason;
+    if (width * height > m_pixelLimit) {
+        setError(error, TooManyPixelsReason(width, height, m_pixelLimit));
+        return false;
+    }
+    if (!ImagingMemory::Fits(width, height, &reason)) {
+        setError(error, reason);
+        return false;
+    }
     const bool alpha = picture.hasAlphaChannel();
     const QImage source = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    auto image = std::make_unique<Magick::Image>(size_t(source.width()), size_t(source.height()),
-                                                 alpha ? "BGRA" : "BGRP", Magick::CharPixel,
-                                                 source.constBits());
-    image->matte(alpha);
-    m_image = std::move(image);
+    if (source.isNull()) {
+        setError(error, QStringLiteral("there is not enough memory for the picture of %1 x %2 pixels").arg(width).arg(height));
+        return false;
+    }
+    ensureMagick();
+    // The picture's cache is made first, where a refusal is an error, and then filled.
+    MagickCore::ImageInfo* info = MagickCore::AcquireImageInfo();
+    MagickCore::Image* made = MagickCore::AcquireImage(info);
+    MagickCore::DestroyImageInfo(info);
+    made->matte = alpha ? MagickCore::MagickTrue : MagickCore::MagickFalse;
+    made->depth = 8;  // as the bitmap's samples, which the encoders write
+    if (!MagickCore::SetImageExtent(made, size_t(width), size_t(height)) ||
+        !MagickCore::ImportImagePixels(made, 0, 0, size_t(width), size_t(height), alpha ? "BGRA" : "BGRP",
+                                       MagickCore::CharPixel, source.constBits())) {
+        setError(error, QStringLiteral("ImageMagick cannot hold the picture of %1 x %2 pixels (%3)")
+                            .arg(width).arg(height)
+                            .arg(made->exception.reason ? QString::fromLocal8Bit(made->exception.reason)
+                                                        : QStringLiteral("no reason given")));
+        MagickCore::DestroyImage(made);
+        return false;
+    }
+    try {
+        auto image = std::make_unique<Magick::Image>(made);  // takes ownership
+        if (bitsPerPixel != 0 && bitsPerPixel != (alpha ? 32 : 24)) convertTo(*image, bitsPerPixel, true);
+        m_image = std::move(image);
+    } catch (const std::exception& e) {
+        setError(error, magickMessage(e));
+        return false;
+    }
     m_bitsPerPixel = bitsPerPixel != 0 ? bitsPerPixel : (alpha ? 32 : 24);
-    if (bitsPerPixel != 0 && bitsPerPixel != (alpha ? 32 : 24)) convertTo(*m_image, bitsPerPixel, true);
     m_format = kFormatUnknown;
+    m_fileName.clear();
+    return true;
 }
 
 bool TImagingImage::Empty() const { return !m_image || m_image->columns() == 0 || m_image->rows() == 0; }
 
+QString TImagingImage::subject() const {
+    return m_fileName.isEmpty() ? QStringLiteral("the picture") : quoted(m_fileName);
+}
+
 void TImagingImage::Free() {
     m_image.reset();
+    m_fileName.clear();
     m_bitsPerPixel = 0;
     m_format = kFormatUnknown;
 }

@@ -127,8 +127,11 @@ public:
 
     // The picture as Format_RGB32 (Format_ARGB32 when it has transparency) for painting.
     QImage ToImage() const;
-    // The picture becomes this bitmap (bitsPerPixel 0: 32 with transparency, else 24).
-    void SetImage(const QImage& picture, int bitsPerPixel = 0);
+    // The picture becomes this bitmap (bitsPerPixel 0: 32 with transparency, else 24). False,
+    // with the picture unchanged, when it is over the pixel limit or larger than ImageMagick can
+    // hold; `error` then says why ("the picture of 16000 x 9000 pixels is too large: ..."), for
+    // the caller to tell after what failed and on which file.
+    bool SetImage(const QImage& picture, int bitsPerPixel = 0, QString* error = nullptr);
 
     bool Empty() const;
     void Free();
@@ -136,6 +139,10 @@ public:
     int Height() const;
     int BitsPerPixel() const { return m_bitsPerPixel; }
     int Format() const { return m_format; }  // of the file it was loaded from
+    // The file the picture is of, named in the error texts of the edits: the one it was loaded
+    // from, or the one a caller names for a bitmap it set.
+    const QString& FileName() const { return m_fileName; }
+    void SetFileName(const QString& path) { m_fileName = path; }
 
     void SetPixelLimit(qint64 pixels) { m_pixelLimit = pixels; }
     qint64 PixelLimit() const { return m_pixelLimit; }
@@ -144,12 +151,14 @@ public:
 
 private:
     bool convertDepth(int bitsPerPixel, QString* error);
+    QString subject() const;  // "the picture", or the file's name in quotes
 
     std::unique_ptr<Magick::Image> m_image;
     int m_bitsPerPixel = 0;
     int m_format = kFormatUnknown;
     qint64 m_pixelLimit = kDefaultPixelLimit;
     qint64 m_memoryLimit = kDefaultMemoryLimit;
+    QString m_fileName;
 };
 
 }  // namespace kv

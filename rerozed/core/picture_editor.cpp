@@ -42,7 +42,11 @@ void PictureEditor::reset() {
 int PictureEditor::save(const QString& path, int format, QString* error,
                         const std::function<void(qint64 written)>& written) const {
     TImagingImage image;
-    image.SetImage(m_picture, m_picture.format() == QImage::Format_Grayscale8 ? 8 : 0);
+    QString reason;
+    if (!image.SetImage(m_picture, m_picture.format() == QImage::Format_Grayscale8 ? 8 : 0, &reason)) {
+        if (error) *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, reason);
+        return -1;
+    }
     QByteArray bytes;
     if (!image.Encode(format, 0, 2, &bytes, error, path)) return -1;
     files::SafeFileWriter writer(path);

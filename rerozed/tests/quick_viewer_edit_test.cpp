@@ -28,6 +28,7 @@
 #include "rerozed/core/display_picture.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/small_imaging_limits.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unprivileged_access.h"
 #include "tests/support/wait_until.h"
@@ -273,6 +274,28 @@ TEST_F(QuickViewerEditTest, AFailedSaveKeepsTheEditAndTheStepWaits) {
     }
     EXPECT_EQ(Bytes(a), before);
     EXPECT_EQ(QFileInfo(a).permissions() & QFileDevice::WriteOwner, 0);
+}
+
+// A turned picture larger than ImageMagick allows (its limits lowered so that 120 x 80 pixels
+// stand for 16000 x 9000 under the system's policy) is refused with a message naming the file;
+// the window stays with the edit, and nothing is written.
+TEST_F(QuickViewerEditTest, APictureTooLargeToSaveKeepsTheWindowAndTheEdit) {
+    const QByteArray before = Bytes(a);
+    window.RotateMnuClick();
+    ASSERT_TRUE(window.session().Modified);
+    kv::test::SmallImagingLimits small(32 << 10, 64 << 10);
+    dialogs->save = {kDialogConfirmed, a, 73};
+    messages.answers = {kv::mrYes, kv::mrOk};
+    window.PreviousThumbnailMnuClick(TfrmViewer::kNextTag);
+    ASSERT_EQ(texts().size(), 2u);
+    EXPECT_TRUE(texts()[1].startsWith(
+        QStringLiteral("The following error occured:\r(-1) Cannot save \"%1\": the picture of 80 x 120 pixels is too large: ")
+            .arg(a)))
+        << texts()[1].toStdString();
+    EXPECT_TRUE(window.session().Modified);
+    EXPECT_EQ(window.windowTitle(), a);
+    EXPECT_EQ(window.editor().picture().size(), QSize(80, 120));
+    EXPECT_EQ(Bytes(a), before);
 }
 
 TEST_F(QuickViewerEditTest, RotatingTwiceWithFitKeepsTheWindowAndResizeRelaysIt) {

@@ -22,8 +22,10 @@ public:
     ConversionRun(QStringList files, ConversionOptions options, QObject* parent = nullptr);
     ~ConversionRun() override;
 
-    // How many pictures are prepared, and how many written, at once; every core by default (the
-    // decode budget keeps the memory of large pictures in bounds).
+    // How many pictures are prepared, and how many written, at once; every core by default. The
+    // memory of large pictures stays in bounds all the same: their decodes reserve from the decode
+    // budget, and each picture's ImageMagick steps wait for room within ImageMagick's own limits
+    // (ImagingMemory), so a picture that converts alone converts in any batch.
     void setParallelJobs(int count) { m_parallel = std::max(1, count); }
 
     void start();

@@ -1,7 +1,9 @@
 #include "viewer/convert/converted_picture.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTransform>
 
 #include "platform/files/safe_file_writer.h"
@@ -9,6 +11,7 @@
 #include "platform/graphics/jpeg_image.h"
 #include "platform/graphics/resize_picture.h"
 #include "platform/imaging/imaging_image.h"
+#include "platform/imaging/imaging_memory.h"
 #include "viewer/convert/conversion_plan.h"
 #include "platform/shell/native_path.h"
 
@@ -26,14 +29,52 @@ QString Stopped(const QString& path) { return QStringLiteral("Stopped before \"%
 struct WorkPicture {
     QImage bitmap;  // the picture while it is not null
     TImagingImage image;
+    // ImageMagick's room for the picture's remaining steps, taken before the first of them: the
+    // pictures prepared at once share what ImageMagick allows the process.
+    ImagingMemory::Admission admission;
+    bool admitted = false;
 
     // The imaging component takes over the bitmap, for a step only it can do.
-    void toImaging() {
-        if (bitmap.isNull()) return;
-        image.SetImage(bitmap, 24);
+    bool toImaging(ConvertedPicture* picture, QString* error) {
+        if (bitmap.isNull()) return true;
+        QString reason;
+        if (!image.SetImage(bitmap, 24, &reason)) {
+            *error = QStringLiteral("Cannot convert \"%1\": %2").arg(picture->source, reason);
+            return false;
+        }
+        image.SetFileName(picture->source);
         bitmap = QImage();
+        return true;
     }
 };
+
+// The caches ImageMagick holds at once at the most demanding of the steps left, for a picture
+// of `size` that it holds from now on, downscaled to `target` when `resized`. A resize holds the
+// picture, its result and the pass between them; a quarter turn and the encoders hold the
+// picture and up to two copies beside it (a copy in another type, and the PNG writer's own).
+QList<qint64> PeakCaches(QSize size, QSize target, bool resized) {
+    const QSize held = resized ? target : size;
+    const qint64 result = ImagingMemory::CacheBytes(held.width(), held.height());
+    const QList<qint64> encode{result, result, result};
+    if (!resized || target == size) return encode;
+    const QList<qint64> resize{
+        ImagingMemory::CacheBytes(size.width(), size.height()), result,
+        ImagingMemory::CacheBytes(std::max(size.width(), target.width()), std::max(size.height(), target.height()))};
+    return 3 * result > resize[0] + resize[1] + resize[2] ? encode : resize;
+}
+
+// Waits, stoppably, until ImageMagick has room for the rest of the picture's work; once only.
+bool Admit(const QList<qint64>& caches, ConvertedPicture* picture, WorkPicture* work, std::stop_token stop) {
+    if (work->admitted) return true;
+    QString reason;
+    if (!ImagingMemory::Admit(caches, &work->admission, &reason, stop)) {
+        picture->error = stop.stop_requested() ? Stopped(picture->source)
+                                               : QStringLiteral("Cannot convert \"%1\": %2").arg(picture->source, reason);
+        return false;
+    }
+    work->admitted = true;
+    return true;
+}
 
 // The size a downscale will resize the picture to; the picture's own size when none is chosen
 // or the box cannot be read (the downscale step reports that).
@@ -67,7 +108,15 @@ bool Load(const QString& path, const ConversionOptions& options, ConvertedPictur
             picture->error = QStringLiteral("\"%1\" holds no picture").arg(path);
             return false;
         }
-        image.SetImage(gif.Bitmap(), 8);
+        const QImage frame = gif.Bitmap();
+        if (!Admit(PeakCaches(frame.size(), TargetSize(options, frame.size()), options.downscale), picture, work, stop))
+            return false;
+        QString reason;
+        if (!image.SetImage(frame, 8, &reason)) {
+            picture->error = QStringLiteral("Cannot convert \"%1\": %2").arg(path, reason);
+            return false;
+        }
+        image.SetFileName(path);
         picture->sourceFormat = kFormatGif;
         picture->sourceSize = QSize(image.Width(), image.Height());
         return true;
@@ -78,9 +127,16 @@ bool Load(const QString& path, const ConversionOptions& options, ConvertedPictur
     picture->pageCount = info.TotalPages;
     picture->sourceSize = QSize(info.Width, info.Height);
     const QSize target = TargetSize(options, picture->sourceSize);
-    if ((info.Format == kFormatJpeg || info.Format == kFormatJpeg73) && !info.Grayscale &&
-        target.width() > 0 && target.height() > 0 && target.width() < info.Width && target.height() < info.Height)
-        return LoadScaledJpeg(path, target, picture, work, stop);
+    const bool photo = (info.Format == kFormatJpeg || info.Format == kFormatJpeg73) && !info.Grayscale;
+    const bool shrunk =
+        target.width() > 0 && target.height() > 0 && target.width() < info.Width && target.height() < info.Height;
+    // A photo written as JPEG or PNG at its own size is decoded by the JPEG class too: both are
+    // written from the bitmap, on every core at once, without ImageMagick's copies of it.
+    const int output = OutputFormat(options.type, info.Format);
+    const bool fromBitmap = output == kFormatJpeg || output == kFormatJpeg73 || output == kFormatPng;
+    if (photo && (shrunk || (fromBitmap && target == picture->sourceSize)))
+        return LoadScaledJpeg(path, shrunk ? target : picture->sourceSize, picture, work, stop);
+    if (!Admit(PeakCaches(picture->sourceSize, target, options.downscale), picture, work, stop)) return false;
     return image.Load(path, 0, 0, 1, &picture->error, stop);
 }
 
@@ -121,14 +177,14 @@ bool Rotate(const ConversionOptions& options, ConvertedPicture* picture, WorkPic
         if (work->bitmap.isNull()) picture->error = OutOfMemory(picture->source, picture->sourceSize);
         return !work->bitmap.isNull();
     }
-    work->toImaging();
+    if (!work->toImaging(picture, &picture->error)) return false;
     // The fill colour only shows if a turn is not a quarter turn; 1 is the class's own value.
     return work->image.Rotate(options.rotation * 100, TImagingImage::kRotateResize, 1, &picture->error);
 }
 
 // The result's file content, made here on the worker so that the writes in list order only
 // move bytes. A failure is kept for the moment the picture is to be written.
-void Encode(const ConversionOptions& options, ConvertedPicture* picture, WorkPicture* work) {
+void Encode(const ConversionOptions& options, ConvertedPicture* picture, WorkPicture* work, std::stop_token stop) {
     const QString destination = OutputPath(picture->source, options);
     const int format = OutputFormat(options.type, picture->sourceFormat);
     picture->outputFormat = format;
@@ -141,7 +197,20 @@ void Encode(const ConversionOptions& options, ConvertedPicture* picture, WorkPic
             picture->encodeError = QStringLiteral("Cannot save \"%1\": %2").arg(destination, reason);
         return;
     }
-    work->toImaging();
+    if (!work->bitmap.isNull() && format == kFormatPng) {
+        // 24-bit colour, as the imaging layer writes a photo; libpng through Qt's writer.
+        QBuffer buffer(&picture->encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(work->bitmap.convertToFormat(QImage::Format_RGB32))) {
+            picture->encoded.clear();
+            picture->encodeError = QStringLiteral("Cannot save \"%1\": %2").arg(destination, writer.errorString());
+        }
+        return;
+    }
+    if (!work->bitmap.isNull() && !Admit(PeakCaches(work->bitmap.size(), work->bitmap.size(), false), picture, work, stop))
+        return;
+    if (!work->toImaging(picture, &picture->encodeError)) return;
     if (format == kFormatGif) {
         // GIF holds 256 colours.
         if (!work->image.ColorRes(8, 1, 1, 0, &picture->encodeError)) return;
@@ -181,7 +250,7 @@ ConvertedPicture PrepareConvertedPicture(const QString& source, const Conversion
         picture.error = Stopped(source);
         return picture;
     }
-    Encode(options, &picture, &work);
+    Encode(options, &picture, &work, stop);
     return picture;
 }
 

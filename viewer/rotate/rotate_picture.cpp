@@ -32,7 +32,12 @@ bool RotatePicture::load(const QString& path, QString* error) {
         if (error) *error = gifError;
         return false;
     }
-    m_image->SetImage(gif.Bitmap(), 8);
+    QString reason;
+    if (!m_image->SetImage(gif.Bitmap(), 8, &reason)) {
+        if (error) *error = QStringLiteral("Cannot load \"%1\": %2.").arg(path, reason);
+        return false;
+    }
+    m_image->SetFileName(path);
     return true;
 }
 

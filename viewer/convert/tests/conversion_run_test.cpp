@@ -9,11 +9,15 @@
 
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
+#include "platform/imaging/imaging_memory.h"
 #include "platform/shell/shell_change_notify.h"
 #include "platform/win/message_dialog.h"
+#include "tests/pictures/gif_fixture.h"
+#include "tests/pictures/jpeg_fixture.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shown_messages.h"
+#include "tests/support/small_imaging_limits.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unprivileged_access.h"
 #include "tests/support/wait_until.h"
@@ -249,6 +253,87 @@ TEST_F(ConversionRunTest, QuarterTurnIsClockwiseAndResultsKeepListOrder) {
     }
 }
 
+// A photo of 401 x 301 with detail in it: a gradient with a grid.
+QImage Photo() {
+    QImage image(401, 301, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x % 16 == 0 || y % 16 == 0) ? qRgb(250, 250, 250) : qRgb(x * 255 / 400, y * 255 / 300, 120));
+    return image;
+}
+
+// The ordinary kinds of JPEG a camera or an editor writes, twelve of them, converted with eight
+// in flight: every one is admitted when ImageMagick has room for it, none fails for want of it.
+TEST_F(ConversionRunTest, ABatchOfPhotosConvertsWholeWithEightInFlightWithinImageMagicksLimits) {
+    using Configure = std::function<void(jpeg_compress_struct&)>;
+    const auto sampling = [](int h, int v) {
+        return [h, v](jpeg_compress_struct& c) {
+            c.comp_info[0].h_samp_factor = h;
+            c.comp_info[0].v_samp_factor = v;
+        };
+    };
+    const auto progressive = [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); };
+    const auto restarts = [](jpeg_compress_struct& c) { c.restart_interval = 4; };
+    const auto grey = [](jpeg_compress_struct& c) { jpeg_set_colorspace(&c, JCS_GRAYSCALE); };
+    const auto both = [](Configure a, Configure b) {
+        return [a, b](jpeg_compress_struct& c) {
+            a(c);
+            b(c);
+        };
+    };
+    const Configure kinds[] = {
+        {}, progressive, sampling(1, 1), sampling(2, 1), sampling(2, 2), restarts, grey,
+        both(progressive, sampling(1, 1)), both(grey, progressive), both(restarts, sampling(2, 1)),
+        both(progressive, restarts),
+    };
+    const QImage photo = Photo();
+    QStringList files;
+    for (const Configure& kind : kinds) {
+        files << folder + QStringLiteral("/photo%1.jpg").arg(files.size());
+        kv::test::WriteFile(files.last(), kv::test::EncodeJpegFixture(photo, 90, {kind, {}}));
+    }
+    // And one in CMYK, which ImageMagick holds with a fifth sample a pixel.
+    files << folder + QStringLiteral("/photo%1.jpg").arg(files.size());
+    {
+        const QImage rgb = photo.convertToFormat(QImage::Format_RGBX8888);  // rows without padding
+        Magick::Image cmyk(size_t(rgb.width()), size_t(rgb.height()), "RGBP", Magick::CharPixel, rgb.constBits());
+        cmyk.colorSpace(MagickCore::CMYKColorspace);
+        Magick::Blob blob;
+        cmyk.write(&blob, "JPEG");
+        kv::test::WriteFile(files.last(), QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length())));
+    }
+    ASSERT_EQ(files.size(), 12);
+
+    // ImageMagick's limits lowered so that these photos stand for 12 MP ones under the system's
+    // policy: each converts alone, but not eight at once.
+    kv::test::SmallImagingLimits small(qint64(2) << 20, qint64(4) << 20);
+    const struct {
+        const char* what;
+        int type;
+        int rotation;
+        QSize size;
+    } runs[] = {{"to PNG", kTypePng, 0, {401, 301}},
+                {"turned, to JPEG", kTypeJpg, 90, {301, 401}},
+                {"to TIFF, through ImageMagick", kTypeTif, 0, {401, 301}}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        ConversionOptions options;
+        options.type = r.type;
+        options.rotation = r.rotation;
+        options.destinationFolder = kv::test::Sandbox::instance().makeTestFolder();
+        options.promptOverwrite = false;
+        EXPECT_TRUE(Run(files, options, 8));
+        EXPECT_TRUE(collected.isEmpty()) << collected.join(QLatin1Char('\n')).toStdString();
+        for (const QString& file : files) {
+            const QString written = OutputPath(file, options);
+            kv::TImagingFileInfo info;
+            EXPECT_TRUE(kv::TImagingImage::GetFileInfo(written, &info)) << written.toStdString();
+            EXPECT_EQ(QSize(info.Width, info.Height), r.size) << written.toStdString();
+        }
+        EXPECT_EQ(kv::ImagingMemory::InUse(), 0);
+    }
+}
+
 TEST_F(ConversionRunTest, PhotosAreConvertedAsSeenAndTurnedFromWhatWasSeen) {
     QStringList files;
     for (int orientation = 0; orientation <= 8; ++orientation) {
@@ -301,6 +386,25 @@ TEST_F(ConversionRunTest, FailuresAreCollectedAndNothingOfThemIsWritten) {
     options.boxWidth = "abc";
     EXPECT_FALSE(Run({good, good}, options));
     EXPECT_EQ(collected, QStringList({"'abc' is not a valid integer value", "'abc' is not a valid integer value"}));
+}
+
+// Pictures larger than ImageMagick allows (its limits lowered so that 600 x 600 pixels stand
+// for the GIF of 15800 x 15800 or the 16000 x 9000 photo under the system's policy) are refused
+// with their names, whichever reader takes them; the run goes on to the end.
+TEST_F(ConversionRunTest, PicturesLargerThanImageMagickAllowsAreRefusedAndTheRunGoesOn) {
+    const QString gif = folder + "/large.gif", png = WritePicture(folder + "/large.png", 600, 600),
+                  good = WritePicture(folder + "/good.png");
+    kv::test::WriteFile(gif, kv::test::GifWithFrames({600, 600}, {{QRect(0, 0, 600, 600), kv::test::kGifRed}}));
+    kv::test::SmallImagingLimits small(qint64(1) << 20, qint64(2) << 20);
+    ConversionOptions options;
+    options.type = kTypeJpg;
+    EXPECT_FALSE(Run({gif, png, good}, options));
+    ASSERT_EQ(collected.size(), 2) << collected.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(collected[i].startsWith(QStringLiteral("Cannot convert \"%1\": the picture would need ").arg(i ? png : gif)))
+            << collected[i].toStdString();
+    EXPECT_FALSE(QFile::exists(folder + "/large.jpg"));
+    EXPECT_EQ(QImage(folder + "/good.jpg").size(), QSize(40, 20));
 }
 
 TEST_F(ConversionRunTest, OverwriteAnswersDecideEachWrite) {
