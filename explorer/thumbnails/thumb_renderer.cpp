@@ -158,7 +158,13 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, st
         // A screen far larger than its frames is then composed at the cell's size, not its own.
         gif.SetShownSize(Times(QSize(kFitSize, kFitSize), std::max<qreal>(1.0, Ratio)));
         if (!gif.LoadFromFile(FileName, error, stop)) return false;
-        SetFittedPicture(gif.Bitmap(), gif.Width(), gif.Height());
+        QString reason;
+        const QImage bitmap = gif.Bitmap(&reason);
+        if (bitmap.isNull()) {
+            if (error) *error = QStringLiteral("Cannot load \"%1\": %2.").arg(FileName, reason);
+            return false;
+        }
+        SetFittedPicture(bitmap, gif.Width(), gif.Height());
         return !Picture.isNull();
     }
     if (StartsLikeJpeg(FileName)) {

@@ -10,6 +10,7 @@
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
+#include "platform/graphics/gif_layout.h"
 #include "platform/graphics/gif_stream_guard.h"
 #include "platform/graphics/jpeg_stream_guard.h"
 #include "platform/graphics/picture_file.h"
@@ -424,7 +425,15 @@ bool TImagingImage::GetFileInfo(const QString& path, TImagingFileInfo* info, int
     QByteArray bytes;
     int format = kFormatUnknown;
     if (!readPictureFile(path, &bytes, &format, error, &info->Refused)) return false;
-    return pingFile(path, bytes, format, page, pixelLimit, kDefaultMemoryLimit, true, info, error);
+    if (!pingFile(path, bytes, format, page, pixelLimit, kDefaultMemoryLimit, true, info, error)) return false;
+    // A GIF picture is its logical screen, whatever part of it the frame read above covers.
+    if (format == kFormatGif) {
+        const QSize screen = ReadGifLayout(bytes, 1).screen;
+        if (!screen.isEmpty())
+            fillInfo(path, format, screen.width(), screen.height(), info->Orientation, info->BitsPerPixel,
+                     info->Grayscale, info->TotalPages, info->SizeDisk, info);
+    }
+    return true;
 }
 
 bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*pageCount*/, QString* error,

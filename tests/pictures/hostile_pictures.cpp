@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include "tests/pictures/jpeg_fixture.h"
 
 namespace kv::test {
@@ -19,6 +21,57 @@ QByteArray OnePixelFrames(int width, int height, int frames) {
         bytes += QByteArray("\x02\x02\x44\x01\x00", 5);  // clear, pixel 0, end: three 3-bit codes
     }
     return bytes + ";";
+}
+
+QByteArray OneColourScreen(int width, int height) {
+    QByteArray bytes = "GIF89a" + Le16(width) + Le16(height) + QByteArray("\x80\x00\x00", 3);
+    bytes += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    bytes += "\x2C" + Le16(0) + Le16(0) + Le16(width) + Le16(height) + QByteArray(1, 0);
+    bytes += QByteArray(1, 2);  // minimum code size 2: clear 4, end 5, first free code 6
+    // Codes as a decoder reads them: the width grows once the next free code passes the widest.
+    QByteArray data;
+    quint32 pending = 0;
+    int pendingBits = 0, bits = 3, nextCode = 6, widest = 8;
+    auto put = [&](int code) {
+        pending |= quint32(code) << pendingBits;
+        pendingBits += bits;
+        while (pendingBits >= 8) {
+            data += char(pending & 0xFF);
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+        if (nextCode < 4097 && ++nextCode > widest && bits < 12) {
+            widest <<= 1;
+            ++bits;
+        }
+    };
+    auto clear = [&] {
+        put(4);
+        bits = 3;
+        nextCode = 6;
+        widest = 8;
+    };
+    clear();
+    qint64 left = qint64(width) * height;
+    int length = 0;  // of the longest run in the table since the clear
+    while (left > 0) {
+        if (length == 4091) {  // codes 6 to 4095 in use
+            clear();
+            length = 0;
+        }
+        // The next run is one pixel longer (a code the decoder makes as it reads it), or what is left.
+        const int run = int(std::min<qint64>(left, length + 1));
+        put(run == 1 ? 1 : run + 4);
+        if (run == length + 1) ++length;
+        left -= run;
+    }
+    put(5);
+    if (pendingBits > 0) data += char(pending & 0xFF);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        bytes += char(block.size()) + block;
+    }
+    return bytes + QByteArray(1, 0) + ";";
 }
 
 QByteArray WithClaimedSize(QByteArray bytes, int width, int height) {

@@ -7,6 +7,10 @@ namespace kv::test {
 // A GIF with a two-colour palette whose logical screen is width x height, followed by `frames`
 // frames of one pixel each (fifteen bytes of image descriptor and LZW data apiece).
 QByteArray OnePixelFrames(int width, int height, int frames);
+// A GIF whose one frame covers its whole width x height screen in one colour (palette index 1,
+// white, of the same two-colour palette), its LZW data written directly: each code one pixel
+// longer than the last, a clear code whenever the table is full. 11000 x 11000 takes 70 KB.
+QByteArray OneColourScreen(int width, int height);
 // A small progressive colour JPEG whose frame header then claims width x height pixels; the
 // scans stay those of the small picture, so the stream is a few hundred bytes. Empty when the
 // encoder made no progressive frame header.
