@@ -366,6 +366,21 @@ public:
     ShrunkDecodeOutcome decode(const ShrunkDecodeRequest& request, ShrunkDecodeResult* result) const {
         return m_format == kFormatPng ? DecodePngShrunk(request, result) : DecodeTiffShrunk(request, result);
     }
+    // An icon's first picture, the general decoder's first page, when it is a PNG: where it lies
+    // in the file. Such a picture may be thousands of pixels a side; the PNG decoder reads it
+    // row by row from there.
+    bool iconPng(qint64* offset, qint64* length) const {
+        if (m_format != kFormatIco) return false;
+        uchar entry[22];
+        if (::pread(m_fd, entry, sizeof entry, 0) != ssize_t(sizeof entry) || qFromLittleEndian<quint16>(entry + 4) == 0)
+            return false;
+        *length = qFromLittleEndian<quint32>(entry + 6 + 8);
+        *offset = qFromLittleEndian<quint32>(entry + 6 + 12);
+        uchar signature[8];
+        return *offset >= 22 && *length > 8 && *offset + *length <= m_size &&
+               ::pread(m_fd, signature, sizeof signature, *offset) == ssize_t(sizeof signature) &&
+               std::memcmp(signature, "\x89PNG\r\n\x1A\n", 8) == 0;
+    }
     int fd() const { return m_fd; }
     qint64 size() const { return m_size; }
     int format() const { return m_format; }
@@ -483,10 +498,16 @@ bool TImagingImage::LoadShown(const QString& path, const std::function<QSize(QSi
     *picture = TImagingShownPicture();
     OpenedPicture file;
     if (!file.open(path, error)) return false;
-    if (file.rowByRow()) {
-        const ShrunkDecodeRequest request{file.fd(), file.size(), path, shownSize, pixelLimit, stop};
+    qint64 iconOffset = 0, iconLength = 0;
+    const bool iconPng = file.iconPng(&iconOffset, &iconLength);
+    if (file.rowByRow() || iconPng) {
+        ShrunkDecodeRequest request{file.fd(), file.size(), path, shownSize, pixelLimit, stop};
+        if (iconPng) {
+            request.offset = iconOffset;
+            request.fileSize = iconOffset + iconLength;
+        }
         ShrunkDecodeResult result;
-        const ShrunkDecodeOutcome outcome = file.decode(request, &result);
+        const ShrunkDecodeOutcome outcome = iconPng ? DecodePngShrunk(request, &result) : file.decode(request, &result);
         if (outcome == ShrunkDecodeOutcome::Failed) {
             setError(error, result.error);
             return false;

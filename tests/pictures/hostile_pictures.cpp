@@ -1,5 +1,6 @@
 #include "tests/pictures/hostile_pictures.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace kv::test {
 
 namespace {
 QByteArray Le16(int value) { return QByteArray(1, char(value & 0xFF)) + QByteArray(1, char(value >> 8)); }
+QByteArray Le32(quint32 value) { return Le16(int(value & 0xFFFF)) + Le16(int(value >> 16)); }
 QByteArray Be16(int value) { return QByteArray(1, char(value >> 8)) + QByteArray(1, char(value & 0xFF)); }
 }  // namespace
 
@@ -72,6 +74,71 @@ QByteArray OneColourScreen(int width, int height) {
         bytes += char(block.size()) + block;
     }
     return bytes + QByteArray(1, 0) + ";";
+}
+
+QByteArray IconHoldingPng(int width, int height, QRgb colour) {
+    QImage picture(width, height, QImage::Format_Mono);
+    picture.setColorTable({colour, qRgb(0, 0, 0)});
+    picture.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG", 0)) return {};
+    QByteArray icon = Le16(0) + Le16(1) + Le16(1);
+    // 0 x 0 in the entry stands for 256 and more; the PNG says the size.
+    icon += QByteArray("\x00\x00\x00\x00", 4) + Le16(1) + Le16(32) + Le32(quint32(png.size())) + Le32(22);
+    return icon + png;
+}
+
+QByteArray TiffWithJpegStrips(int width, int height, int rowsPerStrip, QRgb colour) {
+    QImage strip(width, rowsPerStrip, QImage::Format_RGB32);
+    strip.fill(colour);
+    const QByteArray whole = EncodeJpegFixture(strip, 75, {[](jpeg_compress_struct& cinfo) {
+        cinfo.write_JFIF_header = FALSE;
+        cinfo.write_Adobe_marker = FALSE;
+    }, {}});
+    // The tables go to the tag, the rest is the strip: SOI, the frame, the scan, EOI.
+    QByteArray tables("\xFF\xD8", 2), rest("\xFF\xD8", 2);
+    qsizetype at = 2;
+    while (at + 4 <= whole.size()) {
+        const uchar marker = uchar(whole[at + 1]);
+        if (marker == 0xDA) {
+            rest += whole.mid(at);
+            break;
+        }
+        const int length = (uchar(whole[at + 2]) << 8) | uchar(whole[at + 3]);
+        (marker == 0xDB || marker == 0xC4 ? tables : rest) += whole.mid(at, length + 2);
+        at += length + 2;
+    }
+    tables += QByteArray("\xFF\xD9", 2);
+    const int strips = height / rowsPerStrip;
+    struct Entry {
+        int tag, type;
+        quint32 count, value;
+    };
+    // Header, directory, then the values that do not fit an entry, the tables and the strip.
+    const int entries = 12;
+    const quint32 directory = 8, extra = directory + 2 + entries * 12 + 4;
+    const quint32 bits = extra, offsets = bits + 6, counts = offsets + 4 * strips, tablesAt = counts + 4 * strips;
+    const quint32 stripAt = tablesAt + quint32(tables.size());
+    const Entry table[entries] = {
+        {256, 4, 1, quint32(width)}, {257, 4, 1, quint32(height)}, {258, 3, 3, bits}, {259, 3, 1, 7},
+        {262, 3, 1, 6}, {273, 4, quint32(strips), strips == 1 ? stripAt : offsets}, {277, 3, 1, 3},
+        {278, 4, 1, quint32(rowsPerStrip)}, {279, 4, quint32(strips), strips == 1 ? quint32(rest.size()) : counts},
+        {284, 3, 1, 1}, {347, 7, quint32(tables.size()), tablesAt}, {530, 3, 2, 2 | (2 << 16)},
+    };
+    QByteArray tiff("II*\0", 4);
+    tiff += Le32(directory) + Le16(entries);
+    for (int i = 0; i < entries; ++i) {
+        const Entry& e = table[i];
+        tiff += Le16(e.tag) + Le16(e.type) + Le32(e.count);
+        tiff += e.type == 3 && e.count == 1 ? Le16(int(e.value)) + Le16(0) : Le32(e.value);
+    }
+    tiff += Le32(0);  // no next directory
+    tiff += Le16(8) + Le16(8) + Le16(8);
+    for (int i = 0; i < strips; ++i) tiff += Le32(stripAt);
+    for (int i = 0; i < strips; ++i) tiff += Le32(quint32(rest.size()));
+    return tiff + tables + rest;
 }
 
 QByteArray WithClaimedSize(QByteArray bytes, int width, int height) {
