@@ -16,6 +16,7 @@
 #include "platform/graphics/picture_file.h"
 #include "platform/imaging/png_row_decoder.h"
 #include "platform/imaging/tiff_row_decoder.h"
+#include "platform/imaging/tiff_strip_guard.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,6 +86,16 @@ bool readPictureFile(const QString& path, QByteArray* bytes, int* format, QStrin
                                                    ? QStringLiteral("it is not a picture in a format that can be read here")
                                                    : why));
         return false;
+    }
+    // A TIFF's JPEG strips pass the JPEG guard too: ImageMagick hands them to a libjpeg that
+    // counts nothing.
+    if (*format == kFormatTif) {
+        const QString stripRefusal = TiffJpegStripsRefusal(*bytes);
+        if (!stripRefusal.isEmpty()) {
+            setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), stripRefusal));
+            if (refused) *refused = true;
+            return false;
+        }
     }
     return true;
 }

@@ -90,10 +90,10 @@ QByteArray IconHoldingPng(int width, int height, QRgb colour) {
     return icon + png;
 }
 
-QByteArray TiffWithJpegStrips(int width, int height, int rowsPerStrip, QRgb colour) {
-    QImage strip(width, rowsPerStrip, QImage::Format_RGB32);
-    strip.fill(colour);
-    const QByteArray whole = EncodeJpegFixture(strip, 75, {[](jpeg_compress_struct& cinfo) {
+QByteArray TiffWithJpegStrips(int width, int height, int rowsPerStrip, QRgb colour, const QByteArray& strip) {
+    QImage picture(width, rowsPerStrip, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QByteArray whole = EncodeJpegFixture(picture, 75, {[](jpeg_compress_struct& cinfo) {
         cinfo.write_JFIF_header = FALSE;
         cinfo.write_Adobe_marker = FALSE;
     }, {}});
@@ -111,6 +111,7 @@ QByteArray TiffWithJpegStrips(int width, int height, int rowsPerStrip, QRgb colo
         at += length + 2;
     }
     tables += QByteArray("\xFF\xD9", 2);
+    if (!strip.isEmpty()) rest = strip;
     const int strips = height / rowsPerStrip;
     struct Entry {
         int tag, type;

@@ -18,7 +18,8 @@ QByteArray IconHoldingPng(int width, int height, QRgb colour);
 // as JPEG: YCbCr sampled 2 x 2, the quantisation and Huffman tables in the JPEGTables tag and
 // each strip an abbreviated stream without them. Every strip is the same picture, all of
 // `colour`, and the strips share their bytes, so 10000 x 10000 takes some 60 KB.
-QByteArray TiffWithJpegStrips(int width, int height, int rowsPerStrip, QRgb colour);
+// `strip`, when given, stands for every strip (after the tables, its start of image dropped).
+QByteArray TiffWithJpegStrips(int width, int height, int rowsPerStrip, QRgb colour, const QByteArray& strip = {});
 // A small progressive colour JPEG whose frame header then claims width x height pixels; the
 // scans stay those of the small picture, so the stream is a few hundred bytes. Empty when the
 // encoder made no progressive frame header.
