@@ -27,6 +27,7 @@
 #include "bench/common/bench_report.h"
 #include "bench/common/process_figures.h"
 #include "explorer/thumbnails/thumb_renderer.h"
+#include "platform/files/user_folders.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
@@ -92,7 +93,7 @@ void RunAnchor(const char* name, qint64 inputBytes, const QStringList& arguments
 
 // ---- Large and hostile pictures where a person meets them ----
 // Each file through the thumbnail, the preview pane and the quick viewer, in a child process of
-// its own: refused or shown within kMostSeconds and kMostMiB (the child's whole peak, with what
+// its own each run (the median of the runs counts): refused or shown within kMostSeconds and kMostMiB (the child's whole peak, with what
 // it shares with this process), beside vipsthumbnail making a 150 x 150 thumbnail of the same
 // bytes where it reads them.
 constexpr double kMostSeconds = 0.5;
@@ -150,6 +151,9 @@ void HostilePictureRows(const std::function<QString(const char*, const QByteArra
     const Path paths[] = {
         {"thumbnail", [&](const QString& path) {
              kv::explorer::TGXThumbRenderer renderer;
+             // Decoded every run: the entry an earlier run stored goes first.
+             renderer.Cache.SetCacheFolder(kv::files::UserCacheFolder());
+             QFile::remove(renderer.Cache.EntryPath(path));
              renderer.RenderThumb(path, {});
              return renderer.LastOutcome == kv::explorer::TGXThumbRenderer::Outcome::Decoded
                         ? said(renderer.Picture, {})
@@ -179,15 +183,19 @@ void HostilePictureRows(const std::function<QString(const char*, const QByteArra
         const auto anchor = kv::bench::RunProcess({QStringLiteral("vipsthumbnail"), QStringLiteral("--size"),
                                                    QStringLiteral("150x150"), path, QStringLiteral("-o"),
                                                    folder + QStringLiteral("/%s.jpg")});
-        const QString anchorText = anchor ? kv::bench::Describe(*anchor) : QStringLiteral("vipsthumbnail does not read it");
+        const QString anchorText = anchor ? QStringLiteral("vipsthumbnail --size 150x150, one run: ") + kv::bench::Describe(*anchor)
+                                          : QStringLiteral("vipsthumbnail does not read it");
         for (const Path& way : paths) {
             const QString measure = QStringLiteral("%1 (%2 bytes) through the %3").arg(QLatin1String(file.name)).arg(file.bytes.size()).arg(QLatin1String(way.name));
             QString outcome;
-            const auto figures = MeasureInChild([&] { return way.show(path); }, &outcome);
-            if (!figures) {
+            QList<kv::bench::ProcessFigures> runs;
+            for (int run = 0; run < kv::bench::Runs(); ++run)
+                if (const auto figures = MeasureInChild([&] { return way.show(path); }, &outcome)) runs.append(*figures);
+            if (runs.size() < kv::bench::Runs()) {
                 report.Failed(measure, QStringLiteral("the child process did not end normally"));
                 continue;
             }
+            const auto figures = std::optional(kv::bench::Median(runs));
             const double worst = std::max(figures->wallSeconds / kMostSeconds, figures->peakMiB / kMostMiB);
             report.Row(measure, kv::bench::Describe(*figures) + QStringLiteral(", ") + outcome, anchorText,
                        QStringLiteral("larger of wall / %1 s and peak / %2 MiB").arg(kMostSeconds).arg(kMostMiB), worst, 1.0);
