@@ -7,14 +7,17 @@
 // libjpeg steps over, as a person meets them. Each case runs in a child process so that its peak
 // resident size is its own.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -22,6 +25,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/common/bench_report.h"
+#include "bench/common/process_figures.h"
+#include "explorer/thumbnails/thumb_renderer.h"
+#include "platform/files/user_folders.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
 #include "explorer/thumbnails/thumb_renderer.h"
@@ -87,6 +94,119 @@ void RunAnchor(const char* name, qint64 inputBytes, const QStringList& arguments
                 : WEXITSTATUS(status) == 0    ? "decoded"
                 : WEXITSTATUS(status) == 2    ? "decoded, with warnings"  // djpeg's status for corrupt data it read on through
                                               : "refused");
+}
+
+// ---- Large and hostile pictures where a person meets them ----
+// Each file through the thumbnail, the preview pane and the quick viewer, in a child process of
+// its own each run (the median of the runs counts): refused or shown within kMostSeconds and kMostMiB (the child's whole peak, with what
+// it shares with this process), beside vipsthumbnail making a 150 x 150 thumbnail of the same
+// bytes where it reads them.
+constexpr double kMostSeconds = 0.5;
+constexpr double kMostMiB = 100;
+
+std::optional<kv::bench::ProcessFigures> MeasureInChild(const std::function<QString()>& work, QString* outcome) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return std::nullopt;
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        const QByteArray said = work().toUtf8().left(200);
+        ssize_t written = ::write(pipe[1], said.constData(), size_t(said.size()));
+        (void)written;
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    char text[256] = {};
+    const ssize_t read = ::read(pipe[0], text, sizeof text - 1);
+    ::close(pipe[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    *outcome = QString::fromUtf8(text, read > 0 ? int(read) : 0);
+    kv::bench::ProcessFigures figures;
+    figures.wallSeconds = timer.nsecsElapsed() / 1e9;
+    figures.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    figures.peakMiB = usage.ru_maxrss / 1024.0;
+    return figures;
+}
+
+void HostilePictureRows(const std::function<QString(const char*, const QByteArray&)>& save, int* exitCode) {
+    struct File {
+        const char* name;
+        QByteArray bytes;
+    };
+    const File files[] = {
+        {"screen.gif", OnePixelFrames(15800, 15800, 1)},
+        {"frame.gif", kv::test::OneColourScreen(11000, 11000)},
+        {"large.ico", kv::test::IconHoldingPng(8000, 8000, qRgb(40, 160, 90))},
+        {"strips.tif", kv::test::TiffWithJpegStrips(10000, 10000, 400, qRgb(230, 120, 30))},
+    };
+    struct Path {
+        const char* name;
+        std::function<QString(const QString&)> show;  // "shown W x H" or the refusal
+    };
+    const auto said = [](const QImage& image, const QString& error) {
+        return image.isNull() ? QStringLiteral("refused: ") + error
+                              : QStringLiteral("shown %1 x %2").arg(image.width()).arg(image.height());
+    };
+    const Path paths[] = {
+        {"thumbnail", [&](const QString& path) {
+             kv::explorer::TGXThumbRenderer renderer;
+             // Decoded every run: the entry an earlier run stored goes first.
+             renderer.Cache.SetCacheFolder(kv::files::UserCacheFolder());
+             QFile::remove(renderer.Cache.EntryPath(path));
+             renderer.RenderThumb(path, {});
+             return renderer.LastOutcome == kv::explorer::TGXThumbRenderer::Outcome::Decoded
+                        ? said(renderer.Picture, {})
+                        : QStringLiteral("refused: ") + renderer.LastError;
+         }},
+        {"preview", [&](const QString& path) {
+             kv::viewer::PreviewRequest request;
+             request.path = path;
+             request.paneWidth = 600;
+             request.paneHeight = 400;
+             const kv::viewer::PreviewResult result = kv::viewer::DecodePreview(request, {}, [](const int&) {});
+             return said(result.picture, result.error);
+         }},
+        {"quick viewer", [&](const QString& path) {
+             kv::rerozed::DisplayPicture picture;
+             QString error;
+             const auto fitted = [](QSize full) { return full.scaled(QSize(1280, 960), Qt::KeepAspectRatio).boundedTo(full); };
+             kv::rerozed::LoadDisplayPicture(path, fitted, &picture, &error);
+             return said(picture.image, error);
+         }},
+    };
+    kv::bench::BenchReport report(QStringLiteral("Large and hostile pictures where a person meets them"));
+    for (const File& file : files) {
+        const QString path = save(file.name, file.bytes);
+        const QString folder = path + QStringLiteral(".vips");
+        QDir().mkpath(folder);
+        const auto anchor = kv::bench::RunProcess({QStringLiteral("vipsthumbnail"), QStringLiteral("--size"),
+                                                   QStringLiteral("150x150"), path, QStringLiteral("-o"),
+                                                   folder + QStringLiteral("/%s.jpg")});
+        const QString anchorText = anchor ? QStringLiteral("vipsthumbnail --size 150x150, one run: ") + kv::bench::Describe(*anchor)
+                                          : QStringLiteral("vipsthumbnail does not read it");
+        for (const Path& way : paths) {
+            const QString measure = QStringLiteral("%1 (%2 bytes) through the %3").arg(QLatin1String(file.name)).arg(file.bytes.size()).arg(QLatin1String(way.name));
+            QString outcome;
+            QList<kv::bench::ProcessFigures> runs;
+            for (int run = 0; run < kv::bench::Runs(); ++run)
+                if (const auto figures = MeasureInChild([&] { return way.show(path); }, &outcome)) runs.append(*figures);
+            if (runs.size() < kv::bench::Runs()) {
+                report.Failed(measure, QStringLiteral("the child process did not end normally"));
+                continue;
+            }
+            const auto figures = std::optional(kv::bench::Median(runs));
+            const double worst = std::max(figures->wallSeconds / kMostSeconds, figures->peakMiB / kMostMiB);
+            report.Row(measure, kv::bench::Describe(*figures) + QStringLiteral(", ") + outcome, anchorText,
+                       QStringLiteral("larger of wall / %1 s and peak / %2 MiB").arg(kMostSeconds).arg(kMostMiB), worst, 1.0);
+        }
+    }
+    *exitCode = std::max(*exitCode, report.ExitCode());
 }
 
 }  // namespace
@@ -207,5 +327,7 @@ int main(int argc, char** argv) {
             return Outcome(ok, error);
         });
     }
-    return 0;
+    int exitCode = 0;
+    HostilePictureRows([&](const char* name, const QByteArray& bytes) { return save(name, bytes); }, &exitCode);
+    return exitCode;
 }

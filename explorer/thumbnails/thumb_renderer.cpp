@@ -158,7 +158,13 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, st
         // A screen far larger than its frames is then composed at the cell's size, not its own.
         gif.SetShownSize(Times(QSize(kFitSize, kFitSize), std::max<qreal>(1.0, Ratio)));
         if (!gif.LoadFromFile(FileName, error, stop)) return false;
-        SetFittedPicture(gif.Bitmap(), gif.Width(), gif.Height());
+        QString reason;
+        const QImage bitmap = gif.Bitmap(&reason);
+        if (bitmap.isNull()) {
+            if (error) *error = QStringLiteral("Cannot load \"%1\": %2.").arg(FileName, reason);
+            return false;
+        }
+        SetFittedPicture(bitmap, gif.Width(), gif.Height());
         return !Picture.isNull();
     }
     if (StartsLikeJpeg(FileName)) {
@@ -174,16 +180,13 @@ bool TGXThumbRenderer::DecodePicture(const QString& FileName, QString* error, st
         SetFittedPicture(decoded, jpeg.Width(), jpeg.Height());
         return true;
     }
-    TImagingFileInfo info;
-    if (!TImagingImage::GetFileInfo(FileName, &info, 0, error)) return false;
-    TImagingImage image;
-    if (!image.Load(FileName, 0, 0, -1, error, stop)) return false;
-    const QImage decoded = image.ToImage();
-    if (decoded.isNull()) {
-        if (error) *error = QStringLiteral("Cannot decode \"%1\".").arg(FileName);
-        return false;
-    }
-    SetFittedPicture(Flattened(decoded), info.Width, info.Height);
+    // Decoded no larger than the cell shows it where the format allows (PNG, TIFF, an icon's PNG).
+    TImagingShownPicture shown;
+    const auto cellPixels = [this](QSize full) {
+        return Times(FittedSize(full.width(), full.height()), std::max<qreal>(1.0, Ratio));
+    };
+    if (!TImagingImage::LoadShown(FileName, cellPixels, &shown, error, stop)) return false;
+    SetFittedPicture(Flattened(shown.Image), shown.Width, shown.Height);
     return true;
 }
 

@@ -9,16 +9,9 @@
 
 #include "platform/files/regular_file_reader.h"
 #include "platform/graphics/decode_budget.h"
-#include "platform/graphics/jpeg_stream_guard.h"
+#include "flyer/writer/flyer_picture_check.h"
 
 namespace kv::flyer {
-namespace {
-
-// 64 coefficients of 16 bits: what a decoder keeps of each block.
-constexpr qint64 kCoefficientBlockBytes = 128;
-
-}  // namespace
-
 bool FlyerFile::Open(const QString& path, QString* error, const QString& shownName) {
     const QString& name = shownName.isEmpty() ? path : shownName;
     m_file.close();
@@ -70,22 +63,15 @@ QImage FlyerFile::Picture(int i, QString* error) {
 QImage FlyerFile::DecodePicture(const QByteArray& bytes, int number, QString* error) {
     // The toolkit's reader counts nothing: the picture passes the guard every reader of JPEG
     // passes, and reserves what the decode takes from the decode budget, before it is decoded.
-    // A flyer holds JPEG streams only; the toolkit's readers of other formats never see its bytes.
-    const JpegStreamGuard::Verdict verdict = JpegStreamGuard::Check(bytes);
-    if (!verdict.jpeg) {
-        *error = QStringLiteral("picture %1 is not a readable JPEG stream").arg(number);
+    // The maker judges every picture the same way before it packs it.
+    const FlyerPictureVerdict verdict = JudgeFlyerPicture(bytes);
+    if (!verdict.showable) {
+        *error = QStringLiteral("picture %1 %2").arg(number).arg(verdict.problem);
         return {};
     }
-    if (verdict.refused) {
-        *error = QStringLiteral("picture %1 cannot be shown: %2").arg(number).arg(verdict.reason);
-        return {};
-    }
-    // The picture's pixels, and the coefficients of the whole picture where a decoder keeps them.
-    const qint64 need = qint64(verdict.width) * verdict.height * 4 +
-                        (verdict.wholeCoefficients ? verdict.blocks * kCoefficientBlockBytes : 0);
     DecodeBudget::Reservation memory;
     QString reason;
-    if (!DecodeBudget::Reserve(need, &memory, &reason)) {
+    if (!DecodeBudget::Reserve(verdict.memory, &memory, &reason)) {
         *error = QStringLiteral("picture %1 cannot be shown: %2").arg(number).arg(reason);
         return {};
     }

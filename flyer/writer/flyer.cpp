@@ -216,10 +216,12 @@ HRESULT TFlyer::BuildSteps(HWND progressWindow) {
 
         const PreparedFlyerPicture picture = ahead.Take(i);
         if (!Poll()) return E_ABORT;
-        if (picture.outcome == PreparedFlyerPicture::Outcome::Unreadable) {
+        if (picture.outcome == PreparedFlyerPicture::Outcome::Unreadable ||
+            picture.outcome == PreparedFlyerPicture::Outcome::Refused) {
             TellWorkDone();
-            MessageDlg(QStringLiteral("Invalid graphic file format %1").arg(CurrentFile), MsgDlgType::Error,
-                       mbOK);
+            QString text = QStringLiteral("Invalid graphic file format %1").arg(CurrentFile);
+            if (picture.outcome == PreparedFlyerPicture::Outcome::Refused) text += QLatin1Char('\r') + picture.error;
+            MessageDlg(text, MsgDlgType::Error, mbOK);
             return E_ABORT;
         }
         if (picture.outcome != PreparedFlyerPicture::Outcome::Ready) throw FlyerError{picture.error};

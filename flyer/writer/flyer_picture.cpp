@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "flyer/writer/flyer_picture_check.h"
 #include "platform/graphics/exif_orientation.h"
 #include "platform/graphics/gif_image.h"
 #include "platform/graphics/jpeg_image.h"
@@ -24,13 +25,25 @@ struct PictureError {
     QString message;
 };
 
-bool LoadImageFile(TJPEGImage& picture, const QString& path, QString* error) {
+bool LoadImageFile(TJPEGImage& picture, const QString& path, const FlyerPictureSettings& settings, QString* error) {
     QImage bitmap;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
         TGIFImage gif;
         gif.SetFrameLimit(1);  // a flyer shows the first frame only
+        // At the size the flyer holds it: a few pixels on a huge screen cost no more than that.
+        if (settings.heightLimit != 0)
+            gif.SetShownSize([&settings](QSize screen) {
+                return NeedsResize(settings, screen.width(), screen.height())
+                           ? FitRect(settings, screen.width(), screen.height()).size()
+                           : QSize();
+            });
         if (!gif.LoadFromFile(path, error)) return false;
-        bitmap = gif.Bitmap();
+        QString reason;
+        bitmap = gif.Bitmap(&reason);
+        if (bitmap.isNull()) {
+            if (error) *error = QStringLiteral("Cannot load \"%1\": %2.").arg(path, reason);
+            return false;
+        }
     } else {
         TImagingImage image;  // the file's own depth, first page
         if (!image.Load(path, 0, 0, -1, error)) return false;
@@ -41,8 +54,8 @@ bool LoadImageFile(TJPEGImage& picture, const QString& path, QString* error) {
     return true;
 }
 
-bool LoadPicture(TJPEGImage& picture, const QString& path, QString* error) {
-    if (QFileInfo(path).suffix().toUpper() != QLatin1String("JPG")) return LoadImageFile(picture, path, error);
+bool LoadPicture(TJPEGImage& picture, const QString& path, const FlyerPictureSettings& settings, QString* error) {
+    if (QFileInfo(path).suffix().toUpper() != QLatin1String("JPG")) return LoadImageFile(picture, path, settings, error);
     if (!picture.LoadFromFile(path, error)) return false;
     // A stream the decode guard refuses is kept off the flyer, even where it would go on it
     // undecoded: its player would refuse it too.
@@ -133,7 +146,7 @@ PreparedFlyerPicture PrepareFlyerPicture(const QString& path, int position, cons
     PreparedFlyerPicture prepared;
     TJPEGImage picture;
     try {
-        if (!LoadPicture(picture, path, &prepared.error)) {
+        if (!LoadPicture(picture, path, settings, &prepared.error)) {
             prepared.outcome = PreparedFlyerPicture::Outcome::Unreadable;
             return prepared;
         }
@@ -154,6 +167,15 @@ PreparedFlyerPicture PrepareFlyerPicture(const QString& path, int position, cons
             picture.Assign(shown);
         }
         prepared.jpeg = Encode(picture, path);
+        // A stream kept as it was goes to the player unread: it is judged here as the player
+        // will judge it, so that a flyer never holds a picture its player refuses.
+        const FlyerPictureVerdict verdict = JudgeFlyerPicture(prepared.jpeg);
+        if (!verdict.showable) {
+            prepared.jpeg.clear();
+            prepared.error = QStringLiteral("Its player would refuse it: it %1.").arg(verdict.problem);
+            prepared.outcome = PreparedFlyerPicture::Outcome::Refused;
+            return prepared;
+        }
         prepared.outcome = PreparedFlyerPicture::Outcome::Ready;
     } catch (const PictureError& error) {
         prepared.error = error.message;

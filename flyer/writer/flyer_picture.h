@@ -18,10 +18,12 @@ struct FlyerPictureSettings {
 };
 
 struct PreparedFlyerPicture {
-    enum class Outcome { Ready, Unreadable, Failed };
+    // Refused: read, but the flyer's player would refuse the stream made of it.
+    enum class Outcome { Ready, Unreadable, Refused, Failed };
     Outcome outcome = Outcome::Failed;
     QByteArray jpeg;  // when Ready
-    QString error;    // why not: the reader's reason when Unreadable, the whole message when Failed
+    QString error;    // why not: the reader's or the player's reason when Unreadable or Refused, the
+                      // whole message when Failed
 };
 
 // Whether a picture of this size exceeds the bound, and the size it is scaled to when it does.

@@ -51,6 +51,11 @@ qint64 DecodeBudget::InUse() {
     return state().inUse;
 }
 
+QString DecodeBudget::RefusalOf(qint64 bytes) {
+    const qint64 limit = Limit();
+    return bytes > limit ? tooLarge(bytes, limit) : QString();
+}
+
 QString DecodeBudget::StoppedReason() { return QStringLiteral("decoding was stopped"); }
 
 bool DecodeBudget::Reserve(qint64 bytes, Reservation* reservation, QString* reason, std::stop_token stop) {

@@ -46,6 +46,10 @@ public:
     // when `stop` is requested before the memory is free.
     static bool Reserve(qint64 bytes, Reservation* reservation, QString* reason, std::stop_token stop = {});
 
+    // Why Reserve would refuse `bytes` whatever the other decodes hold (more than the limit),
+    // or empty.
+    static QString RefusalOf(qint64 bytes);
+
     // The reason a stopped decode gives.
     static QString StoppedReason();
 };

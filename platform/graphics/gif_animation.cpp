@@ -10,7 +10,7 @@ namespace kv {
 GifAnimation::GifAnimation() = default;
 GifAnimation::~GifAnimation() = default;
 
-bool GifAnimation::open(const QString& path, QString* error) {
+bool GifAnimation::open(const QString& path, QString* error, QSize shown) {
     auto fail = [&](const QString& why) {
         if (error) *error = QStringLiteral("Cannot load \"%1\": %2").arg(path, why);
         return false;
@@ -28,9 +28,13 @@ bool GifAnimation::open(const QString& path, QString* error) {
     // composed on the part of the screen they paint.
     m_layout = ReadGifLayout(m_bytes);
     if (m_layout.frames == 0) return fail(probe.noFrameReason(m_layout.damage));
-    probe.setCanvas(m_layout.painted, QSize(probe.width(), probe.height()), m_layout.restores, m_layout.widestFrame);
+    m_frameSize = QSize(probe.width(), probe.height());
+    if (!shown.isEmpty() && (shown.width() < probe.width() || shown.height() < probe.height()))
+        m_frameSize = m_frameSize.scaled(shown, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    probe.setCanvas(m_layout.painted, m_frameSize, m_layout.restores, m_layout.widestFrame);
     // The decoder's canvas (and its copy), the frame on show and the one the window still paints.
-    if (!DecodeBudget::Reserve(probe.workingBytes() + screen * 4 * 2, &m_memory, &reason))
+    const qint64 frameBytes = qint64(m_frameSize.width()) * m_frameSize.height() * 4;
+    if (!DecodeBudget::Reserve(probe.workingBytes() + frameBytes * 2, &m_memory, &reason))
         return fail(reason + QLatin1Char('.'));
     m_frameCount = m_layout.frames;
     if (!restart(&reason))
@@ -43,8 +47,7 @@ bool GifAnimation::restart(QString* reason) {
     m_decoder = std::make_unique<GifFrameDecoder>();
     m_decoder->setPixelLimit(TGIFImage::kDefaultPixelLimit);
     if (!m_decoder->open(m_bytes, reason)) return false;
-    m_decoder->setCanvas(m_layout.painted, QSize(m_decoder->width(), m_decoder->height()), m_layout.restores,
-                         m_layout.widestFrame);
+    m_decoder->setCanvas(m_layout.painted, m_frameSize, m_layout.restores, m_layout.widestFrame);
     return m_decoder->next(&m_frame, &m_delay, reason);
 }
 

@@ -24,11 +24,13 @@ public:
     GifAnimation& operator=(const GifAnimation&) = delete;
 
     // Reads the file and decodes its first frame. False with `error` naming the file when it
-    // cannot be shown.
-    bool open(const QString& path, QString* error);
+    // cannot be shown. `shown`: the box the frames are painted in, when smaller than the logical
+    // screen (they come fitted into it, composed on a canvas no larger than that needs).
+    bool open(const QString& path, QString* error, QSize shown = {});
     // The frames the stream holds (counted without decoding them).
     int frameCount() const { return m_frameCount; }
-    // The frame on show (Format_ARGB32, the logical screen's size) and its delay in ms.
+    // The frame on show (Format_ARGB32, the logical screen's size or fitted into the box) and
+    // its delay in ms.
     const QImage& frame() const { return m_frame; }
     int delay() const { return m_delay; }
     // Moves to the next frame; after the last one, or at damage, to the first again.
@@ -39,6 +41,7 @@ private:
 
     QByteArray m_bytes;
     GifLayout m_layout;
+    QSize m_frameSize;
     std::unique_ptr<GifFrameDecoder> m_decoder;
     DecodeBudget::Reservation m_memory;
     QImage m_frame;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -47,6 +48,17 @@ QList<QRgb> paletteOf(const ColorMapObject* map) {
     return palette;
 }
 
+// Interlaced frames deliver rows in four passes.
+int passesOf(const GifImageDesc& desc) { return desc.Interlace ? 4 : 1; }
+int passStart(const GifImageDesc& desc, int pass) {
+    static const int kStart[] = {0, 4, 2, 1};
+    return desc.Interlace ? kStart[pass] : 0;
+}
+int passStep(const GifImageDesc& desc, int pass) {
+    static const int kStep[] = {8, 8, 4, 2};
+    return desc.Interlace ? kStep[pass] : 1;
+}
+
 }  // namespace
 
 struct GifFrameDecoder::State {
@@ -55,6 +67,8 @@ struct GifFrameDecoder::State {
     QImage canvas;
     GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     std::vector<GifPixelType> line;
+    std::vector<std::uint32_t> sums;  // a shrinking canvas's: blue, green, red and count for each cell
+    std::vector<int> columnCells;
     int frames = 0;
 };
 
@@ -86,20 +100,42 @@ bool GifFrameDecoder::open(const QByteArray& bytes, QString* reason) {
 }
 
 void GifFrameDecoder::setCanvas(QRect painted, QSize frameSize, bool restores, int widestFrame) {
+    const QRect screen(0, 0, width(), height());
     // Frames that paint nothing on the screen still need a canvas to compose on.
-    painted &= QRect(0, 0, width(), height());
-    m_painted = painted.isEmpty() ? QRect(0, 0, 1, 1) : painted;
+    painted &= screen;
+    if (painted.isEmpty()) painted = QRect(0, 0, 1, 1);
     m_frameSize = frameSize.expandedTo(QSize(1, 1));
+    m_factor = 1;
+    if (m_frameSize != screen.size() && !screen.isEmpty())
+        m_factor = std::clamp(std::min(screen.width() / m_frameSize.width(), screen.height() / m_frameSize.height()), 1,
+                              kMaxShrinkFactor);
+    m_paintedPart = painted;
+    if (m_factor > 1) {
+        // Whole cells of the screen's grid, so a canvas pixel stands for the same cell in every frame.
+        const int f = m_factor;
+        painted = QRect(QPoint(painted.left() / f * f, painted.top() / f * f),
+                        QPoint(std::min(screen.right(), (painted.right() / f + 1) * f - 1),
+                               std::min(screen.bottom(), (painted.bottom() / f + 1) * f - 1)));
+    }
+    m_painted = painted;
     m_restores = restores;
     m_widestFrame = widestFrame;
 }
 
+QSize GifFrameDecoder::canvasSize() const {
+    return {(m_painted.width() + m_factor - 1) / m_factor, (m_painted.height() + m_factor - 1) / m_factor};
+}
+
 qint64 GifFrameDecoder::workingBytes() const {
-    const qint64 canvas = qint64(m_painted.width()) * m_painted.height() * 4;
-    // A frame smaller than the screen is drawn from the canvas shrunk first (at most a frame).
+    const QSize cells = canvasSize();
+    const qint64 canvas = qint64(cells.width()) * cells.height() * 4;
+    // A frame smaller than the screen is drawn from the canvas scaled first (at most a frame).
     const bool shrunk = m_frameSize != QSize(width(), height());
     const qint64 shrinking = shrunk ? qint64(m_frameSize.width()) * m_frameSize.height() * 4 : 0;
-    return canvas * (m_restores ? 2 : 1) + shrinking + m_widestFrame;
+    // A shrinking canvas adds up a frame's pixels cell by cell (four sums a cell) and keeps each
+    // column's cell.
+    const qint64 sums = m_factor > 1 ? canvas * 4 + qint64(m_widestFrame) * qint64(sizeof(int)) : 0;
+    return canvas * (m_restores ? 2 : 1) + shrinking + sums + m_widestFrame;
 }
 
 QString GifFrameDecoder::noFrameReason(const QString& walkDamage) {
@@ -172,7 +208,7 @@ bool GifFrameDecoder::decodeFrame(QImage* frame, int* delayMs, QString* reason) 
     State& s = *m_state;
     GifFileType* gif = s.gif.get();
     if (s.canvas.isNull()) {
-        s.canvas = QImage(m_painted.size(), QImage::Format_ARGB32);
+        s.canvas = QImage(canvasSize(), QImage::Format_ARGB32);
         if (s.canvas.isNull()) {
             *reason = QStringLiteral("not enough memory for the picture.");
             return false;
@@ -188,27 +224,25 @@ bool GifFrameDecoder::decodeFrame(QImage* frame, int* delayMs, QString* reason) 
 
     const QImage previous = s.control.DisposalMode == DISPOSE_PREVIOUS ? s.canvas.copy() : QImage();
     s.line.resize(size_t(desc.Width));
-    // Interlaced frames deliver rows in four passes.
-    static const int kStart[] = {0, 4, 2, 1};
-    static const int kStep[] = {8, 8, 4, 2};
-    const int passes = desc.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        const int start = desc.Interlace ? kStart[pass] : 0;
-        const int step = desc.Interlace ? kStep[pass] : 1;
-        for (int row = start; row < desc.Height; row += step) {
-            if (DGifGetLine(gif, s.line.data(), desc.Width) == GIF_ERROR) {
-                *reason = gifMessage(gif->Error);
-                return false;
-            }
-            const int y = top + row;
-            if (y < 0 || y >= height) continue;
-            auto* out = reinterpret_cast<QRgb*>(s.canvas.scanLine(y));
-            for (int col = 0; col < desc.Width; ++col) {
-                const int x = left + col;
-                if (x < 0 || x >= width) continue;
-                const int index = s.line[size_t(col)];
-                if (index == s.control.TransparentColor) continue;
-                out[x] = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+    if (m_factor > 1) {
+        if (!composeShrunk(palette, reason)) return false;
+    } else {
+        for (int pass = 0; pass < passesOf(desc); ++pass) {
+            for (int row = passStart(desc, pass); row < desc.Height; row += passStep(desc, pass)) {
+                if (DGifGetLine(gif, s.line.data(), desc.Width) == GIF_ERROR) {
+                    *reason = gifMessage(gif->Error);
+                    return false;
+                }
+                const int y = top + row;
+                if (y < 0 || y >= height) continue;
+                auto* out = reinterpret_cast<QRgb*>(s.canvas.scanLine(y));
+                for (int col = 0; col < desc.Width; ++col) {
+                    const int x = left + col;
+                    if (x < 0 || x >= width) continue;
+                    const int index = s.line[size_t(col)];
+                    if (index == s.control.TransparentColor) continue;
+                    out[x] = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+                }
             }
         }
     }
@@ -220,7 +254,9 @@ bool GifFrameDecoder::decodeFrame(QImage* frame, int* delayMs, QString* reason) 
     *delayMs = s.control.DelayTime * 10;
     ++s.frames;
 
-    if (s.control.DisposalMode == DISPOSE_BACKGROUND) {
+    if (s.control.DisposalMode == DISPOSE_BACKGROUND && m_factor > 1) {
+        clearShrunk(QRect(desc.Left, desc.Top, desc.Width, desc.Height));
+    } else if (s.control.DisposalMode == DISPOSE_BACKGROUND) {
         QPainter painter(&s.canvas);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(left, top, desc.Width, desc.Height, Qt::transparent);
@@ -229,6 +265,95 @@ bool GifFrameDecoder::decodeFrame(QImage* frame, int* delayMs, QString* reason) 
     }
     s.control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     return true;
+}
+
+bool GifFrameDecoder::composeShrunk(const QList<QRgb>& palette, QString* reason) {
+    State& s = *m_state;
+    GifFileType* gif = s.gif.get();
+    const GifImageDesc desc = gif->Image;
+    const int f = m_factor;
+    // The frame's pixels on the canvas, added up cell by cell over the cells the frame touches.
+    const QRect inside = QRect(desc.Left, desc.Top, desc.Width, desc.Height) & m_paintedPart;
+    const int cellLeft = inside.isEmpty() ? 0 : (inside.left() - m_painted.left()) / f;
+    const int cellTop = inside.isEmpty() ? 0 : (inside.top() - m_painted.top()) / f;
+    const int cellsWide = inside.isEmpty() ? 0 : (inside.right() - m_painted.left()) / f - cellLeft + 1;
+    const int cellsHigh = inside.isEmpty() ? 0 : (inside.bottom() - m_painted.top()) / f - cellTop + 1;
+    s.sums.assign(size_t(cellsWide) * cellsHigh * 4, 0);
+    s.columnCells.resize(size_t(desc.Width));
+    for (int col = 0; col < desc.Width; ++col) {
+        const int x = desc.Left + col;
+        s.columnCells[size_t(col)] =
+            x >= inside.left() && x <= inside.right() ? (x - m_painted.left()) / f - cellLeft : -1;
+    }
+    for (int pass = 0; pass < passesOf(desc); ++pass) {
+        for (int row = passStart(desc, pass); row < desc.Height; row += passStep(desc, pass)) {
+            if (DGifGetLine(gif, s.line.data(), desc.Width) == GIF_ERROR) {
+                *reason = gifMessage(gif->Error);
+                return false;
+            }
+            const int y = desc.Top + row;
+            if (y < inside.top() || y > inside.bottom()) continue;
+            std::uint32_t* rowSums = s.sums.data() + size_t((y - m_painted.top()) / f - cellTop) * cellsWide * 4;
+            for (int col = 0; col < desc.Width; ++col) {
+                const int cell = s.columnCells[size_t(col)];
+                const int index = s.line[size_t(col)];
+                if (cell < 0 || index == s.control.TransparentColor) continue;
+                const QRgb colour = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+                std::uint32_t* sum = rowSums + size_t(cell) * 4;
+                sum[0] += qBlue(colour);
+                sum[1] += qGreen(colour);
+                sum[2] += qRed(colour);
+                sum[3] += 1;
+            }
+        }
+    }
+    // Each cell takes the frame's average colour over the share of it the frame covers.
+    for (int cy = 0; cy < cellsHigh; ++cy) {
+        const int y0 = m_painted.top() + (cellTop + cy) * f;
+        const int cellHeight = f;
+        auto* out = reinterpret_cast<QRgb*>(s.canvas.scanLine(cellTop + cy)) + cellLeft;
+        const std::uint32_t* sum = s.sums.data() + size_t(cy) * cellsWide * 4;
+        for (int cx = 0; cx < cellsWide; ++cx, sum += 4) {
+            const std::uint32_t count = sum[3];
+            if (count == 0) continue;
+            // Of the part the frames paint: what lies outside it shows nothing, so a few pixels
+            // in a corner of a cell still show.
+            const QRect cell = QRect(m_painted.left() + (cellLeft + cx) * f, y0, f, cellHeight) & m_paintedPart;
+            const std::uint32_t area = std::uint32_t(cell.width()) * std::uint32_t(cell.height());
+            const int blue = int((sum[0] + count / 2) / count), green = int((sum[1] + count / 2) / count),
+                      red = int((sum[2] + count / 2) / count);
+            if (count >= area) {
+                out[cx] = qRgb(red, green, blue);
+                continue;
+            }
+            const QRgb old = out[cx];
+            const int cover = int(count * 255 / area);
+            const int rest = qAlpha(old) * (255 - cover) / 255;
+            const int alpha = cover + rest;
+            auto mix = [&](int mine, int theirs) { return alpha ? (mine * cover + theirs * rest) / alpha : 0; };
+            out[cx] = qRgba(mix(red, qRed(old)), mix(green, qGreen(old)), mix(blue, qBlue(old)), alpha);
+        }
+    }
+    return true;
+}
+
+void GifFrameDecoder::clearShrunk(QRect frame) {
+    State& s = *m_state;
+    frame &= m_paintedPart;
+    if (frame.isEmpty()) return;
+    const int f = m_factor;
+    for (int cy = (frame.top() - m_painted.top()) / f; cy <= (frame.bottom() - m_painted.top()) / f; ++cy) {
+        auto* out = reinterpret_cast<QRgb*>(s.canvas.scanLine(cy));
+        for (int cx = (frame.left() - m_painted.left()) / f; cx <= (frame.right() - m_painted.left()) / f; ++cx) {
+            const QRect cell = QRect(m_painted.left() + cx * f, m_painted.top() + cy * f, f, f) & m_paintedPart;
+            const QRect cleared = cell & frame;
+            const qint64 area = qint64(cell.width()) * cell.height();
+            if (area == 0) continue;
+            const qint64 kept = area - qint64(cleared.width()) * cleared.height();
+            const int alpha = int(qAlpha(out[cx]) * kept / area);
+            out[cx] = alpha == 0 ? qRgba(0, 0, 0, 0) : (out[cx] & 0x00FFFFFFu) | (QRgb(alpha) << 24);
+        }
+    }
 }
 
 QImage GifFrameDecoder::placed(const QImage& canvas) const {

@@ -4,6 +4,9 @@
 // frames paint (the whole screen unless told otherwise) and holds that canvas and, for frames
 // that restore what was under them, one copy of it: never more than two, however many frames.
 // The canvas is made with the first frame decoded, so a stream without one costs nothing.
+// Frames handed over smaller than the screen are composed on a canvas shrunk by a whole factor
+// as their rows arrive (each canvas pixel the average of the frame's pixels in its cell), so a
+// frame the size of a huge screen never costs the screen's memory.
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -16,6 +19,9 @@ namespace kv {
 
 class GifFrameDecoder {
 public:
+    // A cell's sums stay within 32 bits up to this factor.
+    static constexpr int kMaxShrinkFactor = 1024;
+
     GifFrameDecoder();
     ~GifFrameDecoder();
     GifFrameDecoder(const GifFrameDecoder&) = delete;
@@ -34,8 +40,11 @@ public:
     // what was under it; `widestFrame`: its row buffer. Before the first frame only.
     void setCanvas(QRect painted, QSize frameSize, bool restores, int widestFrame);
     // What the decoder holds while decoding beside the frames it hands over: the canvas, the
-    // copy that restoring frames need, the canvas shrunk for a frame smaller than the screen, a row.
+    // copy that restoring frames need, the canvas scaled for a frame smaller than the screen, a
+    // row, and a shrinking canvas's sums for one frame.
     qint64 workingBytes() const;
+    // The whole factor the canvas is shrunk by (1: pixel for pixel).
+    int shrinkFactor() const { return m_factor; }
     // Why the stream holds no frame to show: giflib's reason when it cannot reach one, else
     // `walkDamage` (what the layout walk found wrong with the first frame).
     QString noFrameReason(const QString& walkDamage);
@@ -56,16 +65,23 @@ public:
     const QList<QRgb>& globalPalette() const { return m_globalPalette; }
 
 private:
+    QSize canvasSize() const;
     // The composed canvas as the frame handed over: placed on the screen, scaled to the frame size.
     QImage placed(const QImage& canvas) const;
+    // The frame's rows read into a canvas shrunk by m_factor; false with the reason at damage.
+    bool composeShrunk(const QList<QRgb>& palette, QString* reason);
+    // Clears the frame's rectangle on a shrunk canvas (disposal to the background).
+    void clearShrunk(QRect frame);
 
     struct State;
     std::unique_ptr<State> m_state;
     QList<QRgb> m_globalPalette;
-    QRect m_painted;
+    QRect m_painted;      // the canvas's part of the screen (whole cells when it is shrunk)
+    QRect m_paintedPart;  // the part the frames paint
     QSize m_frameSize;
     bool m_restores = true;
     int m_widestFrame = 0;
+    int m_factor = 1;
     qint64 m_pixelLimit = 0;
     int m_bits = 0;
     int m_loopCount = 0;

@@ -149,6 +149,7 @@ void TGIFImage::Clear() {
     m_palette.clear();
     m_width = m_height = m_bitsPerPixel = 0;
     m_loopCount = 0;
+    m_streamFrames = 0;
 }
 
 bool TGIFImage::LoadFromFile(const QString& path, QString* error, std::stop_token stop) {
@@ -183,13 +184,14 @@ bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* erro
     if (stop.stop_requested()) return fail(DecodeBudget::StoppedReason() + QLatin1Char('.'));
     if (layout.frames == 0) return fail(decoder.noFrameReason(layout.damage));
     const int framesToKeep = m_frameLimit > 0 ? std::min(layout.frames, m_frameLimit) : layout.frames;
-    // Frames come at the screen's size, unless the caller shows them smaller and they paint only
-    // part of the screen: then they come at the shown size, never costing the whole screen.
+    // Frames come at the screen's size, unless the caller shows them smaller: then they come at
+    // the shown size, composed on a canvas shrunk as their rows arrive, never costing the whole
+    // screen.
     const QRect screen(0, 0, width, height);
     QSize frameSize = screen.size();
-    if (!m_shownSize.isEmpty() && layout.painted != screen &&
-        (m_shownSize.width() < width || m_shownSize.height() < height))
-        frameSize = screen.size().scaled(m_shownSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize shown = m_shownSizeFor ? m_shownSizeFor(screen.size()) : m_shownSize;
+    if (!shown.isEmpty() && (shown.width() < width || shown.height() < height))
+        frameSize = screen.size().scaled(shown, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     decoder.setCanvas(layout.painted, frameSize, layout.restores, layout.widestFrame);
 
     // The decoder's canvas (and its copy) and every frame kept.
@@ -226,12 +228,21 @@ bool TGIFImage::load(const QByteArray& bytes, const QString& name, QString* erro
     m_height = height;
     m_bitsPerPixel = std::clamp(decoder.bitsPerPixel(), 1, 8);
     m_loopCount = decoder.loopCount();
+    m_streamFrames = layout.frames;
     return true;
 }
 
-QImage TGIFImage::Bitmap() const {
+QImage TGIFImage::Bitmap(QString* reason) const {
     if (Empty()) return {};
-    QImage bitmap(m_frames.first().size(), QImage::Format_RGB32);
+    const QSize size = m_frames.first().size();
+    // The copy, and the frame it is drawn from, which this picture holds beside it.
+    DecodeBudget::Reservation memory;
+    if (!DecodeBudget::Reserve(qint64(size.width()) * size.height() * 4 * 2, &memory, reason)) return {};
+    QImage bitmap(size, QImage::Format_RGB32);
+    if (bitmap.isNull()) {
+        setError(reason, QStringLiteral("not enough memory for the picture"));
+        return {};
+    }
     bitmap.fill(Qt::white);
     QPainter painter(&bitmap);
     painter.drawImage(0, 0, m_frames.first());

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 
 #include <stop_token>
 
@@ -30,11 +31,21 @@ public:
     // Loads keep at most this many frames (0: all). Whoever shows only the first frame (a
     // thumbnail, a still copy) sets 1 and neither decodes nor holds the rest.
     void SetFrameLimit(int frames) { m_frameLimit = std::max(frames, 0); }
-    // The box the caller fits the picture into when it knows it (a thumbnail's). When the frames
-    // paint only part of a logical screen larger than that, a load hands them over at the
-    // screen's size fitted into the box, aspect kept, and never makes a screen-sized picture;
-    // Width() and Height() stay the screen's. Empty (the default): frames at the screen's size.
-    void SetShownSize(QSize box) { m_shownSize = box; }
+    // The box the caller fits the picture into when it knows it (a thumbnail's). When the logical
+    // screen is larger than that, a load hands the frames over at the screen's size fitted into
+    // the box, aspect kept, composed as their rows arrive on a canvas no larger than needed, and
+    // never makes a screen-sized picture; Width() and Height() stay the screen's. Empty (the
+    // default): frames at the screen's size.
+    void SetShownSize(QSize box) {
+        m_shownSize = box;
+        m_shownSizeFor = nullptr;
+    }
+    // The same for a caller that lays the picture out by its size: asked with the logical
+    // screen's size, answers the device pixels it will be painted with (empty: the full size).
+    void SetShownSize(std::function<QSize(QSize)> shownSizeFor) {
+        m_shownSize = QSize();
+        m_shownSizeFor = std::move(shownSizeFor);
+    }
     // The frames of a GIF stream, counted from its records without decoding any (0 when it is not one).
     static int CountFrames(const QByteArray& bytes);
     void Clear();
@@ -45,6 +56,8 @@ public:
     // The largest colour depth of the header's and the frames' colour maps (1..8).
     int BitsPerPixel() const { return m_bitsPerPixel; }
     int FrameCount() const { return int(m_frames.size()); }
+    // The whole frames the stream holds, kept or not (SetFrameLimit), counted without decoding.
+    int StreamFrames() const { return m_streamFrames; }
     // Frame i composed on the logical screen, Format_ARGB32 (transparent where nothing was drawn);
     // at the screen's size unless SetShownSize made it smaller.
     const QImage& Frame(int index) const { return m_frames.at(index); }
@@ -53,8 +66,9 @@ public:
     // The global colour map (empty when the file has none).
     const QList<QRgb>& Palette() const { return m_palette; }
     // The first frame over the background colour, Format_RGB32: what a bitmap of the GIF shows
-    // (the first frame's size).
-    QImage Bitmap() const;
+    // (the first frame's size). The copy is reserved from the decode budget while it is made
+    // (with the frame it is drawn from); a null image, with the reason, when it cannot be.
+    QImage Bitmap(QString* reason = nullptr) const;
 
     // The picture becomes this one bitmap (one frame, no delay).
     void Assign(const QImage& picture);
@@ -82,7 +96,9 @@ private:
     int m_loopCount = 0;
     qint64 m_pixelLimit = kDefaultPixelLimit;
     int m_frameLimit = 0;
+    int m_streamFrames = 0;
     QSize m_shownSize;
+    std::function<QSize(QSize)> m_shownSizeFor;
 };
 
 }  // namespace kv

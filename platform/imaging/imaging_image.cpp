@@ -10,6 +10,7 @@
 #include "platform/files/safe_file_writer.h"
 #include "platform/graphics/decode_budget.h"
 #include "platform/graphics/gif_image.h"
+#include "platform/graphics/gif_layout.h"
 #include "platform/graphics/gif_stream_guard.h"
 #include "platform/graphics/jpeg_stream_guard.h"
 #include "platform/graphics/picture_file.h"
@@ -17,6 +18,7 @@
 #include "platform/imaging/magick_setup.h"
 #include "platform/imaging/png_row_decoder.h"
 #include "platform/imaging/tiff_row_decoder.h"
+#include "platform/imaging/tiff_strip_guard.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,6 +88,16 @@ bool readPictureFile(const QString& path, QByteArray* bytes, int* format, QStrin
                                                    ? QStringLiteral("it is not a picture in a format that can be read here")
                                                    : why));
         return false;
+    }
+    // A TIFF's JPEG strips pass the JPEG guard too: ImageMagick hands them to a libjpeg that
+    // counts nothing.
+    if (*format == kFormatTif) {
+        const QString stripRefusal = TiffJpegStripsRefusal(*bytes);
+        if (!stripRefusal.isEmpty()) {
+            setError(error, QStringLiteral("Cannot load %1: %2.").arg(quoted(path), stripRefusal));
+            if (refused) *refused = true;
+            return false;
+        }
     }
     return true;
 }
@@ -367,6 +379,21 @@ public:
     ShrunkDecodeOutcome decode(const ShrunkDecodeRequest& request, ShrunkDecodeResult* result) const {
         return m_format == kFormatPng ? DecodePngShrunk(request, result) : DecodeTiffShrunk(request, result);
     }
+    // An icon's first picture, the general decoder's first page, when it is a PNG: where it lies
+    // in the file. Such a picture may be thousands of pixels a side; the PNG decoder reads it
+    // row by row from there.
+    bool iconPng(qint64* offset, qint64* length) const {
+        if (m_format != kFormatIco) return false;
+        uchar entry[22];
+        if (::pread(m_fd, entry, sizeof entry, 0) != ssize_t(sizeof entry) || qFromLittleEndian<quint16>(entry + 4) == 0)
+            return false;
+        *length = qFromLittleEndian<quint32>(entry + 6 + 8);
+        *offset = qFromLittleEndian<quint32>(entry + 6 + 12);
+        uchar signature[8];
+        return *offset >= 22 && *length > 8 && *offset + *length <= m_size &&
+               ::pread(m_fd, signature, sizeof signature, *offset) == ssize_t(sizeof signature) &&
+               std::memcmp(signature, "\x89PNG\r\n\x1A\n", 8) == 0;
+    }
     int fd() const { return m_fd; }
     qint64 size() const { return m_size; }
     int format() const { return m_format; }
@@ -430,7 +457,15 @@ bool TImagingImage::GetFileInfo(const QString& path, TImagingFileInfo* info, int
     QByteArray bytes;
     int format = kFormatUnknown;
     if (!readPictureFile(path, &bytes, &format, error, &info->Refused)) return false;
-    return pingFile(path, bytes, format, page, pixelLimit, kDefaultMemoryLimit, true, info, error);
+    if (!pingFile(path, bytes, format, page, pixelLimit, kDefaultMemoryLimit, true, info, error)) return false;
+    // A GIF picture is its logical screen, whatever part of it the frame read above covers.
+    if (format == kFormatGif) {
+        const QSize screen = ReadGifLayout(bytes, 1).screen;
+        if (!screen.isEmpty())
+            fillInfo(path, format, screen.width(), screen.height(), info->Orientation, info->BitsPerPixel,
+                     info->Grayscale, info->TotalPages, info->SizeDisk, info);
+    }
+    return true;
 }
 
 bool TImagingImage::Load(const QString& path, int bitsPerPixel, int page, int /*pageCount*/, QString* error,
@@ -490,10 +525,16 @@ bool TImagingImage::LoadShown(const QString& path, const std::function<QSize(QSi
     *picture = TImagingShownPicture();
     OpenedPicture file;
     if (!file.open(path, error)) return false;
-    if (file.rowByRow()) {
-        const ShrunkDecodeRequest request{file.fd(), file.size(), path, shownSize, pixelLimit, stop};
+    qint64 iconOffset = 0, iconLength = 0;
+    const bool iconPng = file.iconPng(&iconOffset, &iconLength);
+    if (file.rowByRow() || iconPng) {
+        ShrunkDecodeRequest request{file.fd(), file.size(), path, shownSize, pixelLimit, stop};
+        if (iconPng) {
+            request.offset = iconOffset;
+            request.fileSize = iconOffset + iconLength;
+        }
         ShrunkDecodeResult result;
-        const ShrunkDecodeOutcome outcome = file.decode(request, &result);
+        const ShrunkDecodeOutcome outcome = iconPng ? DecodePngShrunk(request, &result) : file.decode(request, &result);
         if (outcome == ShrunkDecodeOutcome::Failed) {
             setError(error, result.error);
             return false;

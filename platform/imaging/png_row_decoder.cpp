@@ -162,6 +162,7 @@ bool decodeRows(png_structp png, png_infop info, PngDecode* decode, ShrunkDecode
 ShrunkDecodeOutcome DecodePngShrunk(const ShrunkDecodeRequest& request, ShrunkDecodeResult* result) {
     PngDecode decode;
     decode.request = &request;
+    decode.fileOffset = request.offset;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decode, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {

@@ -24,6 +24,7 @@ struct ShrunkDecodeRequest {
     qint64 pixelLimit = 0;
     std::stop_token stop;
     bool headerOnly = false;  // the header's facts alone; nothing is reserved or decoded
+    qint64 offset = 0;        // where the picture starts in the file (an icon's PNG); fileSize is its end
 };
 
 struct ShrunkDecodeResult {

@@ -53,15 +53,18 @@ bool LoadDisplayPicture(const QString& path, const std::function<QSize(QSize)>& 
     *picture = DisplayPicture();
     if (TakesGifPath(path)) {
         // The still is the first frame; the frames of an animation are decoded as they play.
+        // Both at the size they are shown: a few pixels on a huge screen cost what is shown.
         TGIFImage gif;
         gif.SetFrameLimit(1);
+        if (shownSize) gif.SetShownSize(shownSize);
         if (!gif.LoadFromFile(path, error)) return false;
         picture->width = gif.Width();
         picture->height = gif.Height();
         picture->bitsPerPixel = gif.BitsPerPixel();
         picture->image = gif.Frame(0);
+        if (gif.StreamFrames() < 2) return true;
         auto animation = std::make_shared<GifAnimation>();
-        if (animation->open(path, nullptr) && animation->frameCount() > 1) {
+        if (animation->open(path, nullptr, picture->image.size()) && animation->frameCount() > 1) {
             picture->animated = true;
             picture->animation = std::move(animation);
         }

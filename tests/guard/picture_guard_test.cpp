@@ -11,6 +11,8 @@
 #include "explorer/thumbnails/thumb_renderer.h"
 #include "flyer/player/flyer_file.h"
 #include "flyer/writer/flyer_picture.h"
+#include "platform/graphics/decode_budget.h"
+#include "platform/graphics/jpeg_image.h"
 #include "platform/graphics/jpeg_stream_guard.h"
 #include "platform/imaging/imaging_image.h"
 #include "rerozed/core/display_picture.h"
@@ -186,6 +188,84 @@ TEST(PictureGuard, AFileWithAJpegNameStillReachesTheReaderItsContentNeeds) {
         SCOPED_TRACE(reader.name);
         EXPECT_EQ(reader.read(path), QString());
     }
+}
+
+TEST(PictureGuard, AFewPixelsOnAHugeGifScreenCostWhatEachReaderShows) {
+    // 35 bytes: one pixel on a 15,800 x 15,800 screen, which at its own size takes 998 MB, and
+    // as much again for a copy. Every reader that shows it asks for the size it shows, within a
+    // budget of 16 MB, and says the picture is the size of its screen.
+    const QString path = QDir(test::Sandbox::instance().makeFolder("guard-screen")).filePath("screen.gif");
+    test::WriteFile(path, test::OnePixelFrames(15800, 15800, 1));
+    const QSize screen(15800, 15800);
+    const qint64 previous = DecodeBudget::Limit();
+    DecodeBudget::SetLimit(16 << 20);
+    const struct {
+        const char* name;
+        std::function<QString(QSize* full, QSize* shown)> read;  // the error, empty when shown
+        QSize most;  // the largest picture the reader may make
+    } readers[] = {
+        {"the preview", [&](QSize* full, QSize* shown) {
+             viewer::PreviewRequest request;
+             request.path = path;
+             request.paneWidth = 400;
+             request.paneHeight = 300;
+             const viewer::PreviewResult result = viewer::DecodePreview(request, {}, [](const int&) {});
+             *full = QSize(result.fullWidth, result.fullHeight);
+             *shown = result.picture.size();
+             return result.error;
+         }, QSize(400, 300)},
+        {"the quick viewer", [&](QSize* full, QSize* shown) {
+             rerozed::DisplayPicture picture;
+             QString error;
+             rerozed::LoadDisplayPicture(path, [](QSize) { return QSize(400, 300); }, &picture, &error);
+             *full = QSize(picture.width, picture.height);
+             *shown = picture.image.size();
+             return error;
+         }, QSize(400, 300)},
+        {"printing a single", [&](QSize* full, QSize* shown) {
+             viewer::PrintPicture picture;
+             QString error;
+             viewer::ReadPrintPicture(path, 0, &picture, &error);
+             *full = QSize(picture.width, picture.height);
+             *shown = viewer::DecodeForPrint(path, QSize(1000, 1000)).size();
+             return error;
+         }, QSize(1000, 1000)},
+        {"printing a thumbnail sheet", [&](QSize* full, QSize* shown) {
+             viewer::PrintPicture picture;
+             QString error;
+             viewer::ReadPrintPicture(path, 120, &picture, &error);
+             *full = QSize(picture.width, picture.height);
+             *shown = picture.thumb.size();
+             return error;
+         }, QSize(120, 120)},
+        {"the flyer maker", [&](QSize* full, QSize* shown) {
+             const flyer::PreparedFlyerPicture prepared = flyer::PrepareFlyerPicture(path, 0, {480, 640, 0, false});
+             TJPEGImage jpeg;
+             jpeg.LoadFromBytes(prepared.jpeg);
+             *full = screen;  // the flyer holds the picture at its bound
+             *shown = QSize(jpeg.Width(), jpeg.Height());
+             return prepared.error;
+         }, QSize(640, 480)},
+        {"the status bar", [&](QSize* full, QSize* shown) {
+             TImagingFileInfo info;
+             QString error;
+             TImagingImage::GetFileInfo(path, &info, 0, &error);
+             *full = *shown = QSize(info.Width, info.Height);
+             return error;
+         }, screen},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        QSize full, shown;
+        const QString error = reader.read(&full, &shown);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(full, screen);
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.width() <= reader.most.width() && shown.height() <= reader.most.height())
+            << shown.width() << " x " << shown.height();
+    }
+    DecodeBudget::SetLimit(previous);
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "tests/pictures/hostile_pictures.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 #include "tests/pictures/jpeg_fixture.h"
 
@@ -9,6 +12,7 @@ namespace kv::test {
 
 namespace {
 QByteArray Le16(int value) { return QByteArray(1, char(value & 0xFF)) + QByteArray(1, char(value >> 8)); }
+QByteArray Le32(quint32 value) { return Le16(int(value & 0xFFFF)) + Le16(int(value >> 16)); }
 QByteArray Be16(int value) { return QByteArray(1, char(value >> 8)) + QByteArray(1, char(value & 0xFF)); }
 }  // namespace
 
@@ -20,6 +24,123 @@ QByteArray OnePixelFrames(int width, int height, int frames) {
         bytes += QByteArray("\x02\x02\x44\x01\x00", 5);  // clear, pixel 0, end: three 3-bit codes
     }
     return bytes + ";";
+}
+
+QByteArray OneColourScreen(int width, int height) {
+    QByteArray bytes = "GIF89a" + Le16(width) + Le16(height) + QByteArray("\x80\x00\x00", 3);
+    bytes += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    bytes += "\x2C" + Le16(0) + Le16(0) + Le16(width) + Le16(height) + QByteArray(1, 0);
+    bytes += QByteArray(1, 2);  // minimum code size 2: clear 4, end 5, first free code 6
+    // Codes as a decoder reads them: the width grows once the next free code passes the widest.
+    QByteArray data;
+    quint32 pending = 0;
+    int pendingBits = 0, bits = 3, nextCode = 6, widest = 8;
+    auto put = [&](int code) {
+        pending |= quint32(code) << pendingBits;
+        pendingBits += bits;
+        while (pendingBits >= 8) {
+            data += char(pending & 0xFF);
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+        if (nextCode < 4097 && ++nextCode > widest && bits < 12) {
+            widest <<= 1;
+            ++bits;
+        }
+    };
+    auto clear = [&] {
+        put(4);
+        bits = 3;
+        nextCode = 6;
+        widest = 8;
+    };
+    clear();
+    qint64 left = qint64(width) * height;
+    int length = 0;  // of the longest run in the table since the clear
+    while (left > 0) {
+        if (length == 4091) {  // codes 6 to 4095 in use
+            clear();
+            length = 0;
+        }
+        // The next run is one pixel longer (a code the decoder makes as it reads it), or what is left.
+        const int run = int(std::min<qint64>(left, length + 1));
+        put(run == 1 ? 1 : run + 4);
+        if (run == length + 1) ++length;
+        left -= run;
+    }
+    put(5);
+    if (pendingBits > 0) data += char(pending & 0xFF);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        bytes += char(block.size()) + block;
+    }
+    return bytes + QByteArray(1, 0) + ";";
+}
+
+QByteArray IconHoldingPng(int width, int height, QRgb colour) {
+    QImage picture(width, height, QImage::Format_Mono);
+    picture.setColorTable({colour, qRgb(0, 0, 0)});
+    picture.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG", 0)) return {};
+    QByteArray icon = Le16(0) + Le16(1) + Le16(1);
+    // 0 x 0 in the entry stands for 256 and more; the PNG says the size.
+    icon += QByteArray("\x00\x00\x00\x00", 4) + Le16(1) + Le16(32) + Le32(quint32(png.size())) + Le32(22);
+    return icon + png;
+}
+
+QByteArray TiffWithJpegStrips(int width, int height, int rowsPerStrip, QRgb colour, const QByteArray& strip) {
+    QImage picture(width, rowsPerStrip, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QByteArray whole = EncodeJpegFixture(picture, 75, {[](jpeg_compress_struct& cinfo) {
+        cinfo.write_JFIF_header = FALSE;
+        cinfo.write_Adobe_marker = FALSE;
+    }, {}});
+    // The tables go to the tag, the rest is the strip: SOI, the frame, the scan, EOI.
+    QByteArray tables("\xFF\xD8", 2), rest("\xFF\xD8", 2);
+    qsizetype at = 2;
+    while (at + 4 <= whole.size()) {
+        const uchar marker = uchar(whole[at + 1]);
+        if (marker == 0xDA) {
+            rest += whole.mid(at);
+            break;
+        }
+        const int length = (uchar(whole[at + 2]) << 8) | uchar(whole[at + 3]);
+        (marker == 0xDB || marker == 0xC4 ? tables : rest) += whole.mid(at, length + 2);
+        at += length + 2;
+    }
+    tables += QByteArray("\xFF\xD9", 2);
+    if (!strip.isEmpty()) rest = strip;
+    const int strips = height / rowsPerStrip;
+    struct Entry {
+        int tag, type;
+        quint32 count, value;
+    };
+    // Header, directory, then the values that do not fit an entry, the tables and the strip.
+    const int entries = 12;
+    const quint32 directory = 8, extra = directory + 2 + entries * 12 + 4;
+    const quint32 bits = extra, offsets = bits + 6, counts = offsets + 4 * strips, tablesAt = counts + 4 * strips;
+    const quint32 stripAt = tablesAt + quint32(tables.size());
+    const Entry table[entries] = {
+        {256, 4, 1, quint32(width)}, {257, 4, 1, quint32(height)}, {258, 3, 3, bits}, {259, 3, 1, 7},
+        {262, 3, 1, 6}, {273, 4, quint32(strips), strips == 1 ? stripAt : offsets}, {277, 3, 1, 3},
+        {278, 4, 1, quint32(rowsPerStrip)}, {279, 4, quint32(strips), strips == 1 ? quint32(rest.size()) : counts},
+        {284, 3, 1, 1}, {347, 7, quint32(tables.size()), tablesAt}, {530, 3, 2, 2 | (2 << 16)},
+    };
+    QByteArray tiff("II*\0", 4);
+    tiff += Le32(directory) + Le16(entries);
+    for (int i = 0; i < entries; ++i) {
+        const Entry& e = table[i];
+        tiff += Le16(e.tag) + Le16(e.type) + Le32(e.count);
+        tiff += e.type == 3 && e.count == 1 ? Le16(int(e.value)) + Le16(0) : Le32(e.value);
+    }
+    tiff += Le32(0);  // no next directory
+    tiff += Le16(8) + Le16(8) + Le16(8);
+    for (int i = 0; i < strips; ++i) tiff += Le32(stripAt);
+    for (int i = 0; i < strips; ++i) tiff += Le32(quint32(rest.size()));
+    return tiff + tables + rest;
 }
 
 QByteArray WithClaimedSize(QByteArray bytes, int width, int height) {

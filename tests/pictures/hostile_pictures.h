@@ -1,12 +1,25 @@
 #pragma once
 // Small files that claim huge pictures: what a decoder must refuse quickly and cheaply.
 #include <QByteArray>
+#include <QColor>
 
 namespace kv::test {
 
 // A GIF with a two-colour palette whose logical screen is width x height, followed by `frames`
 // frames of one pixel each (fifteen bytes of image descriptor and LZW data apiece).
 QByteArray OnePixelFrames(int width, int height, int frames);
+// A GIF whose one frame covers its whole width x height screen in one colour (palette index 1,
+// white, of the same two-colour palette), its LZW data written directly: each code one pixel
+// longer than the last, a clear code whenever the table is full. 11000 x 11000 takes 70 KB.
+QByteArray OneColourScreen(int width, int height);
+// A Windows icon whose one entry is a width x height PNG, one bit a pixel, all of `colour`.
+QByteArray IconHoldingPng(int width, int height, QRgb colour);
+// A TIFF of width x height in strips of `rowsPerStrip` rows (a divisor of height), compressed
+// as JPEG: YCbCr sampled 2 x 2, the quantisation and Huffman tables in the JPEGTables tag and
+// each strip an abbreviated stream without them. Every strip is the same picture, all of
+// `colour`, and the strips share their bytes, so 10000 x 10000 takes some 60 KB.
+// `strip`, when given, stands for every strip (after the tables, its start of image dropped).
+QByteArray TiffWithJpegStrips(int width, int height, int rowsPerStrip, QRgb colour, const QByteArray& strip = {});
 // A small progressive colour JPEG whose frame header then claims width x height pixels; the
 // scans stay those of the small picture, so the stream is a few hundred bytes. Empty when the
 // encoder made no progressive frame header.

@@ -63,10 +63,15 @@ PreviewResult DecodePreview(const PreviewRequest& request, std::stop_token stop,
     if (IsGifPreviewName(request.path)) {
         TGIFImage gif;
         gif.SetFrameLimit(1);  // the preview shows the first frame only
+        gif.SetShownSize([&request](QSize screen) { return PaintedSize(request, screen.width(), screen.height()); });
         if (!gif.LoadFromFile(request.path, &error, stop)) return Failed(result, error, stop);
-        result.picture = gif.Bitmap();
-        result.fullWidth = result.picture.width();
-        result.fullHeight = result.picture.height();
+        // The picture is its logical screen, whatever its first frame covers.
+        result.fullWidth = gif.Width();
+        result.fullHeight = gif.Height();
+        QString reason;
+        result.picture = gif.Bitmap(&reason);
+        if (result.picture.isNull())
+            return Failed(result, QStringLiteral("Cannot load \"%1\": %2.").arg(request.path, reason), stop);
         report(100);
         return result;
     }

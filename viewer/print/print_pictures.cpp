@@ -7,11 +7,35 @@
 #include <algorithm>
 
 #include "platform/graphics/gif_image.h"
+#include "platform/graphics/gif_stream_guard.h"
+#include "platform/graphics/picture_file.h"
 #include "platform/graphics/jpeg_image.h"
 #include "platform/imaging/imaging_image.h"
 
 namespace kv::viewer {
 namespace {
+
+bool IsGifName(const QString& path) { return QFileInfo(path).suffix().toUpper() == QLatin1String("GIF"); }
+
+// A GIF's size from its records, decoding nothing; false with the reason when no reader may
+// decode it.
+bool ReadGifSize(const QString& path, QSize* size, QString* error) {
+    QByteArray bytes;
+    if (!ReadPictureFile(path, &bytes, error)) return false;
+    const GifStreamGuard::Verdict verdict = GifStreamGuard::Check(bytes);
+    QString reason;
+    if (!verdict.gif) reason = QStringLiteral("it is not a GIF picture");
+    else if (verdict.refused) reason = verdict.reason;
+    else if (verdict.screen.isEmpty()) reason = QStringLiteral("the picture has no pixels");
+    else if (qint64(verdict.screen.width()) * verdict.screen.height() > TGIFImage::kDefaultPixelLimit)
+        reason = TooManyPixelsReason(verdict.screen.width(), verdict.screen.height(), TGIFImage::kDefaultPixelLimit);
+    if (!reason.isEmpty()) {
+        if (error) *error = QStringLiteral("Cannot load \"%1\": %2.").arg(path, reason);
+        return false;
+    }
+    *size = verdict.screen;
+    return true;
+}
 
 bool IsJpegName(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -20,12 +44,16 @@ bool IsJpegName(const QString& path) {
 
 // Decodes at least `cover` (empty: full size); answers the file's own size in `full`.
 QImage Decode(const QString& path, QSize cover, QSize* full, QString* error) {
-    if (QFileInfo(path).suffix().toUpper() == QLatin1String("GIF")) {
+    if (IsGifName(path)) {
         TGIFImage gif;
         gif.SetFrameLimit(1);
+        gif.SetShownSize(cover);  // a few pixels on a huge screen cost the size printed
         if (!gif.LoadFromFile(path, error) || gif.Empty()) return QImage();
         *full = QSize(gif.Width(), gif.Height());
-        return gif.Bitmap();
+        QString reason;
+        const QImage bitmap = gif.Bitmap(&reason);
+        if (bitmap.isNull() && error) *error = QStringLiteral("Cannot load \"%1\": %2.").arg(path, reason);
+        return bitmap;
     }
     if (IsJpegName(path)) {
         TJPEGImage jpeg;
@@ -64,8 +92,15 @@ bool ReadPrintPicture(const QString& path, int thumbSize, PrintPicture* picture,
                 return true;
             }
         }
+        if (IsGifName(path)) {
+            QSize size;
+            if (!ReadGifSize(path, &size, error)) return false;
+            picture->width = size.width();
+            picture->height = size.height();
+            return true;
+        }
         TImagingFileInfo info;
-        if (QFileInfo(path).suffix().toUpper() != QLatin1String("GIF") && TImagingImage::GetFileInfo(path, &info, 0, error)) {
+        if (TImagingImage::GetFileInfo(path, &info, 0, error)) {
             picture->width = info.Width;
             picture->height = info.Height;
             return true;

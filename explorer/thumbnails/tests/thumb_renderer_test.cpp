@@ -203,6 +203,40 @@ TEST(ThumbRenderer, AFewPixelsOnAHugeGifScreenAreDrawnAtTheCellsSize) {
     EXPECT_EQ(r.picture, QSize(150, 150));
 }
 
+TEST(ThumbRenderer, LargePicturesInSmallFilesAreDecodedAtTheCellsSizeWithin100MB) {
+    // A GIF frame covering 11,000 x 11,000 in 70 KB, an icon holding an 8,000 x 8,000 PNG and a
+    // TIFF of 10,000 x 10,000 in JPEG strips: at their own size they take 484 MB, 512 MB and
+    // 800 MB to decode; for a cell, within 100 MB of the decode budget.
+    const QString folder = test::Sandbox::instance().makeFolder("render-large");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QRgb colour;
+    } cases[] = {
+        {"screen.gif", test::OneColourScreen(11000, 11000), qRgb(255, 255, 255)},
+        {"large.ico", test::IconHoldingPng(8000, 8000, qRgb(40, 160, 90)), qRgb(40, 160, 90)},
+        {"strips.tif", test::TiffWithJpegStrips(10000, 10000, 400, qRgb(230, 120, 30)), qRgb(230, 120, 30)},
+    };
+    const qint64 limit = DecodeBudget::Limit();
+    DecodeBudget::SetLimit(100 << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = WriteFile(folder + "/" + c.name, c.bytes);
+        TGXThumbRenderer renderer;
+        const Rendered r = Render(renderer, path);
+        EXPECT_EQ(r.outcome, Outcome::Decoded) << r.error.toStdString();
+        EXPECT_EQ(r.picture, QSize(150, 150));
+        if (r.picture.isEmpty()) continue;
+        const QRgb middle = renderer.Picture.pixel(75, 75);
+        EXPECT_NEAR(qRed(middle), qRed(c.colour), 6);
+        EXPECT_NEAR(qGreen(middle), qGreen(c.colour), 6);
+        EXPECT_NEAR(qBlue(middle), qBlue(c.colour), 6);
+    }
+    DecodeBudget::SetLimit(limit);
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
+}
+
 TEST(ThumbRenderer, NonPicturesAndBrokenPicturesGetTheirShellIconAndNoEntry) {
     const QString folder = test::Sandbox::instance().makeFolder("render-icons");
     WriteFile(folder + "/noextension", "data");

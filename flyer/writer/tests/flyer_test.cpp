@@ -22,11 +22,13 @@
 #include "flyer/writer/flyer.h"
 #include "platform/shell/native_path.h"
 #include "platform/graphics/gif_image.h"
+#include "platform/graphics/jpeg_stream_guard.h"
 #include "platform/imaging/imaging_image.h"
 #include "platform/win/message_dialog.h"
 #include "platform/win/program_folder.h"
 #include "platform/win/program_start.h"
 #include "platform/winwidgets/widget_handles.h"
+#include "tests/pictures/hostile_pictures.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shown_messages.h"
@@ -468,6 +470,29 @@ TEST_F(FlyerTest, UnreadablePictureAbortsWithItsMessage) {
         EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Error);
         EXPECT_EQ(messages.shown[0].text, QStringLiteral("Invalid graphic file format %1").arg(broken));
     }
+}
+
+TEST_F(FlyerTest, AStreamItsPlayerWouldRefuseIsNamedAndNothingIsWritten) {
+    // Kept as it is (no bound, no quality), a JPEG stream goes to the player unread: 20 KB of
+    // 2,000 empty scans, which the player's decode guard refuses, stops the build at its name.
+    const QString good = SavePicture(folder, "good.JPG", Gradient(64, 48), "JPEG");
+    const QString bomb = QDir(folder).filePath("scans.JPG");
+    const QByteArray scans = kv::test::RepeatedDcScans(6000, 6000, 2000);
+    const kv::JpegStreamGuard::Verdict verdict = kv::JpegStreamGuard::Check(scans);
+    ASSERT_TRUE(verdict.refused);
+    WriteFile(bomb, scans);
+    flyer.Reset();
+    flyer.AddFile(good);
+    flyer.AddFile(bomb);
+    flyer.SetOutputFile(QDir(folder).filePath("refused"));
+
+    EXPECT_EQ(Build(), E_ABORT);
+    EXPECT_FALSE(QFile::exists(flyer.GetOutputFile()));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].type, kv::MsgDlgType::Error);
+    const QString text = messages.shown[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Invalid graphic file format %1\r").arg(bomb))) << text.toStdString();
+    EXPECT_TRUE(text.contains(verdict.reason)) << text.toStdString();
 }
 
 TEST_F(FlyerTest, FailuresBeforeThePicturesGiveEFailAndKeepTheEarlierFile) {

@@ -7,8 +7,11 @@
 
 #include <thread>
 
+#include <gif_lib.h>
+
 #include "platform/graphics/gif_animation.h"
 #include "platform/graphics/gif_image.h"
+#include "platform/graphics/gif_stream_guard.h"
 #include "platform/graphics/jpeg_image.h"
 #include "tests/pictures/gif_fixture.h"
 #include "tests/pictures/hostile_pictures.h"
@@ -200,6 +203,77 @@ TEST(DecodeBudget, AGifFrameCostsThePartOfTheScreenItPaints) {
     TGIFImage whole;
     EXPECT_FALSE(whole.LoadFromBytes(quarter, &error));
     EXPECT_TRUE(error.contains("of memory to decode")) << error.toStdString();
+}
+
+TEST(DecodeBudget, AFrameAsLargeAsAHugeScreenIsComposedAtTheShownSize) {
+    // One white frame covering all of a 4,000 x 4,000 screen. At its own size the canvas alone
+    // takes 64 MB; for a 150 x 150 cell the whole decode fits 1 MB, and so does the bitmap made
+    // of it.
+    const QByteArray screen = test::OneColourScreen(4000, 4000);
+    EXPECT_LT(screen.size(), 20'000);
+    EXPECT_EQ(GifStreamGuard::Check(screen).frames, 1);
+    BudgetLimit limit(1 << 20);
+    TGIFImage gif;
+    gif.SetFrameLimit(1);
+    gif.SetShownSize(QSize(150, 150));
+    QString error;
+    ASSERT_TRUE(gif.LoadFromBytes(screen, &error)) << error.toStdString();
+    EXPECT_EQ(QSize(gif.Width(), gif.Height()), QSize(4000, 4000));
+    const QImage bitmap = gif.Bitmap(&error);
+    ASSERT_EQ(bitmap.size(), QSize(150, 150)) << error.toStdString();
+    for (const QPoint at : {QPoint(0, 0), QPoint(75, 75), QPoint(149, 149)}) EXPECT_EQ(bitmap.pixel(at), qRgb(255, 255, 255));
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
+}
+
+TEST(DecodeBudget, AShrunkCanvasComposesFramesAsTheWholeScreenDoes) {
+    // Frames over a 400 x 400 screen shown at 100 x 100 (cells of 4 x 4): a red background, a
+    // blue square cleared after it is shown, a green corner that puts back what was under it and
+    // a black bar that ends halfway into a cell. Each frame's pixel is its cell's at full size,
+    // and the half-covered cells mix the bar with what lies under it.
+    using test::GifFixtureFrame;
+    const QByteArray bytes = test::GifWithFrames(QSize(400, 400), {GifFixtureFrame{QRect(0, 0, 400, 400), test::kGifRed, DISPOSE_DO_NOT},
+                                                                   GifFixtureFrame{QRect(100, 100, 200, 200), test::kGifBlue, DISPOSE_BACKGROUND},
+                                                                   GifFixtureFrame{QRect(0, 0, 40, 40), test::kGifGreen, DISPOSE_PREVIOUS},
+                                                                   GifFixtureFrame{QRect(0, 40, 102, 4), test::kGifBlack, DISPOSE_DO_NOT}});
+    ASSERT_FALSE(bytes.isEmpty());
+    TGIFImage whole, shown;
+    shown.SetShownSize(QSize(100, 100));
+    QString error;
+    ASSERT_TRUE(whole.LoadFromBytes(bytes, &error)) << error.toStdString();
+    ASSERT_TRUE(shown.LoadFromBytes(bytes, &error)) << error.toStdString();
+    ASSERT_EQ(shown.FrameCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(shown.Frame(i).size(), QSize(100, 100));
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                if (i == 3 && y == 10 && x == 25) continue;  // the bar's last, half-covered cell
+                ASSERT_EQ(shown.Frame(i).pixel(x, y), whole.Frame(i).pixel(x * 4 + 1, y * 4 + 1)) << x << "," << y;
+            }
+    }
+    // The bar's end covers half of the cell from (100, 40) to (103, 43), over red.
+    const QRgb half = shown.Frame(3).pixel(25, 10);
+    EXPECT_EQ(qAlpha(half), 255);
+    EXPECT_NEAR(qRed(half), 128, 2);
+    EXPECT_EQ(qGreen(half), 0);
+}
+
+TEST(DecodeBudget, TheBitmapCopyIsReservedBesideTheFrameItCopies) {
+    // The 3,000 x 3,000 frame takes 36 MB to decode; its copy takes as much again while the
+    // frame is held.
+    const QByteArray smaller = OnePixelFrames(3000, 3000, 1);
+    TGIFImage gif;
+    QString error;
+    {
+        BudgetLimit limit(40'000'000);
+        ASSERT_TRUE(gif.LoadFromBytes(smaller, &error)) << error.toStdString();
+        QString reason;
+        EXPECT_TRUE(gif.Bitmap(&reason).isNull());
+        EXPECT_TRUE(reason.contains("of memory to decode")) << reason.toStdString();
+    }
+    BudgetLimit limit(80'000'000);
+    EXPECT_EQ(gif.Bitmap(&error).size(), QSize(3000, 3000));
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
 }
 
 TEST(DecodeBudget, AnimationLoadedForItsFirstFrameDecodesNoOther) {

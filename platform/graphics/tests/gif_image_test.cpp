@@ -142,7 +142,8 @@ TEST(GifImage, FramesWithOffsetsAndDisposalAreComposedOnTheWholeScreen) {
     ASSERT_TRUE(animation.open(path, &error)) << error.toStdString();
     for (int i = 0; i < 4; ++i, animation.advance()) EXPECT_EQ(animation.frame(), gif.Frame(i)) << i;
 
-    // Shown no smaller than the screen, or with frames that cover it all, frames keep its size.
+    // Shown no smaller than the screen, frames keep its size; shown smaller, frames that cover
+    // it all come at the shown size too.
     TGIFImage shownLarger;
     shownLarger.SetShownSize(QSize(20, 20));
     ASSERT_TRUE(shownLarger.LoadFromBytes(bytes));
@@ -152,7 +153,8 @@ TEST(GifImage, FramesWithOffsetsAndDisposalAreComposedOnTheWholeScreen) {
     TGIFImage shownSmaller;
     shownSmaller.SetShownSize(QSize(8, 8));
     ASSERT_TRUE(shownSmaller.LoadFromBytes(Save(whole)));
-    EXPECT_EQ(shownSmaller.Frame(0).size(), QSize(32, 32));
+    EXPECT_EQ(shownSmaller.Frame(0).size(), QSize(8, 8));
+    EXPECT_EQ(shownSmaller.Frame(0).pixel(4, 4), qRgb(0, 255, 0));
 }
 
 TEST(GifImage, BadInputIsRefusedWithTheFileName) {

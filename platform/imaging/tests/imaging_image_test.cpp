@@ -351,7 +351,8 @@ TEST(ImagingImage, AGifWithoutAWholeFrameIsRefusedBeforeAnyCanvasAndAHugeScreenC
         EXPECT_EQ(TImagingImage::GetFileInfo(path, &info, 0, &error), !c.reason);
         EXPECT_EQ(info.Refused, bool(c.reason));
         EXPECT_EQ(error.toStdString(), expected);
-        EXPECT_EQ(QSize(info.Width, info.Height), size);
+        // The file information gives the picture's size, its logical screen's.
+        EXPECT_EQ(QSize(info.Width, info.Height), c.reason ? QSize(0, 0) : QSize(9000, 9000));
         error.clear();
         TImagingImage image;
         EXPECT_EQ(image.Load(path, 0, 0, -1, &error), !c.reason);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QRegularExpression>
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include <functional>
 
 #include "platform/graphics/decode_budget.h"
+#include "platform/graphics/jpeg_stream_guard.h"
 #include "platform/imaging/row_shrinker.h"
+#include "tests/pictures/hostile_pictures.h"
 #include "tests/pictures/oriented_pictures.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/test_files.h"
@@ -255,6 +258,43 @@ TEST(ShownPicture, TheShrinkAveragesBlocksAndTransparentPixelsLendNoColour) {
     // The clear pixel weighs nothing in the colour, and a quarter in the alpha.
     EXPECT_EQ(transparent.pixel(0, 0), qRgba(133, 0, 0, 191));
     EXPECT_EQ(transparent.pixel(1, 0), qRgba(40, 30, 20, 255));
+}
+
+TEST(ShownPicture, ATiffsJpegStripsAreDecodedScaledAndPassTheJpegGuardWhicheverDecoderTakesThem) {
+    const QString folder = Folder("shown-jpeg-strips");
+    // 640 x 480 in strips of 48 rows, the tables in their tag: shown at 80 x 60 from eighths,
+    // at full size as the general decoder shows it.
+    const QString good = folder + QStringLiteral("/strips.tif");
+    test::WriteFile(good, test::TiffWithJpegStrips(640, 480, 48, qRgb(230, 120, 30)));
+    const TImagingShownPicture small = Shown(good, [](QSize) { return QSize(80, 60); });
+    EXPECT_EQ(QSize(small.Width, small.Height), QSize(640, 480));
+    ASSERT_EQ(small.Image.size(), QSize(80, 60));
+    const QImage whole = GeneralDecoder(good);
+    ASSERT_EQ(whole.size(), QSize(640, 480));
+    for (const QImage& image : {small.Image, Shown(good).Image, whole}) {
+        const QRgb middle = image.pixel(image.width() / 2, image.height() / 2);
+        EXPECT_NEAR(qRed(middle), 230, 6);
+        EXPECT_NEAR(qGreen(middle), 120, 6);
+        EXPECT_NEAR(qBlue(middle), 30, 6);
+    }
+    // Its one strip 20 KB of 2,000 empty scans over 2000 x 2000: refused by either decoder for
+    // the guard's reason (its numbers count the tables' bytes too), before it decodes.
+    const QByteArray scans = test::RepeatedDcScans(2000, 2000, 2000);
+    QString reason = JpegStreamGuard::Check(scans).reason;
+    ASSERT_FALSE(reason.isEmpty());
+    reason = reason.left(reason.indexOf(QRegularExpression(QStringLiteral("[0-9]"))));
+    const QString bomb = folder + QStringLiteral("/scans.tif");
+    test::WriteFile(bomb, test::TiffWithJpegStrips(2000, 2000, 2000, qRgb(0, 0, 0), scans));
+    TImagingShownPicture shown;
+    QString error;
+    EXPECT_FALSE(TImagingImage::LoadShown(bomb, [](QSize) { return QSize(100, 100); }, &shown, &error));
+    EXPECT_TRUE(error.contains(reason) && error.contains(bomb)) << error.toStdString();
+    TImagingImage image;
+    error.clear();
+    EXPECT_FALSE(image.Load(bomb, 0, 0, 1, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot load \"%1\": strip 1 of page 1: %2").arg(bomb, reason)))
+        << error.toStdString();
+    EXPECT_EQ(DecodeBudget::InUse(), 0);
 }
 
 TEST(ShownPicture, BadFilesAreRefusedWithTheFileNameAndNothingHeld) {
