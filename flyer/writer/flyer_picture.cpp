@@ -147,7 +147,9 @@ PreparedFlyerPicture PrepareFlyerPicture(const QString& path, int position, cons
     TJPEGImage picture;
     try {
         if (!LoadPicture(picture, path, settings, &prepared.error)) {
-            prepared.outcome = PreparedFlyerPicture::Outcome::Unreadable;
+            // A stream the guard refuses is told with the guard's reason, as its player would.
+            prepared.outcome = picture.Refused() ? PreparedFlyerPicture::Outcome::Refused
+                                                 : PreparedFlyerPicture::Outcome::Unreadable;
             return prepared;
         }
         if (settings.heightLimit != 0 && NeedsResize(settings, picture.Width(), picture.Height()))
