@@ -75,7 +75,7 @@ TfrmRotate::TfrmRotate(QWidget* parent) : QDialog(parent), m_previewSize(kPrevie
         auto* label = new QLabel(QString::fromUtf8(kDegrees[i]), panels[i]);
         auto* column = new QVBoxLayout(panels[i]);
         column->addWidget(label);
-        column->addWidget(images[i]);
+        column->addWidget(images[i], 0, Qt::AlignHCenter);  // in the middle of a panel widened by a large font
         panels[i]->installEventFilter(this);
         images[i]->installEventFilter(this);
         grid->addWidget(panels[i], cells[i].x(), cells[i].y());
@@ -124,21 +124,33 @@ TfrmRotate::TfrmRotate(QWidget* parent) : QDialog(parent), m_previewSize(kPrevie
     layout->addLayout(bottom);
 
     // On a screen too low or narrow for the four previews they are made smaller (two rows and two
-    // columns of them share what is missing), so Save and Cancel stay on the screen.
+    // columns of them share what is missing), so Save and Cancel stay on the screen. The note wraps
+    // onto more lines in a narrower dialog, which the size hint does not count: the height is the
+    // one the layout needs at the width the dialog will have, measured again after each change.
     const QSize room = RoomForWindow(this);
-    const QSize natural = sizeHint();
-    const int lower = (std::max(0, natural.height() - room.height()) + 1) / 2;
-    const int narrower = (std::max(0, natural.width() - room.width()) + 1) / 2;
-    const int height = std::min(kPreviewSize.height() - lower,
-                                (kPreviewSize.width() - narrower) * kPreviewSize.height() / kPreviewSize.width());
-    if (height < kPreviewSize.height()) {
-        m_previewSize = QSize(kPreviewSize.width() * std::max(height, 40) / kPreviewSize.height(), std::max(height, 40));
+    const auto widthToTake = [&] { return std::max(std::min(sizeHint().width(), room.width()), layout->totalMinimumSize().width()); };
+    const auto heightAt = [&](int width) {
+        return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
+    };
+    for (int pass = 0; pass < 8; ++pass) {
+        const int lower = (std::max(0, heightAt(widthToTake()) - room.height()) + 1) / 2;
+        const int narrower = (std::max(0, sizeHint().width() - room.width()) + 1) / 2;
+        const int height = std::max(40, std::min(m_previewSize.height() - lower, (m_previewSize.width() - narrower) *
+                                                                                      kPreviewSize.height() / kPreviewSize.width()));
+        if (height >= m_previewSize.height()) break;  // fits, or as small as the previews go
+        m_previewSize = QSize(kPreviewSize.width() * height / kPreviewSize.height(), height);
         for (QLabel* image : images) image->setFixedSize(m_previewSize);
         // The layouts measured the larger previews; they measure again.
         for (QFrame* panel : panels) panel->updateGeometry();
         grbImgRotate->updateGeometry();
         for (QLayout* measured : findChildren<QLayout*>()) measured->invalidate();
     }
+    // The least size the layout sets counts the note on one line, and a dialog first shown may be
+    // as small as that (it is kept within two thirds of the screen otherwise): the previews would
+    // be squeezed past their panels' bottom edges. The dialog keeps the width chosen here and the
+    // height its content needs at that width.
+    const int width = widthToTake();
+    setMinimumSize(width, heightAt(width));
     KeepOnScreen(this);
 }
 

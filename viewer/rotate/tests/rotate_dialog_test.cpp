@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -169,6 +170,44 @@ TEST_F(RotateDialogTest, ThePreviewsAreChosenAndSavedByKeys) {
     const QImage saved(picture, "PNG");
     ASSERT_EQ(saved.size(), QSize(40, 20));
     EXPECT_EQ(qRed(saved.pixel(39, 19)), 255);  // the top-left corner turned half round
+}
+
+// At a small and a large desktop font, on whatever screen the program runs on (ctest runs this
+// program also on a low 2x screen), each preview keeps its caption, its picture and its whole
+// 3 px focus frame inside its panel.
+TEST(RotateDialogLook, EachPreviewSitsWholeInsideItsFocusFrame) {
+    kv::RecordingMessageDialogService messages;
+    kv::ScopedMessageDialogService scope{messages};
+    const QString folder = kv::test::Sandbox::instance().makeTestFolder();
+    const QString picture = WritePicture(folder + QStringLiteral("/photo.png"));
+    const QFont original = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
+    const QString out = qEnvironmentVariable("KV_VIEWER_GRAB_DIR");
+    for (const int points : {7, 9, 14}) {
+        QFont font = original;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        TfrmRotate dialog;
+        ASSERT_TRUE(dialog.LoadImage(picture));
+        dialog.show();
+        dialog.activateWindow();
+        for (int i = 0; i < 4; ++i) {
+            QFrame* panel = dialog.panels[i];
+            panel->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(kv::test::WaitUntil([&] { return panel->hasFocus(); }));
+            const QRect inside = panel->rect().adjusted(3, 3, -3, -3);
+            const QList<QLabel*> parts = panel->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_EQ(parts.size(), 2);  // the caption and the picture
+            for (const QLabel* part : parts)
+                EXPECT_TRUE(inside.contains(part->geometry()))
+                    << points << " pt, " << panel->objectName().toStdString() << ": "
+                    << (part == dialog.images[i] ? "picture" : "caption")
+                    << " at " << part->x() << "," << part->y() << " " << part->width() << " x " << part->height()
+                    << " in a panel of " << panel->width() << " x " << panel->height();
+        }
+        if (!out.isEmpty())
+            dialog.grab().save(QStringLiteral("%1/rotate-%2pt-%3x.png").arg(out).arg(points).arg(dialog.devicePixelRatioF()));
+    }
 }
 
 TEST(RotateOrientation, PhotosAreTurnedFromWhatTheUserSeesAndWrittenWithTag1) {
