@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "platform/desktop/screen_fit.h"
+#include "platform/routines/file_dialog_columns.h"
 
 namespace kv {
 
@@ -11,6 +12,7 @@ std::unique_ptr<QFileDialog> NewFolderDialog(QWidget* owner, const QString& titl
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
     // Qt's own dialog opens at a size made for a large screen; on a small one it is made smaller.
+    ShowFileColumnsWhole(dialog.get());
     KeepOnScreen(dialog.get());
     return dialog;
 }

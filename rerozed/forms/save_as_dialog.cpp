@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/desktop/screen_fit.h"
+#include "platform/routines/file_dialog_columns.h"
 #include "rerozed/core/edit_dialogs.h"
 #include "rerozed/core/save_target.h"
 #include "rerozed/forms/modal_focus.h"
@@ -42,6 +43,7 @@ SaveAsDialog::SaveAsDialog(QWidget* owner, const QString& folder, const QString&
     connect(this, &QFileDialog::filterSelected, this,
             [this](const QString& filter) { setDefaultSuffix(SaveSuffixOf(FormatOfFilter(filter))); });
     // Qt's own dialog opens at a size made for a large screen; on a small one it is made smaller.
+    ShowFileColumnsWhole(this);
     KeepOnScreen(this);
 }
 

@@ -23,16 +23,18 @@ TEST(Look1xTest, EveryWindowShowsItsContentWholeAtTheNormalFont) {
     normal.setPointSize(9);
     kv::look::ScopedLook look(std::nullopt, normal);
     const QString device = qEnvironmentVariable("KV_LOOK_SCREEN", QStringLiteral("1024x768"));
-    // The main window's Info page is left out: the main window opens at its own size and the page
-    // is still higher than that window leaves it.
     kv::look::ExpectEveryWindowFitsTheScreen(
         QStringLiteral("1x-%1-font9").arg(device),
-        {QStringLiteral("main"), QStringLiteral("options"), QStringLiteral("options-filetypes"),
+        {QStringLiteral("main"), QStringLiteral("main-info"), QStringLiteral("main-slideshows"),
+         QStringLiteral("main-after-slideshows"), QStringLiteral("options"), QStringLiteral("options-filetypes"),
          QStringLiteral("options-display"), QStringLiteral("add-file-type"), QStringLiteral("scan-wizard"),
          QStringLiteral("scan-wizard-location"), QStringLiteral("scan-wizard-types"),
          QStringLiteral("scan-wizard-date-size"), QStringLiteral("scan-wizard-summary"),
          QStringLiteral("conversion-wizard"), QStringLiteral("slideshow-wizard"), QStringLiteral("folder-structure"),
-         QStringLiteral("rotate"), QStringLiteral("printing"), QStringLiteral("rerozed"),
+         QStringLiteral("rotate"), QStringLiteral("folder-browser"), QStringLiteral("properties"),
+         QStringLiteral("properties-long-name"), QStringLiteral("printing"), QStringLiteral("rerozed"),
+         QStringLiteral("rerozed-save-as"), QStringLiteral("rerozed-error-long-name"),
+         QStringLiteral("rerozed-error-deep-path"),
          QStringLiteral("rerozed-slideshow"), QStringLiteral("rerozed-resample"), QStringLiteral("rerozed-effect"),
          QStringLiteral("flyer"), QStringLiteral("flyer-file-check"), QStringLiteral("flyer-progress")});
     CoUninitialize();

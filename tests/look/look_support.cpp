@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTextStream>
@@ -480,6 +482,35 @@ void GrabWindows(const QString& folder, const QString& prefix) {
     CoUninitialize();
 }
 
+// A file dialog's list once its folder is read, where the screen has room: every column in view,
+// and the size, type and date of each file whole in theirs.
+static QStringList FileColumnFaults(QFileDialog& dialog) {
+    const auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree) return {QStringLiteral("no file list")};
+    if (!kv::test::WaitUntil([tree] { return tree->model()->rowCount(tree->rootIndex()) > 0; }))
+        return {QStringLiteral("the folder was never listed")};
+    QApplication::processEvents();
+    // A screen too narrow for the columns leaves them to scroll sideways.
+    if (dialog.width() >= RoomForWindow(&dialog).width()) return {};
+    QStringList faults;
+    if (tree->horizontalScrollBar()->maximum() > 0)
+        faults << QStringLiteral("the file list scrolls sideways by %1").arg(tree->horizontalScrollBar()->maximum());
+    // An item's text has the style's focus frame margin and a pixel on each side.
+    const int margins = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+    for (int column = 1; column <= 3; ++column) {
+        int widest = 0;
+        for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row)
+            widest = std::max(widest, tree->fontMetrics().horizontalAdvance(
+                                          tree->model()->index(row, column, tree->rootIndex()).data().toString()));
+        if (tree->header()->sectionSize(column) < widest + margins)
+            faults << QStringLiteral("column %1 is %2 wide for texts of %3")
+                          .arg(column)
+                          .arg(tree->header()->sectionSize(column))
+                          .arg(widest + margins);
+    }
+    return faults;
+}
+
 void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& only) {
     using namespace kv::viewer;
     UseProgramIconTheme();
@@ -578,6 +609,9 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
             const std::unique_ptr<QFileDialog> browser = kv::NewFolderDialog(&window, QStringLiteral("Conversion Wizard"), pictures);
             browser->show();
             expectFits(*browser, QStringLiteral("folder-browser"));
+            if (looked(QStringLiteral("folder-browser"))) {
+                EXPECT_EQ(FileColumnFaults(*browser).join(QLatin1Char('\n')).toStdString(), "");
+            }
         }
         {
             kv::shellverbs::PropertiesDialog properties({picture}, &window);
@@ -617,6 +651,9 @@ void ExpectEveryWindowFitsTheScreen(const QString& prefix, const QStringList& on
         kv::rerozed::SaveAsDialog save(nullptr, pictures, QStringLiteral("IMG_1001.jpg"));
         save.show();
         expectFits(save, QStringLiteral("rerozed-save-as"));
+        if (looked(QStringLiteral("rerozed-save-as"))) {
+            EXPECT_EQ(FileColumnFaults(save).join(QLatin1Char('\n')).toStdString(), "");
+        }
     }
     {
         // Unreadable files whose paths have no spaces: one name longer than the screen is wide, and

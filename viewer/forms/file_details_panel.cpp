@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include "platform/routines/orvanta_routines.h"
@@ -92,7 +94,13 @@ FileDetailsPanel::FileDetailsPanel(std::unique_ptr<media::MediaPlayer> player, s
     ImageComment = new QPlainTextEdit(pnImage);
     ImageComment->setObjectName(QStringLiteral("ImageComment"));
     ImageComment->setReadOnly(true);
-    image->addWidget(ImageComment);
+    // It asks for a few lines and takes whatever height the page has beyond them: its own 192
+    // pixels would make the Info page scroll in a window of the designed size. Longer comments
+    // scroll inside it.
+    ImageComment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    ImageComment->setMinimumHeight(4 * ImageComment->fontMetrics().lineSpacing() + 2 * ImageComment->frameWidth() +
+                                   2 * qCeil(ImageComment->document()->documentMargin()));
+    image->addWidget(ImageComment, 1);
 
     pnMP3 = HiddenPanel(this, "pnMP3");
     auto* tag = new QFormLayout(pnMP3);
