@@ -8,13 +8,13 @@ namespace {
 
 const char* const kKindLabels[kMediaKindCount] = {"Image - ", "Video - ", "Sound - ", "Other - "};
 
-const char* SizeCaption(WizardSizeBound bound) {
+QString SizeCaption(WizardSizeBound bound) {
     switch (bound) {
-    case WizardSizeBound::LargerThan: return kLargerThanCaption;
-    case WizardSizeBound::SmallerThan: return kSmallerThanCaption;
+    case WizardSizeBound::LargerThan: return QString::fromLatin1(kLargerThanCaption);
+    case WizardSizeBound::SmallerThan: return QString::fromLatin1(kSmallerThanCaption);
     case WizardSizeBound::AllSizes: break;
     }
-    return kAllSizesCaption;
+    return QString::fromLatin1(kAllSizesCaption);
 }
 
 }  // namespace
@@ -35,17 +35,6 @@ QString ValidateScanWizardChoices(const ScanWizardChoices& choices) {
     return {};
 }
 
-QString CaptionText(const QString& caption) {
-    QString text;
-    text.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        // "&x" reads "x" and "&&" reads "&"; a lone "&" at the end reads as nothing.
-        if (caption.at(i) == QLatin1Char('&') && ++i == caption.size()) break;
-        text += caption.at(i);
-    }
-    return text;
-}
-
 TFileMaskList WizardMaskList(const QStringList& checkedTypes) {
     QStringList masks;
     for (const QString& type : checkedTypes) masks.append(QStringLiteral("*.") + type);
@@ -60,14 +49,14 @@ QStringList ScanWizardSummary(const ScanWizardChoices& choices) {
         lines << QString::fromLatin1(kKindLabels[kind]) + choices.checkedTypes[kind].join(QStringLiteral(", "));
     if (!choices.fileNamePart.isEmpty()) lines << QStringLiteral("Filename includes: %1").arg(choices.fileNamePart);
     lines << QString() << QStringLiteral("File Sizes");
-    QString size = CaptionText(QString::fromLatin1(SizeCaption(choices.sizeBound)));
+    QString size = SizeCaption(choices.sizeBound);
     if (choices.sizeBound != WizardSizeBound::AllSizes) size += QLatin1Char(' ') + choices.sizeText + QStringLiteral(" Kb");
     lines << size;
     if (choices.dateBound == WizardDateBound::Before)
         lines << QStringLiteral("Show files created before %1").arg(ShortDateText(choices.date));
     else if (choices.dateBound == WizardDateBound::After)
         lines << QStringLiteral("Show files created later than %1").arg(ShortDateText(choices.date));
-    if (choices.skipInternetFiles) lines << CaptionText(QString::fromLatin1(kSkipInternetFilesCaption));
+    if (choices.skipInternetFiles) lines << QString::fromLatin1(kSkipInternetFilesCaption);
     return lines;
 }
 

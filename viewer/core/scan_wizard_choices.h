@@ -14,8 +14,7 @@ namespace kv::viewer {
 enum class WizardDateBound { AllDates, Before, After };
 enum class WizardSizeBound { AllSizes, LargerThan, SmallerThan };
 
-// Captions of the wizard's controls, with their mnemonic marks; the summary quotes them as they
-// read (CaptionText), colon included.
+// Captions of the wizard's controls; the summary quotes them as they are, "&" and colon included.
 inline constexpr char kAllDatesCaption[] = "Display all &dates:";
 inline constexpr char kDateBeforeCaption[] = "Display files created &before:";
 inline constexpr char kDateLaterCaption[] = "Display files created &after:";
@@ -45,8 +44,6 @@ QString ValidateScanWizardChoices(const ScanWizardChoices& choices);
 
 // "*." + type for each checked type, in order.
 TFileMaskList WizardMaskList(const QStringList& checkedTypes);
-// A caption as it reads: each mnemonic "&" dropped, a doubled "&&" kept as one "&".
-QString CaptionText(const QString& caption);
 // The lines of the summary page.
 QStringList ScanWizardSummary(const ScanWizardChoices& choices);
 // The scan criteria: the name part, then the date bound, then the size bound, each only when

@@ -246,8 +246,8 @@ TEST_F(ScanWizardTest, FinishWritesTheCriteriaLinesAndTheSummaryListsTheChoices)
     EXPECT_EQ(wizard.memSummary->toPlainText().split('\n'),
               (QStringList{"Location", "Browse subfolders", "", "Filetypes", "Image - GIF, JPG", "Video - ", "Sound - ",
                            "Other - TXT", "Filename includes: cat", "", "File Sizes",
-                           "Display files smaller than: 500 Kb", "Show files created later than " + date,
-                           "Skip temporary internet files"}));
+                           "Display files &smaller than: 500 Kb", "Show files created later than " + date,
+                           "&Skip temporary internet files"}));
     EXPECT_EQ(filters.Wizard(mkImages), (QStringList{"*.GIF", "*.JPG"}));
     EXPECT_TRUE(filters.Wizard(mkVideos).isEmpty());
     EXPECT_EQ(filters.Wizard(mkOthers), QStringList{"*.TXT"});
