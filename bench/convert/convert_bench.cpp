@@ -2,8 +2,7 @@
 // JPEG at the quality the wizard writes, as a whole process, against vipsthumbnail doing the same
 // over as many processes as there are cores, in the same rounds. Then twelve 12-megapixel photos
 // of the usual JPEG kinds written as PNG at their own size ("Don't change"), every core in
-// flight, against vips doing the same: what ImageMagick's limits allow the process decides how
-// many of them are worked on at once.
+// flight, against vips doing the same.
 //
 //   convert_bench                             the report
 //   convert_bench --convert OUT FILE...       one conversion run, as the wizard starts it (no dialog)
@@ -35,9 +34,9 @@ constexpr int kWizardJpegQuality = 98;
 constexpr int kLargePhotos = 12;
 constexpr int kLargeWidth = 4001;
 constexpr int kLargeHeight = 3001;
-// The same goal as the downscaled row. ImageMagick's PNG writer runs one picture at a time in a
-// process, and its limits admit three 12-megapixel pictures at once (each holds three copies),
-// where vips streams each file in a process of its own.
+// The same goal as the downscaled row. Colour and grey photos are decoded by the JPEG class and
+// written by libpng as vips writes (zlib level 6, no row filter), on every core; only the CMYK one
+// goes through ImageMagick, admitted by its limits. vips streams each file in a process of its own.
 constexpr double kLargeGoal = 1.0;
 
 int ConvertMode(int argc, char** argv, bool png) {

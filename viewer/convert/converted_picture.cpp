@@ -1,9 +1,7 @@
 #include "viewer/convert/converted_picture.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QTransform>
 
 #include "platform/files/safe_file_writer.h"
@@ -13,6 +11,7 @@
 #include "platform/imaging/imaging_image.h"
 #include "platform/imaging/imaging_memory.h"
 #include "viewer/convert/conversion_plan.h"
+#include "viewer/convert/photo_png_encoder.h"
 #include "platform/shell/native_path.h"
 
 namespace kv::viewer {
@@ -28,6 +27,7 @@ QString Stopped(const QString& path) { return QStringLiteral("Stopped before \"%
 // or the imaging component for everything else.
 struct WorkPicture {
     QImage bitmap;  // the picture while it is not null
+    bool grey = false;  // the bitmap holds a grey JPEG's values, written as grey
     TImagingImage image;
     // ImageMagick's room for the picture's remaining steps, taken before the first of them: the
     // pictures prepared at once share what ImageMagick allows the process.
@@ -136,6 +136,13 @@ bool Load(const QString& path, const ConversionOptions& options, ConvertedPictur
     const bool fromBitmap = output == kFormatJpeg || output == kFormatJpeg73 || output == kFormatPng;
     if (photo && (shrunk || (fromBitmap && target == picture->sourceSize)))
         return LoadScaledJpeg(path, shrunk ? target : picture->sourceSize, picture, work, stop);
+    // A grey JPEG to PNG at its own size too, written as grey as ImageMagick would; a turn that is
+    // not a quarter turn needs ImageMagick, which would take the bitmap as colour.
+    const bool greyJpeg = (info.Format == kFormatJpeg || info.Format == kFormatJpeg73) && info.Grayscale;
+    if (greyJpeg && output == kFormatPng && target == picture->sourceSize && options.rotation % 90 == 0) {
+        work->grey = true;
+        return LoadScaledJpeg(path, picture->sourceSize, picture, work, stop);
+    }
     if (!Admit(PeakCaches(picture->sourceSize, target, options.downscale), picture, work, stop)) return false;
     return image.Load(path, 0, 0, 1, &picture->error, stop);
 }
@@ -198,14 +205,13 @@ void Encode(const ConversionOptions& options, ConvertedPicture* picture, WorkPic
         return;
     }
     if (!work->bitmap.isNull() && format == kFormatPng) {
-        // 24-bit colour, as the imaging layer writes a photo; libpng through Qt's writer.
-        QBuffer buffer(&picture->encoded);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(work->bitmap.convertToFormat(QImage::Format_RGB32))) {
-            picture->encoded.clear();
-            picture->encodeError = QStringLiteral("Cannot save \"%1\": %2").arg(destination, writer.errorString());
-        }
+        // 24-bit colour, as the imaging layer writes a photo, or grey for a grey JPEG.
+        QString reason;
+        picture->encoded = EncodePhotoPng(work->bitmap, work->grey, &reason, stop);
+        if (picture->encoded.isEmpty())
+            picture->encodeError = stop.stop_requested()
+                                       ? Stopped(picture->source)
+                                       : QStringLiteral("Cannot save \"%1\": %2").arg(destination, reason);
         return;
     }
     if (!work->bitmap.isNull() && !Admit(PeakCaches(work->bitmap.size(), work->bitmap.size(), false), picture, work, stop))

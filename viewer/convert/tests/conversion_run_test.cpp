@@ -334,6 +334,38 @@ TEST_F(ConversionRunTest, ABatchOfPhotosConvertsWholeWithEightInFlightWithinImag
     }
 }
 
+// A photo written as PNG at its own size holds exactly what the JPEG class decodes, and a grey
+// one stays grey.
+TEST_F(ConversionRunTest, PhotoWrittenAsPngHoldsTheDecodedPixels) {
+    const auto progressive = [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); };
+    const auto grey = [](jpeg_compress_struct& c) { jpeg_set_colorspace(&c, JCS_GRAYSCALE); };
+    const struct {
+        const char* what;
+        std::function<void(jpeg_compress_struct&)> kind;
+        QImage::Format written;
+    } kinds[] = {{"baseline", {}, QImage::Format_RGB32},
+                 {"progressive", progressive, QImage::Format_RGB32},
+                 {"grey", grey, QImage::Format_Grayscale8}};
+    ConversionOptions options;
+    options.type = kTypePng;
+    options.promptOverwrite = false;
+    QStringList files;
+    for (const auto& k : kinds) {
+        files << folder + QStringLiteral("/%1.jpg").arg(k.what);
+        kv::test::WriteFile(files.last(), kv::test::EncodeJpegFixture(Photo(), 90, {k.kind, {}}));
+    }
+    ASSERT_TRUE(Run(files, options));
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(kinds[i].what);
+        kv::TJPEGImage jpeg;
+        ASSERT_TRUE(jpeg.LoadFromFile(files[i]));
+        const QImage decoded = jpeg.ToImage();
+        const QImage written(OutputPath(files[i], options));
+        ASSERT_EQ(written.format(), kinds[i].written);
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), decoded);
+    }
+}
+
 TEST_F(ConversionRunTest, PhotosAreConvertedAsSeenAndTurnedFromWhatWasSeen) {
     QStringList files;
     for (int orientation = 0; orientation <= 8; ++orientation) {
