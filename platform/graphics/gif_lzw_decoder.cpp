@@ -11,6 +11,8 @@ bool GifLzwDecoder::start(int minCodeSize) {
     m_blockAt = m_blockSize = 0;
     m_bits = 0;
     m_bitCount = 0;
+    m_atRead.fill(0);
+    m_read = 0;
     // Indices are bytes: a larger code size would make colours no byte holds.
     if (minCodeSize < 1 || minCodeSize > 8) {
         m_status = Status::BadCodeSize;
@@ -56,6 +58,11 @@ int GifLzwDecoder::nextCode(const Feed& feed) {
 
 GifLzwDecoder::Status GifLzwDecoder::read(std::uint8_t* out, int count, const Feed& feed) {
     if (m_status != Status::Ok) return m_status;
+    if (++m_read == 0) {
+        m_atRead.fill(0);
+        m_read = 1;
+    }
+    int previousAt = -1;  // where the last code's string lies whole in `out`, if it does
     int done = std::min(count, m_pendingEnd - m_pendingAt);
     if (done > 0) {
         std::memcpy(out, m_pending.data() + m_pendingAt, size_t(done));
@@ -82,6 +89,9 @@ GifLzwDecoder::Status GifLzwDecoder::read(std::uint8_t* out, int count, const Fe
                 m_suffix[slot] = code == m_next ? m_first[previous] : m_first[size_t(code)];
                 m_first[slot] = m_first[previous];
                 m_length[slot] = std::uint16_t(m_length[previous] + 1);
+                // The last string followed by this one's first pixel, which lands right after it.
+                m_at[slot] = previousAt;
+                m_atRead[slot] = previousAt >= 0 ? m_read : 0;
                 ++m_next;
                 if (m_next == (1 << m_codeSize) && m_codeSize < kMaxCodeSize) ++m_codeSize;
             }
@@ -90,17 +100,30 @@ GifLzwDecoder::Status GifLzwDecoder::read(std::uint8_t* out, int count, const Fe
         }
         m_previous = code;
 
-        // The string written from its end back to its start; lengths stay within the table's
-        // size, as each entry is one longer than an earlier one.
         const int length = m_length[size_t(code)];
         const bool fits = length <= count - done;
         std::uint8_t* to = fits ? out + done : m_pending.data();
-        int walk = code;
-        for (int i = length - 1; i > 0; --i) {
-            to[i] = m_suffix[size_t(walk)];
-            walk = m_prefix[size_t(walk)];
+        const int from = m_atRead[size_t(code)] == m_read ? m_at[size_t(code)] : -1;
+        if (fits && from >= 0 && from < done && from + length <= done + 1) {
+            // Written earlier in this read. Only the code made from the last one (KwKwK) ends on
+            // its own first pixel, which the copy has just written.
+            std::memcpy(to, out + from, size_t(length - 1));
+            to[length - 1] = out[from + length - 1];
+        } else {
+            // From its end back to its start; lengths stay within the table's size, as each
+            // entry is one longer than an earlier one.
+            int walk = code;
+            for (int i = length - 1; i > 0; --i) {
+                to[i] = m_suffix[size_t(walk)];
+                walk = m_prefix[size_t(walk)];
+            }
+            to[0] = std::uint8_t(walk);
         }
-        to[0] = std::uint8_t(walk);
+        previousAt = fits ? done : -1;
+        if (fits) {
+            m_at[size_t(code)] = done;
+            m_atRead[size_t(code)] = m_read;
+        }
         if (fits) {
             done += length;
         } else {

@@ -41,6 +41,11 @@ private:
     std::array<std::uint8_t, kMaxCodes> m_suffix{};
     std::array<std::uint8_t, kMaxCodes> m_first{};
     std::array<std::uint16_t, kMaxCodes> m_length{};
+    // Where in the current read's pixels each code's string was last written (valid in the read
+    // numbered m_atRead alone), so a long string is copied from there rather than walked.
+    std::array<int, kMaxCodes> m_at{};
+    std::array<std::uint32_t, kMaxCodes> m_atRead{};
+    std::uint32_t m_read = 0;
     // A string that did not fit in the pixels asked for, kept for the next read.
     std::array<std::uint8_t, kMaxCodes> m_pending{};
     int m_pendingAt = 0, m_pendingEnd = 0;
