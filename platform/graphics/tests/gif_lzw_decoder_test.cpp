@@ -62,7 +62,7 @@ Decoded Decode(int minCodeSize, const std::vector<std::uint8_t>& bytes, int coun
 
 TEST(GifLzwDecoder, DecodesHandMadeCodeStreams) {
     // Minimum code size 2: colours 0-3, clear 4, end 5, the table from 6, codes 3 bits wide
-    // until the table reaches 8 entries.
+    // until the next free code is 8.
     struct Case {
         const char* name;
         Codes codes;
