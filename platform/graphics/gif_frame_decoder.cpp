@@ -3,12 +3,15 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include <gif_lib.h>
+
+#include "platform/graphics/gif_lzw_decoder.h"
 
 namespace kv {
 namespace {
@@ -70,7 +73,79 @@ struct GifFrameDecoder::State {
     std::vector<std::uint32_t> sums;  // a shrinking canvas's: blue, green, red and count for each cell
     std::vector<int> columnCells;
     int frames = 0;
+    // The current frame's code stream, read through giflib a sub-block at a time and decoded here.
+    GifLzwDecoder lzw;
+    GifLzwDecoder::Feed feed;
+    GifByteType* firstBlock = nullptr;
+    bool blocksEnded = false;
+    qint64 pixelsLeft = 0;
+
+    bool startCodes(QString* reason);
+    bool readLine(GifPixelType* line, int width, QString* reason);
 };
+
+bool GifFrameDecoder::State::startCodes(QString* reason) {
+    GifFileType* file = gif.get();
+    int codeSize = 0;
+    firstBlock = nullptr;
+    if (DGifGetCode(file, &codeSize, &firstBlock) == GIF_ERROR) {
+        *reason = gifMessage(file->Error);
+        return false;
+    }
+    blocksEnded = firstBlock == nullptr;
+    pixelsLeft = qint64(file->Image.Width) * file->Image.Height;
+    if (!feed) {
+        feed = [this](const std::uint8_t** data, int* size) {
+            GifByteType* block = firstBlock;
+            firstBlock = nullptr;
+            if (!block && !blocksEnded && DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) block = nullptr;
+            if (!block) {
+                blocksEnded = true;
+                return false;
+            }
+            // giflib's sub-block: its length, then its bytes.
+            *data = block + 1;
+            *size = block[0];
+            return true;
+        };
+    }
+    if (!lzw.start(codeSize)) {
+        *reason = gifMessage(D_GIF_ERR_IMAGE_DEFECT);
+        return false;
+    }
+    return true;
+}
+
+bool GifFrameDecoder::State::readLine(GifPixelType* line, int width, QString* reason) {
+    GifFileType* file = gif.get();
+    file->Error = 0;
+    switch (lzw.read(line, width, feed)) {
+    case GifLzwDecoder::Status::Ok:
+        break;
+    case GifLzwDecoder::Status::EndedEarly:
+        *reason = gifMessage(D_GIF_ERR_EOF_TOO_SOON);
+        return false;
+    case GifLzwDecoder::Status::DataCut:
+        *reason = gifMessage(file->Error ? file->Error : D_GIF_ERR_READ_FAILED);
+        return false;
+    case GifLzwDecoder::Status::BadCode:
+    case GifLzwDecoder::Status::BadCodeSize:
+        *reason = gifMessage(D_GIF_ERR_IMAGE_DEFECT);
+        return false;
+    }
+    pixelsLeft -= width;
+    // The frame is whole: whatever follows its last code up to the stream's terminator is skipped,
+    // so the next record is read where it starts.
+    while (pixelsLeft <= 0 && !blocksEnded) {
+        GifByteType* block = nullptr;
+        if (DGifGetCodeNext(file, &block) == GIF_ERROR) {
+            *reason = gifMessage(file->Error);
+            return false;
+        }
+        blocksEnded = block == nullptr;
+    }
+    return true;
+}
 
 GifFrameDecoder::GifFrameDecoder() = default;
 GifFrameDecoder::~GifFrameDecoder() = default;
@@ -224,15 +299,13 @@ bool GifFrameDecoder::decodeFrame(QImage* frame, int* delayMs, QString* reason) 
 
     const QImage previous = s.control.DisposalMode == DISPOSE_PREVIOUS ? s.canvas.copy() : QImage();
     s.line.resize(size_t(desc.Width));
+    if (!s.startCodes(reason)) return false;
     if (m_factor > 1) {
         if (!composeShrunk(palette, reason)) return false;
     } else {
         for (int pass = 0; pass < passesOf(desc); ++pass) {
             for (int row = passStart(desc, pass); row < desc.Height; row += passStep(desc, pass)) {
-                if (DGifGetLine(gif, s.line.data(), desc.Width) == GIF_ERROR) {
-                    *reason = gifMessage(gif->Error);
-                    return false;
-                }
+                if (!s.readLine(s.line.data(), desc.Width, reason)) return false;
                 const int y = top + row;
                 if (y < 0 || y >= height) continue;
                 auto* out = reinterpret_cast<QRgb*>(s.canvas.scanLine(y));
@@ -279,31 +352,42 @@ bool GifFrameDecoder::composeShrunk(const QList<QRgb>& palette, QString* reason)
     const int cellsWide = inside.isEmpty() ? 0 : (inside.right() - m_painted.left()) / f - cellLeft + 1;
     const int cellsHigh = inside.isEmpty() ? 0 : (inside.bottom() - m_painted.top()) / f - cellTop + 1;
     s.sums.assign(size_t(cellsWide) * cellsHigh * 4, 0);
-    s.columnCells.resize(size_t(desc.Width));
-    for (int col = 0; col < desc.Width; ++col) {
-        const int x = desc.Left + col;
-        s.columnCells[size_t(col)] =
-            x >= inside.left() && x <= inside.right() ? (x - m_painted.left()) / f - cellLeft : -1;
+    // Each colour index's blue, green, red and count in 16-bit lanes of one word, so a pixel
+    // costs one addition; transparent pixels add nothing, indices past the palette are black.
+    std::array<std::uint64_t, 256> packed;
+    for (int index = 0; index < 256; ++index) {
+        const QRgb colour = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+        packed[size_t(index)] = index == s.control.TransparentColor
+                                    ? 0
+                                    : std::uint64_t(qBlue(colour)) | std::uint64_t(qGreen(colour)) << 16 |
+                                          std::uint64_t(qRed(colour)) << 32 | std::uint64_t(1) << 48;
     }
+    // Each cell's columns of the frame: [columnCells[cell], columnCells[cell + 1]).
+    s.columnCells.resize(size_t(cellsWide) + 1);
+    for (int cell = 0; cellsWide > 0 && cell <= cellsWide; ++cell) {
+        const int x = std::clamp(m_painted.left() + (cellLeft + cell) * f, inside.left(), inside.right() + 1);
+        s.columnCells[size_t(cell)] = x - desc.Left;
+    }
+    // A lane holds at most this many pixels' values (255 each) without overflowing.
+    constexpr int kLanePixels = 256;
     for (int pass = 0; pass < passesOf(desc); ++pass) {
         for (int row = passStart(desc, pass); row < desc.Height; row += passStep(desc, pass)) {
-            if (DGifGetLine(gif, s.line.data(), desc.Width) == GIF_ERROR) {
-                *reason = gifMessage(gif->Error);
-                return false;
-            }
+            if (!s.readLine(s.line.data(), desc.Width, reason)) return false;
             const int y = desc.Top + row;
             if (y < inside.top() || y > inside.bottom()) continue;
-            std::uint32_t* rowSums = s.sums.data() + size_t((y - m_painted.top()) / f - cellTop) * cellsWide * 4;
-            for (int col = 0; col < desc.Width; ++col) {
-                const int cell = s.columnCells[size_t(col)];
-                const int index = s.line[size_t(col)];
-                if (cell < 0 || index == s.control.TransparentColor) continue;
-                const QRgb colour = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
-                std::uint32_t* sum = rowSums + size_t(cell) * 4;
-                sum[0] += qBlue(colour);
-                sum[1] += qGreen(colour);
-                sum[2] += qRed(colour);
-                sum[3] += 1;
+            std::uint32_t* sum = s.sums.data() + size_t((y - m_painted.top()) / f - cellTop) * cellsWide * 4;
+            const GifPixelType* line = s.line.data();
+            for (int cell = 0; cell < cellsWide; ++cell, sum += 4) {
+                const int end = s.columnCells[size_t(cell) + 1];
+                for (int col = s.columnCells[size_t(cell)]; col < end;) {
+                    const int stop = std::min(end, col + kLanePixels);
+                    std::uint64_t lanes = 0;
+                    for (; col < stop; ++col) lanes += packed[line[col]];
+                    sum[0] += std::uint32_t(lanes & 0xFFFF);
+                    sum[1] += std::uint32_t((lanes >> 16) & 0xFFFF);
+                    sum[2] += std::uint32_t((lanes >> 32) & 0xFFFF);
+                    sum[3] += std::uint32_t(lanes >> 48);
+                }
             }
         }
     }

@@ -192,6 +192,31 @@ TEST(GifImage, BadInputIsRefusedWithTheFileName) {
     EXPECT_EQ(cut.FrameCount(), 1);
 }
 
+// Sub-blocks after a frame's end code (some writers pad) are skipped: the next frame is read
+// where it starts.
+TEST(GifImage, DataAfterAFramesEndCodeIsSkipped) {
+    QByteArray bytes = test::GifWithFrames(QSize(4, 4), {{QRect(0, 0, 4, 4), test::kGifRed}, {QRect(0, 0, 4, 4), test::kGifGreen}});
+    // The first frame's code stream ends at the first empty sub-block after its descriptor.
+    const auto byte = [&](qsizetype at) { return quint8(bytes.at(at)); };
+    qsizetype at = 13 + ((byte(10) & 0x80) ? 3 * (2 << (byte(10) & 7)) : 0);
+    while (byte(at) == 0x21) {  // extensions: introducer, label, sub-blocks
+        at += 2;
+        while (byte(at) != 0) at += 1 + byte(at);
+        ++at;
+    }
+    ASSERT_EQ(byte(at), 0x2C);
+    at += 10 + ((byte(at + 9) & 0x80) ? 3 * (2 << (byte(at + 9) & 7)) : 0) + 1;
+    while (byte(at) != 0) at += 1 + byte(at);
+    bytes.insert(at, QByteArray("\x04\xFF\x0F\xAA\x55\x01\x00", 7));
+
+    TGIFImage gif;
+    QString error;
+    ASSERT_TRUE(gif.LoadFromBytes(bytes, &error)) << error.toStdString();
+    ASSERT_EQ(gif.FrameCount(), 2);
+    EXPECT_EQ(gif.Frame(0).pixel(3, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(gif.Frame(1).pixel(3, 3), qRgb(0, 255, 0));
+}
+
 }  // namespace
 }  // namespace kv
 
